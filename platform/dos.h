@@ -1,0 +1,140 @@
+// DOS file services on Linux.
+//
+// Paths stay DOS paths ("C:\FILES\UPLOADS\DIR.QLM", "FILEAREA.QLM"): the host reads them from the
+// data files. A drive table maps drive letters to Linux directories, from QLM_DRIVES
+// ("C=/srv/bbs,D=/mnt/cdrom"); unset, drive C: is the working directory and no other drive
+// exists. C: is the current drive and its root the current directory, so a relative name
+// resolves from the root of C:. Every path component is matched without regard to case; new
+// files and directories get upper-case names. Every operation returns a DOS error code
+// (0 = success); nothing here ends the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum Error : int {
+    kOk = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyOpen = 4,
+    kAccessDenied = 5,   // also a read-only file opened for writing, and a sharing conflict
+    kNotSameDevice = 17,
+    kReadPastEnd = 100,  // a read of a whole record past the end
+    kWriteFailed = 101,  // disk full
+    kNotAssigned = 102,
+    kNotOpen = 103,
+    kNotOpenForInput = 104,
+    kNotOpenForOutput = 105,
+    kBadNumber = 106,
+};
+
+enum class Access {
+    kRead,         // read only, no lock: the host may read and write meanwhile (DOS mode 40h)
+    kReadWrite,    // the default of every file operation (a read-only file gives 5)
+    kDenyWrite,    // read/write holding a whole-file write lock, non-blocking (DOS mode 22h):
+                   // a lock held by another process is the sharing conflict 5
+};
+
+// An open file of fixed-size records (a text file is a file of 1-byte records).
+struct File {
+    int fd = -1;
+    uint32_t recordSize = 128;
+    Access access = Access::kReadWrite;
+    std::string name;  // the DOS name it was opened by, for messages
+};
+
+bool IsOpen(const File& f);
+
+// Opens an existing file. The name is matched without regard to case.
+[[nodiscard]] int Open(File& f, std::string_view name, uint32_t recordSize,
+                       Access access = Access::kReadWrite);
+// Creates (or truncates) a file for reading and writing. A new file gets the upper-cased name;
+// an existing one keeps its spelling. With lock, takes the whole-file write lock first (5 when
+// another process holds it; nothing is truncated then).
+[[nodiscard]] int Create(File& f, std::string_view name, uint32_t recordSize, bool lock = false);
+[[nodiscard]] int Close(File& f);  // 103 when not open
+
+// Record access. Seek positions at a record number (0-based); Read and Write move by whole
+// records. Read of records past the end gives 100 and reads nothing past the last whole record.
+[[nodiscard]] int Seek(File& f, int64_t record);
+[[nodiscard]] int Read(File& f, void* buffer, uint32_t records = 1);
+[[nodiscard]] int Write(File& f, const void* buffer, uint32_t records = 1);
+// Block transfers: move up to count records, reporting how many were moved (short at the end of
+// the file; a short write means the disk is full).
+[[nodiscard]] int ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done);
+[[nodiscard]] int WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done);
+// Size in whole records (a trailing partial record is not counted) and in bytes.
+[[nodiscard]] int RecordCount(File& f, int64_t& records);
+[[nodiscard]] int ByteSize(File& f, int64_t& bytes);
+[[nodiscard]] int Position(File& f, int64_t& record);
+// Cuts the file at the current position.
+[[nodiscard]] int Truncate(File& f);
+// Flushes the file to disk (for durable replaces: flush, close, then rename).
+[[nodiscard]] int Sync(File& f);
+
+// Packed DOS date and time: high word the date (bits 15-9 year - 1980, 8-5 month, 4-0 day), low
+// word the time (15-11 hour, 10-5 minute, 4-0 seconds / 2). From and to the modification time,
+// in local time.
+[[nodiscard]] int GetFileTime(File& f, uint32_t& packed);
+[[nodiscard]] int SetFileTime(File& f, uint32_t packed);
+
+// Whole-file operations by name.
+[[nodiscard]] int Rename(std::string_view from, std::string_view to);  // never replaces: 5
+[[nodiscard]] int Erase(std::string_view name);
+[[nodiscard]] int MakeDir(std::string_view name);
+[[nodiscard]] int RemoveDir(std::string_view name);
+bool Exists(std::string_view name);  // a file (not a directory) by that name
+bool IsReadOnly(std::string_view name);
+bool DirectoryExists(std::string_view name);
+// True when both names resolve to the same existing file.
+bool SameFile(std::string_view a, std::string_view b);
+
+// Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
+// directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only
+// with 10h in the mask. Names are reported upper-cased; names that are not valid 8.3 names are
+// not seen. "." and ".." are not reported. Found entries come in name order.
+enum Attr : uint8_t {
+    kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
+    kDirectory = 0x10, kArchive = 0x20, kAnyFile = 0x3F
+};
+struct SearchRec {
+    std::string name;  // 8.3 name, upper case
+    uint8_t attr = 0;
+    uint32_t time = 0;  // packed date and time
+    int64_t size = 0;
+    // search state
+    std::string dir;      // Linux directory searched
+    std::string pattern;  // upper-cased 8.3 pattern with * and ?
+    uint8_t mask = 0;
+    size_t next = 0;
+    std::string entries;  // remaining names, '\n' separated (kept simple and copyable)
+};
+// 18 (no more files) when nothing (more) matches, 3 when the directory does not exist.
+constexpr int kNoMoreFiles = 18;
+[[nodiscard]] int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec);
+[[nodiscard]] int FindNext(SearchRec& rec);
+
+// Drives: 0 = current (C:), 1 = A:, 2 = B:, 3 = C:, ... Free and total bytes; -1 for a drive
+// that does not exist.
+int64_t DiskFree(int drive);
+int64_t DiskSize(int drive);
+bool DriveExists(int drive);
+// The drive number (1 = A:) of a path: its drive letter, or the current drive.
+int DriveOf(std::string_view path);
+
+// The Linux path a DOS name resolves to: existing components matched without regard to case,
+// missing ones upper-cased. Empty when the drive does not exist.
+std::string NativePath(std::string_view name);
+
+// True when the text is a valid 8.3 file name (no path): 1-8 name characters, optionally a dot
+// and 1-3 extension characters, none of them a control character, blank or one of
+// \ / : * ? " < > | + , ; = [ ].
+bool IsValid83(std::string_view name);
+
+// Re-reads QLM_DRIVES (tests set it before calling).
+void ReloadDrives();
+
+}  // namespace dos

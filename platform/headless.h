@@ -1,0 +1,61 @@
+// Test control of the headless console back end (console_headless.cpp).
+//
+// Keys come from a script; the clock is virtual (real time plus every Pause taken, so nothing
+// sleeps); the cell array can be read back as text and attributes. A screen that waits for a key
+// after the script is used up calls the exhausted handler, which in tests throws, so the test
+// fails at once instead of hanging.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/console.h"
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace headless {
+
+// Clears the video memory (blanks in attribute 7), the key script, the tone log and the virtual
+// clock offset; the cursor goes to (1, 1) with shape 6-7.
+void Reset();
+
+// Appends key bytes to the script, as the console would deliver them.
+void Keys(std::string_view bytes);
+// Appends an extended key: a 0 byte and the scan code.
+void ExtendedKey(uint8_t scan);
+// Named extended keys for readable tests.
+enum Scan : uint8_t {
+    kShiftTab = 15, kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+    kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+    kPgDn = 81, kIns = 82, kDel = 83, kCtrlLeft = 115, kCtrlRight = 116
+};
+size_t KeysLeft();
+
+// Called when a key is wanted and the script is empty. The default prints a message and aborts.
+void OnKeysExhausted(std::function<void()> handler);
+
+// Virtual milliseconds taken by Pause since Reset.
+uint64_t PausedMillis();
+// Fixes the clock at a reading (advanced by Pause); pass nothing to go back to the real clock.
+void FixClock(const platform::ClockReading* reading);
+
+// Every Tone (frequency) and Silence (0) since Reset, with the virtual time it happened at.
+struct ToneEvent {
+    unsigned hz;
+    uint64_t atMillis;
+};
+const std::vector<ToneEvent>& Tones();
+
+// Reading the screen back (1-based).
+uint8_t CharAt(int row, int col);
+uint8_t AttrAt(int row, int col);
+// The characters of a row (80 bytes, code page 437) or a part of it.
+std::string RowText(int row, int col = 1, int count = 80);
+// The whole screen as 25 lines of text, for failure messages.
+std::string Dump();
+
+// Selects monochrome (video mode 7) or colour (3) for the next ConsoleStart.
+void SetMonochrome(bool mono);
+
+}  // namespace headless

@@ -1,0 +1,30 @@
+// Ending the program. Every way out restores the terminal first, then writes what the program
+// leaves on the screen to the normal screen, so the operator still reads it in the shell.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The fatal rule for unhandled file errors: restores the terminal, prints
+// "Runtime error N at PLACE." and exits with code N.
+[[noreturn]] void RuntimeError(int code, std::string_view place);
+
+// A normal end: restores the terminal, prints the text (code page 437 bytes, "\n" separated
+// lines; empty prints nothing) and exits with the code.
+[[noreturn]] void EndProgram(int code, std::string_view text = {});
+
+// Tests replace the final exit: the handler gets the exit code and the text the program would
+// have printed ("Runtime error ..." included). It must not return (tests throw).
+using ExitHandler = std::function<void(int code, const std::string& text)>;
+void OnExit(ExitHandler handler);
+
+// Installs SIGTERM/SIGHUP/SIGINT handlers that restore the terminal before the process dies.
+void InstallSignalHandlers();
+
+// Code page 437 byte to UTF-8, for all 256 codes (control codes as their glyphs).
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+#include "screen/field_editor.h"

@@ -1,0 +1,1 @@
+#include "screen/file_picker.h"

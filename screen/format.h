@@ -1,0 +1,30 @@
+// Date, time and number formatting, file dates and disk space.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace scr {
+
+// DateNumber: year * 100000 + month * 1000 + day * 10 + weekday. TimeNumber: HHMMSS.
+double CurrentDateNumber();
+double CurrentTimeNumber();
+std::string DateText(double dateNumber);
+std::string TimeText(double timeNumber);
+
+struct FileTime {
+    int year, month, day, hour, minute, second;
+};
+FileTime UnpackFileTime(uint32_t packed);
+uint32_t PackFileTime(const FileTime& t);
+
+std::string HexWord(uint16_t value);
+std::string PadFileName(std::string_view name);
+std::string UpperPath(std::string_view path);
+bool FileExists(std::string_view name);
+// Free bytes of a drive (0 = current, 1 = A, ...) and the percentage free; 0 and 0 for a drive
+// that does not exist.
+double DiskFree(int drive, int& percentFree);
+
+}  // namespace scr

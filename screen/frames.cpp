@@ -1,0 +1,1 @@
+#include "screen/frames.h"

@@ -1,0 +1,1 @@
+#include "screen/paged_sort.h"

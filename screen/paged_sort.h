@@ -1,0 +1,26 @@
+// The paged disk sort: like SortItems, but the items lie in pages of which only as many stay in
+// memory as the budget allows; the others live in the work file SOWRK.$$$ while the sort runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace scr {
+
+using PagedLess = bool (*)(const uint8_t* a, const uint8_t* b);
+
+// Result 0, 3 work area too small, 8 illegal item size, 9 too many items, 10 page write failed,
+// 11 page read failed, 12 work file not created.
+uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedLess less,
+                   const std::function<void()>& output);
+void PagedRelease(const void* item);
+bool PagedEnd();
+void PagedReturn(void* item);
+
+// The memory the sort may size its buffers from ("memory available to the program"). The default
+// keeps 32767 user items of 33 bytes in memory; tests set a small one to force the work file.
+void SetPagedSortBudget(size_t bytes);
+size_t PagedSortBudget();
+
+}  // namespace scr

@@ -1,0 +1,1 @@
+#include "screen/records.h"

@@ -1,0 +1,1 @@
+#include "screen/sort_items.h"

@@ -1,0 +1,24 @@
+// The in-memory sort: items fed one at a time by an input procedure, ordered by a "less"
+// function, taken back one at a time by an output procedure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace scr {
+
+using SortLess = bool (*)(const uint8_t* a, const uint8_t* b);
+
+// Result 0 sorted, 1 not enough memory, 2 too many items. maxItems 0 means 65535; itemSize 0
+// means string items (a LenString: first byte + 1 bytes).
+uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
+                  SortLess less, const std::function<void()>& output);
+bool ReleaseItem(const void* item);  // only inside the input procedure
+bool ReturnItem(void* item);         // only inside the output procedure
+
+// Tests: make the allocation numbered n (1-based, counted from the next SortItems call) fail;
+// 0 turns the fault off.
+void FailSortAllocation(unsigned n);
+
+}  // namespace scr
