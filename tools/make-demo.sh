@@ -4,6 +4,8 @@
 set -euo pipefail
 dir=${1:?usage: make-demo.sh DIR}
 here=$(cd "$(dirname "$0")" && pwd)
+# The parts run programs built into the build tree.
+export QLM_BUILD=${QLM_BUILD:-$here/../build}
 mkdir -p "$dir/bbs" "$dir/cdrom"
 for part in "$here"/make-demo-*.sh; do
   [ -e "$part" ] && bash "$part" "$dir"
