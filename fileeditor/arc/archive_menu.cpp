@@ -1,0 +1,7 @@
+#include "fileeditor/arc/archive_menu.h"
+
+namespace fe::arc {
+
+void OpenArchiveMenu(const std::string& areaDirectory) { (void)areaDirectory; }
+
+}  // namespace fe::arc

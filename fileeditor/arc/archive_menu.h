@@ -1,0 +1,39 @@
+// The archive menu of the file list screen (F9): list an ARC archive of the area, extract all
+// or one member, make a new archive from chosen members, read a text member.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileeditor/arc/arc_header.h"
+
+namespace fe::arc {
+
+// The F9 entry: asks for the archive (entry number or name) and runs the viewer on it. Returns
+// when the operator leaves the viewer or the archive cannot be used. The caller saves and
+// restores the screen.
+void OpenArchiveMenu(const std::string& areaDirectory);
+
+// The list and menu loop over the member table.
+void ArchiveViewer(int count, const std::string& areaDirectory);
+
+// The menu's operations on the archive path and extract directory set by OpenArchiveMenu.
+void ExtractAll();
+// Extracts every member whose name equals the name; false (after the box) when none does.
+bool ExtractByName(std::string_view name);
+// Copies the chosen members (numbers in archive order, ended by 0) unchanged into a new archive
+// in the extract directory.
+void MakeArchive(std::string_view newName, std::string_view archivePath,
+                 const std::vector<uint8_t>& selection);
+// Extracts the member whose header was just read into the extract directory.
+void ExtractMember(const ArcHeader& header);
+
+// The name MAKE gives the new archive: "qlm-" + up to four name characters + ".arc".
+std::string MakeArchiveName(std::string_view archivePath);
+// The archive path for what the operator typed (a name, upper-cased and trimmed); empty and
+// the extension box shown when the name has another extension.
+std::string ArchivePathFor(std::string_view areaDirectory, std::string_view typed);
+
+}  // namespace fe::arc
