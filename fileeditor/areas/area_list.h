@@ -1,0 +1,51 @@
+// The area list FILEAREA.QLM and the in-memory area table.
+//
+// The table (count, descriptions and paths of the first 50 areas) and the current area number
+// are module state of areas/area_list.cpp. The list file is opened by OpenAreaList, used by the
+// record operations, and closed by CloseAreaList; between operations it is closed. Every failed
+// file operation on the list ends the program through platform::RuntimeError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fileeditor/areas/area_record.h"
+
+namespace fe::areas {
+
+constexpr int kMaxAreas = 50;  // the table holds 50; nothing past entry 50 is ever written
+
+// The table, as last loaded.
+int AreaCount();                             // 0..50
+const std::string& AreaDescription(int n);   // 1..AreaCount(); empty text outside
+const std::string& AreaPath(int n);          // 1..AreaCount(); empty text outside
+int CurrentArea();                           // 1 after start-up
+void SetCurrentArea(int n);
+
+// Opens "FileArea.QLM" for reading and writing; when it is missing, asks whether to create it
+// and ends the program (ExitFileEditor) when the operator declines.
+void OpenAreaList();
+void CloseAreaList();
+bool AreaListOpen();
+int64_t AreaListRecords();  // whole records in the open list (may exceed 50)
+
+// Opens the list, runs the first-area dialog on a just-created list, reads every record into
+// the table (the first 50), closes the list and draws the area list (fe::shell::DrawAreaList).
+void LoadAreaTable();
+// Fills the table from the list file without drawing (the catalog and tests use it).
+void ReloadAreaTable();
+
+// Record operations on the open list; n is the area number (record n - 1).
+AreaRecord ReadArea(int n);
+void WriteArea(int n, const AreaRecord& record);
+void AppendArea(const AreaRecord& record);
+// Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak.
+// The hook runs after each of the two renames (the delete dialog blanks its line there).
+void RemoveArea(int n, void (*afterRename)() = nullptr);
+
+// Opens the list, sets area n's LastFileDate to today, writes it back, closes the list.
+void StampLastFileDate(int n);
+// Area n's AreaPath followed by "\DIR.QLM".
+std::string AreaDirectoryFile(int n);
+
+}  // namespace fe::areas

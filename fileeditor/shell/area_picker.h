@@ -1,0 +1,35 @@
+// The area picker: the two-column area list, the highlight bar, the information lines, help and
+// the catalog prompt.
+//
+// With more than 24 areas the list keeps the geometry of 24 (12 rows) and scrolls by rows so
+// that the highlighted area is always shown; arrows on the borders tell that more areas lie
+// above or below.
+#pragma once
+
+#include "screen/screen.h"
+
+namespace fe::shell {
+
+// Draws the list of the loaded table from row 2 and takes AreaListImage.
+void DrawAreaList();
+// Runs the picker. Returns with either AreaMenuRequested() or the current area chosen.
+void PickArea();
+
+bool AreaMenuRequested();
+void ClearAreaMenuRequest();
+
+// Row of the last area line (2 + number of shown rows); the bottom border is the row after.
+int LastListRow();
+// Screen rows 1 to the list's bottom border, all 80 columns, as last drawn.
+const scr::CellBuffer& AreaListImage();
+int AreaListImageRows();
+// Puts AreaListImage back on the screen.
+void ShowAreaListImage();
+
+// The title lines and information lines under the list for the current area.
+void DrawInformationLines();
+
+// Drive number of a drive letter: A..O (either case) give 1..15, anything else 0 (no drive).
+int DriveNumber(char letter);
+
+}  // namespace fe::shell

@@ -1,0 +1,19 @@
+// The file editor's start-up, main loop and exit.
+#pragma once
+
+namespace fe::shell {
+
+// The program: start-up, then the main loop until ExitFileEditor.
+int RunFileEditor(int argc, char** argv);
+
+// Closes the current directory file and ends the program with exit code 0; with the farewell
+// line "Thanks for using QLMFE!" when no directory file was open.
+[[noreturn]] void ExitFileEditor();
+
+// The file editor's colour set.
+constexpr unsigned char kMainAttr = 14;    // yellow on black: box interiors, texts
+constexpr unsigned char kBorderAttr = 33;  // blue on green: box borders, error texts
+constexpr unsigned char kPromptAttr = 15;  // white on black: entry prompts and input
+constexpr unsigned char kMenuBarAttr = 113;  // blue on light grey: maintenance menu bar
+
+}  // namespace fe::shell
