@@ -1,0 +1,23 @@
+// The user editor's bulletins and reports: the three top-ten bulletins (main menu items 5-7),
+// the duplicate report (item 9) and the sorted user list that ends every run (item 10, F10).
+// Each reads the user file once, from the first record to the last.
+#pragma once
+
+namespace ue::reports {
+
+// Items 5, 6 and 7: POSTERS.TXT, UPLOADS.TXT, DNLOADS.TXT in the current directory. Nothing is
+// shown; write errors are not reported.
+void TopPosters();
+void TopUploaders();
+void TopDownloaders();
+
+// Item 9: DUPES.TXT, every pair of users sharing a phone number or a password. The progress
+// number stays at row 1, column 1 of the screen.
+void DuplicateReport();
+
+// Item 10 (and F10 in the main menu): closes the user file, writes SList.qlm through the paged
+// sort, clears the screen and ends the program with exit code 0. A write or close error on
+// SList.qlm ends it with the runtime error instead.
+[[noreturn]] void FinishUpAndQuit();
+
+}  // namespace ue::reports
