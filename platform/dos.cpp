@@ -1,1 +1,698 @@
-// To be written.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+// Drive roots, index 0 = A:. An empty entry is a drive that does not exist; "." is the working
+// directory (C: when QLM_DRIVES is unset), kept relative so that it follows a change of it.
+struct DriveTable {
+    bool loaded = false;
+    std::string root[26];
+};
+DriveTable drives;
+
+void LoadDrives() {
+    for (auto& r : drives.root) r.clear();
+    const char* env = std::getenv("QLM_DRIVES");
+    std::string_view spec = env ? env : "";
+    while (!spec.empty()) {
+        size_t comma = spec.find(',');
+        std::string_view item = spec.substr(0, comma);
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (item.size() < 3 || item[1] != '=') continue;
+        char letter = item[0];
+        if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
+        if (letter < 'A' || letter > 'Z') continue;
+        std::string dir(item.substr(2));
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        drives.root[letter - 'A'] = dir;
+    }
+    // The current drive always exists: the programs work in their working directory.
+    if (drives.root[2].empty()) drives.root[2] = ".";
+    drives.loaded = true;
+}
+
+const std::string& DriveRoot(int letterIndex) {
+    if (!drives.loaded) LoadDrives();
+    return drives.root[letterIndex];
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+std::string UpperText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+// DOS cuts a name to 8 characters and its extension to 3 when it makes an entry.
+std::string Cut83(std::string_view comp) {
+    size_t dot = comp.find('.');
+    std::string_view base = comp.substr(0, dot);
+    std::string out(base.substr(0, 8));
+    if (dot != std::string_view::npos) {
+        std::string_view ext = comp.substr(dot + 1);
+        size_t dot2 = ext.find('.');
+        ext = ext.substr(0, std::min<size_t>(dot2, 3));
+        if (!ext.empty()) out += "." + std::string(ext);
+    }
+    return out;
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+    if (dir == ".") return std::string(name);
+    std::string out = dir;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+enum class Kind { kNone, kFile, kDir, kOther };
+
+Kind KindOf(const std::string& path, struct stat* st = nullptr) {
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return Kind::kNone;
+    if (st) *st = s;
+    if (S_ISREG(s.st_mode)) return Kind::kFile;
+    if (S_ISDIR(s.st_mode)) return Kind::kDir;
+    return Kind::kOther;
+}
+
+// Finds the entry of dir whose name equals comp without regard to case: the exact spelling
+// first, then the upper-case one, then the first match in name order. Empty when none.
+std::string MatchEntry(const std::string& dir, std::string_view comp) {
+    std::string exact(comp);
+    struct stat s;
+    if (::lstat(Join(dir, exact).c_str(), &s) == 0) return exact;
+    std::string upper = UpperText(comp);
+    if (upper != exact && ::lstat(Join(dir, upper).c_str(), &s) == 0) return upper;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (EqualNoCase(n, comp) && (best.empty() || n < best)) best = std::string(n);
+    }
+    ::closedir(d);
+    return best;
+}
+
+// A resolved DOS name.
+struct Resolved {
+    bool driveOk = false;
+    bool parentOk = false;  // every directory before the last component exists
+    int drive = 0;          // 1 = A:
+    std::string native;     // the Linux path (missing components upper-cased and cut to 8.3)
+    std::string parent;     // the Linux directory holding the last component
+    std::string last;       // the last component as found (or as it would be made)
+    bool found = false;     // the last component exists (in some spelling)
+    bool isRoot = false;    // the name is the drive's root
+};
+
+int DriveNumber(std::string_view& name) {
+    if (name.size() >= 2 && name[1] == ':') {
+        char c = Upper(name[0]);
+        name.remove_prefix(2);
+        if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+        return -1;
+    }
+    return 3;
+}
+
+Resolved Resolve(std::string_view name) {
+    Resolved r;
+    r.drive = DriveNumber(name);
+    if (r.drive < 1) return r;
+    const std::string& root = DriveRoot(r.drive - 1);
+    if (root.empty()) return r;
+    r.driveOk = true;
+
+    // Components; "." stays, ".." goes up but never above the drive's root.
+    std::vector<std::string_view> comps;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\' || name[i] == '/') {
+            std::string_view c = name.substr(start, i - start);
+            start = i + 1;
+            if (c.empty() || c == ".") continue;
+            if (c == "..") {
+                if (!comps.empty()) comps.pop_back();
+                continue;
+            }
+            comps.push_back(c);
+        }
+    }
+    std::string dir = root;
+    r.parentOk = true;
+    if (comps.empty()) {
+        r.isRoot = true;
+        r.found = KindOf(dir) == Kind::kDir;
+        r.parent = dir;
+        r.native = dir;
+        return r;
+    }
+    for (size_t k = 0; k < comps.size(); ++k) {
+        bool lastComp = k + 1 == comps.size();
+        std::string entry;
+        if (r.parentOk) {
+            entry = MatchEntry(dir, comps[k]);
+            if (entry.empty()) {
+                std::string cut = Cut83(comps[k]);
+                if (cut.size() != comps[k].size()) entry = MatchEntry(dir, cut);
+            }
+        }
+        bool exists = !entry.empty();
+        if (!exists) entry = UpperText(Cut83(comps[k]));
+        if (lastComp) {
+            r.parent = dir;
+            r.last = entry;
+            r.found = exists;
+        } else if (!exists || KindOf(Join(dir, entry)) != Kind::kDir) {
+            r.parentOk = false;
+        }
+        dir = Join(dir, entry);
+    }
+    r.native = dir;
+    return r;
+}
+
+int FromErrno(int e, int missing = kFileNotFound) {
+    switch (e) {
+    case ENOENT: return missing;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpen;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kWriteFailed;
+    case EXDEV: return kNotSameDevice;
+    default: return kAccessDenied;
+    }
+}
+
+bool NoWriteBits(const struct stat& s) { return (s.st_mode & 0222) == 0; }
+
+// A whole-file write lock held by the open file description, so a second open in this
+// process conflicts as well as another process does.
+bool LockWhole(int fd) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Opens without blocking on a FIFO or device, then insists on a regular file.
+int OpenNative(const std::string& path, int flags, int& fd) {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return FromErrno(errno);
+    struct stat s;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return kAccessDenied;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return kOk;
+}
+
+// Reads or writes the whole count of bytes, stopping early at the end of the file or an error.
+ssize_t ReadFull(int fd, void* buffer, size_t bytes) {
+    size_t got = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (got < bytes) {
+        ssize_t n = ::read(fd, p + got, bytes - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return got > 0 ? ssize_t(got) : -1;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
+    size_t put = 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    err = 0;
+    while (put < bytes) {
+        ssize_t n = ::write(fd, p + put, bytes - put);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        put += size_t(n);
+    }
+    return ssize_t(put);
+}
+
+int CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
+
+// Moves the position back to the end of the last whole record after a short transfer.
+void BackToWhole(File& f, size_t bytes) {
+    size_t partial = bytes % f.recordSize;
+    if (partial) (void)::lseek(f.fd, -off_t(partial), SEEK_CUR);
+}
+
+uint32_t PackTime(time_t t) {
+    struct tm tm;
+    if (!::localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
+    int year = tm.tm_year + 1900;
+    if (year < 1980) return (1u << 5 | 1u) << 16;  // 1 Jan 1980, the first date DOS holds
+    if (year > 2107) year = 2107;
+    uint32_t date = uint32_t((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    uint32_t tod = uint32_t(tm.tm_hour << 11 | tm.tm_min << 5 | std::min(tm.tm_sec, 59) / 2);
+    return date << 16 | tod;
+}
+
+// DOS 8.3 pattern match: both sides are laid out as 8 + 3 blank-padded fields, "*" fills its
+// field with "?", and "?" matches any character, the padding included.
+void Fields(std::string_view n, char out[11], bool pattern) {
+    std::memset(out, ' ', 11);
+    size_t dot = n.find('.');
+    std::string_view base = n.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
+    auto fill = [&](std::string_view s, char* f, size_t width) {
+        for (size_t i = 0; i < width && i < s.size(); ++i) {
+            if (pattern && s[i] == '*') {
+                for (size_t k = i; k < width; ++k) f[k] = '?';
+                return;
+            }
+            f[i] = Upper(s[i]);
+        }
+    };
+    fill(base, out, 8);
+    fill(ext, out + 8, 3);
+}
+
+bool Matches(std::string_view pattern, std::string_view name) {
+    char p[11], n[11];
+    Fields(pattern, p, true);
+    Fields(name, n, false);
+    for (int i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void ReloadDrives() { LoadDrives(); }
+
+bool IsOpen(const File& f) { return f.fd >= 0; }
+
+int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
+    if (f.fd >= 0) (void)Close(f);
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (!r.found) return kFileNotFound;
+    if (recordSize == 0) recordSize = 1;
+    struct stat s;
+    Kind kind = KindOf(r.native, &s);
+    if (kind == Kind::kNone) return kFileNotFound;
+    if (kind != Kind::kFile) return kAccessDenied;
+    if (access != Access::kRead && NoWriteBits(s)) return kAccessDenied;
+    int fd = -1;
+    int rc = OpenNative(r.native, access == Access::kRead ? O_RDONLY : O_RDWR, fd);
+    if (rc != kOk) return rc;
+    if (access == Access::kDenyWrite && !LockWhole(fd)) {
+        ::close(fd);
+        return kAccessDenied;
+    }
+    f.fd = fd;
+    f.recordSize = recordSize;
+    f.access = access;
+    f.name = std::string(name);
+    return kOk;
+}
+
+int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
+    if (f.fd >= 0) (void)Close(f);
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (r.isRoot) return kAccessDenied;
+    if (recordSize == 0) recordSize = 1;
+    struct stat s;
+    Kind kind = KindOf(r.native, &s);
+    if (kind == Kind::kDir || kind == Kind::kOther) return kAccessDenied;
+    if (kind == Kind::kFile && NoWriteBits(s)) return kAccessDenied;
+    int fd = -1;
+    int rc = OpenNative(r.native, O_RDWR | O_CREAT | (lock ? 0 : O_TRUNC), fd);
+    if (rc != kOk) return rc == kFileNotFound ? kPathNotFound : rc;
+    if (lock) {
+        if (!LockWhole(fd)) {
+            ::close(fd);
+            return kAccessDenied;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            int e = errno;
+            ::close(fd);
+            return FromErrno(e);
+        }
+    }
+    f.fd = fd;
+    f.recordSize = recordSize;
+    f.access = lock ? Access::kDenyWrite : Access::kReadWrite;
+    f.name = std::string(name);
+    return kOk;
+}
+
+int Close(File& f) {
+    if (f.fd < 0) return kNotOpen;
+    int rc = ::close(f.fd) == 0 ? kOk : FromErrno(errno);
+    f.fd = -1;
+    return rc;
+}
+
+int Seek(File& f, int64_t record) {
+    if (int rc = CheckOpen(f)) return rc;
+    if (record < 0) return kSeekError;
+    if (::lseek(f.fd, off_t(record) * off_t(f.recordSize), SEEK_SET) < 0) return kSeekError;
+    return kOk;
+}
+
+int Read(File& f, void* buffer, uint32_t records) {
+    if (int rc = CheckOpen(f)) return rc;
+    size_t bytes = size_t(records) * f.recordSize;
+    ssize_t got = ReadFull(f.fd, buffer, bytes);
+    if (got < 0) return FromErrno(errno);
+    if (size_t(got) < bytes) {
+        BackToWhole(f, size_t(got));
+        return kReadPastEnd;
+    }
+    return kOk;
+}
+
+int Write(File& f, const void* buffer, uint32_t records) {
+    if (int rc = CheckOpen(f)) return rc;
+    if (f.access == Access::kRead) return kNotOpenForOutput;
+    size_t bytes = size_t(records) * f.recordSize;
+    int err = 0;
+    ssize_t put = WriteFull(f.fd, buffer, bytes, err);
+    if (size_t(put) < bytes) return err && err != ENOSPC && err != EDQUOT ? FromErrno(err)
+                                                                          : int(kWriteFailed);
+    return kOk;
+}
+
+int ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done) {
+    done = 0;
+    if (int rc = CheckOpen(f)) return rc;
+    ssize_t got = ReadFull(f.fd, buffer, size_t(count) * f.recordSize);
+    if (got < 0) return FromErrno(errno);
+    done = uint32_t(size_t(got) / f.recordSize);
+    BackToWhole(f, size_t(got));
+    return kOk;
+}
+
+int WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done) {
+    done = 0;
+    if (int rc = CheckOpen(f)) return rc;
+    if (f.access == Access::kRead) return kNotOpenForOutput;
+    int err = 0;
+    ssize_t put = WriteFull(f.fd, buffer, size_t(count) * f.recordSize, err);
+    done = uint32_t(size_t(put) / f.recordSize);
+    if (put == 0 && err && err != ENOSPC && err != EDQUOT) return FromErrno(err);
+    return kOk;
+}
+
+int RecordCount(File& f, int64_t& records) {
+    records = 0;
+    int64_t bytes = 0;
+    if (int rc = ByteSize(f, bytes)) return rc;
+    records = bytes / f.recordSize;
+    return kOk;
+}
+
+int ByteSize(File& f, int64_t& bytes) {
+    bytes = 0;
+    if (int rc = CheckOpen(f)) return rc;
+    struct stat s;
+    if (::fstat(f.fd, &s) != 0) return FromErrno(errno);
+    bytes = int64_t(s.st_size);
+    return kOk;
+}
+
+int Position(File& f, int64_t& record) {
+    record = 0;
+    if (int rc = CheckOpen(f)) return rc;
+    off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+    if (at < 0) return FromErrno(errno);
+    record = int64_t(at) / f.recordSize;
+    return kOk;
+}
+
+int Truncate(File& f) {
+    if (int rc = CheckOpen(f)) return rc;
+    if (f.access == Access::kRead) return kNotOpenForOutput;
+    off_t at = ::lseek(f.fd, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(f.fd, at) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+int Sync(File& f) {
+    if (int rc = CheckOpen(f)) return rc;
+    if (::fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
+    return kOk;
+}
+
+int GetFileTime(File& f, uint32_t& packed) {
+    packed = 0;
+    if (int rc = CheckOpen(f)) return rc;
+    struct stat s;
+    if (::fstat(f.fd, &s) != 0) return FromErrno(errno);
+    packed = PackTime(s.st_mtime);
+    return kOk;
+}
+
+int SetFileTime(File& f, uint32_t packed) {
+    if (int rc = CheckOpen(f)) return rc;
+    uint32_t date = packed >> 16, tod = packed & 0xFFFF;
+    struct tm tm;
+    std::memset(&tm, 0, sizeof tm);
+    tm.tm_year = int(date >> 9) + 80;
+    tm.tm_mon = int((date >> 5) & 15) - 1;
+    tm.tm_mday = int(date & 31);
+    tm.tm_hour = int(tod >> 11);
+    tm.tm_min = int((tod >> 5) & 63);
+    tm.tm_sec = int(tod & 31) * 2;
+    tm.tm_isdst = -1;
+    time_t t = ::mktime(&tm);
+    if (t == time_t(-1)) return kAccessDenied;
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = t;
+    ts[1].tv_nsec = 0;
+    if (::futimens(f.fd, ts) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+int Rename(std::string_view from, std::string_view to) {
+    Resolved a = Resolve(from);
+    if (!a.driveOk || !a.parentOk) return kPathNotFound;
+    if (!a.found || a.isRoot) return kFileNotFound;
+    Resolved b = Resolve(to);
+    if (!b.driveOk || !b.parentOk) return kPathNotFound;
+    if (a.drive != b.drive) return kNotSameDevice;
+    if (b.found || b.isRoot) return kAccessDenied;
+    // RENAME_NOREPLACE closes the gap between the check above and the rename.
+    if (::renameat2(AT_FDCWD, a.native.c_str(), AT_FDCWD, b.native.c_str(), RENAME_NOREPLACE) != 0)
+        return FromErrno(errno, kFileNotFound);
+    return kOk;
+}
+
+int Erase(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (!r.found) return kFileNotFound;
+    struct stat s;
+    Kind kind = KindOf(r.native, &s);
+    if (kind == Kind::kNone) return kFileNotFound;
+    if (kind != Kind::kFile || NoWriteBits(s)) return kAccessDenied;
+    if (::unlink(r.native.c_str()) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+int MakeDir(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (r.found || r.isRoot) return kAccessDenied;
+    if (::mkdir(r.native.c_str(), 0777) != 0) return FromErrno(errno, kPathNotFound);
+    return kOk;
+}
+
+int RemoveDir(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk || !r.found) return kPathNotFound;
+    if (r.isRoot) return kAccessDenied;
+    if (KindOf(r.native) != Kind::kDir) return kPathNotFound;
+    if (::rmdir(r.native.c_str()) != 0) return FromErrno(errno, kPathNotFound);
+    return kOk;
+}
+
+bool Exists(std::string_view name) {
+    Resolved r = Resolve(name);
+    return r.driveOk && r.parentOk && r.found && KindOf(r.native) == Kind::kFile;
+}
+
+bool IsReadOnly(std::string_view name) {
+    Resolved r = Resolve(name);
+    struct stat s;
+    return r.driveOk && r.parentOk && r.found && KindOf(r.native, &s) == Kind::kFile &&
+           NoWriteBits(s);
+}
+
+bool DirectoryExists(std::string_view name) {
+    Resolved r = Resolve(name);
+    return r.driveOk && r.parentOk && r.found && KindOf(r.native) == Kind::kDir;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+    Resolved ra = Resolve(a), rb = Resolve(b);
+    if (!ra.found || !rb.found || !ra.parentOk || !rb.parentOk) return false;
+    struct stat sa, sb;
+    if (::stat(ra.native.c_str(), &sa) != 0 || ::stat(rb.native.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+    rec = SearchRec{};
+    std::string_view m = mask;
+    std::string prefix;
+    if (m.size() >= 2 && m[1] == ':') {
+        prefix = std::string(m.substr(0, 2));
+        m.remove_prefix(2);
+    }
+    size_t cut = m.find_last_of("\\/");
+    std::string_view dirPart = cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
+    std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);
+    Resolved r = Resolve(prefix + std::string(dirPart));
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r.native) != Kind::kDir)
+        return kPathNotFound;
+    rec.dir = r.native;
+    rec.pattern = UpperText(pattern.empty() ? std::string_view("*.*") : pattern);
+    rec.mask = attr;
+
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(rec.dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n = e->d_name;
+            if (!IsValid83(n) || !Matches(rec.pattern, n)) continue;
+            names.push_back(std::string(n));
+        }
+        ::closedir(d);
+    } else {
+        return kPathNotFound;
+    }
+    // Sorted by the upper-cased name; two spellings of one name are reported once.
+    std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+        std::string ux = UpperText(x), uy = UpperText(y);
+        return ux != uy ? ux < uy : x < y;
+    });
+    std::string last;
+    for (const auto& n : names) {
+        std::string u = UpperText(n);
+        if (u == last) continue;
+        last = u;
+        rec.entries += n;
+        rec.entries += '\n';
+    }
+    return FindNext(rec);
+}
+
+int FindNext(SearchRec& rec) {
+    while (rec.next < rec.entries.size()) {
+        size_t end = rec.entries.find('\n', rec.next);
+        if (end == std::string::npos) end = rec.entries.size();
+        std::string n = rec.entries.substr(rec.next, end - rec.next);
+        rec.next = end + 1;
+        struct stat s;
+        Kind kind = KindOf(Join(rec.dir, n), &s);
+        if (kind == Kind::kNone || kind == Kind::kOther) continue;
+        if (kind == Kind::kDir && !(rec.mask & kDirectory)) continue;
+        rec.name = UpperText(n);
+        rec.attr = kind == Kind::kDir ? uint8_t(kDirectory) : NoWriteBits(s) ? uint8_t(kReadOnly) : 0;
+        rec.time = PackTime(s.st_mtime);
+        rec.size = kind == Kind::kDir ? 0 : int64_t(s.st_size);
+        return kOk;
+    }
+    return kNoMoreFiles;
+}
+
+int64_t DiskFree(int drive) {
+    if (drive == 0) drive = 3;
+    if (!DriveExists(drive)) return -1;
+    struct statvfs v;
+    if (::statvfs(DriveRoot(drive - 1).c_str(), &v) != 0) return -1;
+    return int64_t(v.f_bavail) * int64_t(v.f_frsize);
+}
+
+int64_t DiskSize(int drive) {
+    if (drive == 0) drive = 3;
+    if (!DriveExists(drive)) return -1;
+    struct statvfs v;
+    if (::statvfs(DriveRoot(drive - 1).c_str(), &v) != 0) return -1;
+    return int64_t(v.f_blocks) * int64_t(v.f_frsize);
+}
+
+bool DriveExists(int drive) {
+    if (drive == 0) drive = 3;
+    if (drive < 1 || drive > 26) return false;
+    return !DriveRoot(drive - 1).empty();
+}
+
+int DriveOf(std::string_view path) {
+    int d = DriveNumber(path);
+    return d < 1 ? 0 : d;
+}
+
+std::string NativePath(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk) return {};
+    return r.native;
+}
+
+bool IsValid83(std::string_view name) {
+    static constexpr std::string_view kBad = "\\/:*?\"<>|+,;=[] .";
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (std::string_view part : {base, ext})
+        for (char c : part)
+            if (uint8_t(c) < 32 || uint8_t(c) == 127 || kBad.find(c) != std::string_view::npos)
+                return false;
+    return true;
+}
+
+}  // namespace dos

@@ -22,6 +22,7 @@ enum Error : int {
     kTooManyOpen = 4,
     kAccessDenied = 5,   // also a read-only file opened for writing, and a sharing conflict
     kNotSameDevice = 17,
+    kSeekError = 25,     // a seek to a negative record
     kReadPastEnd = 100,  // a read of a whole record past the end
     kWriteFailed = 101,  // disk full
     kNotAssigned = 102,
