@@ -1,1 +1,410 @@
+#include "platform/dos.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch host directory as drive C: and a second one as drive D:.
+class DosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char c[] = "/tmp/qlm_dos_XXXXXX";
+        char d[] = "/tmp/qlm_dos_XXXXXX";
+        ASSERT_NE(mkdtemp(c), nullptr);
+        ASSERT_NE(mkdtemp(d), nullptr);
+        root = c;
+        other = d;
+        setenv("QLM_DRIVES", ("C=" + root + ",d=" + other).c_str(), 1);
+        dos::ReloadDrives();
+    }
+    void TearDown() override {
+        for (const auto& p : {root, other}) {
+            std::error_code ec;
+            for (auto& e : fs::recursive_directory_iterator(p, ec))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(p, ec);
+        }
+        unsetenv("QLM_DRIVES");
+        dos::ReloadDrives();
+    }
+    void Put(const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(root + "/" + rel).parent_path());
+        std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
+    }
+    std::string Get(const std::string& rel) {
+        std::ifstream in(root + "/" + rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> Names(const std::string& dir = "") {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(root + "/" + dir)) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string root, other;
+};
+
+TEST_F(DosTest, NamesResolveWithoutRegardToCase) {
+    Put("files/Uploads/FileArea.qlm", "abc");
+    for (const char* name : {"files\\uploads\\FILEAREA.QLM", "C:\\FILES\\UPLOADS\\filearea.qlm",
+                             "c:files/UPLOADS/FileArea.QLM", "\\Files\\.\\x\\..\\uploads\\fileAREA.qlm"}) {
+        SCOPED_TRACE(name);
+        dos::File f;
+        ASSERT_EQ(dos::Open(f, name, 1), dos::kOk);
+        int64_t size = 0;
+        EXPECT_EQ(dos::ByteSize(f, size), dos::kOk);
+        EXPECT_EQ(size, 3);
+        EXPECT_EQ(dos::Close(f), dos::kOk);
+    }
+    EXPECT_EQ(dos::NativePath("FILES\\UPLOADS\\FILEAREA.QLM"), root + "/files/Uploads/FileArea.qlm");
+    EXPECT_EQ(dos::NativePath("files\\new\\x.txt"), root + "/files/NEW/X.TXT");
+    EXPECT_EQ(dos::NativePath("Q:\\X"), "");
+}
+
+TEST_F(DosTest, CreateUpperCasesNewNamesAndKeepsExistingSpelling) {
+    Put("dir.qlm", "old contents");
+    dos::File f;
+    ASSERT_EQ(dos::Create(f, "DIR.QLM", 133), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    ASSERT_EQ(dos::Create(f, "temparea.qlm", 76), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    // A name part longer than eight characters is cut, and found again by its long spelling.
+    ASSERT_EQ(dos::Create(f, "longnamefile.arcx", 1), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    ASSERT_EQ(dos::MakeDir("newdir"), dos::kOk);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"LONGNAME.ARC", "NEWDIR", "TEMPAREA.QLM", "dir.qlm"}));
+    EXPECT_EQ(Get("dir.qlm"), "");
+    EXPECT_TRUE(dos::Exists("LongNameFile.arc"));
+}
+
+TEST_F(DosTest, ErrorCodes) {
+    Put("a.dat", "x");
+    fs::create_directory(root + "/sub");
+    struct Case {
+        const char* name;
+        int open;
+        int create;
+    } cases[] = {
+        {"MISSING.DAT", dos::kFileNotFound, dos::kOk},
+        {"NODIR\\A.DAT", dos::kPathNotFound, dos::kPathNotFound},
+        {"A.DAT\\B.DAT", dos::kPathNotFound, dos::kPathNotFound},
+        {"Q:\\A.DAT", dos::kPathNotFound, dos::kPathNotFound},
+        {"SUB", dos::kAccessDenied, dos::kAccessDenied},
+        {"C:\\", dos::kAccessDenied, dos::kAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dos::File f;
+        EXPECT_EQ(dos::Open(f, c.name, 1), c.open);
+        EXPECT_EQ(dos::IsOpen(f), c.open == 0);
+        (void)dos::Close(f);
+        EXPECT_EQ(dos::Create(f, c.name, 1), c.create);
+        (void)dos::Close(f);
+    }
+    dos::File closed;
+    uint8_t b[4];
+    uint32_t done = 7;
+    EXPECT_EQ(dos::Close(closed), dos::kNotOpen);
+    EXPECT_EQ(dos::Read(closed, b), dos::kNotOpen);
+    EXPECT_EQ(dos::ReadBlock(closed, b, 1, done), dos::kNotOpen);
+    EXPECT_EQ(done, 0u);
+
+    dos::File ro;
+    ASSERT_EQ(dos::Open(ro, "A.DAT", 1, dos::Access::kRead), dos::kOk);
+    EXPECT_EQ(dos::Write(ro, b), dos::kNotOpenForOutput);
+    EXPECT_EQ(dos::Truncate(ro), dos::kNotOpenForOutput);
+    EXPECT_EQ(dos::Seek(ro, -1), dos::kSeekError);
+    EXPECT_EQ(dos::Close(ro), dos::kOk);
+}
+
+TEST_F(DosTest, ReadOnlyFilesRefuseWritingEvenForRoot) {
+    Put("ro.dat", "keep");
+    chmod((root + "/ro.dat").c_str(), 0444);
+    dos::File f;
+    EXPECT_EQ(dos::Open(f, "RO.DAT", 1), dos::kAccessDenied);
+    EXPECT_EQ(dos::Open(f, "RO.DAT", 1, dos::Access::kDenyWrite), dos::kAccessDenied);
+    EXPECT_EQ(dos::Create(f, "RO.DAT", 1), dos::kAccessDenied);
+    EXPECT_EQ(dos::Create(f, "RO.DAT", 1, true), dos::kAccessDenied);
+    EXPECT_EQ(dos::Erase("ro.dat"), dos::kAccessDenied);
+    EXPECT_EQ(Get("ro.dat"), "keep");
+    EXPECT_TRUE(dos::IsReadOnly("RO.DAT"));
+    EXPECT_TRUE(dos::Exists("RO.DAT"));
+    ASSERT_EQ(dos::Open(f, "RO.DAT", 1, dos::Access::kRead), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    dos::SearchRec s;
+    ASSERT_EQ(dos::FindFirst("RO.DAT", dos::kAnyFile, s), dos::kOk);
+    EXPECT_EQ(s.attr, dos::kReadOnly);
+}
+
+TEST_F(DosTest, RecordsReadWriteSeekAndSizes) {
+    dos::File f;
+    ASSERT_EQ(dos::Create(f, "REC.DAT", 4), dos::kOk);
+    ASSERT_EQ(dos::Write(f, "AAAABBBBCCCC", 3), dos::kOk);
+    uint32_t done = 0;
+    ASSERT_EQ(dos::WriteBlock(f, "DDDD", 1, done), dos::kOk);
+    EXPECT_EQ(done, 1u);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    Put("REC.DAT", Get("REC.DAT") + "EE");  // a trailing partial record
+
+    ASSERT_EQ(dos::Open(f, "rec.dat", 4), dos::kOk);
+    int64_t n = 0, bytes = 0, pos = -1;
+    EXPECT_EQ(dos::RecordCount(f, n), dos::kOk);
+    EXPECT_EQ(dos::ByteSize(f, bytes), dos::kOk);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(bytes, 18);
+
+    char buf[17] = {};
+    ASSERT_EQ(dos::Seek(f, 1), dos::kOk);
+    EXPECT_EQ(dos::Read(f, buf, 2), dos::kOk);
+    EXPECT_EQ(std::string(buf, 8), "BBBBCCCC");
+    EXPECT_EQ(dos::Position(f, pos), dos::kOk);
+    EXPECT_EQ(pos, 3);
+    // Reading past the last whole record: 100, and the position stays behind that record.
+    EXPECT_EQ(dos::Read(f, buf, 2), dos::kReadPastEnd);
+    EXPECT_EQ(dos::Position(f, pos), dos::kOk);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(dos::Read(f, buf), dos::kReadPastEnd);
+    ASSERT_EQ(dos::Seek(f, 2), dos::kOk);
+    EXPECT_EQ(dos::ReadBlock(f, buf, 4, done), dos::kOk);
+    EXPECT_EQ(done, 2u);
+    EXPECT_EQ(std::string(buf, 8), "CCCCDDDD");
+
+    // Overwrite in place, then cut the file behind record 2.
+    ASSERT_EQ(dos::Seek(f, 0), dos::kOk);
+    EXPECT_EQ(dos::Write(f, "XXXX"), dos::kOk);
+    ASSERT_EQ(dos::Seek(f, 2), dos::kOk);
+    EXPECT_EQ(dos::Truncate(f), dos::kOk);
+    EXPECT_EQ(dos::Sync(f), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_EQ(Get("REC.DAT"), "XXXXBBBB");
+}
+
+TEST_F(DosTest, FileTimeRoundTripsInLocalTime) {
+    Put("T.DAT", "x");
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, "T.DAT", 1), dos::kOk);
+    // 15 Aug 1987 15:17:42 and 31 Dec 2030 23:59:58.
+    for (uint32_t packed : {0x0F0F7A35u, uint32_t((50u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u))}) {
+        SCOPED_TRACE(packed);
+        ASSERT_EQ(dos::SetFileTime(f, packed), dos::kOk);
+        uint32_t back = 0;
+        EXPECT_EQ(dos::GetFileTime(f, back), dos::kOk);
+        EXPECT_EQ(back, packed);
+    }
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    struct stat st;
+    ASSERT_EQ(stat((root + "/T.DAT").c_str(), &st), 0);
+    struct tm tm;
+    localtime_r(&st.st_mtime, &tm);
+    EXPECT_EQ(tm.tm_year + 1900, 2030);
+    EXPECT_EQ(tm.tm_hour, 23);
+    EXPECT_EQ(tm.tm_sec, 58);
+}
+
+TEST_F(DosTest, RenameNeverReplaces) {
+    Put("dir.qlm", "new");
+    Put("DIR.BAK", "old");
+    fs::create_directory(root + "/sub");
+    EXPECT_EQ(dos::Rename("DIR.QLM", "dir.bak"), dos::kAccessDenied);
+    EXPECT_EQ(dos::Rename("NONE.QLM", "X.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Rename("NODIR\\A", "X.QLM"), dos::kPathNotFound);
+    EXPECT_EQ(dos::Rename("DIR.QLM", "NODIR\\X.QLM"), dos::kPathNotFound);
+    EXPECT_EQ(dos::Rename("DIR.QLM", "D:\\X.QLM"), dos::kNotSameDevice);
+    EXPECT_EQ(Get("DIR.BAK"), "old");
+    EXPECT_EQ(dos::Rename("Dir.Qlm", "sub\\moved.qlm"), dos::kOk);
+    EXPECT_EQ(Get("sub/MOVED.QLM"), "new");
+    EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kOk);
+    EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Erase("SUB"), dos::kAccessDenied);
+}
+
+TEST_F(DosTest, DirectoriesMakeAndRemove) {
+    EXPECT_EQ(dos::MakeDir("files"), dos::kOk);
+    EXPECT_EQ(dos::MakeDir("FILES"), dos::kAccessDenied);
+    EXPECT_EQ(dos::MakeDir("NONE\\SUB"), dos::kPathNotFound);
+    EXPECT_EQ(dos::MakeDir("c:\\files\\up"), dos::kOk);
+    EXPECT_TRUE(dos::DirectoryExists("Files\\Up"));
+    EXPECT_TRUE(dos::DirectoryExists("C:\\"));
+    EXPECT_FALSE(dos::Exists("FILES"));
+    EXPECT_EQ(dos::RemoveDir("FILES"), dos::kAccessDenied);  // not empty
+    EXPECT_EQ(dos::RemoveDir("FILES\\UP"), dos::kOk);
+    EXPECT_EQ(dos::RemoveDir("FILES\\UP"), dos::kPathNotFound);
+    EXPECT_EQ(Names(), std::vector<std::string>{"FILES"});
+}
+
+TEST_F(DosTest, DotDotNeverLeavesTheDrive) {
+    EXPECT_EQ(dos::NativePath("..\\..\\..\\etc\\passwd"), root + "/ETC/PASSWD");
+    dos::File f;
+    EXPECT_EQ(dos::Open(f, "C:\\..\\..\\..\\..\\etc\\passwd", 1, dos::Access::kRead), dos::kPathNotFound);
+}
+
+TEST_F(DosTest, SearchShowsOnly83NamesUpperCasedInOrder) {
+    for (const char* n : {"readme", "b.txt", "a.TXT", "LongFileName.txt", "x.y.z", "sp ace.txt",
+                          ".hidden", "arc.arcx"})
+        Put(n, "12345");
+    fs::create_directory(root + "/Sub.Dir");
+    struct Case {
+        const char* mask;
+        uint8_t attr;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.*", 0, {"A.TXT", "B.TXT", "README"}},
+        {"*.*", dos::kAnyFile, {"A.TXT", "B.TXT", "README", "SUB.DIR"}},
+        {"C:\\*.*", dos::kDirectory, {"A.TXT", "B.TXT", "README", "SUB.DIR"}},
+        {"*", 0, {"README"}},
+        {"*.txt", 0, {"A.TXT", "B.TXT"}},
+        {"?.T*", 0, {"A.TXT", "B.TXT"}},
+        {"b.txt", 0, {"B.TXT"}},
+        {"sub.*", dos::kDirectory, {"SUB.DIR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        std::vector<std::string> got;
+        dos::SearchRec s;
+        for (int rc = dos::FindFirst(c.mask, c.attr, s); rc == dos::kOk; rc = dos::FindNext(s)) {
+            got.push_back(s.name);
+            EXPECT_EQ(s.attr, s.name == "SUB.DIR" ? dos::kDirectory : 0);
+            if (s.name != "SUB.DIR") {
+                EXPECT_EQ(s.size, 5);
+            }
+        }
+        EXPECT_EQ(got, c.names);
+    }
+    dos::SearchRec s;
+    EXPECT_EQ(dos::FindFirst("*.ZIP", dos::kAnyFile, s), dos::kNoMoreFiles);
+    EXPECT_EQ(dos::FindFirst("NODIR\\*.*", dos::kAnyFile, s), dos::kPathNotFound);
+    EXPECT_EQ(dos::FindFirst("Q:\\*.*", dos::kAnyFile, s), dos::kPathNotFound);
+    ASSERT_EQ(dos::FindFirst("sub.dir\\..\\A.TXT", 0, s), dos::kOk);
+    EXPECT_EQ(dos::FindNext(s), dos::kNoMoreFiles);
+}
+
+TEST_F(DosTest, SearchReportsPackedModificationTime) {
+    Put("t.dat", "x");
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, "T.DAT", 1), dos::kOk);
+    ASSERT_EQ(dos::SetFileTime(f, 0x0F0F7A35u), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    dos::SearchRec s;
+    ASSERT_EQ(dos::FindFirst("*.DAT", dos::kAnyFile, s), dos::kOk);
+    EXPECT_EQ(s.time, 0x0F0F7A35u);
+}
+
+TEST_F(DosTest, FifoIsRefusedWithoutBlocking) {
+    ASSERT_EQ(mkfifo((root + "/PIPE.DAT").c_str(), 0666), 0);
+    dos::File f;
+    EXPECT_EQ(dos::Open(f, "PIPE.DAT", 1, dos::Access::kRead), dos::kAccessDenied);
+    EXPECT_EQ(dos::Create(f, "PIPE.DAT", 1), dos::kAccessDenied);
+    EXPECT_FALSE(dos::Exists("PIPE.DAT"));
+}
+
+TEST_F(DosTest, SameFile) {
+    Put("a.dat", "x");
+    Put("b.dat", "x");
+    EXPECT_TRUE(dos::SameFile("A.DAT", "c:\\a.dat"));
+    EXPECT_FALSE(dos::SameFile("A.DAT", "B.DAT"));
+    EXPECT_FALSE(dos::SameFile("A.DAT", "NONE.DAT"));
+}
+
+TEST_F(DosTest, WriteLockConflictsWithAnotherProcess) {
+    Put("USERLIST.QLM", "users");
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dos::File f;
+        char c = dos::Open(f, "userlist.qlm", 337, dos::Access::kDenyWrite) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    dos::File f;
+    EXPECT_EQ(dos::Open(f, "USERLIST.QLM", 337, dos::Access::kDenyWrite), dos::kAccessDenied);
+    EXPECT_EQ(dos::Create(f, "USERLIST.QLM", 337, true), dos::kAccessDenied);
+    EXPECT_EQ(Get("USERLIST.QLM"), "users");  // nothing truncated
+    EXPECT_EQ(dos::Open(f, "USERLIST.QLM", 337, dos::Access::kRead), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(dos::Open(f, "USERLIST.QLM", 337, dos::Access::kDenyWrite), dos::kOk);
+    // A second open of this process conflicts too: the lock belongs to the open file.
+    dos::File second;
+    EXPECT_EQ(dos::Open(second, "USERLIST.QLM", 337, dos::Access::kDenyWrite), dos::kAccessDenied);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_EQ(dos::Create(second, "USERLIST.QLM", 337, true), dos::kOk);
+    EXPECT_EQ(dos::Close(second), dos::kOk);
+    EXPECT_EQ(Get("USERLIST.QLM"), "");
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(DosTest, DrivesFreeSpaceAndNumbers) {
+    EXPECT_TRUE(dos::DriveExists(0));
+    EXPECT_TRUE(dos::DriveExists(3));
+    EXPECT_TRUE(dos::DriveExists(4));
+    EXPECT_FALSE(dos::DriveExists(5));
+    EXPECT_FALSE(dos::DriveExists(27));
+    EXPECT_GT(dos::DiskFree(0), 0);
+    EXPECT_GE(dos::DiskSize(3), dos::DiskFree(3));
+    EXPECT_EQ(dos::DiskFree(1), -1);
+    EXPECT_EQ(dos::DiskSize(26), -1);
+    struct Case {
+        const char* path;
+        int drive;
+    } cases[] = {{"FILEAREA.QLM", 3}, {"\\FILES", 3}, {"d:\\x", 4}, {"A:", 1}, {"Z:\\A", 26}};
+    for (const auto& c : cases) EXPECT_EQ(dos::DriveOf(c.path), c.drive) << c.path;
+
+    dos::File f;
+    ASSERT_EQ(dos::Create(f, "D:\\ON_D.DAT", 1), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_TRUE(fs::exists(other + "/ON_D.DAT"));
+}
+
+TEST_F(DosTest, UnsetTableMakesTheWorkingDirectoryDriveC) {
+    unsetenv("QLM_DRIVES");
+    dos::ReloadDrives();
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    Put("here.dat", "x");
+    EXPECT_TRUE(dos::Exists("C:\\HERE.DAT"));
+    EXPECT_FALSE(dos::DriveExists(4));
+    dos::File f;
+    EXPECT_EQ(dos::Open(f, "D:\\HERE.DAT", 1), dos::kPathNotFound);
+    EXPECT_EQ(chdir(old), 0);
+    free(old);
+}
+
+TEST(DosNames, Valid83) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"A", true},         {"FILEAREA.QLM", true}, {"a.b", true},        {"SOWRK.$$$", true},
+        {"12345678.123", true}, {"", false},         {"123456789", false}, {"A.1234", false},
+        {"A.", false},       {".A", false},          {"A.B.C", false},     {"A B", false},
+        {"A*.B", false},     {"A?", false},          {"A+B", false},       {"A,B", false},
+        {"A;B", false},      {"A=B", false},         {"A[B]", false},      {"A\\B", false},
+        {"A/B", false},      {"A:B", false},         {"A\"B", false},      {"A<B", false},
+        {"A>B", false},      {"A|B", false},         {"A\tB", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::IsValid83(c.name), c.valid) << '"' << c.name << '"';
+}
+
+}  // namespace
