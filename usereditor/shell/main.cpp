@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "usereditor/shell/main_menu.h"
+
+int main() { ue::shell::RunUserEditor(); }

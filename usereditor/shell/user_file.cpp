@@ -1,0 +1,142 @@
+#include "usereditor/shell/user_file.h"
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+#include "usereditor/shell/editor_screen.h"
+
+namespace ue::shell {
+
+namespace {
+
+constexpr const char* kUserFileName = "USERLIST.QLM";
+// Between two attempts on a held file: keeps the wait from spinning a processor for 20 seconds.
+constexpr unsigned kRetryMillis = 10;
+
+dos::File userFile;
+UserRecord current;
+int currentNumber = 1;
+
+[[noreturn]] void MissingUserFile() {
+    scr::SetWindow(1, 1, 80, 25);
+    scr::TextAttr = 0x07;
+    scr::ClearWindow();
+    scr::ConsoleWrite("\a2\r\n");
+    scr::ConsoleWrite("Quillmere | 'USERLIST.QLM'  not available.\r\n");
+    scr::CursorOn();
+    platform::EndProgram(0, "2\nQuillmere | 'USERLIST.QLM'  not available.");
+}
+
+}  // namespace
+
+double ElapsedBetween(int h0, int m0, int s0, int c0, int h, int m, int s, int c) {
+    double then = h0 * 3600 + m0 * 60 + s0 + c0 / 100.0;
+    double now = h * 3600 + m * 60 + s + c / 100.0;
+    double d = now - then;
+    if (d < 0) d += 86400;
+    return d;
+}
+
+double ElapsedSeconds(int hour, int minute, int second, int hundredths) {
+    platform::ClockReading t = platform::Now();
+    return ElapsedBetween(hour, minute, second, hundredths, t.hour, t.minute, t.second,
+                          t.hundredths);
+}
+
+OpenResult OpenUserFile(UserFileAccess access) {
+    if (dos::IsOpen(userFile)) CloseUserFile();
+    dos::Access mode = access == UserFileWrite ? dos::Access::kDenyWrite : dos::Access::kRead;
+    int rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
+    if (rc == dos::kOk) return OpenResult::kOpen;
+    if (rc == dos::kFileNotFound) MissingUserFile();
+    if (rc != dos::kAccessDenied) return OpenResult::kFailed;
+    platform::ClockReading t0 = platform::Now();
+    for (;;) {
+        if (ElapsedSeconds(t0.hour, t0.minute, t0.second, t0.hundredths) >= kShareWaitSeconds)
+            break;
+        scr::Pause(kRetryMillis);
+        rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
+        if (rc == dos::kOk) return OpenResult::kOpen;
+        if (rc == dos::kFileNotFound) MissingUserFile();
+        if (rc != dos::kAccessDenied) return OpenResult::kFailed;
+    }
+    // A held file at start-up ends the run as the host expects; a save reports it instead.
+    if (access == UserFileRead) platform::EndProgram(0);
+    return OpenResult::kTimedOut;
+}
+
+void CloseUserFile() {
+    if (dos::IsOpen(userFile)) (void)dos::Close(userFile);
+}
+
+bool UserFileIsOpen() { return dos::IsOpen(userFile); }
+
+int UserCount() {
+    if (!dos::IsOpen(userFile)) return 0;
+    int64_t n = 0;
+    if (dos::RecordCount(userFile, n) != dos::kOk) return 0;
+    return n > 32767 ? 32767 : int(n);
+}
+
+bool ReadUserRecord(int recordNumber, UserRecord& into) {
+    if (recordNumber < 1 || recordNumber > UserCount()) return false;
+    uint8_t bytes[kUserRecordSize];
+    if (dos::Seek(userFile, recordNumber - 1) != dos::kOk) return false;
+    if (dos::Read(userFile, bytes) != dos::kOk) return false;
+    into = DecodeUserRecord(bytes);
+    return true;
+}
+
+bool WriteUserRecord(int recordNumber, const UserRecord& record) {
+    if (recordNumber < 1 || recordNumber > UserCount()) return false;
+    uint8_t bytes[kUserRecordSize];
+    EncodeUserRecord(record, bytes);
+    if (dos::Seek(userFile, recordNumber - 1) != dos::kOk) return false;
+    return dos::Write(userFile, bytes) == dos::kOk;
+}
+
+UserRecord& CurrentUser() { return current; }
+int& CurrentRecordNumber() { return currentNumber; }
+
+bool ReadCurrentUser(int recordNumber) {
+    if (!ReadUserRecord(recordNumber, current)) return false;
+    currentNumber = recordNumber;
+    return true;
+}
+
+bool BeginUserWrite() {
+    CloseUserFile();
+    OpenResult r = OpenUserFile(UserFileWrite);
+    if (r == OpenResult::kOpen) return true;
+    (void)OpenUserFile(UserFileRead);
+    ErrorBox(r == OpenResult::kTimedOut ? "USERLIST.QLM is in use; changes not saved"
+                                        : "USERLIST.QLM cannot be written; changes not saved");
+    return false;
+}
+
+void EndUserWrite() {
+    CloseUserFile();
+    (void)OpenUserFile(UserFileRead);
+}
+
+bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after) {
+    if (!BeginUserWrite()) return false;
+    UserRecord fresh;
+    bool saved = false;
+    if (ReadUserRecord(recordNumber, fresh)) {
+        uint8_t b[kUserRecordSize], a[kUserRecordSize], merged[kUserRecordSize];
+        EncodeUserRecord(before, b);
+        EncodeUserRecord(after, a);
+        EncodeUserRecord(fresh, merged);
+        MergeChangedFields(b, a, merged);
+        UserRecord out = DecodeUserRecord(merged);
+        saved = WriteUserRecord(recordNumber, out);
+        current = out;
+        currentNumber = recordNumber;
+    }
+    EndUserWrite();
+    return saved;
+}
+
+}  // namespace ue::shell

@@ -1,0 +1,65 @@
+// USERLIST.QLM, shared with the host: one open handle and one current-record buffer for the run.
+//
+// The file stays open for reading (no lock, so the host is never held up) while screens browse;
+// a save closes it, opens it for writing under the whole-file write lock, writes, and opens it
+// for reading again. A lock held by another process is waited on for up to 20 seconds.
+#pragma once
+
+#include <cstdint>
+
+#include "usereditor/shell/user_record.h"
+
+namespace ue::shell {
+
+enum UserFileAccess {
+    UserFileRead,   // read only, others may read and write (DOS mode 40h)
+    UserFileWrite,  // read/write, others may only read (DOS mode 22h)
+};
+
+enum class OpenResult {
+    kOpen,
+    kTimedOut,  // another process held the file for the whole wait
+    kFailed,    // any other failure: the file is not open, screens find no records
+};
+
+// Opens USERLIST.QLM positioned at record 1 (closing the handle first if it is open). A missing
+// file clears the screen, shows the bell, "2" and the not-available line and ends the program
+// with exit code 0. A sharing conflict is retried for 20 seconds.
+OpenResult OpenUserFile(UserFileAccess access);
+void CloseUserFile();
+bool UserFileIsOpen();
+
+// Whole records in the file (a trailing partial record is not counted); 0 when not open.
+int UserCount();
+// Reads record number n (1-based) into a record; false (record untouched) when it is outside the
+// file or the file is not open.
+bool ReadUserRecord(int recordNumber, UserRecord& into);
+// Writes a record at number n on the file opened for writing.
+bool WriteUserRecord(int recordNumber, const UserRecord& record);
+
+// The single current-record buffer and the number of the record it holds.
+UserRecord& CurrentUser();
+int& CurrentRecordNumber();
+// Reads record n into the current buffer.
+bool ReadCurrentUser(int recordNumber);
+
+// The save cycle for one record: opens for writing (waiting up to 20 seconds), re-reads the record
+// from the file, carries over the fields that differ between before and after, writes it, and opens
+// the file for reading again. The current buffer then holds what was written. When the write access
+// cannot be had, says so in an ErrorBox, reopens for reading and returns false.
+bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after);
+
+// For changes to every record inside one write access: BeginUserWrite opens for writing (false, after
+// the ErrorBox and with the file open for reading again, when it cannot); EndUserWrite closes and
+// reopens for reading.
+bool BeginUserWrite();
+void EndUserWrite();
+
+// Seconds, to the hundredth, from a time of day to now; across midnight adds a day.
+double ElapsedSeconds(int hour, int minute, int second, int hundredths);
+double ElapsedBetween(int h0, int m0, int s0, int c0, int h, int m, int s, int c);
+
+// The sharing wait of a save, in seconds.
+constexpr double kShareWaitSeconds = 20.0;
+
+}  // namespace ue::shell
