@@ -1,7 +1,306 @@
 #include "fileeditor/arc/archive_menu.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "fileeditor/arc/archive.h"
+#include "fileeditor/arc/archive_extract.h"
+#include "fileeditor/directory/directory_file.h"
+#include "platform/dos.h"
+#include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/frames.h"
+#include "screen/screen.h"
+
 namespace fe::arc {
 
-void OpenArchiveMenu(const std::string& areaDirectory) { (void)areaDirectory; }
+namespace {
+
+constexpr int kPageMembers = 15;
+constexpr int kReadPageLines = 23;
+
+const char* const kHeading =
+    "       NAME          METHOD     SIZE    LENGTH RATIO    DATE       TIME    CRC";
+
+const std::vector<std::string> kItems = {" EXTRACT ", " GET-ONE ", " MAKE ", " READ ",
+                                         " PgUp ",    " PgDn ",    "<EXITS>"};
+const std::vector<std::string> kDescriptions = {
+    "Extract all files from the archive",
+    "Extract one file from the archive",
+    "Create QLM-XXXX.ARC and COPY selected file(s) to it",
+    "Read a doc/txt file within an archive",
+    "View previous page of files",
+    "View next page of files if any",
+    "Exit archive menu function",
+};
+
+std::string currentArchive;
+
+std::string RightAligned(long long v, int width) {
+    std::string s = std::to_string(v);
+    if (int(s.size()) < width) s.insert(0, size_t(width) - s.size(), ' ');
+    return s;
+}
+
+std::string TwoDigits(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v < 0 ? 0 : v % 100);
+    return b;
+}
+
+// The prompt box at the bottom right and a line read at a column of row 23.
+std::string PromptLine(uint8_t border, int style, std::string_view prompt, int inputCol) {
+    scr::DrawFrame(22, 40, 3, 39, border, 0x05, scr::FrameStyle(style), true, "");
+    uint8_t saved = scr::TextAttr;
+    scr::TextAttr = 0x05;
+    scr::WriteColored(23, 42, 0x05, prompt);
+    scr::MoveCursor(inputCol, 23);
+    scr::NormalCursor();
+    std::string line = scr::ReadLine();
+    scr::HideCursor();
+    scr::TextAttr = saved;
+    if (line.size() > 80) line.resize(80);
+    return line;
+}
+
+bool IsWholeNumber(const std::string& text, int& n) {
+    if (text.empty()) return false;
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    return scr::ConvertNumber(text, n);
+}
+
+void ListPage(int first, int last, int count) {
+    for (int n = first; n <= last && n <= count; ++n)
+        scr::ConsoleWrite(MemberLine(n, Member(n).header, Member(n).method) + "\r\n");
+}
+
+void DrawList(int first, int last, int count) {
+    scr::ClearWindow();
+    scr::MoveCursor(1, 1);
+    scr::ConsoleWrite("\r\n");
+    scr::ConsoleWrite(std::string(kHeading) + "\r\n");
+    scr::ConsoleWrite(std::string(79, '=') + "\r\n");
+    ListPage(first, last, count);
+}
+
+void RelistPage(int first, int last, int count) {
+    scr::PaintChars(4, 1, 16, 80, ' ', 0x05);
+    scr::MoveCursor(1, 4);
+    ListPage(first, last, count);
+}
+
+void RunMake() {
+    std::vector<uint8_t> list;
+    scr::DrawFrame(22, 40, 3, 39, 0x09, 0x05, scr::FrameStyle(3), true, "");
+    const std::string prompt = "Enter archive filenumber:     0=done";
+    scr::WriteColored(23, 42, 0x05, prompt);
+    for (;;) {
+        scr::MoveCursor(68, 23);
+        int n = scr::ReadNumber();
+        scr::WriteColored(23, 42, 0x05, prompt);
+        if (n == 0) break;
+        if (n < 0 || n > 255) {  // a member number fits one byte
+            scr::ErrorBeep();
+            continue;
+        }
+        list.push_back(uint8_t(n));
+        if (list.size() == size_t(kMaxMembers)) break;
+    }
+    list.push_back(0);
+    MakeArchive(MakeArchiveName(currentArchive), currentArchive, list);
+}
+
+// Reads lines of a text file: up to CR LF or LF, a Ctrl-Z ending the text.
+struct TextReader {
+    ByteReader in;
+    bool done = false;
+    bool More() const { return !done && !in.atEnd; }
+    bool Next(std::string& line) {
+        line.clear();
+        if (!More()) return false;
+        while (!in.atEnd) {
+            uint8_t b = fe::arc::GetByte(in);
+            if (b == 26) {
+                done = true;
+                return !line.empty();
+            }
+            if (b == '\n') return true;
+            if (b != '\r') line += char(b);
+        }
+        return true;
+    }
+};
+
+// A name for the member's copy when a file of its name is already in the directory.
+std::string SpareName() {
+    for (int i = 0; i < 1000; ++i) {
+        char b[16];
+        std::snprintf(b, sizeof b, "QLMRD%03d.$$$", i);
+        if (!dos::Exists(ExtractDirectory() + "\\" + b)) return b;
+    }
+    return {};
+}
+
+// Shows the member as text; true when the viewer starts again from its first page.
+bool RunRead() {
+    std::string typed = PromptLine(0x0F, 1, "Enter archived filename: ", 66);
+    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
+    if (name.empty()) return false;
+    // A file of that name already in the directory is left alone: the member goes to a copy.
+    std::string shown = name;
+    if (dos::Exists(ExtractDirectory() + "\\" + name)) {
+        shown = SpareName();
+        if (shown.empty()) return false;
+    }
+    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
+    const std::string path = ExtractDirectory() + "\\" + shown;
+    TextReader text;
+    if (!dos::Exists(path) || OpenReader(text.in, path) != 0) return false;
+    scr::ClearWindow();
+    scr::WriteLineCentered(
+        25, 0x1F,
+        "                          \"PgDn\"  to scroll  F10<exits>                       ");
+    std::string line;
+    for (;;) {
+        for (int row = 1; row <= kReadPageLines && text.Next(line); ++row) {
+            size_t room = size_t(25 - row) * 80;  // never onto the key line
+            if (line.size() > room) line.resize(room);
+            scr::WriteColored(row, 1, 0x0B, line);
+        }
+        uint8_t key = scr::GetKey();
+        if (!text.More()) key = scr::KeyF10;
+        scr::PaintChars(1, 1, 24, 80, ' ', 0x0B);
+        if (key == scr::KeyF10) break;
+    }
+    CloseReader(text.in);
+    (void)dos::Erase(path);
+    return true;
+}
+
+}  // namespace
+
+std::string MemberLine(int number, const ArcHeader& h, int method) {
+    static const char* const kMethods[] = {
+        "   1-Stored-2   ", "   1-Stored-2   ", "   --Packed-3   ",
+        "   Squeezed-4   ", "   Crunched-5   ", "   Crunched-6   ",
+        "   Crunched-7   ", "   Crunched-8   ", "   Squashed-9   "};
+    std::string name = scr::TrimBlanks(ArcName(h));
+    size_t dot = name.find('.');
+    if (dot != std::string::npos && dot < 8) name.insert(dot, 8 - dot, ' ');
+    if (name.size() < 12) name.append(12 - name.size(), ' ');
+    std::string line = RightAligned(number, 2) + ": " + name;
+    line += std::string(method >= 1 && method <= 9 ? kMethods[method - 1] : "                ", 14);
+    line += RightAligned(ArcSize(h), 6) + "    " + RightAligned(ArcLength(h), 6) + "  ";
+    long long ratio = 0;
+    if (ArcLength(h) != 0)
+        ratio = std::llround(100.0 - double(ArcSize(h)) / double(ArcLength(h)) * 100.0);
+    line += RightAligned(ratio, 2) + "%   ";
+    scr::FileTime t = scr::UnpackFileTime(uint32_t(ArcDate(h)) << 16 | ArcTime(h));
+    line += TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100) + "   ";
+    line += TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second) + "  ";
+    line += scr::HexWord(ArcCrc(h));
+    return line;
+}
+
+std::string MakeArchiveName(std::string_view archivePath) {
+    // The archive's own file name; a dot in the directory part does not count.
+    size_t slash = archivePath.find_last_of('\\');
+    std::string_view file = slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
+    size_t dot = file.find('.');
+    std::string_view stem = file.substr(0, dot);
+    if (stem.size() > 5) stem = stem.substr(stem.size() - 5);
+    std::string base = "qlm-" + std::string(stem);
+    if (base.size() > 8) base.resize(8);
+    return base + ".arc";
+}
+
+std::string ArchivePathFor(std::string_view areaDirectory, std::string_view typed) {
+    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return std::string(areaDirectory) + "\\" + name + ".ARC";
+    if (name.substr(dot + 1) != "ARC") {
+        ArchiveErrorBox("File must have an archive extension << .ARC >>");
+        return {};
+    }
+    return std::string(areaDirectory) + "\\" + name;
+}
+
+void OpenArchiveMenu(const std::string& areaDirectory) {
+    std::string line = PromptLine(0x0F, 3, "Enter archive filenumber: ", 68);
+    std::string typed = scr::TrimBlanks(line);
+    int n = 0;
+    if (IsWholeNumber(typed, n)) {
+        if (!dir::DirectoryOpen() || n < 1 || n > dir::EntryCount()) {
+            ArchiveErrorBox("Invalid File Number!");
+            return;
+        }
+        dir::FileRecord saved = dir::CurrentEntry();
+        dir::ReadEntry(n);
+        typed = dir::CurrentEntry().FileName;
+        dir::CurrentEntry() = saved;
+    }
+    if (scr::TrimBlanks(typed).empty()) return;
+    std::string path = ArchivePathFor(areaDirectory, typed);
+    if (path.empty()) return;
+    if (!BuildMemberTable(path)) return;
+    currentArchive = path;
+    SetExtractDirectory(areaDirectory);
+    ArchiveViewer(MemberCount(), areaDirectory);
+}
+
+void ArchiveViewer(int count, const std::string& areaDirectory) {
+    SetExtractDirectory(areaDirectory);
+    for (;;) {
+        int first = 1;
+        int last = count < kPageMembers ? count : kPageMembers;
+        int choice = 6;
+        DrawList(first, last, count);
+        bool restart = false;
+        while (!restart) {
+            scr::DrawFrame(21, 1, 4, 79, 0x0A, 0x0F, scr::FrameStyle(4), true, "");
+            choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, 0x0E, 0x1D, 0x0F);
+            switch (choice) {
+                case 1: ExtractAll(); break;
+                case 2: {
+                    std::string name = scr::TrimBlanks(scr::UpperCase(
+                        PromptLine(0x09, 3, "Enter archived filename: ", 66)));
+                    if (!name.empty()) ExtractByName(name);
+                    break;
+                }
+                case 3: RunMake(); break;
+                case 4: restart = RunRead(); break;
+                case 5:
+                    if (last > kPageMembers) {
+                        first = last - 29;
+                        if (first < 1) first = 1;
+                        last = first + 14;
+                        RelistPage(first, last, count);
+                    }
+                    break;
+                case 6:
+                    if (last < count) {
+                        first = last + 1;
+                        last = first + 14;
+                        RelistPage(first, last, count);
+                    }
+                    break;
+                case 7: return;
+                default: choice = 0; break;
+            }
+        }
+    }
+}
+
+void ExtractAll() { ExtractAllFrom(currentArchive); }
+
+bool ExtractByName(std::string_view name) { return ExtractByNameFrom(currentArchive, name); }
+
+void MakeArchive(std::string_view newName, std::string_view archivePath,
+                 const std::vector<uint8_t>& selection) {
+    MakeArchiveFrom(newName, archivePath, selection);
+}
 
 }  // namespace fe::arc

@@ -27,13 +27,13 @@ bool ExtractByName(std::string_view name);
 // in the extract directory.
 void MakeArchive(std::string_view newName, std::string_view archivePath,
                  const std::vector<uint8_t>& selection);
-// Extracts the member whose header was just read into the extract directory.
-void ExtractMember(const ArcHeader& header);
 
 // The name MAKE gives the new archive: "qlm-" + up to four name characters + ".arc".
 std::string MakeArchiveName(std::string_view archivePath);
-// The archive path for what the operator typed (a name, upper-cased and trimmed); empty and
-// the extension box shown when the name has another extension.
+// The archive path for a typed name (upper-cased and trimmed here); empty after the extension
+// box when the name has an extension other than ARC.
 std::string ArchivePathFor(std::string_view areaDirectory, std::string_view typed);
+// One line of the member list.
+std::string MemberLine(int number, const ArcHeader& header, int method);
 
 }  // namespace fe::arc

@@ -1,0 +1,47 @@
+#include "fileeditor/arc/arc_decode.h"
+
+#include "fileeditor/arc/arc_decode_put.h"
+
+namespace fe::arc {
+
+void AllocateTables(Decoder& d) {
+    if (!d.tables) d.tables = std::make_unique<DecodeTables>();
+}
+
+void ReleaseTables(Decoder& d) { d.tables.reset(); }
+
+namespace {
+
+template <bool kRle>
+UnpackResult CopyData(Decoder& d) {
+    for (int c; (c = NextCodedByte(d)) != kNone;) Emit<kRle>(d, uint8_t(c));
+    return UnpackResult::kOk;
+}
+
+}  // namespace
+
+UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
+    d.remaining = size;
+    d.truncated = false;
+    d.crc = 0;
+    d.rleAfterMarker = false;
+    d.maxBits = 0;
+    if (method >= 4 && method <= 9) AllocateTables(d);
+    UnpackResult r;
+    switch (method) {
+        case 1:
+        case 2: r = CopyData<false>(d); break;
+        case 3: r = CopyData<true>(d); break;
+        case 4: r = Unsqueeze(d); break;
+        case 5: r = Uncrunch(d, false, false); break;
+        case 6: r = Uncrunch(d, false, true); break;
+        case 7: r = Uncrunch(d, true, true); break;
+        case 8: r = UnpackLzw(d, 12, true); break;
+        case 9: r = UnpackLzw(d, 13, false); break;
+        default: return UnpackResult::kBadMethod;
+    }
+    if (r == UnpackResult::kOk && d.truncated) r = UnpackResult::kTruncated;
+    return r;
+}
+
+}  // namespace fe::arc

@@ -1,0 +1,59 @@
+// Decoding one member's data by its method (1 to 9) into a ByteWriter, with the CRC of what
+// was written. Free of screen code: results come back as codes, the archive layer shows them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "fileeditor/arc/arc_io.h"
+
+namespace fe::arc {
+
+enum class UnpackResult {
+    kOk,             // decoded to the end of the data (the CRC is still to be compared)
+    kBadTree,        // squeeze tree node count outside 0..256, or a child outside the tree
+    kStackOverflow,  // crunch string longer than its 4096-byte stack (or a looping chain)
+    kBadMaxBits,     // method 8 data whose first byte is not 12 (Decoder::maxBits holds it)
+    kBadCodes,       // method 8/9 string longer than the 8192-byte stack (or a looping chain)
+    kTruncated,      // the archive ended before the member's data did
+    kBadMethod,      // not 1..9
+};
+
+// The tables of methods 4 to 9; they exist only during an extraction.
+struct DecodeTables {
+    static constexpr int kNodes = 257;
+    int16_t tree[kNodes][2];
+
+    static constexpr int kCrunchEntries = 4096;
+    uint8_t used[kCrunchEntries];
+    uint16_t next[kCrunchEntries];
+    uint16_t pred[kCrunchEntries];
+    uint8_t follower[kCrunchEntries];
+    uint8_t crunchStack[4096];
+
+    static constexpr int kLzwCodes = 8192;
+    uint16_t prefix[kLzwCodes];
+    uint8_t suffix[kLzwCodes];
+    uint8_t lzwStack[kLzwCodes];
+};
+
+struct Decoder {
+    ByteReader* in = nullptr;
+    ByteWriter* out = nullptr;
+    uint32_t remaining = 0;  // compressed bytes not yet read
+    bool truncated = false;  // the archive ran out while bytes remained
+    uint16_t crc = 0;
+    bool rleAfterMarker = false;
+    uint8_t rleLast = 0;  // kept across members
+    int maxBits = 0;      // method 8: the width byte read
+    std::unique_ptr<DecodeTables> tables;
+};
+
+void AllocateTables(Decoder& d);
+void ReleaseTables(Decoder& d);
+
+// Decodes size bytes of data of the method from d.in to d.out. The CRC starts at 0; the
+// run-length state starts in normal mode and keeps its last byte.
+UnpackResult UnpackData(Decoder& d, int method, uint32_t size);
+
+}  // namespace fe::arc

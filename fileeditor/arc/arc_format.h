@@ -1,0 +1,32 @@
+// Reading member headers: the marker search with its stray bytes, the method byte and the
+// 23- or 27-byte header. Reports by result; the archive layer shows the messages.
+#pragma once
+
+#include <string>
+
+#include "fileeditor/arc/arc_header.h"
+#include "fileeditor/arc/arc_io.h"
+
+namespace fe::arc {
+
+constexpr int kMaxStrayBytes = 10;
+constexpr int kMaxMethod = 9;
+
+enum class HeaderResult {
+    kMember,         // header and method (2..9; method 1 comes back as 2) read
+    kEnd,            // end flag already set, or the end marker 26, 0
+    kNotArchive,     // more than 10 stray bytes before a marker
+    kLengthError,    // the file ended while looking for a marker
+    kUnknownMethod,  // method 10 or more; name holds the 12 bytes after it up to a zero
+};
+
+struct HeaderRead {
+    HeaderResult result = HeaderResult::kEnd;
+    ArcHeader header;
+    int method = 0;
+    std::string name;  // kUnknownMethod only
+};
+
+HeaderRead ReadHeaderBytes(ByteReader& r);
+
+}  // namespace fe::arc

@@ -1,0 +1,73 @@
+// The buffered byte reader and writer of the archive operations: 4096-byte buffers over a DOS
+// file or over memory (tests, the fuzzer), with the position and end flag of the archive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+
+namespace fe::arc {
+
+constexpr uint32_t kBufferBytes = 4096;
+
+struct ByteReader {
+    dos::File file;                   // used when memory is null
+    const uint8_t* memory = nullptr;  // a whole archive held by the caller
+    size_t memorySize = 0;
+    uint8_t buffer[kBufferBytes];
+    uint32_t index = 0;   // next byte in the buffer
+    uint32_t filled = 0;  // bytes in the buffer
+    uint64_t position = 0;  // bytes handed out since the archive was opened
+    bool atEnd = true;      // no more bytes
+    bool open = false;
+};
+
+// Opens the archive and fills the buffer; the DOS error code (0 = opened).
+[[nodiscard]] int OpenReader(ByteReader& r, std::string_view path);
+void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size);
+void CloseReader(ByteReader& r);
+void RefillReader(ByteReader& r);  // reads the next bytes at the position; atEnd when none
+
+// The next byte; 0 once the end flag is set. The buffer is refilled as soon as it is used up,
+// so the end flag is set by handing out the last byte of the file.
+inline uint8_t GetByte(ByteReader& r) {
+    if (r.atEnd) return 0;
+    uint8_t b = r.buffer[r.index++];
+    ++r.position;
+    if (r.index >= r.filled) RefillReader(r);
+    return b;
+}
+void ReadBytes(ByteReader& r, uint8_t* out, uint32_t n);
+// Moves the read position n bytes on (a member's data) and refills from there.
+void SkipBytes(ByteReader& r, uint64_t n);
+// Moves the read position to an absolute offset.
+void SeekReader(ByteReader& r, uint64_t position);
+
+struct ByteWriter {
+    dos::File file;              // the output file, when neither of the others is set
+    std::string* memory = nullptr;  // collects the bytes instead (tests)
+    bool discard = false;           // keeps nothing (the fuzzer)
+    uint8_t buffer[kBufferBytes];
+    uint32_t count = 0;
+    uint64_t written = 0;  // bytes put since opened
+    int error = 0;         // the first DOS error of a write
+    bool open = false;
+};
+
+// Creates the file (an existing one is replaced); the DOS error code.
+[[nodiscard]] int OpenWriter(ByteWriter& w, std::string_view path);
+void OpenMemoryWriter(ByteWriter& w, std::string* out);
+void OpenDiscardWriter(ByteWriter& w);
+void FlushWriter(ByteWriter& w);
+// Writes what is left and closes; the first DOS error of the output (0 = all written).
+[[nodiscard]] int CloseWriter(ByteWriter& w);
+
+inline void PutByte(ByteWriter& w, uint8_t b) {
+    w.buffer[w.count++] = b;
+    ++w.written;
+    if (w.count == kBufferBytes) FlushWriter(w);
+}
+
+}  // namespace fe::arc

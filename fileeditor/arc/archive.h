@@ -1,0 +1,61 @@
+// The archive operations' shared layer: one open archive and one output file at a time, the
+// member header reader with its messages, the member table, the archive error flag and the two
+// message forms (the error box and the ABORTING line).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fileeditor/arc/arc_decode.h"
+#include "fileeditor/arc/arc_header.h"
+
+namespace fe::arc {
+
+constexpr int kMaxMembers = 128;
+
+struct MemberEntry {
+    ArcHeader header;
+    int method = 0;
+};
+
+// The archive error flag: set by every ArchiveErrorBox.
+bool ArchiveErrorFlag();
+void ClearArchiveError();
+
+// Opens the archive for reading; on failure ArchiveAbort("Cannot open archive file.") and false.
+bool OpenArchive(std::string_view path);
+const std::string& ArchivePath();
+uint8_t GetByte();
+void SkipBytes(uint32_t n);
+void ReadBytes(uint8_t* buffer, uint32_t n);
+void CloseArchive();
+// Position of the next archive byte (for repositioning after a member).
+uint64_t ArchivePosition();
+void SeekArchive(uint64_t position);
+
+// Creates directory + "\" + name; on failure ArchiveAbort("Cannot open extract file.") and false.
+bool OpenOutput(std::string_view directory, std::string_view name);
+void PutByte(uint8_t b);
+// Writes what is left; gives the file the packed date and time first when asked.
+void CloseOutput(bool setTime = false, uint32_t packedTime = 0);
+bool OutputOpen();
+
+// The next member header, or false at the end of the archive or after its message.
+bool ReadHeader(ArcHeader& header, int& method);
+
+// Fills the member table from the archive (at most 128 entries); false when the archive could
+// not be opened or its reading ended with a message.
+bool BuildMemberTable(std::string_view path);
+int MemberCount();
+const MemberEntry& Member(int n);  // 1-based
+
+void ArchiveErrorBox(std::string_view text);
+void ArchiveAbort(std::string_view text);
+
+// The decoder of the extraction in progress (its run-length byte lives across members).
+Decoder& ArchiveDecoder();
+ByteReader& ArchiveReader();
+ByteWriter& ArchiveWriter();
+
+}  // namespace fe::arc

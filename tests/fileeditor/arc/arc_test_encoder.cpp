@@ -1,0 +1,151 @@
+#include "tests/fileeditor/arc/arc_test_encoder.h"
+
+#include <vector>
+
+namespace arctest {
+
+namespace {
+
+void Put16(std::string& s, uint32_t v) {
+    s += char(v & 0xFF);
+    s += char(v >> 8 & 0xFF);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+struct Table {
+    bool newHash;
+    std::vector<uint8_t> used = std::vector<uint8_t>(4096);
+    std::vector<uint16_t> next = std::vector<uint16_t>(4096);
+    // slot of (pred, c); pred 4096 stands for none
+    std::vector<int16_t> slot = std::vector<int16_t>(4097 * 256, -1);
+
+    unsigned Hash(unsigned p, unsigned c) const {
+        unsigned k = (p + c) & 0xFFFF;
+        if (newHash) return (k * 15073u) & 0xFFF;
+        uint32_t v = k | 0x800;
+        return ((v * v) >> 6) & 0xFFF;
+    }
+    int Add(unsigned p, unsigned c) {
+        unsigned h = Hash(p, c);
+        if (used[h]) {
+            unsigned e = h;
+            while (next[e] != 0) e = next[e];
+            unsigned f = (e + 101) & 0xFFF;
+            while (used[f]) f = (f + 1) & 0xFFF;
+            next[e] = uint16_t(f);
+            h = f;
+        }
+        used[h] = 1;
+        next[h] = 0;
+        slot[(p == 0xFFFF ? 4096 : p) * 256 + c] = int16_t(h);
+        return int(h);
+    }
+};
+
+}  // namespace
+
+uint16_t Crc16(std::string_view data) {
+    uint16_t crc = 0;
+    for (unsigned char b : data) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+std::string RleEncode(std::string_view data) {
+    std::string out;
+    size_t i = 0;
+    while (i < data.size()) {
+        unsigned char c = data[i];
+        if (c == 0x90) {
+            out += "\x90";
+            out += '\0';
+            ++i;
+            continue;
+        }
+        size_t run = 1;
+        while (i + run < data.size() && (unsigned char)data[i + run] == c && run < 255) ++run;
+        out += char(c);
+        if (run >= 3) {
+            out += "\x90";
+            out += char(run);
+        } else if (run == 2) {
+            out += char(c);
+        }
+        i += run;
+    }
+    return out;
+}
+
+std::string CrunchEncode(std::string_view data, bool newHash) {
+    std::string out;
+    if (data.empty()) return out;
+    Table t{newHash};
+    for (unsigned c = 0; c < 256; ++c) t.Add(0xFFFF, c);
+    int pending = -1;
+    auto emit = [&](int code) {
+        if (pending < 0) {
+            out += char(code >> 4);
+            pending = code & 0xF;
+        } else {
+            out += char(pending << 4 | code >> 8);
+            out += char(code & 0xFF);
+            pending = -1;
+        }
+    };
+    int free = 4096 - 256;
+    int w = t.slot[4096 * 256 + (unsigned char)data[0]];
+    for (size_t i = 1; i < data.size(); ++i) {
+        unsigned c = (unsigned char)data[i];
+        int s = t.slot[w * 256 + c];
+        if (s >= 0) {
+            w = s;
+            continue;
+        }
+        emit(w);
+        if (free > 0) {
+            t.Add(unsigned(w), c);
+            --free;
+        }
+        w = t.slot[4096 * 256 + c];
+    }
+    emit(w);
+    if (pending >= 0) out += char(pending << 4);
+    return out;
+}
+
+std::string RawMember(std::string_view name, int method, std::string_view data, uint16_t crc,
+                      uint32_t length, uint16_t date, uint16_t time) {
+    std::string m;
+    m += '\x1a';
+    m += char(method);
+    std::string n(name.substr(0, 12));
+    n.resize(13, '\0');
+    m += n;
+    Put32(m, uint32_t(data.size()));
+    Put16(m, date);
+    Put16(m, time);
+    Put16(m, crc);
+    if (method != 1) Put32(m, length);
+    m += data;
+    return m;
+}
+
+std::string EncodeMember(std::string_view name, int method, std::string_view original,
+                         uint16_t date, uint16_t time) {
+    std::string data;
+    switch (method) {
+        case 3: data = RleEncode(original); break;
+        case 5: data = CrunchEncode(original, false); break;
+        case 6: data = CrunchEncode(RleEncode(original), false); break;
+        case 7: data = CrunchEncode(RleEncode(original), true); break;
+        default: data = std::string(original); break;
+    }
+    return RawMember(name, method, data, Crc16(original), uint32_t(original.size()), date, time);
+}
+
+}  // namespace arctest
