@@ -1,1 +1,111 @@
 #include "screen/format.h"
+
+#include <cmath>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace scr {
+
+namespace {
+
+constexpr const char* kMonthNames[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May",  "June",
+                                         "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+constexpr const char* kDayNames[7] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thr.", "Fri.", "Sat."};
+constexpr const char* kNoName = "???";  // a month or weekday the tables do not hold
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The whole part of a stored number; values no record should hold become 0.
+int64_t WholeNumber(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > 9.0e15) return 0;
+    return int64_t(v);
+}
+
+}  // namespace
+
+double CurrentDateNumber() {
+    platform::ClockReading c = platform::Now();
+    return double(int64_t(c.year) * 100000 + c.month * 1000 + c.day * 10 + c.weekday);
+}
+
+double CurrentTimeNumber() {
+    platform::ClockReading c = platform::Now();
+    return double(c.hour * 10000 + c.minute * 100 + c.second);
+}
+
+std::string DateText(double dateNumber) {
+    int64_t n = WholeNumber(dateNumber);
+    int64_t year = n / 100000;
+    int64_t r = n - year * 100000;
+    int64_t month = r / 1000;
+    r -= month * 1000;
+    int64_t day = r / 10;
+    int64_t weekday = r - day * 10;
+    std::string out = weekday >= 0 && weekday <= 6 ? kDayNames[weekday] : kNoName;
+    out += ' ';
+    out += month >= 1 && month <= 12 ? kMonthNames[month - 1] : kNoName;
+    out += ' ' + std::to_string(day) + ", " + std::to_string(year);
+    return out;
+}
+
+std::string TimeText(double timeNumber) {
+    int64_t t = WholeNumber(timeNumber);
+    int64_t hour = t / 10000;
+    std::string suffix = std::string(hour > 11 ? " P.M. " : " A.M. ").substr(0, 5);
+    std::string hourText = hour == 0 ? "12" : std::to_string(hour > 12 ? hour - 12 : hour);
+    std::string minutes = std::to_string((t - hour * 10000) / 100);
+    if (minutes.size() != 2) minutes = "0" + minutes;
+    return hourText + ":" + minutes + suffix;
+}
+
+FileTime UnpackFileTime(uint32_t packed) {
+    uint32_t date = packed >> 16, time = packed & 0xFFFF;
+    return FileTime{int(date >> 9) + 1980, int((date >> 5) & 15), int(date & 31),
+                    int(time >> 11),       int((time >> 5) & 63), int(time & 31) * 2};
+}
+
+uint32_t PackFileTime(const FileTime& t) {
+    uint32_t date = uint32_t((t.year - 1980) & 127) << 9 | uint32_t(t.month & 15) << 5 |
+                    uint32_t(t.day & 31);
+    uint32_t time = uint32_t(t.hour & 31) << 11 | uint32_t(t.minute & 63) << 5 |
+                    uint32_t((t.second / 2) & 31);
+    return date << 16 | time;
+}
+
+std::string HexWord(uint16_t value) {
+    std::string out(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4) out[size_t(i)] = kHexDigits[value & 15];
+    return out;
+}
+
+std::string PadFileName(std::string_view name) {
+    std::string out(name.substr(0, 12));
+    size_t dot = out.find('.');
+    // Without a dot, or with the dot already at the 9th place or beyond, nothing moves.
+    if (dot != std::string::npos && dot < 8) out.insert(0, 8 - dot, ' ');
+    return out.substr(0, 12);
+}
+
+std::string UpperPath(std::string_view path) {
+    std::string out(path.substr(0, 70));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
+bool FileExists(std::string_view name) {
+    dos::File f;
+    if (dos::Open(f, name, 128) != dos::kOk) return false;
+    (void)dos::Close(f);
+    return true;
+}
+
+double DiskFree(int drive, int& percentFree) {
+    percentFree = 0;
+    int64_t free = dos::DiskFree(drive), total = dos::DiskSize(drive);
+    if (free < 0 || total <= 0) return 0.0;
+    percentFree = int(double(free) / double(total) * 100.0);
+    return double(free);
+}
+
+}  // namespace scr

@@ -1,1 +1,141 @@
+#include "screen/format.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos.h"
+#include "platform/headless.h"
+
+namespace {
+
+TEST(DateText, Examples) {
+    struct Case {
+        double number;
+        const char* text;
+    } cases[] = {
+        {198706151, "Mon. June 15, 1987"},
+        {198712314, "Thr. Dec. 31, 1987"},
+        {198705074, "Thr. May 7, 1987"},
+        {202601010, "Sun. Jan. 1, 2026"},
+        {199907316, "Sat. July 31, 1999"},
+        // No name in the tables: month 0 or 13, weekday 7-9.
+        {198700151, "Mon. ??? 15, 1987"},
+        {198713157, "??? ??? 15, 1987"},
+        {0, "Sun. ??? 0, 0"},
+        {-5, "??? ??? 0, 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scr::DateText(c.number), c.text) << c.number;
+}
+
+TEST(TimeText, Examples) {
+    struct Case {
+        double number;
+        const char* text;
+    } cases[] = {
+        {150742, "3:07 P.M."}, {0, "12:00 A.M."},     {120500, "12:05 P.M."},
+        {91500, "9:15 A.M."},  {235959, "11:59 P.M."}, {120000, "12:00 P.M."},
+        {5, "12:00 A.M."},     {115959, "11:59 A.M."}, {130000, "1:00 P.M."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scr::TimeText(c.number), c.text) << c.number;
+}
+
+TEST(ClockNumbers, ComeFromTheClock) {
+    platform::ClockReading at{1987, 6, 15, 1, 15, 7, 42, 99};
+    headless::FixClock(&at);
+    EXPECT_EQ(scr::CurrentDateNumber(), 198706151.0);
+    EXPECT_EQ(scr::CurrentTimeNumber(), 150742.0);
+    headless::FixClock(nullptr);
+}
+
+TEST(FileTimes, UnpackAndPack) {
+    scr::FileTime t = scr::UnpackFileTime(0x0F0F7A3Fu);
+    EXPECT_EQ(t.year, 1987);
+    EXPECT_EQ(t.month, 8);
+    EXPECT_EQ(t.day, 15);
+    EXPECT_EQ(t.hour, 15);
+    EXPECT_EQ(t.minute, 17);
+    EXPECT_EQ(t.second, 62);
+    EXPECT_EQ(scr::PackFileTime(t), 0x0F0F7A3Fu);
+    for (uint32_t packed : {0x00210000u, 0xFF9FBF7Du, 0x5A8C6B21u}) {
+        EXPECT_EQ(scr::PackFileTime(scr::UnpackFileTime(packed)), packed) << packed;
+    }
+}
+
+TEST(HexWord, Digits) {
+    EXPECT_EQ(scr::HexWord(0x2A3F), "2A3F");
+    EXPECT_EQ(scr::HexWord(7), "0007");
+    EXPECT_EQ(scr::HexWord(0), "0000");
+    EXPECT_EQ(scr::HexWord(65535), "FFFF");
+}
+
+TEST(PadFileName, DotGoesToTheNinthPlace) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"READ.ME", "    READ.ME"},
+        {"ABC.TXT", "     ABC.TXT"},
+        {"A.B", "       A.B"},
+        {"FILEAREA.QLM", "FILEAREA.QLM"},
+        {".X", "        .X"},
+        {"NODOT", "NODOT"},
+        {"LONGERNAME.X", "LONGERNAME.X"},
+        {"A.BCDEFGHIJK", "       A.BCD"},  // cut to 12
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scr::PadFileName(c.in), c.out) << c.in;
+}
+
+TEST(UpperPath, LettersOnly) {
+    EXPECT_EQ(scr::UpperPath("c:\\files\\up"), "C:\\FILES\\UP");
+    EXPECT_EQ(scr::UpperPath("a1_\x84z"), "A1_\x84Z");
+    EXPECT_EQ(scr::UpperPath(std::string(80, 'x')), std::string(70, 'X'));
+}
+
+class FormatFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/qlm_fmt_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        root = dir;
+        setenv("QLM_DRIVES", ("C=" + root).c_str(), 1);
+        dos::ReloadDrives();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(root);
+        unsetenv("QLM_DRIVES");
+        dos::ReloadDrives();
+    }
+    std::string root;
+};
+
+TEST_F(FormatFiles, FileExistsOpensForReadingAndWriting) {
+    std::ofstream(root + "/Catalog.new") << "x";
+    std::ofstream(root + "/ro.txt") << "x";
+    chmod((root + "/ro.txt").c_str(), 0444);
+    std::filesystem::create_directory(root + "/SUB");
+    EXPECT_TRUE(scr::FileExists("CATALOG.NEW"));
+    EXPECT_TRUE(scr::FileExists("c:\\catalog.new"));
+    EXPECT_FALSE(scr::FileExists("MISSING.TXT"));
+    EXPECT_FALSE(scr::FileExists("NODIR\\MISSING.TXT"));
+    EXPECT_FALSE(scr::FileExists("RO.TXT"));  // read-only counts as missing
+    EXPECT_FALSE(scr::FileExists("SUB"));
+    EXPECT_FALSE(scr::FileExists("Q:\\X"));
+}
+
+TEST_F(FormatFiles, DiskFreeWithPercentage) {
+    int percent = -1;
+    double free = scr::DiskFree(0, percent);
+    EXPECT_GT(free, 0.0);
+    EXPECT_GE(percent, 0);
+    EXPECT_LE(percent, 100);
+    EXPECT_EQ(scr::DiskFree(3, percent), free);
+    EXPECT_EQ(scr::DiskFree(4, percent), 0.0);
+    EXPECT_EQ(percent, 0);
+}
+
+}  // namespace
