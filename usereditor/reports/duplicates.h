@@ -1,0 +1,23 @@
+// The duplicate report: every pair of users who share a phone number or a password.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ue::reports {
+
+// The text of DUPES.TXT (CRLF line ends) for the user records in users, dated with dateText.
+// Lines come as the pairwise comparison gives them: for each user i that is not deleted, for
+// each later user j, the phone line, then the password line. The file is read once and the
+// pairs are found in memory, so the cost follows the number of lines, not n x n.
+std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText);
+
+// The heading line and one duplicate line, shared with the checks of the report.
+std::string DuplicateHeading(std::string_view dateText);
+std::string PhoneLine(size_t i, std::string_view nameI, std::string_view phoneI, size_t j,
+                      std::string_view nameJ, std::string_view phoneJ);
+std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string_view nameJ);
+
+}  // namespace ue::reports

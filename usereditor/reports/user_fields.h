@@ -1,0 +1,44 @@
+// Where the reports find their fields in a raw 337-byte user record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ue::reports {
+
+constexpr size_t kUserSize = 337;
+constexpr size_t kNameAt = 0;       // LenString 30
+constexpr size_t kPasswordAt = 94;  // LenString 12
+constexpr size_t kPhoneAt = 107;    // LenString 13
+constexpr size_t kIdNumberAt = 121;
+constexpr size_t kUploadsAt = 139;
+constexpr size_t kDownloadsAt = 141;
+constexpr size_t kMessagesAt = 143;
+constexpr size_t kDeletedAt = 195;
+
+inline size_t UserCount(std::span<const uint8_t> users) { return users.size() / kUserSize; }
+inline const uint8_t* UserAt(std::span<const uint8_t> users, size_t k) {
+    return users.data() + k * kUserSize;
+}
+
+// Every whole record of the user file, read once through the shared handle.
+std::vector<uint8_t> ReadAllUsers();
+// The sorted list's input: opens the user file for reading, hands every whole record to take,
+// one at a time, and closes it again.
+void ForEachUserRecord(const std::function<void(const uint8_t*)>& take);
+// Closes the shared handle before the final sort.
+void CloseSharedUserFile();
+// Seconds since the noted time of day (the sharing waits).
+struct TimeOfDay {
+    int hour, minute, second, hundredths;
+};
+TimeOfDay NoteTime();
+double SecondsSince(const TimeOfDay& start);
+// Creates (or replaces) a text file and writes the text; errors are not reported.
+void WriteTextFile(std::string_view name, std::string_view text);
+
+}  // namespace ue::reports

@@ -1,0 +1,54 @@
+// The reports' side of the shared user file and their text files.
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "usereditor/reports/user_fields.h"
+#include "usereditor/shell/user_file.h"
+
+namespace ue::reports {
+
+static_assert(kUserSize == shell::kUserRecordSize);
+
+std::vector<uint8_t> ReadAllUsers() {
+    const int n = shell::UserCount();
+    std::vector<uint8_t> users;
+    users.reserve(static_cast<size_t>(n) * kUserSize);
+    shell::UserRecord record;
+    for (int k = 1; k <= n; ++k) {
+        if (!shell::ReadUserRecord(k, record)) break;
+        users.insert(users.end(), record.bytes.begin(), record.bytes.end());
+    }
+    return users;
+}
+
+void ForEachUserRecord(const std::function<void(const uint8_t*)>& take) {
+    if (shell::OpenUserFile(shell::UserFileRead) != shell::OpenResult::kOpen) return;
+    const int n = shell::UserCount();
+    shell::UserRecord second;  // the second record buffer, beside the current one
+    for (int k = 1; k <= n; ++k) {
+        if (!shell::ReadUserRecord(k, second)) break;
+        take(second.bytes.data());
+    }
+    shell::CloseUserFile();
+}
+
+void CloseSharedUserFile() { shell::CloseUserFile(); }
+
+TimeOfDay NoteTime() {
+    const platform::ClockReading now = platform::Now();
+    return {now.hour, now.minute, now.second, now.hundredths};
+}
+
+double SecondsSince(const TimeOfDay& start) {
+    return shell::ElapsedSeconds(start.hour, start.minute, start.second, start.hundredths);
+}
+
+void WriteTextFile(std::string_view name, std::string_view text) {
+    dos::File f;
+    if (dos::Create(f, name, 1) != 0) return;
+    uint32_t done = 0;
+    (void)dos::WriteBlock(f, text.data(), static_cast<uint32_t>(text.size()), done);
+    (void)dos::Sync(f);
+    (void)dos::Close(f);
+}
+
+}  // namespace ue::reports
