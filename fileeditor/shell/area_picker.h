@@ -6,6 +6,8 @@
 // above or below.
 #pragma once
 
+#include <string>
+
 #include "screen/screen.h"
 
 namespace fe::shell {
@@ -26,8 +28,23 @@ int AreaListImageRows();
 // Puts AreaListImage back on the screen.
 void ShowAreaListImage();
 
-// The title lines and information lines under the list for the current area.
+// The title lines and information lines under the list for the current area, with the free
+// space of its drive computed anew.
 void DrawInformationLines();
+// The same with the free space as last computed (the opening screen's lines).
+void DrawStartInformationLines();
+
+// The command-line argument the picker tries once, on its first entry.
+void SetCommandLineArgument(const std::string& argument);
+// The area the argument names by the matching rules (exact path, path without its drive, the
+// trailing directory names run together), or 0.
+int MatchArea(const std::string& argument);
+
+// Free space of a drive (0 = default) for the information lines.
+void ComputeFreeSpace(int drive);
+
+// The first entry of the program puts the bar on area 1 (tests reset it).
+void ResetPicker();
 
 // Drive number of a drive letter: A..O (either case) give 1..15, anything else 0 (no drive).
 int DriveNumber(char letter);

@@ -1,0 +1,159 @@
+#include "fileeditor/areas/area_list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "fileeditor/areas/area_menu.h"
+#include "fileeditor/shell/area_picker.h"
+#include "fileeditor/shell/file_editor.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "screen/format.h"
+#include "screen/screen.h"
+
+namespace fe::areas {
+
+namespace {
+
+int count = 0;
+std::array<std::string, kMaxAreas> descriptions;
+std::array<std::string, kMaxAreas> paths;
+int current = 1;
+dos::File list;
+bool justCreated = false;
+const std::string kNoText;
+
+void Check(int rc, const char* place) {
+    if (rc != dos::kOk) platform::RuntimeError(rc, place);
+}
+
+void ReadRecordAt(dos::File& f, int64_t record, uint8_t* buffer, const char* place) {
+    Check(dos::Seek(f, record), place);
+    Check(dos::Read(f, buffer), place);
+}
+
+}  // namespace
+
+int AreaCount() { return count; }
+
+const std::string& AreaDescription(int n) {
+    return n >= 1 && n <= count ? descriptions[n - 1] : kNoText;
+}
+
+const std::string& AreaPath(int n) { return n >= 1 && n <= count ? paths[n - 1] : kNoText; }
+
+int CurrentArea() { return current; }
+void SetCurrentArea(int n) { current = n; }
+
+void OpenAreaList() {
+    if (dos::IsOpen(list)) return;
+    if (dos::Open(list, "FileArea.QLM", kAreaRecordSize) == dos::kOk) return;
+    scr::ClearWindow();
+    scr::ConsoleWrite("\a");
+    scr::ConsoleWrite("Quillmere | 'FILEAREA.QLM'  not available.\r\n");
+    scr::NormalCursor();
+    scr::ConsoleWrite("Create New FILEAREA.QLM ? [Y/N] ");
+    uint8_t key = scr::ReadKeyByte();
+    scr::HideCursor();
+    if (key != 'Y' && key != 'y') fe::shell::ExitFileEditor();
+    Check(dos::Create(list, "FILEAREA.QLM", kAreaRecordSize), "OpenAreaList");
+    justCreated = true;
+}
+
+void CloseAreaList() {
+    if (dos::IsOpen(list)) Check(dos::Close(list), "CloseAreaList");
+}
+
+bool AreaListOpen() { return dos::IsOpen(list); }
+
+int64_t AreaListRecords() {
+    int64_t records = 0;
+    Check(dos::RecordCount(list, records), "AreaListRecords");
+    return records;
+}
+
+void ReloadAreaTable() {
+    OpenAreaList();
+    int64_t records = AreaListRecords();
+    count = 0;
+    std::array<uint8_t, kAreaRecordSize> buffer{};
+    while (count < records && count < kMaxAreas) {
+        ReadRecordAt(list, count, buffer.data(), "LoadAreaTable");
+        AreaRecord r = DecodeAreaRecord(buffer.data());
+        descriptions[count] = r.Description;
+        paths[count] = r.AreaPath;
+        ++count;
+    }
+    CloseAreaList();
+}
+
+void LoadAreaTable() {
+    OpenAreaList();
+    if (justCreated) {
+        CloseAreaList();
+        AddArea();
+        justCreated = false;
+    }
+    ReloadAreaTable();
+    fe::shell::DrawAreaList();
+}
+
+AreaRecord ReadArea(int n) {
+    std::array<uint8_t, kAreaRecordSize> buffer{};
+    ReadRecordAt(list, n - 1, buffer.data(), "ReadArea");
+    return DecodeAreaRecord(buffer.data());
+}
+
+void WriteArea(int n, const AreaRecord& record) {
+    // Only existing areas of the table are rewritten; nothing lands past entry 50.
+    if (n < 1 || n > kMaxAreas || n > AreaListRecords()) return;
+    std::array<uint8_t, kAreaRecordSize> buffer{};
+    EncodeAreaRecord(record, buffer.data());
+    Check(dos::Seek(list, n - 1), "WriteArea");
+    Check(dos::Write(list, buffer.data()), "WriteArea");
+}
+
+void AppendArea(const AreaRecord& record) {
+    int64_t records = AreaListRecords();
+    if (records >= kMaxAreas) return;
+    std::array<uint8_t, kAreaRecordSize> buffer{};
+    EncodeAreaRecord(record, buffer.data());
+    Check(dos::Seek(list, records), "AppendArea");
+    Check(dos::Write(list, buffer.data()), "AppendArea");
+}
+
+void RemoveArea(int n, void (*afterRename)()) {
+    dos::File temp;
+    Check(dos::Create(temp, "TempArea.QLM", kAreaRecordSize), "RemoveArea");
+    int64_t records = AreaListRecords();
+    std::array<uint8_t, kAreaRecordSize> buffer{};
+    for (int64_t i = 1; i <= records; ++i) {
+        if (i == n) continue;
+        ReadRecordAt(list, i - 1, buffer.data(), "RemoveArea");
+        Check(dos::Write(temp, buffer.data()), "RemoveArea");
+    }
+    Check(dos::Sync(temp), "RemoveArea");
+    Check(dos::Close(temp), "RemoveArea");
+    CloseAreaList();
+    (void)dos::Erase("filearea.bak");  // no backup yet is fine
+    Check(dos::Rename("filearea.qlm", "filearea.bak"), "RemoveArea");
+    if (afterRename) afterRename();
+    scr::Pause(500);
+    Check(dos::Rename("temparea.qlm", "FILEAREA.QLM"), "RemoveArea");
+    if (afterRename) afterRename();
+    scr::Pause(500);
+}
+
+void StampLastFileDate(int n) {
+    OpenAreaList();
+    if (n >= 1 && n <= AreaListRecords()) {
+        AreaRecord r = ReadArea(n);
+        r.LastFileDate = scr::CurrentDateNumber();
+        WriteArea(n, r);
+    }
+    CloseAreaList();
+}
+
+std::string AreaDirectoryFile(int n) { return AreaPath(n) + "\\DIR.QLM"; }
+
+}  // namespace fe::areas

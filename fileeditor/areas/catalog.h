@@ -1,0 +1,16 @@
+// The download catalog Catalog.new: every entry of every area below a lock-out level.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fe::areas {
+
+// Writes Catalog.new (CRLF lines) in the working directory for the areas whose AccessLevel is
+// below lockOut. An empty area list writes nothing and leaves an older catalog alone.
+void BuildCatalog(int lockOut);
+
+// The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
+std::string CatalogNameField(std::string_view fileName);
+
+}  // namespace fe::areas

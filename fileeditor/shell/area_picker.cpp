@@ -1,0 +1,362 @@
+#include "fileeditor/shell/area_picker.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/areas/catalog.h"
+#include "fileeditor/shell/file_editor.h"
+#include "fileeditor/shell/picker_help.h"
+#include "platform/dos.h"
+#include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/frames.h"
+#include "screen/title.h"
+
+namespace fe::shell {
+
+namespace {
+
+using fe::areas::AreaCount;
+using fe::areas::CurrentArea;
+
+constexpr uint8_t kFrameAttr = 1;       // blue on black: the list frame
+constexpr uint8_t kNumberAttr = 14;     // yellow on black: area numbers
+constexpr uint8_t kSeparatorAttr = 15;  // white on black: " - "
+constexpr uint8_t kTextAttr = 13;       // light magenta on black: descriptions
+constexpr uint8_t kBlankAttr = 7;       // light grey on black: row blanking
+constexpr uint8_t kInfoAttr = 14;       // yellow on black: information lines
+constexpr int kBarWidth = 33;
+constexpr int kShownRowsMax = 12;  // 24 areas: the most the screen shows tidily
+
+bool firstEntry = true;
+bool commandLinePending = false;
+std::string commandLine;
+bool menuRequested = false;
+int lastListRow = 2;
+int topRow = 0;  // the first list row shown (0-based) when the list scrolls
+scr::CellBuffer image{};
+int imageRows = 0;
+bool freeKnown = false;
+std::string freeText;
+int freePercent = 0;
+
+int TotalRows() { return (AreaCount() + 1) / 2; }
+int ShownRows() { return std::min(TotalRows(), kShownRowsMax); }
+
+int BarRow(int area) { return 3 + (area - 1) / 2 - topRow; }
+int BarColumn(int area) { return area % 2 == 1 ? 8 : 47; }
+
+// Keeps topRow so that the area's row is on the screen; true when it had to change.
+bool ScrollTo(int area) {
+    int row = (area - 1) / 2;
+    int top = topRow;
+    if (row < top) top = row;
+    if (row >= top + kShownRowsMax) top = row - kShownRowsMax + 1;
+    top = std::clamp(top, 0, std::max(0, TotalRows() - kShownRowsMax));
+    bool changed = top != topRow;
+    topRow = top;
+    return changed;
+}
+
+std::string Number2(int n) {
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? " " + s : s;
+}
+
+void WriteAreaCell(int row, int col, int area) {
+    scr::WriteAt(row, col, kFrameAttr, "\xBA");
+    scr::WriteAt(row, col + 1, kNumberAttr, Number2(area));
+    scr::WriteAt(row, col + 3, kSeparatorAttr, " - ");
+    scr::WriteAt(row, col + 6, kTextAttr, fe::areas::AreaDescription(area).substr(0, 30));
+}
+
+std::string Border(char left, char middle, char right) {
+    return std::string(1, left) + std::string(38, '\xCD') + middle + std::string(37, '\xCD') +
+           right;
+}
+
+bool Mono() { return scr::QueryVideoMode() == 7; }
+
+void BarOn() {
+    int area = CurrentArea();
+    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth, Mono() ? 120 : 79);
+    scr::Tone(3000);
+    scr::Silence();
+}
+
+void BarOff() {
+    int area = CurrentArea();
+    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth, Mono() ? 15 : 13);
+    scr::Tone(5000);
+    scr::Silence();
+}
+
+void MoveBar(int area) {
+    BarOff();
+    fe::areas::SetCurrentArea(area);
+    if (ScrollTo(area)) DrawAreaList();
+    BarOn();
+}
+
+void Animate() {
+    int n = 1;
+    do {
+        scr::DrawLogoFrame(n);
+        ++n;
+        scr::Pause(scr::LogoFrameMillis);
+        if (n == 50) n = 1;
+    } while (!scr::KeyReady());
+}
+
+void WriteInformationText() {
+    int last = lastListRow;
+    if (AreaCount() == 0) {
+        scr::WriteCentered(last + 3, 1, 80, kInfoAttr, "  No File Areas yet  ");
+        scr::WriteCentered(last + 4, 1, 80, kInfoAttr, "F2 opens the area menu to add one");
+        return;
+    }
+    int area = CurrentArea();
+    // The number may have lost a digit since the last time.
+    scr::WriteCentered(last + 3, 1, 80, kInfoAttr, scr::Blanks(16));
+    scr::WriteCentered(last + 3, 1, 80, kInfoAttr, "File Area " + std::to_string(area));
+    scr::WriteCentered(last + 4, 1, 80, kInfoAttr, fe::areas::AreaDescription(area));
+    if (freeKnown) {
+        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, freeText + " Available on Area's Drive");
+        scr::WriteCentered(last + 6, 1, 80, kInfoAttr,
+                           " " + std::to_string(freePercent) + "% of Drive is Free ");
+    } else {
+        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, "    Area's Drive not available    ");
+        scr::WriteCentered(last + 6, 1, 80, kInfoAttr, scr::Blanks(23));
+    }
+}
+
+void HelpPage(const std::vector<std::string>& lines) {
+    scr::FillBlock(1, 1, 25, 80, kHelpAttr, ' ');
+    int row = 1;
+    for (const std::string& line : lines) scr::WriteAt(row++, 1, kHelpAttr, line);
+    scr::WriteAt(25, 1, kHelpAttr, "press any key to continue...");
+    (void)scr::GetKey();
+}
+
+void Help() {
+    scr::CellBuffer saved{};
+    scr::SaveBlock(1, 1, 25, 80, saved);
+    HelpPage(HelpPageOne());
+    HelpPage(HelpPageTwo());
+    scr::RestoreBlock(1, 1, 25, 80, saved);
+}
+
+void CatalogPrompt() {
+    scr::CellBuffer saved{};
+    scr::SaveBlock(1, 1, 25, 80, saved);
+    scr::FramedBox(2, 2, 5, 78, kMainAttr, kBorderAttr, scr::FrameStyle(1));
+    scr::WriteAt(5, 5, kMainAttr, "Build New DownLoad File Catalog");
+    scr::WriteAt(3, 5, kMainAttr, "Lock out Areas AT or ABOVE level: ");
+    int level = 0;
+    for (;;) {
+        scr::TextAttr = kMainAttr;
+        scr::MoveCursor(39, 3);
+        scr::NormalCursor();
+        std::string line = scr::ReadLine();
+        scr::HideCursor();
+        // An empty answer leaves the old catalog alone.
+        if (scr::TrimBlanks(line).empty()) {
+            scr::RestoreBlock(1, 1, 25, 80, saved);
+            return;
+        }
+        if (scr::ConvertNumber(line, level)) break;
+        scr::NoticeBox("Number not valid!");
+        scr::WriteAt(3, 39, kMainAttr, scr::Blanks(39));
+    }
+    scr::WriteAt(3, 5, kMainAttr, "File catalog is now being written to disk.");
+    scr::Pause(0);  // shows the line while the catalog is written
+    fe::areas::BuildCatalog(level);
+    scr::RestoreBlock(1, 1, 25, 80, saved);
+}
+
+}  // namespace
+
+void DrawAreaList() {
+    int count = AreaCount();
+    ScrollTo(std::clamp(CurrentArea(), 1, std::max(1, count)));
+    int shown = ShownRows();
+    scr::WriteAt(2, 2, kFrameAttr, Border('\xC9', '\xCB', '\xBB'));
+    for (int r = 0; r < shown; ++r) {
+        int row = 3 + r;
+        int area = 2 * (topRow + r) + 1;
+        scr::FillBlock(row, 2, 1, 78, kBlankAttr, ' ');
+        WriteAreaCell(row, 2, area);
+        if (area + 1 <= count) {
+            WriteAreaCell(row, 41, area + 1);
+            scr::WriteAt(row, 79, kFrameAttr, "\xBA");
+        } else {
+            scr::WriteAt(row, 41, kFrameAttr, "\xBA" + scr::Blanks(37) + "\xBA");
+        }
+    }
+    lastListRow = 2 + shown;
+    scr::WriteAt(lastListRow + 1, 2, kFrameAttr, Border('\xC8', '\xCA', '\xBC'));
+    // Arrows on the borders when the list runs on above or below what is shown.
+    if (topRow > 0) {
+        scr::WriteAt(2, 4, kNumberAttr, "\x1E");
+        scr::WriteAt(2, 77, kNumberAttr, "\x1E");
+    }
+    if (topRow + shown < TotalRows()) {
+        scr::WriteAt(lastListRow + 1, 4, kNumberAttr, "\x1F");
+        scr::WriteAt(lastListRow + 1, 77, kNumberAttr, "\x1F");
+    }
+    imageRows = lastListRow + 1;
+    scr::SaveBlock(1, 1, imageRows, 80, image);
+}
+
+void PickArea() {
+    int count = AreaCount();
+    if (firstEntry) {
+        fe::areas::SetCurrentArea(1);
+        topRow = 0;
+        firstEntry = false;
+    }
+    if (count > 0) {
+        // After a deletion the current area may lie past the end: take the last one.
+        if (CurrentArea() > count) fe::areas::SetCurrentArea(count);
+        if (CurrentArea() < 1) fe::areas::SetCurrentArea(1);
+        if (ScrollTo(CurrentArea())) DrawAreaList();
+        BarOn();
+    }
+    if (commandLinePending) {
+        commandLinePending = false;
+        int match = count > 0 ? MatchArea(commandLine) : 0;
+        if (match != 0) {
+            if (match != CurrentArea()) MoveBar(match);
+            return;
+        }
+        scr::Tone(2500);
+        scr::Pause(500);
+        scr::Silence();
+    }
+    for (;;) {
+        Animate();
+        uint8_t key = scr::GetKey();
+        int area = CurrentArea();
+        switch (key) {
+        case scr::KeyUp:
+            if (count > 0 && area > 2) MoveBar(area - 2);
+            break;
+        case scr::KeyDown:
+            if (count > 0 && area + 2 <= count) MoveBar(area + 2);
+            break;
+        case scr::KeyLeft:
+            if (count > 0 && area > 1) MoveBar(area - 1);
+            break;
+        case scr::KeyRight:
+            if (count > 0) MoveBar(area == count ? 1 : area + 1);
+            break;
+        case scr::KeyEnter:
+        case scr::KeyF3:
+            if (count > 0) {
+                BarOff();
+                return;
+            }
+            break;
+        case scr::KeyF2:
+            menuRequested = true;
+            if (count > 0) BarOff();
+            return;
+        case scr::KeyF1:
+            Help();
+            break;
+        case scr::KeyF4:
+            CatalogPrompt();
+            break;
+        case scr::KeyF10:
+            ExitFileEditor();
+        default:
+            break;
+        }
+        DrawInformationLines();
+    }
+}
+
+bool AreaMenuRequested() { return menuRequested; }
+void ClearAreaMenuRequest() { menuRequested = false; }
+
+int LastListRow() { return lastListRow; }
+const scr::CellBuffer& AreaListImage() { return image; }
+int AreaListImageRows() { return imageRows; }
+void ShowAreaListImage() {
+    if (imageRows > 0) scr::RestoreBlock(1, 1, imageRows, 80, image);
+}
+
+void DrawInformationLines() {
+    scr::WriteCentered(lastListRow + 4, 1, 80, kInfoAttr, scr::Blanks(34));
+    if (AreaCount() > 0) {
+        const std::string& path = fe::areas::AreaPath(CurrentArea());
+        int drive = path.empty() ? 0 : DriveNumber(path[0]);
+        if (drive == 0) {
+            freeKnown = false;
+        } else {
+            ComputeFreeSpace(drive);
+        }
+    }
+    scr::DrawTitleLines(lastListRow);
+    WriteInformationText();
+}
+
+void DrawStartInformationLines() {
+    scr::DrawTitleLines(lastListRow);
+    WriteInformationText();
+}
+
+void ComputeFreeSpace(int drive) {
+    if (drive != 0 && !dos::DriveExists(drive)) {
+        freeKnown = false;
+        return;
+    }
+    int percent = 0;
+    double bytes = scr::DiskFree(drive, percent);
+    std::string text = std::to_string(static_cast<int64_t>(bytes));
+    if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
+    freeText = text;
+    freePercent = percent;
+    freeKnown = true;
+}
+
+void SetCommandLineArgument(const std::string& argument) {
+    commandLine = argument;
+    commandLinePending = true;
+}
+
+int MatchArea(const std::string& a) {
+    for (int i = 1; i <= AreaCount(); ++i) {
+        const std::string& path = fe::areas::AreaPath(i);
+        if (a == path) return i;
+        size_t first = path.find('\\');
+        if (first == std::string::npos) continue;
+        if (a == path.substr(first)) return i;
+        std::string tail;
+        for (size_t j = path.size(); j-- > first;) {
+            if (path[j] == '\\') {
+                if (a == tail) return i;
+            } else {
+                tail.insert(tail.begin(), path[j]);
+            }
+        }
+    }
+    return 0;
+}
+
+void ResetPicker() {
+    firstEntry = true;
+    commandLinePending = false;
+    commandLine.clear();
+    menuRequested = false;
+    topRow = 0;
+}
+
+int DriveNumber(char letter) {
+    if (letter >= 'a' && letter <= 'o') return letter - 'a' + 1;
+    if (letter >= 'A' && letter <= 'O') return letter - 'A' + 1;
+    return 0;
+}
+
+}  // namespace fe::shell

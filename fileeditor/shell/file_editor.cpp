@@ -1,0 +1,97 @@
+#include "fileeditor/shell/file_editor.h"
+
+#include <string>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/areas/area_menu.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/file_list_screen.h"
+#include "fileeditor/shell/area_picker.h"
+#include "platform/process.h"
+#include "screen/frames.h"
+#include "screen/screen.h"
+#include "screen/title.h"
+
+namespace fe::shell {
+
+namespace {
+
+void DrawScreenFrame() {
+    scr::DrawFrame(1, 1, 25, 80, kMainAttr, 0, scr::FrameStyle(1), true, "");
+    scr::WriteCentered(1, 1, 80, kMainAttr, "[ File Areas ]");
+}
+
+void ClearScreen() {
+    scr::SetWindow(1, 1, 80, 25);
+    scr::ClearWindow();
+}
+
+// The chosen area has no usable DIR.QLM: say so and leave the key for the picker.
+void MissingDirectoryWindow(int area) {
+    scr::FramedBox(12, 6, 6, 69, kMainAttr, kBorderAttr, scr::FrameStyle(1));
+    scr::WriteCentered(14, 1, 80, kBorderAttr, fe::areas::AreaDirectoryFile(area));
+    scr::WriteCentered(15, 1, 80, kBorderAttr,
+                       "not found in " + fe::areas::AreaDescription(area) + " directory");
+    scr::WriteCentered(16, 1, 80, kBorderAttr, "press any key to continue.");
+    while (!scr::KeyReady()) scr::Pause(20);
+}
+
+}  // namespace
+
+void DrawPickerScreen() {
+    fe::areas::LoadAreaTable();
+    int last = LastListRow();
+    scr::CellBuffer block{};
+    scr::SaveBlock(2, 2, last, 78, block);
+    DrawScreenFrame();
+    scr::DrawPictures();
+    DrawStartInformationLines();
+    scr::RestoreBlock(2, 2, last, 78, block);
+}
+
+int RunFileEditor(int argc, char** argv) {
+    scr::ScreenInit();
+    (void)scr::QueryVideoMode();
+    scr::TextAttr = kPromptAttr;
+    ResetPicker();
+    scr::HideCursor();
+    ClearScreen();
+    fe::areas::SetCurrentArea(1);
+    ComputeFreeSpace(0);
+    DrawPickerScreen();
+    if (argc > 1) SetCommandLineArgument(argv[1]);
+    for (;;) {
+        scr::TextAttr = kMainAttr;
+        PickArea();
+        if (AreaMenuRequested()) {
+            fe::areas::AreaMenu();
+            ClearAreaMenuRequest();
+            continue;
+        }
+        scr::CellBuffer saved{};
+        scr::SaveBlock(1, 1, 25, 80, saved);
+        int area = fe::areas::CurrentArea();
+        if (fe::dir::OpenDirectory(fe::areas::AreaPath(area)) != 0) {
+            MissingDirectoryWindow(area);
+            scr::RestoreBlock(1, 1, 25, 80, saved);
+            continue;
+        }
+        fe::dir::FileListScreen();
+        scr::RestoreBlock(1, 1, 25, 80, saved);
+        fe::dir::CloseDirectory();
+    }
+}
+
+void ExitFileEditor() {
+    if (fe::dir::DirectoryOpen()) {
+        fe::dir::CloseDirectory();
+        scr::NormalCursor();
+        ClearScreen();
+        platform::EndProgram(0);
+    }
+    ClearScreen();
+    scr::NormalCursor();
+    platform::EndProgram(0, "\nThanks for using QLMFE!\n");
+}
+
+}  // namespace fe::shell

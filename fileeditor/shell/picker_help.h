@@ -1,0 +1,15 @@
+// The two pages of the area picker's help screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fe::shell {
+
+constexpr uint8_t kHelpAttr = 11;  // light cyan on black
+
+const std::vector<std::string>& HelpPageOne();  // rows 1-23
+const std::vector<std::string>& HelpPageTwo();  // rows 1-12
+
+}  // namespace fe::shell
