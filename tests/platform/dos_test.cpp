@@ -355,6 +355,29 @@ TEST_F(DosTest, WriteLockConflictsWithAnotherProcess) {
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
+// The helper other tests use as the second process: it holds the same lock until it ends.
+TEST_F(DosTest, HoldlockToolHoldsTheWriteLock) {
+    // The build tree: QLM_BINARY_DIR, or two levels above this test binary.
+    const char* bin = std::getenv("QLM_BINARY_DIR");
+    std::string tool = bin ? std::string(bin) + "/tools/holdlock"
+                           : (fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() /
+                              "tools/holdlock").string();
+    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
+    Put("SList.qlm", "list");
+    FILE* p = popen((tool + " " + root + "/slist.QLM 0.3").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[16] = {};
+    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+    EXPECT_STREQ(line, "locked\n");
+    dos::File f;
+    EXPECT_EQ(dos::Create(f, "SLIST.QLM", 33, true), dos::kAccessDenied);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dos::Create(f, "SLIST.QLM", 33, true), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_EQ(system((tool + " " + root + "/NONE.QLM 0 2>/dev/null").c_str()) >> 8, 2);
+}
+
 TEST_F(DosTest, DrivesFreeSpaceAndNumbers) {
     EXPECT_TRUE(dos::DriveExists(0));
     EXPECT_TRUE(dos::DriveExists(3));
