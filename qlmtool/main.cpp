@@ -1,0 +1,67 @@
+// qlmtool: the editors' reports, catalog, archive code and a data check, without a terminal,
+// for scheduled batch events. Works in the current directory (the host's home) and maps drives
+// through QLM_DRIVES as the editors do.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "qlmtool/host_files.h"
+#include "qlmtool/subcommands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qlmtool COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Runs in the host's home directory (the current directory); drives as in QLM_DRIVES.\n"
+    "\n"
+    "  catalog LEVEL        write Catalog.new of the areas below access LEVEL (0-255)\n"
+    "  bulletins            write POSTERS.TXT, UPLOADS.TXT and DNLOADS.TXT\n"
+    "  dupes                write DUPES.TXT, the users sharing a phone or a password\n"
+    "  slist                write SList.qlm, the users sorted by name\n"
+    "  arc list ARCHIVE     list the members of an ARC archive\n"
+    "  arc test ARCHIVE     decode every member and check its CRC, writing nothing\n"
+    "  arc extract ARCHIVE DIR   extract every member into DIR\n"
+    "  dump areas           FILEAREA.QLM as JSON lines\n"
+    "  dump dir AREA        an area's DIR.QLM as JSON lines (AREA: number or DOS path)\n"
+    "  dump users           USERLIST.QLM as JSON lines (passwords left out)\n"
+    "  check                report damage in FILEAREA.QLM, every DIR.QLM and USERLIST.QLM\n"
+    "\n"
+    "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
+    "2 usage error. COMMAND --help shows this text.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+
+constexpr Command kCommands[] = {
+    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins}, {"dupes", tool::Dupes},
+    {"slist", tool::SortedList}, {"arc", tool::Arc},            {"dump", tool::Dump},
+    {"check", tool::Check},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return tool::Fail(2, "no command; qlmtool --help lists them");
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    // Shared code that would wait for a key has no operator here.
+    headless::OnKeysExhausted([] {
+        std::fprintf(stderr, "qlmtool: the operation asked for a key\n");
+        std::exit(1);
+    });
+    for (const Command& c : kCommands) {
+        if (args[0] == c.name) return c.run(args);
+    }
+    return tool::Fail(2, "unknown command '" + args[0] + "'; qlmtool --help lists them");
+}
