@@ -1,6 +1,8 @@
 #include "fileeditor/directory/directory_file.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -29,6 +31,12 @@ int64_t Records(dos::File& f, std::string_view place) {
     int64_t n = 0;
     Check(dos::RecordCount(f, n), place);
     return n;
+}
+
+// The marker test on raw bytes: compaction needs no other field.
+bool IsMarkedName(const uint8_t* r) {
+    std::string_view name(reinterpret_cast<const char*>(r + 1), r[0] > kFileNameCap ? kFileNameCap : r[0]);
+    return name == kDeletedMarker || name == kMovedMarker;
 }
 
 }  // namespace
@@ -72,6 +80,11 @@ void ReadEntry(int n) {
     current = DecodeFileRecord(raw.data());
 }
 
+void ReadRawEntries(int first, int count, uint8_t* out) {
+    Check(dos::Seek(directory, first - 1), "ReadEntry");
+    Check(dos::Read(directory, out, static_cast<uint32_t>(count)), "ReadEntry");
+}
+
 void WriteEntry(int n) { WriteRecordAt(directory, n - 1, current, "WriteEntry"); }
 
 void AppendEntry(const FileRecord& record) {
@@ -95,12 +108,21 @@ void CompactDirectory(const std::string& areaPath) {
     dos::File work;
     Check(dos::Create(work, InArea(areaPath, "DIR.TMP"), kFileRecordSize), "CompactDirectory");
     int64_t total = Records(directory, "CompactDirectory");
-    std::array<uint8_t, kFileRecordSize> raw{};
+    constexpr int64_t kBlock = 512;
+    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
     Check(dos::Seek(directory, 0), "CompactDirectory");
-    for (int64_t n = 0; n < total; ++n) {
-        Check(dos::Read(directory, raw.data()), "CompactDirectory");
-        if (IsMarked(DecodeFileRecord(raw.data()))) continue;
-        Check(dos::Write(work, raw.data()), "CompactDirectory");
+    for (int64_t done = 0; done < total;) {
+        auto chunk = static_cast<uint32_t>(total - done < kBlock ? total - done : kBlock);
+        Check(dos::Read(directory, in.data(), chunk), "CompactDirectory");
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < chunk; ++i) {
+            const uint8_t* r = in.data() + i * kFileRecordSize;
+            if (IsMarkedName(r)) continue;
+            std::copy(r, r + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            ++kept;
+        }
+        if (kept > 0) Check(dos::Write(work, out.data(), kept), "CompactDirectory");
+        done += chunk;
     }
     // On disk before it replaces the old directory.
     Check(dos::Sync(work), "CompactDirectory");

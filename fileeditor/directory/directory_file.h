@@ -29,6 +29,8 @@ int EntryCount();
 FileRecord& CurrentEntry();
 void ReadEntry(int n);
 void WriteEntry(int n);
+// Raw bytes of count entries from entry first on, in one read (whole-directory passes).
+void ReadRawEntries(int first, int count, uint8_t* out);
 // Appends to the open directory as entry EntryCount() + 1.
 void AppendEntry(const FileRecord& record);
 // Opens areaPath + "\DIR.QLM" of another area, appends the record and closes it again.

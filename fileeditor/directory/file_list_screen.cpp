@@ -1,7 +1,135 @@
 #include "fileeditor/directory/file_list_screen.h"
 
+#include <string>
+
+#include "fileeditor/arc/archive_menu.h"
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/entry_edit.h"
+#include "fileeditor/directory/file_list_help.h"
+#include "fileeditor/directory/file_list_page.h"
+#include "fileeditor/directory/move_copy.h"
+#include "screen/field_editor.h"
+#include "screen/frames.h"
+#include "screen/screen.h"
+
 namespace fe::dir {
 
-void FileListScreen() {}
+namespace {
+
+// The empty directory's question; true when the operator chose to add a file.
+bool OfferAdd() {
+    scr::WriteAt(7, 2, 15, "No Files Found In DIR.QLM!");
+    scr::Pause(3000);
+    scr::WriteAt(7, 2, 15, "ADD a file at this time?  [Y,n] ");
+    scr::Tone(800);
+    scr::Pause(100);
+    scr::Silence();
+    uint8_t key = scr::GetKey();
+    return key == 'Y' || key == scr::KeyEnter;
+}
+
+// Jump: asks until a number from 5 to count - 5 comes; returns the new top entry.
+int AskJump(int count) {
+    int row = scr::CursorRow(), col = scr::CursorColumn();
+    for (;;) {
+        scr::FramedBox(15, 30, 3, 20, 14, 33, scr::FrameStyle(1));
+        scr::WriteAt(16, 31, 15, "Jump To File:");
+        scr::SetCursor(16, 45);
+        scr::NormalCursor();
+        std::string line = scr::ReadLine();
+        scr::HideCursor();
+        if (line.size() > 80) line.resize(80);
+        int n = 0;
+        if (!line.empty() && scr::ConvertNumber(line, n) && n >= 5 && n <= count - 5) {
+            scr::MoveCursor(col, row);
+            return n - 4;
+        }
+    }
+}
+
+}  // namespace
+
+void FileListScreen() {
+    const int area = fe::areas::CurrentArea();
+    const std::string name = fe::areas::AreaDescription(area);
+    const std::string path = fe::areas::AreaPath(area);
+    SetDirectoryChanged(false);
+    int top = 1;
+    int bottom = 9;
+
+    scr::FillBlock(1, 1, 25, 80, 14, ' ');
+    DrawListFrame();
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            scr::SetCursor(5, 1);
+            if (EntryCount() == 0) {
+                if (!OfferAdd()) break;
+                AddEntry();
+                top = 1;
+                bottom = 9;
+                continue;
+            }
+            if (top < 1) {
+                top = 1;
+                bottom = 9;
+            }
+            DrawPage(name, path, top, bottom);
+        }
+        redraw = true;
+        const int count = EntryCount();
+        uint8_t key = scr::GetKey();
+        switch (key) {
+            case scr::KeyF1: FileListHelp(); redraw = false; break;
+            case scr::KeyF2: MoveEntries(); break;
+            case scr::KeyF3: CopyEntry(); break;
+            case scr::KeyF4: AddEntry(); break;
+            case scr::KeyF5: DeleteEntry(); break;
+            case scr::KeyF6: ModifyEntry(); break;
+            case scr::KeyF7: SortDirectory(path); break;
+            case scr::KeyF8: SetGlobalCost(); break;
+            case scr::KeyF9: {
+                scr::CellBuffer saved;
+                scr::SaveBlock(1, 1, 25, 80, saved);
+                fe::arc::OpenArchiveMenu(path);
+                scr::RestoreBlock(1, 1, 25, 80, saved);
+                redraw = false;
+                break;
+            }
+            case scr::KeyF10:
+                if (DirectoryChanged()) CompactDirectory(path);
+                return;
+            case scr::KeyHome: top = 1; break;
+            case scr::KeyUp:
+                if (top != 1) --top;
+                break;
+            case scr::KeyPgUp: top = top < 9 ? 1 : top - 10; break;
+            case scr::KeyDown:
+                if (bottom < count) ++top;
+                break;
+            case scr::KeyPgDn:
+                if (bottom + 9 >= count) {
+                    top = count - 8;
+                } else {
+                    top = bottom + 1;
+                }
+                break;
+            case scr::KeyEnd: top = count - 8; break;
+            case 'C': UpperCaseNames(); redraw = false; break;
+            case 'J':
+                if (count > 12) {
+                    top = AskJump(count);
+                } else {
+                    redraw = false;
+                }
+                break;
+            default: redraw = false; break;
+        }
+        bottom = top + 8;
+    }
+    if (DirectoryChanged()) CompactDirectory(path);
+}
 
 }  // namespace fe::dir

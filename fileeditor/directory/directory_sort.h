@@ -1,0 +1,18 @@
+// Sorting the open directory by file name (F7) and upper-casing every name ("C").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace fe::dir {
+
+// Sorts the directory of areaPath (the open one) through DIR.TMP and RotateDirectory; on a
+// memory failure of the sort shows its box and leaves the directory as it was.
+void SortDirectory(const std::string& areaPath);
+void UpperCaseNames();
+
+// The sort's order of two raw records: FileName with a-z taken as A-Z, byte by byte, a prefix
+// first.
+bool NameLess(const uint8_t* a, const uint8_t* b);
+
+}  // namespace fe::dir

@@ -1,0 +1,219 @@
+#include "fileeditor/directory/entry_edit.h"
+
+#include <string>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/directory/dialog_window.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/entry_names.h"
+#include "platform/dos.h"
+#include "screen/field_editor.h"
+#include "screen/file_picker.h"
+#include "screen/format.h"
+#include "screen/frames.h"
+#include "screen/screen.h"
+
+namespace fe::dir {
+
+namespace {
+
+constexpr uint8_t kText = 14;
+constexpr uint8_t kBorder = 33;
+constexpr uint8_t kValue = 15;
+
+std::string CurrentAreaPath() { return fe::areas::AreaPath(fe::areas::CurrentArea()); }
+
+std::string RightAligned(long value, size_t width) {
+    std::string s = std::to_string(value);
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+void ShowFields(const FileRecord& copy) {
+    for (int row = 3; row <= 11; ++row) ClearRow(row, 3, 73);
+    Say(3, 3, "1.] " + copy.FileName);
+    Say(4, 3, "2.] " + copy.Description);
+    Say(5, 3, std::string("3.] Private File: ") + (copy.Private == 1 ? "Yes" : "No"));
+    Say(6, 3, "4.] UpLoaded By: " + copy.Uploader);
+    Say(7, 3, "5.] DownLoaded: " + std::to_string(copy.DownloadCount));
+    Say(8, 3, "6.]       Cost: " + std::to_string(copy.Cost));
+}
+
+const char* const kFieldPrompts[] = {"New File Name: ", "New Desc: ",        "Ok",
+                                     "New UpLoader: ",  "# of DownLoads: ", "New Cost: "};
+
+// Reads field 1, 2 or 4 into the copy; an empty line puts the stored value back.
+void EditText(std::string& field, const std::string& stored, size_t cap) {
+    std::string line = scr::ReadLine();
+    if (line.size() > cap) line.resize(cap);
+    field = line.empty() ? stored : line;
+}
+
+}  // namespace
+
+std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    int count = EntryCount();
+    names.reserve(static_cast<size_t>(count) + 1);
+    for (int n = 1; n <= count; ++n) {
+        ReadEntry(n);
+        names.push_back(scr::UpperCase(CurrentEntry().FileName));
+    }
+    names.push_back("DIR.TMP");
+    return names;
+}
+
+void AddEntry() {
+    scr::CellBuffer saved;
+    SaveScreen(saved);
+    std::vector<std::string> names = ListedNames();
+    Sound(2400, 50);
+    DrawWindow(7);
+    Say(3, 30, "\"ESC\"  key to Abort!");
+    Say(3, 3, "Select File Name: ");
+    std::string path = CurrentAreaPath();
+    std::string name = scr::UpperCase(scr::PickFile(InArea(path, "*.*"), names));
+    ClearRow(4, 3, 29);
+    if (name.empty()) {
+        scr::FramedBox(3, 60, 3, 14, kBorder, kText, scr::FrameStyle(1));
+        scr::WriteAt(4, 61, kBorder, "NO NEW FILES");
+        scr::Pause(2000);
+        scr::HideCursor();
+    } else {
+        scr::WriteAt(3, 20, kValue, name + scr::Blanks(28));
+        Say(4, 3, "Desc.: ");
+        std::string description = ReadLineAt(4, 10, kDescriptionCap);
+        Say(5, 3, "Cost: ");
+        scr::WriteAt(5, 9, kValue, RightAligned(1, 3));
+        Say(6, 3, "UpLoader: ");
+        scr::WriteAt(6, 13, kValue, "SYSOP");
+        if (AskYes(7, 3, "Add " + name + " to area directory  [Y,n]", 3)) {
+            FileRecord record;
+            record.FileName = name;
+            record.Description = description;
+            record.Private = 0;
+            record.Uploader = "SYSOP";
+            record.DateAdded = scr::CurrentDateNumber();
+            record.TimeAdded = scr::CurrentTimeNumber();
+            record.DownloadCount = 0;
+            record.Cost = 1;
+            AppendEntry(record);
+            SetDirectoryChanged(true);
+        }
+    }
+    if (DirectoryChanged()) fe::areas::StampLastFileDate(fe::areas::CurrentArea());
+    RestoreScreen(saved);
+}
+
+void DeleteEntry() {
+    scr::CellBuffer saved;
+    SaveScreen(saved);
+    for (;;) {
+        Sound(2400, 50);
+        DrawWindow(5);
+        ClearRow(5, 5, 28);
+        Say(5, 5, "Carriage Return to Abort!");
+        Say(3, 5, "File Number to DELETE: ");
+        int n = ReadNumberAt(3, 28);
+        if (n < 1 || n > EntryCount()) break;
+
+        ReadEntry(n);
+        std::string name = scr::UpperCase(CurrentEntry().FileName);
+        std::string path = InArea(CurrentAreaPath(), name);
+        ClearRow(4, 5, 29);
+        ClearRow(5, 5, 28);
+        if (!AskYes(4, 5, "DELETE  " + name + "  [Y,n] ", 6)) continue;
+        ClearRow(4, 5, 52);
+        Say(4, 5, "DELETE  File from the disk  [Y,n] ");
+        scr::SetCursor(4, 40);
+        scr::NormalCursor();
+        uint8_t key = scr::GetKey();
+        scr::HideCursor();
+        bool eraseFile = key == 'Y' || key == scr::KeyEnter;
+        Say(5, 5, "Deleting File I.A.W. your request.");
+        if (eraseFile) {
+            if (IsTransferableName(CurrentEntry().FileName)) {
+                (void)dos::Erase(path);
+            } else {
+                SkipNotice("The file stays: its name is not a file of this area.");
+            }
+        }
+        MarkEntry(n, kDeletedMarker);
+        SetDirectoryChanged(true);
+        break;
+    }
+    RestoreScreen(saved);
+}
+
+void ModifyEntry() {
+    scr::CellBuffer saved;
+    SaveScreen(saved);
+    DrawWindow(5);
+    Say(5, 5, "Carriage Return to AAbort!");
+    int n = 0;
+    for (;;) {
+        Say(3, 5, "File Number to MODIFY: ");
+        n = ReadNumberAt(3, 28);
+        ClearRow(3, 5, 49);
+        if (n == 0 || (n >= 1 && n <= EntryCount())) break;
+    }
+    if (n != 0) {
+        DrawWindow(12);
+        scr::WriteCentered(12, 1, 80, kText, "f10 = Finished Modifications");
+        ReadEntry(n);
+        const FileRecord stored = CurrentEntry();
+        // Private starts from the stored value, so a save for another field keeps the flag.
+        FileRecord copy = stored;
+        for (;;) {
+            ShowFields(copy);
+            uint8_t key = scr::GetKey();
+            scr::Pause(5);
+            if (key == scr::KeyF10) {
+                CurrentEntry() = copy;
+                WriteEntry(n);
+                SetDirectoryChanged(true);
+                break;
+            }
+            if (key < '1' || key > '6') continue;
+            int field = key - '0';
+            std::string prompt = kFieldPrompts[field - 1];
+            Say(10, 3, prompt);
+            scr::SetCursor(10, static_cast<int>(prompt.size()) + 3);
+            if (field == 3) {
+                copy.Private = copy.Private == 1 ? 0 : 1;
+                continue;
+            }
+            scr::NormalCursor();
+            switch (field) {
+                case 1: EditText(copy.FileName, stored.FileName, kFileNameCap); break;
+                case 2: EditText(copy.Description, stored.Description, kDescriptionCap); break;
+                case 4: EditText(copy.Uploader, stored.Uploader, kUploaderCap); break;
+                case 5: copy.DownloadCount = static_cast<int16_t>(scr::ReadNumber()); break;
+                case 6: copy.Cost = static_cast<uint8_t>(scr::ReadNumber() & 0xFF); break;
+            }
+            scr::HideCursor();
+        }
+    }
+    RestoreScreen(saved);
+}
+
+void SetGlobalCost() {
+    scr::CellBuffer saved;
+    SaveScreen(saved);
+    DrawWindow(5);
+    Say(5, 5, "Carriage Return to Abort!");
+    Say(3, 5, "New Global FILE COST: ");
+    std::string line = ReadLineAt(3, 28, 3);
+    int value = 0;
+    if (!line.empty() && scr::ConvertNumber(line, value)) {
+        int count = EntryCount();
+        for (int n = 1; n <= count; ++n) {
+            ReadEntry(n);
+            CurrentEntry().Cost = static_cast<uint8_t>(value & 0xFF);
+            WriteEntry(n);
+        }
+    }
+    RestoreScreen(saved);
+}
+
+}  // namespace fe::dir

@@ -1,0 +1,19 @@
+// Which entry names the file operations may turn into paths.
+//
+// A FileName comes from the host, which writes what callers upload: a name that is not a plain
+// file name must never reach outside the area's directory, and no entry may make a transfer or
+// delete touch the area's own directory files.
+#pragma once
+
+#include <string_view>
+
+namespace fe::dir {
+
+// Not empty, no "\", "/", ":", "..", control character, and not "." alone.
+bool IsPlainFileName(std::string_view name);
+// DIR.QLM, DIR.BAK or DIR.TMP, in any case.
+bool IsDirectoryFileName(std::string_view name);
+// A plain name that is not one of the directory files: safe to open, move, copy or erase.
+bool IsTransferableName(std::string_view name);
+
+}  // namespace fe::dir

@@ -1,0 +1,110 @@
+#include "fileeditor/directory/file_list_page.h"
+
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/entry_names.h"
+#include "platform/dos.h"
+#include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/screen.h"
+
+namespace fe::dir {
+
+namespace {
+
+constexpr uint8_t kText = 14;
+constexpr uint8_t kNumbers = 10;
+constexpr uint8_t kDescription = 11;
+constexpr uint8_t kMissing = 12;
+constexpr uint8_t kFrame = 13;
+constexpr uint8_t kHeader = 9;
+constexpr uint8_t kKeyBar = 30;
+
+std::string RightAligned(long long value, size_t width) {
+    std::string s = std::to_string(value);
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// Size and date of the entry's file, when it opens for reading and writing.
+bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& size,
+               std::string& date) {
+    if (!IsPlainFileName(name)) return false;
+    dos::File f;
+    if (dos::Open(f, InArea(areaPath, name), 1) != dos::kOk) return false;
+    if (dos::ByteSize(f, size) != dos::kOk) size = 0;
+    // The directory search reports upper-case 8.3 names, and the date goes with the match of
+    // the exact name: an entry spelt otherwise gets no date.
+    uint32_t packed = 0;
+    if (name == scr::UpperCase(name) && dos::IsValid83(name) &&
+        dos::GetFileTime(f, packed) == dos::kOk) {
+        date = ListDate(packed);
+    } else {
+        date = "00/00/0";
+    }
+    (void)dos::Close(f);
+    return true;
+}
+
+}  // namespace
+
+std::string ListDate(uint32_t packed) {
+    scr::FileTime t = scr::UnpackFileTime(packed);
+    std::string year = std::to_string(t.year - 1900).substr(0, 2);
+    return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + year;
+}
+
+void DrawListFrame() {
+    scr::WriteCentered(
+        25, 1, 80, kKeyBar,
+        " F1-HELP 2-MOVE 3-COPY 4-ADD 5-DEL 6-MOD 7-SORT 8-CHGPTS 9-VIEWARC (10-EXIT) ");
+    std::string line(77, '\xCD');
+    scr::WriteAt(2, 1, kFrame, "\xC9" + line + "\xBB");
+    scr::WriteAt(3, 1, kFrame, "\xBA");
+    scr::WriteAt(3, 2, kHeader,
+                 " No.  File Name      Size    Cost  D/l's  FileDate      Uploader             ");
+    scr::WriteAt(3, 79, kFrame, "\xBA");
+    scr::WriteAt(4, 1, kFrame, "\xC8" + line + "\xBC");
+}
+
+void DrawEntry(int row, int n, const FileRecord& record, const std::string& areaPath) {
+    scr::FillBlock(row, 1, 2, 80, kText, ' ');
+    scr::WriteAt(row, 1, kText, std::to_string(n));
+    const std::string& name = record.FileName;
+    size_t dot = name.find('.');
+    std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    scr::WriteAt(row, 5, kNumbers, base.substr(0, 8));
+    scr::WriteAt(row, 14, kNumbers, ext.substr(0, 3));
+    int64_t size = 0;
+    std::string date;
+    if (!FileFacts(areaPath, name, size, date)) {
+        scr::WriteAt(row, 19, kMissing, " Missing!          \"not found on disk\"");
+        return;
+    }
+    scr::WriteAt(row, 19, kNumbers, RightAligned(size, 8));
+    scr::WriteAt(row, 30, kNumbers, RightAligned(record.Cost, 3));
+    scr::WriteAt(row, 35, kNumbers, RightAligned(record.DownloadCount, 4));
+    scr::WriteAt(row, 44, kNumbers, date);
+    scr::WriteAt(row, 58, kNumbers, record.Uploader.substr(0, 20));
+    scr::WriteAt(row + 1, 5, kDescription, record.Description);
+}
+
+void DrawPage(const std::string& areaName, const std::string& areaPath, int top, int bottom) {
+    int count = EntryCount();
+    scr::FillBlock(1, 1, 1, 80, kText, ' ');
+    scr::WriteCentered(1, 1, 80, kText,
+                       areaName + "  File Area Contains [" + RightAligned(count, 3) + "] Files");
+    int row = 5;
+    for (int n = top; n <= bottom && n <= count; ++n) {
+        ReadEntry(n);
+        DrawEntry(row, n, CurrentEntry(), areaPath);
+        row += 2;
+    }
+    if (bottom >= count) {
+        for (; row <= 23; ++row) scr::WriteAt(row, 1, kText, scr::Blanks(78));
+    }
+}
+
+}  // namespace fe::dir
