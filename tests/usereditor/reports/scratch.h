@@ -52,11 +52,12 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
+    // Files the program made are found as DOS finds them, without regard to case.
     std::string ReadText(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
+        std::ifstream in(dos::NativePath(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    bool Exists(const std::string& name) const { return dos::Exists(name); }
     // Writes USERLIST.QLM and opens it as the program does at start-up.
     void OpenUsers(const std::vector<uint8_t>& bytes) {
         WriteBytes("USERLIST.QLM", bytes);

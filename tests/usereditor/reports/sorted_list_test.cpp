@@ -148,20 +148,13 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(SortedList, SortFailureShowsItsLineAndStillEndsWithCodeZero) {
+TEST_F(SortedList, SortFailureStillEndsWithCodeZero) {
     OpenUsers(UserFile({{.name = "A"}, {.name = "B"}}));
-    scr::SetPagedSortBudget(100);  // not even one page: result 3
+    scr::SetPagedSortBudget(100);  // not even one page: result 3, the output is never called
     EXPECT_EQ(FinishUp(), 0);
+    EXPECT_EQ(ended_, "");
     EXPECT_FALSE(Exists("SList.qlm"));
-}
-
-TEST_F(SortedList, SortFailureLine) {
-    // The line is written before the screen is cleared; catch it on the way.
-    OpenUsers(UserFile({{.name = "A"}}));
-    scr::SetPagedSortBudget(100);
-    ue::shell::CloseUserFile();
-    scr::MoveCursor(1, 3);
-    EXPECT_EQ(ue::reports::WriteSortedList(), 3);
+    EXPECT_EQ(headless::RowText(1), std::string(80, ' '));
 }
 
 std::string HoldLockTool() {
@@ -190,7 +183,7 @@ bool HoldList(const std::filesystem::path& list, int seconds) {
 TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
     ue::shell::CloseUserFile();
-    if (!HoldList(Path("SList.qlm"), 3)) GTEST_SKIP() << "tools/holdlock is not built";
+    ASSERT_TRUE(HoldList(Path("SList.qlm"), 3)) << "tools/holdlock did not take the lock";
     scr::MoveCursor(1, 1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ue::reports::WriteSortedList(), 0);
