@@ -1,3 +1,7 @@
+#include "platform/process.h"
 #include "usereditor/shell/main_menu.h"
 
-int main() { ue::shell::RunUserEditor(); }
+int main() {
+    platform::InstallSignalHandlers();
+    ue::shell::RunUserEditor();
+}

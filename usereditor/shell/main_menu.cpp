@@ -1,13 +1,171 @@
 #include "usereditor/shell/main_menu.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "screen/format.h"
+#include "screen/screen.h"
 #include "usereditor/reports/reports.h"
+#include "usereditor/shell/editor_screen.h"
+#include "usereditor/shell/title_pictures.h"
+#include "usereditor/shell/user_file.h"
+#include "usereditor/users/maintenance.h"
+#include "usereditor/users/user_editor.h"
+#include "usereditor/users/user_list.h"
 
 namespace ue::shell {
 
-void DrawStatusLine() {}
-void DrawTitleScreen() {}
-void MainHelp(bool) {}
+namespace {
 
-void RunUserEditor() { ue::reports::FinishUpAndQuit(); }
+const std::vector<std::string> kMainMenu = {
+    "    Display Quillmere User List",
+    "       Edit Individual User",
+    "  Delete Individual User From List",
+    "Global Change of Quillmere User List",
+    "  TOP(10) Msg Posters To ASCII File ",
+    "  TOP(10) UpLoaders To ASCII File",
+    "  TOP(10) DnLoaders To ASCII File",
+    "     Help Screen For QlmEditor",
+    "     Squash dupe Phone Numbers",
+    "      FinishUp & Quit QLMUE",
+};
+
+// The names on the two monitor screens: a blank line, a first name, a last name.
+const char* const kNameBoxes[2][3] = {
+    {"         ", "  Maren  ", " Holloway"},
+    {"         ", " Tobias  ", "  Quint  "},
+};
+
+const char* const kHelpParagraphA[] = {
+    "[A]  List your user records.  20 records are listed per screen. You may PgUp/",
+    "     PgDn, Home, End, J to jump, the arrows to move the bar, Left/Right for",
+    "     another layout; D deletes, N marks new, Enter edits the user under the bar.",
+};
+
+const char* const kHelpParagraphs[] = {
+    "",
+    "[B]  Edit one user, found by ID# (record number) or by name in any case. An",
+    "     answer beginning with \"+\" looks for that fragment in every name: each",
+    "     match is offered in turn, Y or Enter edits it, any other key goes on.",
+    "",
+    "[C]  Delete one user by exact name (same case) or by ID#. The record stays in",
+    "     the user file, marked deleted.",
+    "",
+    "[D]  Change one field of every user at once: level, max time, last logon or",
+    "     file level; or clear one voting booth, one question or the trivia count.",
+    "",
+    "[E]  Write the ten most active message posters to the file POSTERS.TXT.",
+    "",
+    "[F]  Write the ten most active uploaders to the file UPLOADS.TXT.",
+    "",
+    "[G]  Write the ten most active downloaders to the file DNLOADS.TXT.",
+    "",
+    "[H]  This help screen.",
+};
+
+void HelpLine(const char* text) {
+    scr::ConsoleWrite(text);
+    scr::ConsoleWrite("\r\n");
+}
+
+void StartHelpPage() {
+    scr::SetWindow(1, 1, 80, 25);
+    scr::TextAttr = 0x0F;
+    scr::ClearWindow();
+}
+
+void WaitForAnyKey() {
+    scr::ConsoleWrite("Press any key to continue...");
+    (void)scr::GetKey();
+}
+
+void HelpPageOne(bool paragraphAOnly) {
+    StartHelpPage();
+    HelpLine("                                 Screen 1 Help");
+    HelpLine("");
+    for (const char* line : kHelpParagraphA) HelpLine(line);
+    if (!paragraphAOnly)
+        for (const char* line : kHelpParagraphs) HelpLine(line);
+    HelpLine("");
+    WaitForAnyKey();
+}
+
+void RunItem(int item) {
+    switch (item) {
+    case 1: ue::users::UserList(); break;
+    case 2: ue::users::EditFromMenu(); break;
+    case 3: ue::users::DeleteUser(); break;
+    case 4: ue::users::GlobalChange(); break;
+    case 5: ue::reports::TopPosters(); break;
+    case 6: ue::reports::TopUploaders(); break;
+    case 7: ue::reports::TopDownloaders(); break;
+    case 8: MainHelp(); break;
+    case 9: ue::reports::DuplicateReport(); break;
+    default: ue::reports::FinishUpAndQuit();
+    }
+}
+
+}  // namespace
+
+void DrawStatusLine() {
+    std::string text = scr::TimeText(scr::CurrentTimeNumber()) + " Quillmere User Editor V1.0";
+    // The time text changes length; clear what a longer one left behind.
+    scr::FillBlock(24, 2, 1, 78, Colours().status, ' ');
+    scr::WriteCentered(24, 2, 79, Colours().status, text);
+}
+
+void DrawTitleScreen() {
+    const EditorColours& c = Colours();
+    DrawBox(1, 1, 25, 80, 0x00, c.frame);
+    for (int i = 0; i < 7; ++i) {
+        scr::WriteAt(12 + i, 2, 0x0D, kMonitorPicture[i]);
+        scr::WriteAt(12 + i, 58, 0x0D, kMonitorPicture[i]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        scr::WriteAt(19 + i, 2, 0x02, kCasePicture[i]);
+        scr::WriteAt(19 + i, 58, 0x02, kCasePicture[i]);
+    }
+    scr::WriteAt(22, 23, 0x0F, "]=" + std::string(31, '-') + "=[");
+    scr::WriteCentered(15, 1, 80, c.frame, "Quillmere V1.0");
+    scr::WriteCentered(16, 1, 80, c.frame, "Quillmere User Editor  V1.0");
+    scr::WriteCentered(17, 1, 80, c.frame, "By:");
+    for (int i = 0; i < 3; ++i) {
+        scr::WriteCentered(14 + i, 8, 17, c.error, kNameBoxes[0][i]);
+        scr::WriteCentered(14 + i, 64, 72, c.error, kNameBoxes[1][i]);
+    }
+}
+
+void MainHelp(bool paragraphAOnly) {
+    scr::CellBuffer saved;
+    scr::SaveBlock(1, 1, 25, 80, saved);
+    uint8_t attr = scr::TextAttr;
+    HelpPageOne(paragraphAOnly);
+    if (!paragraphAOnly) {
+        StartHelpPage();
+        HelpLine("[I]  Report to ascii file all dupe phone-numbers and passwords");
+        HelpLine("[J]  Finish up and exit QLMUE");
+        HelpLine("");
+        WaitForAnyKey();
+    }
+    scr::TextAttr = attr;
+    scr::RestoreBlock(1, 1, 25, 80, saved);
+}
+
+void RunUserEditor() {
+    scr::ScreenInit();
+    scr::CursorOff();
+    scr::FillBlock(1, 1, 25, 80, 0x07, ' ');
+    MakeColours();
+    (void)OpenUserFile(UserFileRead);
+    DrawTitleScreen();
+    DrawStatusLine();
+    int choice = 1;
+    for (;;) {
+        choice = MenuPick(choice, kMainMenu, 10, 23, 3, 23, 36, Colours().menuText, false);
+        RunItem(choice);
+        DrawStatusLine();
+    }
+}
 
 }  // namespace ue::shell
