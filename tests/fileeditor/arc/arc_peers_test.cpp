@@ -1,0 +1,137 @@
+// Extraction against the real peers: archives written at run time by arc (methods 2, 3, 4, 8,
+// 9) and by the test encoder (1, 5, 6, 7), decoded here and by nomarch and arc.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/fileeditor/arc/arc_test_util.h"
+
+using namespace arctest;
+
+namespace {
+
+// The file a peer extracted, whatever case it gave the name.
+std::string PeerOutput(const std::string& dir, const std::string& name) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size(); ++i) same &= std::toupper(n[i]) == std::toupper(name[i]);
+        if (same) return ReadFile(e.path().string());
+    }
+    return "<not extracted>";
+}
+
+std::string PeerExtract(const Scratch& s, const std::string& tool, const std::string& archive,
+                        const std::string& name) {
+    std::string dir = s.Path(tool + "-out");
+    std::filesystem::remove_all(dir);
+    MakeDirs(dir);
+    std::string cmd = tool == "arc" ? "arc xo ../" + archive : "nomarch ../" + archive;
+    RunIn(dir, cmd);
+    return PeerOutput(dir, name);
+}
+
+struct PeerCase {
+    const char* what;
+    std::string content;
+    const char* command;  // arc's command letters
+    int method;           // the method arc must have picked
+};
+
+std::string Mixed(size_t size) {
+    std::string s;
+    for (uint32_t k = 0; s.size() < size; ++k)
+        s += k % 3 == 2 ? Noise(k, 20000) : k % 3 == 1 ? Runs(k, 15000) : Words(k, 40000);
+    s.resize(size);
+    return s;
+}
+
+class ArcPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTool("arc") || !HaveTool("nomarch")) GTEST_SKIP() << "arc or nomarch missing";
+    }
+};
+
+}  // namespace
+
+TEST_F(ArcPeers, MembersWrittenByArc) {
+    const std::vector<PeerCase> cases = {
+        {"stored noise", Noise(1, 3000), "a", 2},
+        {"stored tiny", "hello", "a", 2},
+        {"empty", "", "a", 2},
+        {"packed runs", "ab" + std::string(200, 'c') + "de", "a", 3},
+        {"squeezed skewed", Skewed(2, 2000, 16), "a", 4},
+        {"squeezed small alphabet", Skewed(3, 2900, 5), "a", 4},
+        {"crunched text", Words(4, 30000), "a", 8},
+        {"crunched marker runs", "x" + std::string(200, '\x90') + "y", "a", 8},
+        {"crunched mixed", Mixed(300000), "a", 8},
+        {"squashed text", Words(5, 30000), "aq", 9},
+        {"squashed mixed", Mixed(300000), "aq", 9},
+    };
+    for (const PeerCase& c : cases) {
+        Scratch s;
+        WriteFile(s.Path("DATA.BIN"), c.content);
+        ASSERT_EQ(RunIn(s.root, std::string("arc ") + c.command + " T.ARC DATA.BIN"), 0) << c.what;
+        std::string archive = ReadFile(s.Path("T.ARC"));
+        ASSERT_GT(archive.size(), 2u) << c.what;
+        EXPECT_EQ(int(uint8_t(archive[1])), c.method) << c.what << ": arc picked another method";
+        Decoded d = DecodeAll(archive);
+        ASSERT_EQ(d.members.size(), 1u) << c.what;
+        EXPECT_EQ(d.members[0].result, 0) << c.what;
+        EXPECT_TRUE(d.members[0].crcOk) << c.what;
+        EXPECT_TRUE(d.members[0].data == c.content) << c.what;
+        EXPECT_TRUE(PeerExtract(s, "nomarch", "T.ARC", "DATA.BIN") == c.content) << c.what;
+        // arc's own reading of a squeezed member can lose its last byte (its CRC check then
+        // fails); it counts where it passes its own test.
+        if (RunIn(s.root, "arc t T.ARC") == 0)
+            EXPECT_TRUE(PeerExtract(s, "arc", "T.ARC", "DATA.BIN") == c.content) << c.what;
+    }
+}
+
+TEST_F(ArcPeers, ManyMembersInOneArchive) {
+    Scratch s;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.TXT", Words(10, 5000)}, {"B.BIN", Noise(11, 2000)}, {"C.SQZ", Skewed(12, 2000, 12)},
+        {"D.RUN", "q" + std::string(100, 'r')}, {"E.TXT", Words(13, 100)}, {"F.NUL", ""}};
+    std::string names;
+    for (auto& [name, data] : files) {
+        WriteFile(s.Path(name), data);
+        names += " " + name;
+    }
+    ASSERT_EQ(RunIn(s.root, "arc a M.ARC" + names), 0);
+    Decoded d = DecodeAll(ReadFile(s.Path("M.ARC")));
+    ASSERT_EQ(d.members.size(), files.size());
+    for (const Extracted& m : d.members) {
+        bool matched = false;
+        for (auto& [name, data] : files) matched |= name == m.name && data == m.data && m.crcOk;
+        EXPECT_TRUE(matched) << m.name;
+    }
+}
+
+// Methods arc cannot write: the test encoder's archives count where a peer agrees (nomarch for
+// 1, 5 and 6; it has no method 7, which arc reads).
+TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
+    const std::vector<std::string> contents = {Words(20, 25000), Noise(21, 5000), Runs(22, 8000),
+                                               "z", std::string(5000, 'A'),
+                                               Mixed(120000)};
+    for (int method : {1, 5, 6, 7}) {
+        for (size_t k = 0; k < contents.size(); ++k) {
+            Scratch s;
+            const std::string& c = contents[k];
+            std::string archive = EncodeMember("DATA.BIN", method, c) + EndMarker();
+            WriteFile(s.Path("T.ARC"), archive);
+            Decoded d = DecodeAll(archive);
+            ASSERT_EQ(d.members.size(), 1u);
+            EXPECT_TRUE(d.members[0].data == c) << "method " << method << " content " << k;
+            EXPECT_TRUE(d.members[0].crcOk);
+            const char* peer = method == 7 ? "arc" : "nomarch";
+            EXPECT_TRUE(PeerExtract(s, peer, "T.ARC", "DATA.BIN") == c)
+                << peer << " disagrees on method " << method << " content " << k;
+        }
+    }
+}
