@@ -1,0 +1,150 @@
+#include "dir_fixture.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/areas/area_record.h"
+#include "fileeditor/directory/directory_file.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+
+namespace dirtest {
+
+namespace fs = std::filesystem;
+
+void DirFixture::SetUp() {
+    char tmpl[] = "/tmp/qlm-dir-XXXXXX";
+    char* made = ::mkdtemp(tmpl);
+    ASSERT_NE(made, nullptr);
+    root_ = made;
+    fs::create_directories(root_ / "c");
+    fs::create_directories(root_ / "d");
+    std::string drives = "C=" + (root_ / "c").string() + ",D=" + (root_ / "d").string();
+    ::setenv("QLM_DRIVES", drives.c_str(), 1);
+    dos::ReloadDrives();
+    headless::Reset();
+    scr::ScreenInit();
+    headless::OnKeysExhausted([] { throw std::runtime_error("the screen waited for a key"); });
+    platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
+    headless::FixClock(nullptr);
+}
+
+void DirFixture::TearDown() {
+    fe::dir::CloseDirectory();
+    fe::dir::SetDirectoryChanged(false);
+    headless::FixClock(nullptr);
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto& e : fs::recursive_directory_iterator(root_, ec))
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+}
+
+fs::path DirFixture::Native(const std::string& relative) const { return root_ / relative; }
+
+void DirFixture::WriteAreas(const std::vector<Area>& areas) {
+    std::string bytes;
+    for (const Area& a : areas) {
+        fe::areas::AreaRecord r;
+        r.Description = a.description;
+        r.AreaPath = a.path;
+        r.UploadLevel = 10;
+        r.AccessLevel = 10;
+        r.LastFileDate = 198001012;
+        r.LastFileTime = 120000;
+        uint8_t raw[fe::areas::kAreaRecordSize];
+        fe::areas::EncodeAreaRecord(r, raw);
+        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+        // "C:\FILES\ONE" -> "c/FILES/ONE"
+        std::string rel(1, static_cast<char>(std::tolower(a.path[0])));
+        for (char ch : a.path.substr(2))
+            rel += ch == '\\' ? '/' : static_cast<char>(std::toupper(ch));
+        fs::create_directories(Native(rel));
+        if (!fs::exists(Native(rel) / "DIR.QLM")) WriteFile(rel + "/DIR.QLM", "");
+    }
+    WriteFile("c/FILEAREA.QLM", bytes);
+    fe::areas::ReloadAreaTable();
+    fe::areas::SetCurrentArea(1);
+}
+
+void DirFixture::WriteDir(const std::string& relativeDir,
+                          const std::vector<fe::dir::FileRecord>& entries) {
+    std::string bytes;
+    for (const auto& e : entries) {
+        uint8_t raw[fe::dir::kFileRecordSize];
+        fe::dir::EncodeFileRecord(e, raw);
+        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+    }
+    WriteFile(relativeDir + "/DIR.QLM", bytes);
+}
+
+std::vector<fe::dir::FileRecord> DirFixture::ReadDir(const std::string& relativeDir,
+                                                     const std::string& file) const {
+    std::string bytes = DirBytes(relativeDir, file);
+    std::vector<fe::dir::FileRecord> out;
+    for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size();
+         at += fe::dir::kFileRecordSize)
+        out.push_back(fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
+    return out;
+}
+
+std::string DirFixture::DirBytes(const std::string& relativeDir, const std::string& file) const {
+    return ReadFile(relativeDir + "/" + file);
+}
+
+void DirFixture::WriteFile(const std::string& relative, const std::string& content) const {
+    fs::create_directories(Native(relative).parent_path());
+    std::ofstream out(Native(relative), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string DirFixture::ReadFile(const std::string& relative) const {
+    std::ifstream in(Native(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool DirFixture::Exists(const std::string& relative) const { return fs::exists(Native(relative)); }
+
+void DirFixture::OpenArea(int n) {
+    fe::areas::SetCurrentArea(n);
+    ASSERT_EQ(fe::dir::OpenDirectory(fe::areas::AreaPath(n)), 0);
+}
+
+void DirFixture::FixClock1987() {
+    static const platform::ClockReading reading{1987, 12, 21, 1, 14, 5, 9, 0};
+    headless::FixClock(&reading);
+}
+
+double DirFixture::AreaLastFileDate(int n) const {
+    std::string bytes = ReadFile("c/FILEAREA.QLM");
+    size_t at = static_cast<size_t>(n - 1) * fe::areas::kAreaRecordSize;
+    if (at + fe::areas::kAreaRecordSize > bytes.size()) return -1;
+    return fe::areas::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+}
+
+fe::dir::FileRecord Entry(const std::string& name, const std::string& description, int cost,
+                          int downloads) {
+    fe::dir::FileRecord r;
+    r.FileName = name;
+    r.Description = description.empty() ? "about " + name : description;
+    r.Private = 0;
+    r.Uploader = "A CALLER";
+    r.DateAdded = 198703150;
+    r.TimeAdded = 140509;
+    r.DownloadCount = static_cast<int16_t>(downloads);
+    r.Cost = static_cast<uint8_t>(cost);
+    return r;
+}
+
+std::vector<std::string> Names(const std::vector<fe::dir::FileRecord>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.FileName);
+    return out;
+}
+
+}  // namespace dirtest

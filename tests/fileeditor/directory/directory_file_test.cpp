@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "dir_fixture.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/file_record.h"
+
+namespace {
+
+using namespace dirtest;
+using namespace fe::dir;
+
+TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(0xA0 + i % 7);
+    raw[0] = 5;
+    std::copy_n("A.ZIP", 5, raw.begin() + 1);
+    raw[13] = 2;
+    raw[14] = 'h';
+    raw[15] = 'i';
+    raw[86] = 1;
+    raw[87] = 5;
+    std::copy_n("SYSOP", 5, raw.begin() + 88);
+    // Some Real6 bytes, download count -2, cost 200.
+    const uint8_t date[6] = {0x9C, 0x00, 0x00, 0x22, 0xB5, 0x3D};
+    std::copy_n(date, 6, raw.begin() + 118);
+    raw[130] = 0xFE;
+    raw[131] = 0xFF;
+    raw[132] = 200;
+
+    FileRecord r = DecodeFileRecord(raw.data());
+    EXPECT_EQ(r.FileName, "A.ZIP");
+    EXPECT_EQ(r.Description, "hi");
+    EXPECT_EQ(r.Private, 1);
+    EXPECT_EQ(r.Uploader, "SYSOP");
+    EXPECT_EQ(r.DownloadCount, -2);
+    EXPECT_EQ(r.Cost, 200);
+
+    std::array<uint8_t, kFileRecordSize> back{};
+    EncodeFileRecord(r, back.data());
+    EXPECT_EQ(back, raw);  // bytes behind the texts' lengths included
+
+    r.FileName = "B";
+    r.Cost = 7;
+    EncodeFileRecord(r, back.data());
+    EXPECT_EQ(back[0], 1);
+    EXPECT_EQ(back[1], 'B');
+    EXPECT_EQ(back[2], raw[2]);  // behind the new length: as it was
+    EXPECT_EQ(back[132], 7);
+}
+
+TEST(FileRecordCodec, OverlongLengthByteReadsAsCapacity) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    raw[0] = 200;
+    for (int i = 1; i <= 12; ++i) raw[i] = 'X';
+    EXPECT_EQ(DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
+}
+
+TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
+    struct Case {
+        const char* name;
+        bool marked;
+    } cases[] = {{"DELETED", true}, {"MOVED", true},     {"Moved", false},
+                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
+    for (const auto& c : cases) {
+        FileRecord r;
+        r.FileName = c.name;
+        EXPECT_EQ(IsMarked(r), c.marked) << c.name;
+    }
+}
+
+class DirectoryFile : public DirFixture {};
+
+TEST_F(DirectoryFile, EntryCountIgnoresTrailingPartialRecord) {
+    struct Case {
+        size_t bytes;
+        int entries;
+    } cases[] = {{0, 0}, {133, 1}, {266, 2}, {300, 2}};
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    for (const auto& c : cases) {
+        WriteFile("c/FILES/ONE/DIR.QLM", std::string(c.bytes, '\0'));
+        OpenArea(1);
+        EXPECT_EQ(EntryCount(), c.entries) << c.bytes;
+        CloseDirectory();
+    }
+}
+
+TEST_F(DirectoryFile, MissingDirectoryFileIsReportedNotFatal) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    std::filesystem::remove(Native("c/FILES/ONE/DIR.QLM"));
+    EXPECT_EQ(OpenDirectory("C:\\FILES\\ONE"), 2);
+    EXPECT_NE(OpenDirectory("E:\\NOWHERE"), 0);
+    EXPECT_FALSE(DirectoryOpen());
+}
+
+TEST_F(DirectoryFile, ReadWriteAppendMarkInPlace) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("B.TXT"), Entry("C.TXT")});
+    OpenArea(1);
+    ReadEntry(2);
+    EXPECT_EQ(CurrentEntry().FileName, "B.TXT");
+    CurrentEntry().Cost = 9;
+    WriteEntry(2);
+    AppendEntry(Entry("D.TXT"));
+    ReadEntry(3);
+    MarkEntry(3, kDeletedMarker);
+    EXPECT_EQ(EntryCount(), 4);
+
+    auto entries = ReadDir("c/FILES/ONE");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TXT", "B.TXT", "DELETED", "D.TXT"}));
+    EXPECT_EQ(entries[1].Cost, 9);
+    EXPECT_EQ(entries[2].Description, "");
+    EXPECT_EQ(entries[2].Uploader, "A CALLER");  // a mark changes nothing else
+    EXPECT_EQ(entries[2].DownloadCount, 2);
+}
+
+TEST_F(DirectoryFile, AppendAfterPartialRecordStartsAtTheWholeCount) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("B.TXT")});
+    WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
+    OpenArea(1);
+    AppendEntry(Entry("C.TXT"));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+}
+
+TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    std::vector<FileRecord> before = {Entry("A.TXT"), Entry("MOVED"),     Entry("Moved"),
+                                      Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
+    WriteDir("c/FILES/ONE", before);
+    const std::string oldBytes = DirBytes("c/FILES/ONE");
+    WriteFile("c/FILES/ONE/DIR.TMP", "stale work file from an interrupted run");
+    WriteFile("c/FILES/ONE/DIR.BAK", "older backup");
+    OpenArea(1);
+    CompactDirectory("C:\\FILES\\ONE");
+
+    EXPECT_TRUE(DirectoryOpen());
+    EXPECT_EQ(EntryCount(), 4);
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (std::vector<std::string>{"A.TXT", "Moved", "MOVED.TXT", "Z.TXT"}));
+    EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), oldBytes);
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.TMP"));
+    // The kept records are byte for byte the old ones.
+    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, kFileRecordSize), oldBytes.substr(0, 133));
+    ReadEntry(4);
+    EXPECT_EQ(CurrentEntry().FileName, "Z.TXT");
+}
+
+TEST_F(DirectoryFile, CompactionOfEmptyAndPartialDirectories) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("DELETED")});
+    WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
+    OpenArea(1);
+    CompactDirectory("C:\\FILES\\ONE");
+    EXPECT_EQ(DirBytes("c/FILES/ONE").size(), 133u);  // the partial tail is no entry
+    EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK").size(), 300u);
+
+    WriteDir("c/FILES/ONE", {});
+    CloseDirectory();
+    OpenArea(1);
+    CompactDirectory("C:\\FILES\\ONE");
+    EXPECT_EQ(EntryCount(), 0);
+    EXPECT_TRUE(Exists("c/FILES/ONE/DIR.QLM"));
+}
+
+TEST_F(DirectoryFile, FailedRotationLeavesOldDirectoryAsBakBesideCompleteTmp) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("DELETED"), Entry("B.TXT")});
+    const std::string oldBytes = DirBytes("c/FILES/ONE");
+    OpenArea(1);
+    // A DIR.BAK that cannot be erased: a directory of that name.
+    std::filesystem::create_directory(Native("c/FILES/ONE/DIR.BAK"));
+    EXPECT_THROW(CompactDirectory("C:\\FILES\\ONE"), ProgramEnded);
+    // Either the old directory is still DIR.QLM, or it is DIR.BAK beside a complete DIR.TMP.
+    if (Exists("c/FILES/ONE/DIR.QLM")) {
+        EXPECT_EQ(DirBytes("c/FILES/ONE"), oldBytes);
+    } else {
+        EXPECT_EQ(Names(ReadDir("c/FILES/ONE", "DIR.TMP")),
+                  (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    }
+}
+
+TEST_F(DirectoryFile, AppendToAnotherAreaLeavesTheOpenDirectoryAlone) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "D:\\TWO"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT")});
+    OpenArea(1);
+    AppendEntryTo("D:\\TWO", Entry("X.TXT"));
+    EXPECT_EQ(Names(ReadDir("d/TWO")), (std::vector<std::string>{"X.TXT"}));
+    EXPECT_EQ(EntryCount(), 1);
+    EXPECT_THROW(AppendEntryTo("D:\\NONE", Entry("Y.TXT")), ProgramEnded);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "dir_fixture.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_sort.h"
+#include "screen/sort_items.h"
+
+namespace {
+
+using namespace dirtest;
+using namespace fe::dir;
+using Strings = std::vector<std::string>;
+
+class DirectorySort : public DirFixture {
+protected:
+    void SetUp() override {
+        DirFixture::SetUp();
+        WriteAreas({{"One", "C:\\FILES\\ONE"}});
+    }
+    void Prepare(const Strings& names) {
+        CloseDirectory();
+        std::vector<FileRecord> entries;
+        for (const auto& n : names) entries.push_back(Entry(n));
+        WriteDir("c/FILES/ONE", entries);
+        OpenArea(1);
+    }
+};
+
+TEST(NameOrder, LettersFoldedBytesCompared) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {{"ABC.ARC", "Abc.txt", true}, {"abc.txt", "ABC.ARC", false},
+                 {"Abc.txt", "zip.arc", true}, {"AB", "AB.C", true},
+                 {"AB.C", "AB", false},        {"same", "SAME", false},
+                 {"_A", "a", false},           {"[", "z", false}};  // only a-z fold
+    for (const auto& c : cases) {
+        FileRecord ra, rb;
+        ra.FileName = c.a;
+        rb.FileName = c.b;
+        uint8_t a[kFileRecordSize], b[kFileRecordSize];
+        EncodeFileRecord(ra, a);
+        EncodeFileRecord(rb, b);
+        EXPECT_EQ(NameLess(a, b), c.less) << c.a << " < " << c.b;
+    }
+}
+
+TEST_F(DirectorySort, SortsThroughTmpAndKeepsTheOldAsBak) {
+    Prepare({"zip.arc", "DELETED", "ABC.ARC", "Abc.txt", "MOVED"});
+    const std::string unsorted = DirBytes("c/FILES/ONE");
+    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(DirectoryOpen());
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"ABC.ARC", "Abc.txt", "DELETED", "MOVED", "zip.arc"}));
+    EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), unsorted);
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.TMP"));
+    EXPECT_FALSE(DirectoryChanged());
+    // Records move whole.
+    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, 133), unsorted.substr(2 * 133, 133));
+
+    const std::string firstSorted = DirBytes("c/FILES/ONE");
+    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), firstSorted);
+    ReadEntry(5);
+    EXPECT_EQ(CurrentEntry().FileName, "zip.arc");
+}
+
+TEST_F(DirectorySort, OneEntryAndEmptyDirectoriesAreRewritten) {
+    Prepare({"ONLY.TXT"});
+    const std::string one = DirBytes("c/FILES/ONE");
+    WriteFile("c/FILES/ONE/DIR.BAK", "old backup");
+    WriteFile("c/FILES/ONE/DIR.TMP", "stale work file");
+    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), one);
+    EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), one);
+
+    Prepare({});
+    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_EQ(EntryCount(), 0);
+    EXPECT_TRUE(DirectoryOpen());
+}
+
+TEST_F(DirectorySort, MemoryFailureLeavesTheDirectoryOpenAndUnchanged) {
+    for (unsigned failing : {1u, 2u}) {
+        Prepare({"B.TXT", "A.TXT"});
+        const std::string before = DirBytes("c/FILES/ONE");
+        std::filesystem::remove(Native("c/FILES/ONE/DIR.BAK"));
+        scr::FailSortAllocation(failing);
+        SortDirectory("C:\\FILES\\ONE");
+        scr::FailSortAllocation(0);
+        EXPECT_EQ(DirBytes("c/FILES/ONE"), before) << failing;
+        EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK")) << failing;
+        ASSERT_TRUE(DirectoryOpen()) << failing;
+        ReadEntry(1);
+        EXPECT_EQ(CurrentEntry().FileName, "B.TXT");
+    }
+}
+
+TEST_F(DirectorySort, UpperCaseNamesChangesOnlyLetters) {
+    Prepare({"readme.txt", "MiXeD_1.zip", "DELETED", "ok.[a]"});
+    auto before = ReadDir("c/FILES/ONE");
+    UpperCaseNames();
+    auto after = ReadDir("c/FILES/ONE");
+    EXPECT_EQ(Names(after), (Strings{"README.TXT", "MIXED_1.ZIP", "DELETED", "OK.[A]"}));
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].Description, before[i].Description);
+        EXPECT_EQ(std::vector<uint8_t>(after[i].bytes.begin() + 13, after[i].bytes.end()),
+                  std::vector<uint8_t>(before[i].bytes.begin() + 13, before[i].bytes.end()));
+    }
+    EXPECT_FALSE(DirectoryChanged());
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "dir_fixture.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/file_list_page.h"
+#include "fileeditor/directory/file_list_screen.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "screen/field_editor.h"
+#include "screen/format.h"
+
+namespace {
+
+using namespace dirtest;
+using namespace fe::dir;
+using headless::RowText;
+
+std::string Ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+const std::string kF10 = Ext(headless::kF10);
+
+class FileList : public DirFixture {
+protected:
+    void SetUp() override {
+        DirFixture::SetUp();
+        WriteAreas({{"Uploads", "C:\\FILES\\ONE"}, {"Two", "C:\\FILES\\TWO"}});
+    }
+    void Prepare(int count) {
+        CloseDirectory();
+        std::vector<FileRecord> entries;
+        for (int i = 1; i <= count; ++i) {
+            std::string name = "F" + std::to_string(i) + ".TXT";
+            entries.push_back(Entry(name));
+            WriteFile("c/FILES/ONE/" + name, std::string(static_cast<size_t>(i), 'x'));
+        }
+        WriteDir("c/FILES/ONE", entries);
+        OpenArea(1);
+    }
+    // Runs the screen on the keys and stops it where the keys run out.
+    void RunUntilKeysEnd(const std::string& keys) {
+        headless::Keys(keys);
+        EXPECT_THROW(FileListScreen(), std::runtime_error);
+    }
+    // The entry number shown on the first entry row.
+    std::string TopShown() const { return scr::TrimBlanks(RowText(5, 1, 4)); }
+    void SetDate(const std::string& dosName, int y, int mo, int d) {
+        dos::File f;
+        ASSERT_EQ(dos::Open(f, dosName, 1), 0);
+        ASSERT_EQ(dos::SetFileTime(f, scr::PackFileTime({y, mo, d, 10, 30, 0})), 0);
+        ASSERT_EQ(dos::Close(f), 0);
+    }
+};
+
+TEST_F(FileList, FixedRowsAndTheFirstPage) {
+    Prepare(5);
+    RunUntilKeysEnd("");
+    EXPECT_EQ(scr::TrimBlanks(RowText(1)), "Uploads  File Area Contains [  5] Files");
+    EXPECT_EQ(headless::CharAt(2, 1), 0xC9);
+    EXPECT_EQ(headless::CharAt(2, 79), 0xBB);
+    EXPECT_EQ(RowText(3, 2, 77),
+              " No.  File Name      Size    Cost  D/l's  FileDate      Uploader             ");
+    EXPECT_EQ(headless::AttrAt(3, 1), 13);
+    EXPECT_EQ(headless::AttrAt(3, 2), 9);
+    EXPECT_EQ(headless::CharAt(4, 79), 0xBC);
+    EXPECT_EQ(scr::TrimBlanks(RowText(25)),
+              "F1-HELP 2-MOVE 3-COPY 4-ADD 5-DEL 6-MOD 7-SORT 8-CHGPTS 9-VIEWARC (10-EXIT)");
+    EXPECT_EQ(headless::AttrAt(25, 3), 30);
+
+    EXPECT_EQ(RowText(7, 1, 4), "2   ");
+    EXPECT_EQ(RowText(7, 5, 8), "F2      ");
+    EXPECT_EQ(RowText(7, 14, 3), "TXT");
+    EXPECT_EQ(RowText(7, 19, 8), "       2");
+    EXPECT_EQ(RowText(7, 30, 3), "  5");
+    EXPECT_EQ(RowText(7, 35, 4), "   2");
+    EXPECT_EQ(RowText(7, 58, 20), "A CALLER            ");
+    EXPECT_EQ(headless::AttrAt(7, 5), 10);
+    EXPECT_EQ(RowText(8, 5, 9), "about F2.");
+    EXPECT_EQ(headless::AttrAt(8, 5), 11);
+    for (int row = 15; row <= 23; ++row) EXPECT_EQ(RowText(row, 1, 78), std::string(78, ' '));
+}
+
+TEST_F(FileList, PagingKeys) {
+    struct Case {
+        int entries;
+        std::string keys;
+        std::string top;
+    } cases[] = {
+        {5, Ext(headless::kDown), "1"},
+        {5, Ext(headless::kPgDn), "1"},
+        {5, Ext(headless::kEnd), "1"},
+        {5, "J", "1"},  // ignored at 12 entries or fewer
+        {30, Ext(headless::kPgDn), "10"},
+        {30, Ext(headless::kPgDn) + Ext(headless::kPgUp), "1"},
+        {30, Ext(headless::kPgDn) + Ext(headless::kPgDn), "19"},
+        {30, Ext(headless::kPgDn) + Ext(headless::kPgDn) + Ext(headless::kPgUp), "9"},
+        {30, Ext(headless::kPgDn) + Ext(headless::kPgDn) + Ext(headless::kPgDn), "22"},
+        {30, Ext(headless::kEnd), "22"},
+        {30, Ext(headless::kEnd) + Ext(headless::kDown), "22"},
+        {30, Ext(headless::kEnd) + Ext(headless::kHome), "1"},
+        {30, Ext(headless::kUp), "1"},
+        {30, Ext(headless::kDown) + Ext(headless::kDown) + Ext(headless::kUp), "2"},
+        {30, "J25\r", "21"},
+        {30, "J26\r4\rx\r5\r", "1"},  // asks again until 5..25
+        {30, "j25\r", "21"},
+    };
+    for (const auto& c : cases) {
+        Prepare(c.entries);
+        headless::Reset();
+        RunUntilKeysEnd(c.keys);
+        EXPECT_EQ(TopShown(), c.top) << c.entries << " entries, keys " << c.keys.size();
+    }
+}
+
+TEST_F(FileList, EndOnThirtyClearsRowTwentyThree) {
+    Prepare(30);
+    RunUntilKeysEnd(Ext(headless::kEnd));
+    EXPECT_EQ(scr::TrimBlanks(RowText(21, 1, 4)), "30");
+    EXPECT_EQ(RowText(23, 1, 78), std::string(78, ' '));
+}
+
+TEST_F(FileList, MissingFilesDatesAndNames) {
+    CloseDirectory();
+    WriteFile("c/FILES/ONE/GOOD.ZIP", "12345");
+    WriteFile("c/FILES/ONE/readme.txt", "abc");
+    WriteFile("c/FILES/ONE/LOCKED.TXT", "ro");
+    std::filesystem::permissions(Native("c/FILES/ONE/LOCKED.TXT"), std::filesystem::perms::owner_read);
+    WriteFile("c/FILES/SECRET", "outside");
+    WriteDir("c/FILES/ONE", {Entry("GOOD.ZIP"), Entry("readme.txt"), Entry("GONE.TXT"),
+                             Entry("LOCKED.TXT"), Entry("MOVED"), Entry("..\\SECRET")});
+    SetDate("C:\\FILES\\ONE\\GOOD.ZIP", 1987, 12, 21);
+    SetDate("C:\\FILES\\ONE\\readme.txt", 2005, 3, 4);
+    OpenArea(1);
+    RunUntilKeysEnd("");
+
+    EXPECT_EQ(RowText(5, 19, 8), "       5");
+    EXPECT_EQ(RowText(5, 44, 8), "12/21/87");
+    EXPECT_EQ(RowText(7, 19, 8), "       3");
+    EXPECT_EQ(RowText(7, 44, 8), "00/00/0 ");  // the search never matches a lower-case name
+    const std::string missing = " Missing!          \"not found on disk\"";
+    for (int row : {9, 11, 13, 15}) {
+        EXPECT_EQ(RowText(row, 19, static_cast<int>(missing.size())), missing) << row;
+        EXPECT_EQ(headless::AttrAt(row, 20), 12) << row;
+        EXPECT_EQ(RowText(row + 1), std::string(80, ' ')) << row;
+    }
+    EXPECT_EQ(RowText(13, 5, 12), "MOVED       ");  // no dot: nothing in 14-16
+    EXPECT_EQ(ListDate(scr::PackFileTime({2005, 3, 4, 0, 0, 0})), "03/04/10");
+}
+
+TEST_F(FileList, EmptyDirectoryOffersAdd) {
+    Prepare(0);
+    headless::Keys("N");
+    FileListScreen();
+    EXPECT_EQ(RowText(7, 2, 32), "ADD a file at this time?  [Y,n] ");
+    EXPECT_EQ(headless::AttrAt(7, 2), 15);
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK"));
+    EXPECT_TRUE(DirectoryOpen());
+}
+
+TEST_F(FileList, EmptyDirectoryAddThenLeaveCompacts) {
+    Prepare(0);
+    WriteFile("c/FILES/ONE/NEW.TXT", "n");
+    headless::Keys("Y\rfresh\rY" + kF10);
+    FileListScreen();
+    auto entries = ReadDir("c/FILES/ONE");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].FileName, "NEW.TXT");
+    EXPECT_TRUE(Exists("c/FILES/ONE/DIR.BAK"));  // add sets the flag
+}
+
+TEST_F(FileList, LeavingCompactsOnlyAfterAChange) {
+    Prepare(5);
+    headless::Keys(Ext(headless::kF5) + "3\rYN" + kF10);
+    FileListScreen();
+    auto entries = ReadDir("c/FILES/ONE");
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"F1.TXT", "F2.TXT", "F4.TXT", "F5.TXT"}));
+    EXPECT_EQ(ReadDir("c/FILES/ONE", "DIR.BAK").size(), 5u);
+    EXPECT_TRUE(DirectoryOpen());
+    EXPECT_EQ(EntryCount(), 4);
+
+    std::filesystem::remove(Native("c/FILES/ONE/DIR.BAK"));
+    headless::Keys(Ext(headless::kF3) + "1\r2\rY" + Ext(headless::kF8) + "9\r" + "C" + kF10);
+    FileListScreen();
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK"));
+    EXPECT_EQ(ReadDir("c/FILES/TWO").size(), 1u);
+}
+
+TEST_F(FileList, MarkedEntriesStayCountedUntilLeaving) {
+    Prepare(5);
+    RunUntilKeysEnd(Ext(headless::kF2) + "2\r2\rY");
+    EXPECT_EQ(scr::TrimBlanks(RowText(1)), "Uploads  File Area Contains [  5] Files");
+    EXPECT_EQ(RowText(7, 5, 5), "MOVED");
+    EXPECT_EQ(RowText(7, 20, 8), "Missing!");
+}
+
+TEST_F(FileList, SortRedrawsTheSamePage) {
+    Prepare(30);
+    RunUntilKeysEnd(Ext(headless::kPgDn) + Ext(headless::kF7));
+    EXPECT_EQ(TopShown(), "10");
+    // F1.TXT F10.TXT F11.TXT ... : entry 10 is now F18.TXT
+    EXPECT_EQ(RowText(5, 5, 3), "F18");
+    EXPECT_TRUE(Exists("c/FILES/ONE/DIR.BAK"));
+}
+
+TEST_F(FileList, HelpPagesAndBack) {
+    Prepare(5);
+    const std::string before = [&] {
+        RunUntilKeysEnd("");
+        return headless::Dump();
+    }();
+    headless::Reset();
+    headless::Keys(Ext(headless::kF1));
+    headless::OnKeysExhausted([] { throw std::runtime_error("page one"); });
+    EXPECT_THROW(FileListScreen(), std::runtime_error);
+    EXPECT_EQ(RowText(1, 1, 73), "The F1 key you used to read this of course. Each assigned function key is");
+    EXPECT_EQ(RowText(24, 1, 28), "press any key to continue...");
+    EXPECT_EQ(headless::AttrAt(1, 1), 11);
+    headless::Keys(Ext(headless::kF1) + " ");
+    EXPECT_THROW(FileListScreen(), std::runtime_error);
+    EXPECT_EQ(RowText(23, 1, 28), "press any key to continue...");
+    headless::Keys(Ext(headless::kF1) + "  ");
+    EXPECT_THROW(FileListScreen(), std::runtime_error);
+    EXPECT_EQ(headless::Dump(), before);
+}
+
+}  // namespace
