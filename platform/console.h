@@ -30,6 +30,8 @@ uint8_t CursorEnd();
 // Video mode as the BIOS would report it: 3 (colour text) or 7 (monochrome, when the terminal has
 // no colours or NO_COLOR is set).
 int VideoMode();
+// Set by the back end when it starts.
+void SetVideoMode(int mode);
 
 // Starts the back end (idempotent). The terminal back end enters curses mode; every later exit
 // path restores the terminal (see process.h).
@@ -39,6 +41,12 @@ void ConsoleStop();
 // Pushes the cells changed since the last flush to the display. Called by KeyReady, ReadKeyByte
 // and Pause, so screens rarely call it themselves.
 void ConsoleFlush();
+
+// The back end registers its ConsoleStop here when it starts, so that the exit paths of
+// process.cpp restore the terminal without a link-time tie to one back end. RestoreConsole calls
+// it (nothing when no back end started).
+void RegisterConsoleStop(void (*stop)());
+void RestoreConsole();
 
 // Keyboard, as the DOS console delivers it: an ordinary key is one code page 437 byte; an
 // extended key is a 0 byte followed by its scan code (F1 = 59 ... F10 = 68, Home 71, Up 72,
@@ -51,6 +59,8 @@ uint8_t ReadKeyByte();  // waits for a key
 void Tone(unsigned hz);
 void Silence();
 void Pause(unsigned ms);
+// The console's own bell (character 7 written to the console): rings at once, takes no time.
+void Bell();
 
 struct ClockReading {
     int year, month, day, weekday;  // weekday 0 = Sunday

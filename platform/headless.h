@@ -17,7 +17,7 @@
 namespace headless {
 
 // Clears the video memory (blanks in attribute 7), the key script, the tone log and the virtual
-// clock offset; the cursor goes to (1, 1) with shape 6-7.
+// clock offset, and goes back to the real clock; the cursor goes to (1, 1) with shape 6-7.
 void Reset();
 
 // Appends key bytes to the script, as the console would deliver them.
@@ -32,7 +32,9 @@ enum Scan : uint8_t {
 };
 size_t KeysLeft();
 
-// Called when a key is wanted and the script is empty. The default prints a message and aborts.
+// Called when a key is wanted and the script is empty, and also after 100000 KeyReady polls in a
+// row found it empty (a screen polling for a key would otherwise spin for ever). The default
+// prints a message and the screen, and aborts. A handler that returns makes the wait read Escape.
 void OnKeysExhausted(std::function<void()> handler);
 
 // Virtual milliseconds taken by Pause since Reset.
@@ -46,6 +48,8 @@ struct ToneEvent {
     uint64_t atMillis;
 };
 const std::vector<ToneEvent>& Tones();
+// Console bells (character 7 written by ConsoleWrite) since Reset.
+int Bells();
 
 // Reading the screen back (1-based).
 uint8_t CharAt(int row, int col);

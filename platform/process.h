@@ -2,6 +2,7 @@
 // leaves on the screen to the normal screen, so the operator still reads it in the shell.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,5 +27,10 @@ void InstallSignalHandlers();
 
 // Code page 437 byte to UTF-8, for all 256 codes (control codes as their glyphs).
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// The Unicode character shown for a code page 437 byte (0 shows as a blank), and back: the code
+// of a typed character, or -1 when code page 437 has none.
+char32_t Cp437CodePoint(uint8_t code);
+int UnicodeToCp437(char32_t c);
 
 }  // namespace platform

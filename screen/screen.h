@@ -67,6 +67,9 @@ struct Window {
     int left, top, right, bottom;
 };
 Window CurrentWindow();
+// For frame drawing: the whole screen plus one row below it, so that writing the bottom-right
+// cell of the screen does not scroll. Put the previous window back with SetWindow.
+void ExtendWindowBelowScreen();
 
 // Key codes as GetKey returns them.
 enum Key : uint8_t {
