@@ -45,11 +45,11 @@ std::string ReadTypedLine(int row, int col) {
     return line;
 }
 
-// Asks at (row, col) until a number 1..AreaCount() is typed (first two characters used).
+// Asks at (row, col), after the prompt at promptCol, until a number 1..AreaCount() is typed (first two characters used).
 // 0 when the answer is empty: the operator leaves the dialog.
-int ReadAreaNumber(int row, int col, std::string_view blankPrompt) {
+int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt) {
     for (;;) {
-        Prompt(row, col - 2, blankPrompt);
+        Prompt(row, promptCol, blankPrompt);
         std::string line = ReadTypedLine(row, col).substr(0, 2);
         if (scr::TrimBlanks(line).empty()) return 0;
         int n = 0;
@@ -209,7 +209,7 @@ void DeleteArea() {
     int last = fe::shell::LastListRow();
     scr::FramedBox(last + 2, 2, 5, 78, kMainAttr, kBorderAttr, Double());
     Prompt(last + 3, 5, "Enter Area Number To Delete");
-    int n = ReadAreaNumber(last + 5, 7, "#:" + scr::Blanks(48));
+    int n = ReadAreaNumber(last + 5, 5, 7, "#:" + scr::Blanks(48));
     Blank(last + 5, 5, 49);
     if (n == 0) return;
     OpenAreaList();
@@ -223,7 +223,7 @@ void DeleteArea() {
 void ModifyArea() {
     scr::FramedBox(15, 33, 8, 16, kMainAttr, kBorderAttr, Double());
     Prompt(17, 34, " Modify  Area");
-    int n = ReadAreaNumber(19, 39, "#:     ");
+    int n = ReadAreaNumber(19, 36, 39, "#:     ");
     if (n == 0) return;
     OpenAreaList();
     AreaRecord r = ReadArea(n);

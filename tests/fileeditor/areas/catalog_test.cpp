@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fileeditor/areas/catalog.h"
+#include "fileeditor/directory/file_record.h"
+#include "tests/fileeditor/areas/area_test_support.h"
+
+namespace {
+
+using namespace areatest;
+
+std::vector<uint8_t> Entries(const std::vector<fe::dir::FileRecord>& records) {
+    std::vector<uint8_t> bytes;
+    for (const auto& r : records) {
+        uint8_t one[fe::dir::kFileRecordSize];
+        fe::dir::EncodeFileRecord(r, one);
+        bytes.insert(bytes.end(), one, one + fe::dir::kFileRecordSize);
+    }
+    return bytes;
+}
+
+fe::dir::FileRecord Entry(const std::string& name, const std::string& description,
+                          int16_t downloads, double date) {
+    fe::dir::FileRecord r;
+    r.FileName = name;
+    r.Description = description;
+    r.Uploader = "SYSOP";
+    r.DownloadCount = downloads;
+    r.DateAdded = date;
+    r.TimeAdded = 120000;
+    r.Cost = 1;
+    return r;
+}
+
+// The catalog split at CRLF; fails on a bare LF or a missing final CRLF.
+std::vector<std::string> CatalogLines(const std::filesystem::path& p) {
+    auto bytes = ReadBytes(p);
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "unterminated last line";
+        if (end == std::string::npos) break;
+        std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+class Catalog : public ScratchHost {
+protected:
+    platform::ClockReading monday{1987, 12, 21, 1, 9, 30, 0, 0};
+
+    void SetUp() override {
+        ScratchHost::SetUp();
+        headless::FixClock(&monday);
+        MakeAreaDir("UP", Entries({Entry("read.me", "Read me first", 5, 198706151),
+                                   Entry("DELETED", "", 0, 198706151),
+                                   Entry("GAMES123.ZIP", "Twelve games", -3, 198712211)}));
+        MakeAreaDir("SYS", Entries({Entry("SECRET.TXT", "Not for callers", 0, 198701011)}));
+        MakeAreaDir("EMPTY");
+        WriteList({Area("Uploads", "C:\\UP", 1, 10), Area("Sysop", "C:\\SYS", 1, 200),
+                   Area("Gone", "C:\\GONE", 1, 0), Area("Shared", "C:\\UP", 1, 5),
+                   Area("Empty", "C:\\EMPTY", 1, 1)});
+    }
+    void TearDown() override {
+        headless::FixClock(nullptr);
+        ScratchHost::TearDown();
+    }
+    std::filesystem::path CatalogFile() const { return root / "CATALOG.NEW"; }
+};
+
+const std::vector<std::string> kHeader = {
+    "                               << Quillmere >>",
+    "                    Host Computer Communications Software",
+    "",
+    "     SysOp: Halden Marsh                     Co-SysOp: Ivy Tremaine   ",
+    "     Voice: (555) 014-2290                   Voice: (555) 017-8813",
+    "",
+    "",
+    "Transfer protocols Xmodem{sum}{crc}{1k}, True-Ymodem, Modem7, Telink",
+    "Extended support for Windowed-Xmodem, MegaLink, SeaLink, Kermit",
+    "Special command support for Omen Tech's ProYam ZCOMM DSZ Zmodem",
+    "",
+    "",
+    "File Catalog Listing: CURRENT AS OF [ Mon. Dec. 21, 1987 ]",
+    "",
+    "",
+};
+
+std::vector<std::string> UpEntries(int area) {
+    std::string a = "Area #: " + std::to_string(area) + "  File #: ";
+    return {a + "1  << READ    .ME >>  Dloads: 5  Date: Mon. June 15, 1987",
+            "Read me first",
+            "",
+            a + "2  << DELETED      >>  Dloads: 0  Date: Mon. June 15, 1987",
+            "",
+            "",
+            a + "3  << GAMES123.ZIP >>  Dloads: -3  Date: Mon. Dec. 21, 1987",
+            "Twelve games",
+            ""};
+}
+
+TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
+    fe::areas::BuildCatalog(100);
+    std::vector<std::string> expected = kHeader;
+    for (const auto& l : UpEntries(1)) expected.push_back(l);
+    expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
+    for (const auto& l : UpEntries(4)) expected.push_back(l);
+    auto lines = CatalogLines(CatalogFile());
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(lines[3].size(), 70u);
+    EXPECT_EQ(lines[4].size(), 66u);
+}
+
+TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
+    struct Case {
+        int lockOut;
+        std::vector<std::string> firstLines;  // the first line of each included area
+    };
+    const std::string up1 = UpEntries(1)[0], up4 = UpEntries(4)[0];
+    const std::string gone = "Area #: 3  C:\\GONE\\DIR.QLM not available";
+    const std::string sys = "Area #: 2  File #: 1  << SECRET  .TXT >>  Dloads: 0  Date: Thr. Jan. 1, 1987";
+    const Case cases[] = {
+        {-5, {}},
+        {0, {}},
+        {1, {gone}},
+        {5, {gone}},
+        {6, {gone, up4}},
+        {10, {gone, up4}},
+        {11, {up1, gone, up4}},
+        {200, {up1, gone, up4}},
+        {201, {up1, sys, gone, up4}},
+        {32767, {up1, sys, gone, up4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lock out " + std::to_string(c.lockOut));
+        fe::areas::BuildCatalog(c.lockOut);
+        auto lines = CatalogLines(CatalogFile());
+        ASSERT_GE(lines.size(), kHeader.size());
+        std::vector<std::string> firsts;
+        for (size_t i = kHeader.size(); i < lines.size(); ++i) {
+            if (lines[i].rfind("Area #: ", 0) == 0 && lines[i].find("File #: 1 ") != std::string::npos)
+                firsts.push_back(lines[i]);
+            else if (lines[i].rfind("Area #: ", 0) == 0 && lines[i].find("not available") != std::string::npos)
+                firsts.push_back(lines[i]);
+        }
+        EXPECT_EQ(firsts, c.firstLines);
+    }
+}
+
+TEST_F(Catalog, EmptyListWritesNothing) {
+    WriteList({});
+    WriteBytes(CatalogFile(), {'o', 'l', 'd'});
+    fe::areas::BuildCatalog(256);
+    EXPECT_EQ(ReadBytes(CatalogFile()), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(fe::areas::AreaListOpen());
+}
+
+TEST_F(Catalog, ReplacesAnOlderCatalog) {
+    WriteBytes(CatalogFile(), std::vector<uint8_t>(100000, 'x'));
+    fe::areas::BuildCatalog(0);
+    EXPECT_EQ(CatalogLines(CatalogFile()), kHeader);
+}
+
+TEST(CatalogNames, NameFieldIsEighteenCharactersInUpperCase) {
+    struct Case {
+        const char* name;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"READ.ME", "<< READ    .ME >>"},      {"read.me", "<< READ    .ME >>"},
+        {"ABCDEFGH.TXT", "<< ABCDEFGH.TXT >>"}, {"abcdefgh.txt", "<< ABCDEFGH.TXT >>"},
+        {"A.B", "<< A       .B   >>"},        {"README", "<< README       >>"},
+        {"MOVED", "<< MOVED        >>"},      {"ABCDEFGHI.TX", "<< ABCDEFGHI.TX >>"},
+        {"", "<<              >>"},
+    };
+    for (const Case& c : cases) {
+        std::string field = fe::areas::CatalogNameField(c.name);
+        EXPECT_EQ(field, c.field) << c.name;
+        EXPECT_EQ(field.size(), 18u) << c.name;
+    }
+}
+
+}  // namespace

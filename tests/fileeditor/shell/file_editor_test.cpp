@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/shell/file_editor.h"
+#include "tests/fileeditor/areas/area_test_support.h"
+
+namespace {
+
+using namespace areatest;
+
+class FileEditor : public ScratchHost {
+protected:
+    // Runs the program to its end; returns how it ended.
+    ProgramEnded Run(std::vector<std::string> args = {}) {
+        std::vector<char*> argv;
+        std::string name = "qlmfe";
+        argv.push_back(name.data());
+        for (auto& a : args) argv.push_back(a.data());
+        try {
+            fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data());
+        } catch (const ProgramEnded& e) {
+            return e;
+        }
+        ADD_FAILURE() << "the program returned";
+        return {-1, ""};
+    }
+    void RunUntilKeysRunOut(std::vector<std::string> args = {}) {
+        std::vector<char*> argv;
+        std::string name = "qlmfe";
+        argv.push_back(name.data());
+        for (auto& a : args) argv.push_back(a.data());
+        EXPECT_THROW(fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data()),
+                     KeysUsedUp);
+    }
+};
+
+TEST_F(FileEditor, OpeningScreen) {
+    WriteList(NumberedAreas(2));
+    RunUntilKeysRunOut();
+    EXPECT_EQ(headless::RowText(1, 34, 14), "[ File Areas ]");
+    EXPECT_EQ(headless::AttrAt(1, 34), 14);
+    EXPECT_EQ(headless::CharAt(1, 1), 0xC9);
+    EXPECT_EQ(headless::CharAt(25, 80), 0xBC);
+    EXPECT_EQ(headless::RowText(3, 2, 12), "\xBA 1 - Area 1");
+    EXPECT_EQ(headless::AttrAt(3, 8), 79);  // the bar on area 1
+    EXPECT_NE(headless::RowText(6).find("File Area 1"), std::string::npos);
+}
+
+TEST_F(FileEditor, F10EndsWithTheFarewellLine) {
+    WriteList(NumberedAreas(2));
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
+    EXPECT_EQ(platform::CursorStart() & 0x20, 0);  // the cursor is visible again
+}
+
+TEST_F(FileEditor, ExitWithADirectoryOpenSaysNothing) {
+    MakeAreaDir("A1");
+    ASSERT_EQ(fe::dir::OpenDirectory("C:\\A1"), 0);
+    try {
+        fe::shell::ExitFileEditor();
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 0);
+        EXPECT_EQ(e.text, "");
+    }
+    EXPECT_FALSE(fe::dir::DirectoryOpen());
+}
+
+TEST_F(FileEditor, MissingDirectoryFileWindow) {
+    WriteList({Area("Lost files", "C:\\LOST"), Area("Other", "C:\\OTHER")});
+    Key(headless::kRight);
+    Key(headless::kLeft);
+    Type("\r");
+    RunUntilKeysRunOut();
+    EXPECT_NE(headless::RowText(14).find("C:\\LOST\\DIR.QLM"), std::string::npos);
+    EXPECT_NE(headless::RowText(15).find("not found in Lost files directory"), std::string::npos);
+    EXPECT_NE(headless::RowText(16).find("press any key to continue."), std::string::npos);
+    EXPECT_EQ(headless::CharAt(12, 6), 0xC9);
+    EXPECT_EQ(headless::CharAt(17, 74), 0xBC);
+    EXPECT_EQ(headless::AttrAt(14, 40), 33);
+}
+
+TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
+    WriteList({Area("Lost files", "C:\\LOST"), Area("Other", "C:\\OTHER")});
+    Type("\r \r");
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
+    EXPECT_EQ(fe::areas::CurrentArea(), 1);
+}
+
+TEST_F(FileEditor, NewListAtStartUpGetsItsFirstArea) {
+    Type("Y");
+    Type("Uploads\rC:\\UP\r10\r20\r");
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    auto bytes = ReadBytes(ListFile());
+    ASSERT_EQ(bytes.size(), 76u);
+    auto r = fe::areas::DecodeAreaRecord(bytes.data());
+    EXPECT_EQ(r.Description, "Uploads");
+    EXPECT_EQ(r.AreaPath, "C:\\UP");
+    EXPECT_TRUE(std::filesystem::exists(root / "UP" / "DIR.QLM"));
+}
+
+TEST_F(FileEditor, NewListLeftEmptyStillRuns) {
+    Type("y\r");  // an empty description adds nothing
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(std::filesystem::file_size(ListFile()), 0u);
+}
+
+TEST_F(FileEditor, DecliningTheNewListEnds) {
+    Type("n");
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
+    EXPECT_FALSE(std::filesystem::exists(ListFile()));
+}
+
+TEST_F(FileEditor, ArgumentOpensTheAreaAtOnce) {
+    WriteList({Area("Uploads", "C:\\FILES\\UPLOADS"), Area("CD", "D:\\UPLOADS")});
+    RunUntilKeysRunOut({"\\UPLOADS"});  // area 2: its drive does not exist
+    EXPECT_NE(headless::RowText(14).find("D:\\UPLOADS\\DIR.QLM"), std::string::npos);
+    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
+}
+
+TEST_F(FileEditor, AreaMenuRoundTrip) {
+    WriteList(NumberedAreas(3));
+    Key(headless::kF2);
+    Key(headless::kDown);  // from Exit - Quit to Add an Area
+    Type("\r");
+    Type("Fourth\rC:\\A4\r1\r1\r");
+    Type("\r");  // the bar stays on Add an Area: add again
+    Type("\r");  // empty description: nothing
+    Key(headless::kUp);
+    Type("\r");  // Exit - Quit
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ReadBytes(ListFile()).size(), 4u * 76);
+    EXPECT_EQ(fe::areas::AreaCount(), 4);
+}
+
+TEST_F(FileEditor, EscapeInTheMenuDoesNothing) {
+    WriteList(NumberedAreas(3));
+    auto before = ReadBytes(ListFile());
+    Key(headless::kF2);
+    Type("\x1b\r");  // Escape, then Enter on the unchanged bar: Exit - Quit
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ReadBytes(ListFile()), before);
+}
+
+}  // namespace
