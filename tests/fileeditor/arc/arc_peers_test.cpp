@@ -88,8 +88,9 @@ TEST_F(ArcPeers, MembersWrittenByArc) {
         EXPECT_TRUE(PeerExtract(s, "nomarch", "T.ARC", "DATA.BIN") == c.content) << c.what;
         // arc's own reading of a squeezed member can lose its last byte (its CRC check then
         // fails); it counts where it passes its own test.
-        if (RunIn(s.root, "arc t T.ARC") == 0)
+        if (RunIn(s.root, "arc t T.ARC") == 0) {
             EXPECT_TRUE(PeerExtract(s, "arc", "T.ARC", "DATA.BIN") == c.content) << c.what;
+        }
     }
 }
 
