@@ -1,1 +1,275 @@
 #include "screen/paged_sort.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace scr {
+
+namespace {
+
+constexpr const char* kWorkFile = "SOWRK.$$$";
+constexpr int32_t kMaxItems = 32767;
+constexpr int kStackPairs = 20;
+constexpr int kNone = -1;  // "no item" for EnsurePage
+
+// Enough for 32767 user items of 33 bytes in memory: 32 buffers of 1970 items.
+size_t budget = 2 * 1024 * 1024;
+
+PagedFault faultKind = PagedFault::kNone;
+unsigned faultAt = 0;
+unsigned faultCount = 0;
+
+bool Faulted(PagedFault kind) { return faultKind == kind && ++faultCount == faultAt; }
+
+struct PagedState {
+    bool active = false;
+    uint16_t result = 0;
+    uint32_t itemSize = 0;
+    int32_t bufferCount = 0;
+    uint32_t recordsPerPage = 0;
+    uint32_t pageBytes = 0;
+    int32_t itemsPerPage = 0;
+    std::vector<uint8_t*> buffers;
+    std::vector<int32_t> bufferPage;   // the page each buffer holds
+    std::vector<uint8_t> changed;      // per buffer
+    std::vector<int16_t> pageBuffer;   // the buffer holding each page, or -1
+    uint8_t* pivot = nullptr;
+    uint8_t* swap = nullptr;
+    int32_t n = 0;
+    int32_t page = 0;      // current page during input
+    int32_t position = 0;  // position in it
+    int32_t readPos = 0;
+    bool workFile = false;
+    dos::File file;
+    PagedLess less = nullptr;
+};
+PagedState ps;
+
+void Hold(int buffer, int32_t page) {
+    int32_t old = ps.bufferPage[size_t(buffer)];
+    if (old >= 0 && ps.pageBuffer[size_t(old)] == buffer) ps.pageBuffer[size_t(old)] = -1;
+    ps.bufferPage[size_t(buffer)] = page;
+    ps.pageBuffer[size_t(page)] = int16_t(buffer);
+}
+
+// A page moves whole, as recordsPerPage records; a short transfer is a failure too, since a
+// part of a page would silently lose items.
+void WritePage(int buffer, int32_t page) {
+    if (ps.result != 0) return;
+    uint32_t done = 0;
+    if (Faulted(PagedFault::kWrite) ||
+        dos::Seek(ps.file, int64_t(page) * ps.recordsPerPage) != dos::kOk ||
+        dos::WriteBlock(ps.file, ps.buffers[size_t(buffer)], ps.recordsPerPage, done) != dos::kOk ||
+        done != ps.recordsPerPage)
+        ps.result = 10;
+}
+
+void ReadPage(int buffer, int32_t page) {
+    if (ps.result != 0) return;
+    uint32_t done = 0;
+    if (Faulted(PagedFault::kRead) ||
+        dos::Seek(ps.file, int64_t(page) * ps.recordsPerPage) != dos::kOk ||
+        dos::ReadBlock(ps.file, ps.buffers[size_t(buffer)], ps.recordsPerPage, done) != dos::kOk ||
+        done != ps.recordsPerPage)
+        ps.result = 11;
+}
+
+// Brings in the page of item k, keeping the pages of items p and q.
+void EnsurePage(int32_t k, int32_t p, int32_t q) {
+    int32_t page = k / ps.itemsPerPage;
+    if (ps.pageBuffer[size_t(page)] >= 0) return;
+    int32_t pp = p == kNone ? kNone : p / ps.itemsPerPage;
+    int32_t qp = q == kNone ? kNone : q / ps.itemsPerPage;
+    int b = 0;
+    while (ps.bufferPage[size_t(b)] == pp || ps.bufferPage[size_t(b)] == qp) ++b;
+    if (ps.changed[size_t(b)]) WritePage(b, ps.bufferPage[size_t(b)]);
+    ReadPage(b, page);
+    Hold(b, page);
+    ps.changed[size_t(b)] = 0;
+}
+
+inline uint8_t* ItemAt(int32_t k) {
+    int32_t page = k / ps.itemsPerPage;
+    return ps.buffers[size_t(ps.pageBuffer[size_t(page)])] +
+           size_t(k - page * ps.itemsPerPage) * ps.itemSize;
+}
+
+inline void MarkChanged(int32_t k) {
+    ps.changed[size_t(ps.pageBuffer[size_t(k / ps.itemsPerPage)])] = 1;
+}
+
+// The iterative quicksort on item positions; the pivot is the middle item of the part.
+void SortRange(int32_t first, int32_t last) {
+    struct Pair {
+        int32_t lo, hi;
+    } stack[kStackPairs];
+    int top = 0;
+    stack[top++] = {first, last};
+    PagedLess less = ps.less;
+    const size_t size = ps.itemSize;
+    while (top > 0) {
+        Pair pr = stack[--top];
+        int32_t L = pr.lo, R = pr.hi;
+        while (L < R) {
+            int32_t i = L, j = R, m = (i + j) / 2;
+            EnsurePage(m, L, R);
+            if (ps.result != 0) return;
+            std::memcpy(ps.pivot, ItemAt(m), size);
+            do {
+                EnsurePage(i, j, m);
+                if (ps.result != 0) return;
+                // The bounds only matter for an inconsistent order; they keep i and j in the part.
+                while (i < R && less(ItemAt(i), ps.pivot)) {
+                    ++i;
+                    EnsurePage(i, j, m);
+                    if (ps.result != 0) return;
+                }
+                EnsurePage(j, i, m);
+                if (ps.result != 0) return;
+                while (j > L && less(ps.pivot, ItemAt(j))) {
+                    --j;
+                    EnsurePage(j, i, m);
+                    if (ps.result != 0) return;
+                }
+                if (i <= j) {
+                    if (i != j) {
+                        uint8_t* a = ItemAt(i);
+                        uint8_t* b = ItemAt(j);
+                        std::memcpy(ps.swap, a, size);
+                        std::memcpy(a, b, size);
+                        std::memcpy(b, ps.swap, size);
+                        MarkChanged(i);
+                        MarkChanged(j);
+                    }
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - L < R - i) {
+                if (i < R && top < kStackPairs) stack[top++] = {i, R};
+                R = j;
+            } else {
+                if (L < j && top < kStackPairs) stack[top++] = {L, j};
+                L = i;
+            }
+        }
+    }
+}
+
+void Cleanup() {
+    if (ps.workFile) {
+        (void)dos::Close(ps.file);
+        (void)dos::Erase(kWorkFile);
+    }
+    for (uint8_t* b : ps.buffers) std::free(b);
+    std::free(ps.pivot);
+    std::free(ps.swap);
+    ps = PagedState{};
+}
+
+}  // namespace
+
+void SetPagedSortBudget(size_t bytes) { budget = bytes; }
+size_t PagedSortBudget() { return budget; }
+
+void FailPagedSortIo(PagedFault kind, unsigned n) {
+    faultKind = kind;
+    faultAt = n;
+    faultCount = 0;
+}
+
+uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedLess less,
+                   const std::function<void()>& output) {
+    if (itemSize < 2) return 8;
+    faultCount = 0;
+
+    // Sizing, in real arithmetic as the rules give it.
+    double free = double(budget) - 2.0 * itemSize - 2000.0;
+    double count = double(int64_t(free / 65534.0 + 1.0));
+    int32_t bufferCount = count < 3 ? 3 : int32_t(count);
+    int64_t recordsPerPage = int64_t(free / 128.0) / bufferCount;
+    if (recordsPerPage > 20) recordsPerPage -= recordsPerPage % 4;
+    if (recordsPerPage <= 0) return 3;
+    uint32_t pageBytes = uint16_t(recordsPerPage * 128);
+    int32_t itemsPerPage = int32_t(pageBytes / itemSize);
+    if (itemsPerPage <= 0) return 3;
+
+    ps = PagedState{};
+    ps.itemSize = itemSize;
+    ps.bufferCount = bufferCount;
+    ps.recordsPerPage = uint32_t(recordsPerPage);
+    ps.pageBytes = pageBytes;
+    ps.itemsPerPage = itemsPerPage;
+    ps.less = less;
+    ps.pivot = static_cast<uint8_t*>(std::malloc(itemSize));
+    ps.swap = static_cast<uint8_t*>(std::malloc(itemSize));
+    bool ok = ps.pivot && ps.swap;
+    ps.buffers.assign(size_t(bufferCount), nullptr);
+    for (auto& b : ps.buffers)
+        if (ok) ok = (b = static_cast<uint8_t*>(std::malloc(pageBytes))) != nullptr;
+    if (!ok) {  // memory promised by the budget that cannot be had: too small after all
+        Cleanup();
+        return 3;
+    }
+    ps.bufferPage.assign(size_t(bufferCount), -1);
+    ps.changed.assign(size_t(bufferCount), 0);
+    size_t pages = size_t(kMaxItems / itemsPerPage + 2);
+    ps.pageBuffer.assign(pages > size_t(bufferCount) ? pages : size_t(bufferCount), -1);
+    for (int b = 0; b < bufferCount; ++b) Hold(b, b);
+    ps.active = true;
+
+    if (input) input();
+    if (ps.result == 0) {
+        for (auto& c : ps.changed) c = 1;
+        if (ps.n > 0) SortRange(0, ps.n - 1);
+    }
+    ps.readPos = 0;
+    if (ps.result == 0 && output) output();
+    uint16_t result = ps.result;
+    Cleanup();
+    return result;
+}
+
+void PagedRelease(const void* item) {
+    if (!ps.active || ps.result != 0) return;
+    if (ps.n == kMaxItems) {
+        ps.result = 9;
+        return;
+    }
+    int last = ps.bufferCount - 1;
+    if (ps.position == 0 && ps.page >= ps.bufferCount) {
+        if (ps.page == ps.bufferCount) {
+            if (Faulted(PagedFault::kCreate) || dos::Create(ps.file, kWorkFile, 128) != dos::kOk) {
+                ps.result = 12;
+                return;
+            }
+            ps.workFile = true;
+            for (int b = 0; b < last; ++b) WritePage(b, b);
+        }
+        WritePage(last, ps.bufferPage[size_t(last)]);
+        if (ps.result != 0) return;
+        Hold(last, ps.bufferPage[size_t(last)] + 1);
+    }
+    int buffer = ps.page < ps.bufferCount ? ps.page : last;
+    std::memcpy(ps.buffers[size_t(buffer)] + size_t(ps.position) * ps.itemSize, item, ps.itemSize);
+    ++ps.n;
+    if (++ps.position == ps.itemsPerPage) {
+        ps.position = 0;
+        ++ps.page;
+    }
+}
+
+bool PagedEnd() { return !ps.active || ps.readPos >= ps.n || ps.result != 0; }
+
+void PagedReturn(void* item) {
+    if (!ps.active || ps.result != 0 || ps.readPos >= ps.n) return;
+    EnsurePage(ps.readPos, ps.n - 1, kNone);
+    if (ps.result != 0) return;
+    std::memcpy(item, ItemAt(ps.readPos), ps.itemSize);
+    ++ps.readPos;
+}
+
+}  // namespace scr

@@ -23,4 +23,10 @@ void PagedReturn(void* item);
 void SetPagedSortBudget(size_t bytes);
 size_t PagedSortBudget();
 
+// Tests: make the nth work-file operation of a kind fail as the disk would (the create fails,
+// the block write writes nothing, the block read reads nothing), counted from the next
+// PagedSort call; kNone turns the fault off.
+enum class PagedFault { kNone, kCreate, kWrite, kRead };
+void FailPagedSortIo(PagedFault kind, unsigned n = 1);
+
 }  // namespace scr
