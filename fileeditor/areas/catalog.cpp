@@ -105,13 +105,8 @@ void WriteArea(Output& out, int area, const std::string& path) {
 }  // namespace
 
 std::string CatalogNameField(std::string_view fileName) {
-    std::string name(fileName);
-    size_t dot = name.find('.');
-    // Names whose dot cannot stand ninth (no dot, a long name part, markers) keep their
-    // column: they are left-aligned in the 12 places.
-    std::string padded = dot != std::string::npos && dot <= 8 ? scr::PadFileName(name) : name;
-    if (padded.size() < 12) padded.append(12 - padded.size(), ' ');
-    std::string field = "<< " + padded + " >>";
+    // A name whose dot cannot stand ninth (no dot, a marker, a long name part) goes as it is.
+    std::string field = "<< " + scr::PadFileName(fileName) + " >>";
     return scr::UpperPath(field.substr(0, 18));
 }
 

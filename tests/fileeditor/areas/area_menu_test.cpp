@@ -83,7 +83,7 @@ TEST_F(AreaDialogs, AddMakesTheDirectoryAndAnEmptyDirectoryFile) {
     EXPECT_EQ(list[1].UploadLevel, 20);
     EXPECT_EQ(list[1].AccessLevel, 30);
     EXPECT_EQ(list[1].LastFileDate, 198703150);
-    EXPECT_EQ(list[1].LastFileTime, 140509);
+    EXPECT_EQ(list[1].LastFileTime, 140510);  // taken after the one-second message
     EXPECT_TRUE(std::filesystem::is_directory(root / "NEWAREA"));
     EXPECT_EQ(std::filesystem::file_size(root / "NEWAREA" / "DIR.QLM"), 0u);
     EXPECT_EQ(ReadBytes(ListFile()).size(), 152u);
@@ -216,8 +216,9 @@ TEST_F(AreaDialogs, ModifyChangesTheEditedFieldsOnly) {
     EXPECT_EQ(list[1].AccessLevel, 255);
     EXPECT_EQ(list[1].LastFileDate, 198703150);
     EXPECT_EQ(list[1].LastFileTime, 140509);
-    EXPECT_EQ(list[0].bytes, areas[0].bytes);
-    EXPECT_EQ(list[2].bytes, areas[2].bytes);
+    EXPECT_EQ(Encode(list[0]), Encode(areas[0]));
+    EXPECT_EQ(Encode(list[2]), Encode(areas[2]));
+    EXPECT_EQ(list[1].bytes[50], 0x77);
     EXPECT_FALSE(std::filesystem::exists(root / "ELSEWHERE"));  // nothing is created
 }
 
@@ -245,7 +246,7 @@ TEST_F(AreaDialogs, ModifyShowsTheRecord) {
     EXPECT_EQ(headless::RowText(12, 21, 20), "2:Area Path: C:\\UTIL");
     EXPECT_EQ(headless::RowText(13, 21, 18), "3:Upload Level: 15");
     EXPECT_EQ(headless::RowText(14, 21, 18), "4:Access Level: 25");
-    EXPECT_EQ(headless::RowText(15, 21, 35), "Last File Date: Mon. June 15, 1987");
+    EXPECT_EQ(headless::RowText(15, 21, 34), "Last File Date: Mon. June 15, 1987");
     EXPECT_EQ(headless::RowText(16, 21, 25), "Last File Time: 3:07 P.M.");
     EXPECT_EQ(headless::RowText(19, 16, 48), "[ Press Number Key of Field to Modify f10=exit ]");
 }

@@ -97,6 +97,37 @@ TEST_F(DirectorySort, MemoryFailureLeavesTheDirectoryOpenAndUnchanged) {
     }
 }
 
+TEST_F(DirectorySort, LargeDirectoriesKeepEveryEntry) {
+    // Past the 16-bit entry numbers of the prompts, and past what the sort holds.
+    struct Case {
+        int entries;
+        bool sorted;
+    } cases[] = {{40000, true}, {65536, false}};
+    for (const auto& c : cases) {
+        CloseDirectory();
+        std::string bytes;
+        FileRecord r = Entry("X");
+        uint8_t raw[kFileRecordSize];
+        for (int i = c.entries; i > 0; --i) {
+            char name[13];
+            std::snprintf(name, sizeof name, "N%06d", i);
+            r.FileName = name;
+            EncodeFileRecord(r, raw);
+            bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+        }
+        WriteFile("c/FILES/ONE/DIR.QLM", bytes);
+        OpenArea(1);
+        EXPECT_EQ(EntryCount(), c.entries);
+        SortDirectory("C:\\FILES\\ONE");
+        ASSERT_TRUE(DirectoryOpen());
+        EXPECT_EQ(EntryCount(), c.entries);
+        ReadEntry(1);
+        char first[13];
+        std::snprintf(first, sizeof first, "N%06d", c.sorted ? 1 : c.entries);
+        EXPECT_EQ(CurrentEntry().FileName, first) << c.entries;
+    }
+}
+
 TEST_F(DirectorySort, UpperCaseNamesChangesOnlyLetters) {
     Prepare({"readme.txt", "MiXeD_1.zip", "DELETED", "ok.[a]"});
     auto before = ReadDir("c/FILES/ONE");

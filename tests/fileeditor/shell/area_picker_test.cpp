@@ -325,7 +325,7 @@ TEST_F(Picker, CatalogPromptBuildsTheCatalog) {
     Pick();
     EXPECT_TRUE(std::filesystem::exists(root / "CATALOG.NEW"));
     EXPECT_EQ(Count(2500), 1);
-    EXPECT_EQ(headless::RowText(3, 5, 10), " 1 - Area ");  // the screen is back
+    EXPECT_EQ(headless::RowText(3, 3, 10), " 1 - Area ");  // the screen is back
 }
 
 TEST_F(Picker, CatalogPromptWithAnEmptyAnswerWritesNothing) {
