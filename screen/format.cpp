@@ -82,7 +82,7 @@ std::string PadFileName(std::string_view name) {
     std::string out(name.substr(0, 12));
     size_t dot = out.find('.');
     // Without a dot, or with the dot already at the 9th place or beyond, nothing moves.
-    if (dot != std::string::npos && dot < 8) out.insert(0, 8 - dot, ' ');
+    if (dot != std::string::npos && dot < 8) out.insert(dot, 8 - dot, ' ');
     return out.substr(0, 12);
 }
 

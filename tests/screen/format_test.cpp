@@ -77,14 +77,14 @@ TEST(PadFileName, DotGoesToTheNinthPlace) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"READ.ME", "    READ.ME"},
-        {"ABC.TXT", "     ABC.TXT"},
-        {"A.B", "       A.B"},
+        {"READ.ME", "READ    .ME"},
+        {"ABC.TXT", "ABC     .TXT"},
+        {"A.B", "A       .B"},
         {"FILEAREA.QLM", "FILEAREA.QLM"},
         {".X", "        .X"},
         {"NODOT", "NODOT"},
         {"LONGERNAME.X", "LONGERNAME.X"},
-        {"A.BCDEFGHIJK", "       A.BCD"},  // cut to 12
+        {"A.BCDEFGHIJK", "A       .BCD"},  // cut to 12
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(scr::PadFileName(c.in), c.out) << c.in;
