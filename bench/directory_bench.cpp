@@ -139,6 +139,8 @@ int main() {
         start = Clock::now();
         fe::dir::CompactDirectory("C:\\HUGE");
         compactMs += MillisSince(start);
+        if (fe::dir::EntryCount() != entries - (entries + 6) / 10)
+            std::printf("compaction kept %d entries\n", fe::dir::EntryCount());
         fe::dir::CloseDirectory();
 
         WriteBytes(root / "HUGE" / "DIR.QLM", sortBytes);
@@ -147,6 +149,8 @@ int main() {
         start = Clock::now();
         fe::dir::SortDirectory("C:\\HUGE");
         sortMs += MillisSince(start);
+        if (fe::dir::EntryCount() != entries)
+            std::printf("sort kept %d entries\n", fe::dir::EntryCount());
         fe::dir::CloseDirectory();
     }
     Report("compaction of 65,535 entries", compactMs / runs, copyCompact / runs, 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/dos.h"
@@ -67,8 +68,7 @@ const std::string& DirectoryPath() { return directoryPath; }
 int EntryCount() {
     if (!dos::IsOpen(directory)) return 0;
     int64_t n = Records(directory, "EntryCount");
-    // The screens count in 16 bits; a larger file shows its first 32767 entries.
-    return n > 32767 ? 32767 : static_cast<int>(n);
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
 FileRecord& CurrentEntry() { return current; }
@@ -108,7 +108,7 @@ void CompactDirectory(const std::string& areaPath) {
     dos::File work;
     Check(dos::Create(work, InArea(areaPath, "DIR.TMP"), kFileRecordSize), "CompactDirectory");
     int64_t total = Records(directory, "CompactDirectory");
-    constexpr int64_t kBlock = 512;
+    constexpr int64_t kBlock = 2048;
     std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
     Check(dos::Seek(directory, 0), "CompactDirectory");
     for (int64_t done = 0; done < total;) {

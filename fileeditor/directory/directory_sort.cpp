@@ -53,8 +53,16 @@ void SortDirectory(const std::string& areaPath) {
     auto drain = [&]() {
         dos::File work;
         Check(dos::Create(work, InArea(areaPath, "DIR.TMP"), kFileRecordSize), "SortDirectory");
-        std::array<uint8_t, kFileRecordSize> raw{};
-        while (scr::ReturnItem(raw.data())) Check(dos::Write(work, raw.data()), "SortDirectory");
+        constexpr uint32_t kBlock = 512;
+        std::vector<uint8_t> block(kBlock * kFileRecordSize);
+        uint32_t held = 0;
+        while (scr::ReturnItem(block.data() + held * kFileRecordSize)) {
+            if (++held == kBlock) {
+                Check(dos::Write(work, block.data(), held), "SortDirectory");
+                held = 0;
+            }
+        }
+        if (held > 0) Check(dos::Write(work, block.data(), held), "SortDirectory");
         // On disk before it replaces the old directory.
         Check(dos::Sync(work), "SortDirectory");
         Check(dos::Close(work), "SortDirectory");

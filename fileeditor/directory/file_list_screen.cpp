@@ -23,9 +23,7 @@ bool OfferAdd() {
     scr::WriteAt(7, 2, 15, "No Files Found In DIR.QLM!");
     scr::Pause(3000);
     scr::WriteAt(7, 2, 15, "ADD a file at this time?  [Y,n] ");
-    scr::Tone(800);
-    scr::Pause(100);
-    scr::Silence();
+    scr::ConsoleWrite("\a");
     uint8_t key = scr::GetKey();
     return key == 'Y' || key == scr::KeyEnter;
 }
