@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -158,8 +161,11 @@ TEST_F(SortedList, SortFailureStillEndsWithCodeZero) {
 }
 
 std::string HoldLockTool() {
-    const char* bin = std::getenv("QLM_BINARY_DIR");
-    return bin ? std::string(bin) + "/tools/holdlock" : std::string();
+#ifdef QLM_HOLDLOCK
+    return QLM_HOLDLOCK;
+#else
+    return {};
+#endif
 }
 
 // Starts the helper that holds SList.qlm's write lock for a few seconds from another process,
@@ -196,13 +202,20 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
     EXPECT_EQ(ReadList(), (std::vector<ListEntry>{{"AMY", 1}, {"ZED", 2}}));
 }
 
+// A file size limit makes the writes of SList.qlm fail as a full disk would.
 TEST_F(SortedList, WriteErrorEndsWithTheRuntimeError) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    OpenUsers(UserFile({{.name = "A"}, {.name = "B"}}));
-    std::filesystem::create_symlink("/dev/full", Path("SLIST.QLM"));
+    std::vector<User> users(40, User{.name = "Same"});
+    OpenUsers(UserFile(users));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int code = FinishUp();
-    EXPECT_NE(code, 0);
-    EXPECT_NE(ended_.find("Runtime error "), std::string::npos) << ended_;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(code, 101);
+    EXPECT_NE(ended_.find("Runtime error 101 at "), std::string::npos) << ended_;
     EXPECT_NE(ended_.find("SList.qlm"), std::string::npos) << ended_;
     EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
