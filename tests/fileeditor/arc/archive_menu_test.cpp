@@ -1,0 +1,395 @@
+// The archive menu on the headless console: naming the archive, the member list and its pages,
+// extraction, MAKE, READ, and the member names that are never written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "fileeditor/arc/archive.h"
+#include "fileeditor/arc/archive_extract.h"
+#include "fileeditor/arc/archive_menu.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/file_record.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/fileeditor/arc/arc_test_util.h"
+
+using namespace arctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramEnded : std::runtime_error {
+    ProgramEnded(int code, const std::string& text)
+        : std::runtime_error("program ended " + std::to_string(code) + ": " + text) {}
+};
+struct KeysUsedUp : std::runtime_error {
+    KeysUsedUp() : std::runtime_error("keys used up") {}
+};
+
+const std::string kEnter = "\r";
+std::string Ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
+const std::string kRight = Ext(headless::kRight);
+const std::string kLeft = Ext(headless::kLeft);
+const std::string kPgDn = Ext(headless::kPgDn);
+
+// Menu keys from the item the bar starts on to the wanted one.
+std::string Pick(int from, int to) {
+    std::string k;
+    for (int i = 0; i < (to - from + 7) % 7; ++i) k += kRight;
+    return k + kEnter;
+}
+
+std::string Lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    return s;
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class ArchiveMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        headless::OnKeysExhausted([this] { NextStage(); });
+        platform::OnExit([](int code, const std::string& text) { throw ProgramEnded(code, text); });
+        scr::ScreenInit();
+        MakeDirs(s.Path("AREA"));
+        fe::arc::ClearArchiveError();
+    }
+    void TearDown() override { fe::dir::CloseDirectory(); }
+
+    // Staged keys: when the script runs out, the next check runs and its keys follow.
+    void Stage(std::function<void()> check, std::string keys) {
+        stages.push_back({std::move(check), std::move(keys)});
+    }
+    void NextStage() {
+        if (next >= stages.size()) throw KeysUsedUp();
+        auto& st = stages[next++];
+        if (st.first) st.first();
+        headless::Keys(st.second);
+    }
+    void Run(const std::string& first) {
+        headless::Keys(first);
+        fe::arc::OpenArchiveMenu(kArea);
+        EXPECT_EQ(next, stages.size()) << "stages left over";
+    }
+    void Archive(const std::string& name, const std::string& bytes) {
+        WriteFile(s.Path("AREA/" + name), bytes);
+    }
+    std::vector<std::string> AreaFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(s.Path("AREA")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const std::string kArea = "C:\\AREA";
+    Scratch s;
+    std::vector<std::pair<std::function<void()>, std::string>> stages;
+    size_t next = 0;
+};
+
+std::string Members(int count) {
+    std::string a;
+    for (int i = 1; i <= count; ++i) {
+        std::string n = std::string(i < 10 ? "M0" : "M") + std::to_string(i) + ".TXT";
+        a += EncodeMember(n, 2, "member " + std::to_string(i));
+    }
+    return a + EndMarker();
+}
+
+void ExpectListed(int fromRow, int first, int last) {
+    for (int n = first, row = fromRow; n <= last; ++n, ++row) {
+        std::string num = (n < 10 ? " " : "") + std::to_string(n) + ": M" + (n < 10 ? "0" : "") +
+                          std::to_string(n);
+        EXPECT_EQ(headless::RowText(row, 1, 7), num) << "row " << row << "\n" << headless::Dump();
+    }
+}
+
+}  // namespace
+
+TEST(ArchiveNames, ArchivePathFromTheTypedName) {
+    struct Name {
+        const char* typed;
+        const char* path;
+    };
+    const std::vector<Name> cases = {
+        {"GAMES", "C:\\AREA\\GAMES.ARC"},  {"games.arc", "C:\\AREA\\GAMES.ARC"},
+        {"  games  ", "C:\\AREA\\GAMES.ARC"}, {"A.B.ARC", "C:\\AREA\\A.B.ARC"},
+        {"GAMES.ZIP", ""},                  {"GAMES.ARC.ZIP", ""},
+    };
+    headless::Reset();
+    scr::ScreenInit();
+    for (const Name& c : cases) {
+        fe::arc::ClearArchiveError();
+        EXPECT_EQ(fe::arc::ArchivePathFor("C:\\AREA", c.typed), c.path) << c.typed;
+        EXPECT_EQ(fe::arc::ArchiveErrorFlag(), std::string(c.path).empty()) << c.typed;
+    }
+}
+
+TEST(ArchiveNames, MakeNameFromTheArchiveName) {
+    struct Name {
+        const char* archive;
+        const char* made;
+    };
+    const std::vector<Name> cases = {
+        {"C:\\AREA\\GAMES.ARC", "qlm-GAME.arc"},
+        {"C:\\AREA\\AB.ARC", "qlm-AB.arc"},
+        {"C:\\OLD.DIR\\AB.ARC", "qlm-AB.arc"},
+        {"C:\\AREA\\LONGNAME.ARC", "qlm-GNAM.arc"},
+        {"GAMES.ARC", "qlm-GAME.arc"},
+    };
+    for (const Name& c : cases) EXPECT_EQ(fe::arc::MakeArchiveName(c.archive), c.made) << c.archive;
+}
+
+TEST(ArchiveNames, UnsafeMemberNames) {
+    const std::vector<std::string> unsafe = {
+        "..\\EVIL.TXT", "../EVIL.TXT", "A\\B.TXT", "A/B.TXT", "C:EVIL.TXT", "..", "A..B",
+        std::string("BAD\x01.TXT"), std::string("TAB\t.TXT"), "DIR.QLM", "dir.bak", "Dir.Tmp", ""};
+    for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
+    for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
+        EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;
+}
+
+TEST(ArchiveList, MemberLines) {
+    struct Line {
+        std::string name;
+        int method;
+        uint32_t size, length;
+        const char* expected;
+    };
+    const std::vector<Line> cases = {
+        {"GAMES.EXE", 8, 500, 1000,
+         " 1: GAMES   .EXE   Crunched-8    500      1000  50%   12-22-22   14:00:00  BEEF"},
+        {"README", 2, 7, 7,
+         " 1: README         1-Stored-2      7         7   0%   12-22-22   14:00:00  BEEF"},
+        {"A.B", 9, 1, 3,
+         " 1: A       .B     Squashed-9      1         3  67%   12-22-22   14:00:00  BEEF"},
+        {"EMPTY.TXT", 3, 0, 0,
+         " 1: EMPTY   .TXT   --Packed-3      0         0   0%   12-22-22   14:00:00  BEEF"},
+        {"BIG.DAT", 4, 1200, 1000,
+         " 1: BIG     .DAT   Squeezed-4   1200      1000  -20%   12-22-22   14:00:00  BEEF"},
+    };
+    for (const Line& c : cases) {
+        fe::arc::ArcHeader h;
+        fe::arc::SetArcName(h, c.name);
+        fe::arc::SetArcSize(h, c.size);
+        fe::arc::SetArcLength(h, c.length);
+        fe::arc::SetArcDate(h, uint16_t((2022 - 1980) << 9 | 12 << 5 | 22));
+        fe::arc::SetArcTime(h, uint16_t(14 << 11));
+        fe::arc::SetArcCrc(h, 0xBEEF);
+        EXPECT_EQ(fe::arc::MemberLine(1, h, c.method), c.expected) << c.name;
+    }
+}
+
+TEST_F(ArchiveMenu, PagesOfTwentyMembers) {
+    Archive("TWENTY.ARC", Members(20));
+    Stage([] {
+        EXPECT_EQ(Trimmed(headless::RowText(2)),
+                  "       NAME          METHOD     SIZE    LENGTH RATIO    DATE       TIME    CRC");
+        EXPECT_EQ(headless::RowText(3, 1, 79), std::string(79, '='));
+        ExpectListed(4, 1, 15);
+    }, kEnter);  // PgDn, the first selection
+    Stage([] {
+        ExpectListed(4, 16, 20);
+        for (int row = 9; row <= 19; ++row) EXPECT_EQ(Trimmed(headless::RowText(row)), "") << row;
+    }, kEnter);  // PgDn again
+    Stage([] { ExpectListed(4, 16, 20); }, Pick(6, 5));
+    Stage([] {
+        ExpectListed(4, 1, 15);
+        EXPECT_EQ(Trimmed(headless::RowText(19)), "");
+    }, Pick(5, 7));
+    Run("TWENTY\r");
+}
+
+TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
+    Archive("GAMES.ARC", Members(2));
+    std::vector<fe::dir::FileRecord> entries(2);
+    entries[0].FileName = "README.TXT";
+    entries[1].FileName = "GAMES.ARC";
+    std::string dir;
+    for (auto& e : entries) {
+        uint8_t b[fe::dir::kFileRecordSize];
+        fe::dir::EncodeFileRecord(e, b);
+        dir.append(reinterpret_cast<char*>(b), sizeof b);
+    }
+    WriteFile(s.Path("AREA/DIR.QLM"), dir);
+    ASSERT_EQ(fe::dir::OpenDirectory(kArea), 0);
+    struct Typed {
+        const char* line;
+        bool viewer;
+    };
+    for (const Typed& t : std::vector<Typed>{{"2", true}, {"1", false}, {"0", false},
+                                              {"3", false}, {"-1", false}, {"", false}}) {
+        headless::Reset();
+        scr::ScreenInit();
+        stages.clear();
+        next = 0;
+        bool shown = false;
+        if (t.viewer) Stage([&] { shown = Trimmed(headless::RowText(4, 1, 7)) == " 1: M01"; }, Pick(6, 7));
+        Run(std::string(t.line) + "\r");
+        EXPECT_EQ(shown, t.viewer) << t.line;
+    }
+}
+
+TEST_F(ArchiveMenu, MakeCopiesChosenMembersUnchanged) {
+    // Six members of several methods; member 2 is an old-style method 1 member.
+    std::string six = EncodeMember("ONE.TXT", 2, Words(1, 300)) +
+                      EncodeMember("TWO.TXT", 1, Words(2, 400)) +
+                      EncodeMember("THREE.TXT", 3, Runs(3, 500)) +
+                      EncodeMember("FOUR.TXT", 5, Words(4, 600)) +
+                      EncodeMember("FIVE.TXT", 6, Words(5, 700)) +
+                      EncodeMember("SIX.TXT", 2, "six") + EndMarker();
+    struct Make {
+        const char* numbers;
+        std::vector<std::string> names;
+    };
+    const std::vector<Make> cases = {
+        {"2\r5\r0\r", {"TWO.TXT", "FIVE.TXT"}},
+        {"5\r2\r0\r", {"FIVE.TXT"}},
+        {"0\r", {}},
+        {"1\r999\r6\r0\r", {"ONE.TXT", "SIX.TXT"}},
+    };
+    for (const Make& c : cases) {
+        Archive("GAMES.ARC", six);
+        fs::remove(s.Path("AREA/QLM-GAME.ARC"));
+        headless::Reset();
+        scr::ScreenInit();
+        stages.clear();
+        next = 0;
+        Stage(nullptr, Pick(6, 3) + c.numbers);
+        Stage(nullptr, Pick(3, 7));
+        Run("GAMES\r");
+        ASSERT_TRUE(FileThere(s.Path("AREA/QLM-GAME.ARC"))) << c.numbers;
+        std::string made = ReadFile(s.Path("AREA/QLM-GAME.ARC"));
+        Decoded d = DecodeAll(made);
+        std::vector<std::string> names;
+        for (auto& m : d.members) {
+            names.push_back(m.name);
+            EXPECT_TRUE(m.crcOk) << m.name;
+        }
+        EXPECT_EQ(names, c.names) << c.numbers;
+        ASSERT_GE(made.size(), 2u);
+        EXPECT_EQ(made.substr(made.size() - 2), EndMarker());
+        if (!c.names.empty() && c.names[0] == "TWO.TXT") {
+            EXPECT_EQ(made[1], 2) << "a method 1 member is copied as method 2";
+            EXPECT_EQ(made.substr(29, 400), Words(2, 400)) << "after a 27-byte header";
+            EXPECT_EQ(made[29 + 400], 26);
+            EXPECT_EQ(made[29 + 400 + 1], 6);
+        }
+        if (HaveTool("arc") && HaveTool("nomarch")) {
+            EXPECT_EQ(RunIn(s.Path("AREA"), "arc t QLM-GAME.ARC"), 0) << c.numbers;
+            EXPECT_EQ(RunIn(s.Path("AREA"), "nomarch -t QLM-GAME.ARC"), 0) << c.numbers;
+        }
+    }
+}
+
+TEST_F(ArchiveMenu, ReadShowsTwentyThreeLinesAPageAndRemovesTheFile) {
+    Archive("DOCS.ARC", EncodeMember("README.TXT", 3, Lines(30)) + EndMarker());
+    Stage(nullptr, Pick(6, 4) + "readme.txt\r");
+    Stage([] {
+        for (int row = 1; row <= 23; ++row)
+            EXPECT_EQ(Trimmed(headless::RowText(row)), Lines(30).substr(size_t(row - 1) * 9, 7));
+        EXPECT_EQ(headless::RowText(25, 1, 78),
+                  "                          \"PgDn\"  to scroll  F10<exits>                       ");
+        EXPECT_EQ(headless::AttrAt(1, 1), 0x0B);
+    }, kPgDn);
+    Stage([] {
+        for (int row = 1; row <= 7; ++row)
+            EXPECT_EQ(Trimmed(headless::RowText(row)), "Line " + std::to_string(23 + row));
+        EXPECT_EQ(Trimmed(headless::RowText(8)), "");
+    }, " ");
+    Stage([this] {
+        EXPECT_EQ(headless::RowText(4, 1, 7), " 1: REA");
+        EXPECT_FALSE(FileThere(s.Path("AREA/README.TXT")));
+    }, Pick(6, 7));
+    Run("DOCS\r");
+    EXPECT_EQ(AreaFiles(), std::vector<std::string>{"DOCS.ARC"});
+}
+
+TEST_F(ArchiveMenu, ReadLeavesAFileOfTheSameNameAlone) {
+    Archive("DOCS.ARC", EncodeMember("README.TXT", 2, Lines(3)) + EndMarker());
+    WriteFile(s.Path("AREA/README.TXT"), "the operator's own file");
+    Stage(nullptr, Pick(6, 4) + "README.TXT\r");
+    Stage([] { EXPECT_EQ(Trimmed(headless::RowText(3)), "Line 03"); }, " ");
+    Stage(nullptr, Pick(6, 4) + "NOSUCH.TXT\r");
+    Stage(nullptr, Pick(4, 7));
+    Run("DOCS\r");
+    EXPECT_EQ(ReadFile(s.Path("AREA/README.TXT")), "the operator's own file");
+    EXPECT_EQ(AreaFiles(), (std::vector<std::string>{"DOCS.ARC", "README.TXT"}));
+}
+
+TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
+    const uint16_t date = uint16_t((1991 - 1980) << 9 | 3 << 5 | 14), time = uint16_t(9 << 11 | 30 << 5 | 10);
+    std::string a;
+    for (const std::string& n : std::vector<std::string>{"..\\EVIL.TXT", "../EVIL2.TXT",
+                                                         "C:EVIL3.TXT", "A/B.TXT", "DIR.QLM",
+                                                         "dir.bak", "Dir.Tmp", "BAD\x01.TXT", ".."})
+        a += EncodeMember(n, 2, "hostile " + n);
+    a += EncodeMember("GOOD.TXT", 5, Words(9, 3000), date, time);
+    a += EncodeMember("CRC.TXT", 2, "bad check");
+    a[a.size() - 9 - 4 - 2 - 2] ^= 0x55;  // break CRC.TXT's stored CRC
+    Archive("HOSTILE.ARC", a + EndMarker());
+    WriteFile(s.Path("AREA/DIR.QLM"), "directory");
+    Stage(nullptr, Pick(6, 1));
+    Stage(nullptr, Pick(1, 2) + "DIR.QLM\r");
+    Stage(nullptr, Pick(2, 7));
+    Run("HOSTILE\r");
+    EXPECT_EQ(AreaFiles(), (std::vector<std::string>{"CRC.TXT", "DIR.QLM", "GOOD.TXT", "HOSTILE.ARC"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/DIR.QLM")), "directory");
+    EXPECT_EQ(ReadFile(s.Path("AREA/GOOD.TXT")), Words(9, 3000));
+    EXPECT_EQ(ReadFile(s.Path("AREA/CRC.TXT")), "bad check");
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(s.root)) top.push_back(e.path().filename().string());
+    EXPECT_EQ(top, std::vector<std::string>{"AREA"});
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, "C:\\AREA\\GOOD.TXT", 1, dos::Access::kRead), 0);
+    uint32_t packed = 0;
+    EXPECT_EQ(dos::GetFileTime(f, packed), 0);
+    EXPECT_EQ(packed, uint32_t(date) << 16 | time);
+    (void)dos::Close(f);
+}
+
+TEST_F(ArchiveMenu, DamagedMembersEndOnlyThemselves) {
+    std::string wide = RawMember("WIDE.TXT", 8, std::string("\x0d\x41\x00", 3), 0, 1);
+    std::string tree = RawMember("TREE.TXT", 4, std::string("\x2c\x01", 2), 0, 1);
+    std::string loop = RawMember("LOOP.TXT", 9, std::string("\x41\x04\x02\x64\x08\x04", 6), 0, 9);
+    Archive("BROKEN.ARC", wide + tree + loop + EncodeMember("AFTER.TXT", 2, "after") + EndMarker());
+    Stage(nullptr, Pick(6, 1));
+    Stage(nullptr, Pick(1, 7));
+    Run("BROKEN\r");  // the program goes on: no exit
+    EXPECT_EQ(ReadFile(s.Path("AREA/AFTER.TXT")), "after");
+    EXPECT_EQ(ReadFile(s.Path("AREA/WIDE.TXT")), "");
+    EXPECT_EQ(ReadFile(s.Path("AREA/TREE.TXT")), "");
+}
+
+TEST_F(ArchiveMenu, MissingArchiveAndBadExtension) {
+    for (const char* typed : {"NOSUCH\r", "GAMES.ZIP\r", "\r"}) {
+        headless::Reset();
+        scr::ScreenInit();
+        Run(typed);
+        EXPECT_EQ(AreaFiles(), std::vector<std::string>{}) << typed;
+    }
+}
+
+TEST_F(ArchiveMenu, LongMessagesStayOnTheScreen) {
+    scr::WriteAt(12, 1, 0x07, std::string(80, 'x'));
+    std::string before = headless::Dump();
+    fe::arc::ArchiveErrorBox(std::string(200, 'm'));
+    fe::arc::ArchiveErrorBox("short");
+    EXPECT_EQ(headless::Dump(), before);
+    EXPECT_TRUE(fe::arc::ArchiveErrorFlag());
+}
