@@ -71,8 +71,8 @@ Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& item
 
 Item Word(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 Item Str(const std::string& s) {
-    Item it{uint8_t(s.size())};
-    it.insert(it.end(), s.begin(), s.end());
+    Item it(s.size() + 1, uint8_t(s.size()));
+    std::copy(s.begin(), s.end(), it.begin() + 1);
     return it;
 }
 
