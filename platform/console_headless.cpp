@@ -22,6 +22,7 @@ uint64_t fixedMillisAt = 0;  // pausedMillis when the clock was fixed
 std::vector<headless::ToneEvent> tones;
 bool monochrome = false;
 int bells = 0;
+std::function<void(unsigned)> pauseHandler;
 // A screen that polls KeyReady in a loop with an empty script would spin for ever; after this
 // many empty polls in a row it is treated like a wait for a key.
 constexpr int kEmptyPollLimit = 100000;
@@ -91,7 +92,10 @@ uint8_t ReadKeyByte() {
 void Tone(unsigned hz) { tones.push_back({hz, pausedMillis}); }
 void Silence() { tones.push_back({0, pausedMillis}); }
 void Bell() { ++bells; }
-void Pause(unsigned ms) { pausedMillis += ms; }
+void Pause(unsigned ms) {
+    if (pauseHandler) pauseHandler(ms);
+    pausedMillis += ms;
+}
 
 ClockReading Now() {
     if (clockFixed) return AdvancedReading(fixedReading, pausedMillis - fixedMillisAt);
@@ -118,6 +122,7 @@ void Reset() {
     script.clear();
     tones.clear();
     bells = 0;
+    pauseHandler = nullptr;
     pausedMillis = 0;
     clockFixed = false;
     emptyPolls = 0;
@@ -137,6 +142,8 @@ void ExtendedKey(uint8_t scan) {
 size_t KeysLeft() { return script.size(); }
 
 void OnKeysExhausted(std::function<void()> handler) { exhaustedHandler = std::move(handler); }
+
+void OnPause(std::function<void(unsigned ms)> handler) { pauseHandler = std::move(handler); }
 
 uint64_t PausedMillis() { return pausedMillis; }
 

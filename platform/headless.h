@@ -37,6 +37,10 @@ size_t KeysLeft();
 // prints a message and the screen, and aborts. A handler that returns makes the wait read Escape.
 void OnKeysExhausted(std::function<void()> handler);
 
+// Called at each Pause (before the clock advances), so a test can look at the screen while a box
+// that closes by itself is up. Reset removes it.
+void OnPause(std::function<void(unsigned ms)> handler);
+
 // Virtual milliseconds taken by Pause since Reset.
 uint64_t PausedMillis();
 // Fixes the clock at a reading (advanced by Pause); pass nothing to go back to the real clock.

@@ -1,1 +1,217 @@
+// The headless console itself and the exit paths: key script, virtual clock, tones, read-back,
+// the code page 437 table and the runtime error text.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Ended {
+    int code;
+    std::string text;
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        platform::ConsoleStart();
+        platform::OnExit([](int code, const std::string& text) { throw Ended{code, text}; });
+    }
+    void TearDown() override { platform::OnExit(nullptr); }
+};
+
+TEST_F(ConsoleTest, ResetBlanksTheScreenAndHomesTheCursor) {
+    platform::Video()[0] = 'x';
+    platform::Video()[3999] = 0x4F;
+    platform::SetHardwareCursor(10, 10);
+    platform::SetCursorShape(0, 13);
+    headless::Keys("abc");
+    platform::Tone(440);
+    platform::Pause(20);
+    headless::Reset();
+    EXPECT_EQ(headless::CharAt(1, 1), ' ');
+    EXPECT_EQ(headless::AttrAt(25, 80), 7);
+    EXPECT_EQ(platform::HardwareCursorRow(), 1);
+    EXPECT_EQ(platform::HardwareCursorColumn(), 1);
+    EXPECT_EQ(platform::CursorStart(), 6);
+    EXPECT_EQ(platform::CursorEnd(), 7);
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_TRUE(headless::Tones().empty());
+    EXPECT_EQ(headless::PausedMillis(), 0u);
+}
+
+TEST_F(ConsoleTest, KeyScriptDeliversBytesInOrder) {
+    headless::Keys("a\r");
+    headless::ExtendedKey(headless::kF10);
+    ASSERT_TRUE(platform::KeyReady());
+    EXPECT_EQ(platform::ReadKeyByte(), 'a');
+    EXPECT_EQ(platform::ReadKeyByte(), 13);
+    EXPECT_EQ(platform::ReadKeyByte(), 0);
+    EXPECT_EQ(platform::ReadKeyByte(), 68);
+    EXPECT_FALSE(platform::KeyReady());
+}
+
+TEST_F(ConsoleTest, ExhaustedHandlerRunsForAWaitAndForEndlessPolling) {
+    int calls = 0;
+    headless::OnKeysExhausted([&] { ++calls; });
+    EXPECT_EQ(platform::ReadKeyByte(), 27);  // a handler that returns: Escape
+    EXPECT_EQ(calls, 1);
+    int polls = 0;
+    while (calls == 1 && polls < 1000000) {
+        platform::KeyReady();
+        ++polls;
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_LT(polls, 1000000);
+    headless::OnKeysExhausted([] { throw std::runtime_error("no keys"); });
+    EXPECT_THROW(platform::ReadKeyByte(), std::runtime_error);
+    headless::OnKeysExhausted(nullptr);
+}
+
+TEST_F(ConsoleTest, FixedClockAdvancesByPausesAcrossMidnight) {
+    const platform::ClockReading start{2026, 12, 31, 4, 23, 59, 59, 50};
+    headless::FixClock(&start);
+    platform::Pause(400);
+    platform::ClockReading r = platform::Now();
+    EXPECT_EQ(r.year, 2026);
+    EXPECT_EQ(r.second, 59);
+    EXPECT_EQ(r.hundredths, 90);
+    platform::Pause(150);
+    r = platform::Now();
+    EXPECT_EQ(r.year, 2027);
+    EXPECT_EQ(r.month, 1);
+    EXPECT_EQ(r.day, 1);
+    EXPECT_EQ(r.weekday, 5);  // Friday
+    EXPECT_EQ(r.hour, 0);
+    EXPECT_EQ(r.minute, 0);
+    EXPECT_EQ(r.second, 0);
+    EXPECT_EQ(r.hundredths, 5);
+    headless::FixClock(nullptr);
+}
+
+TEST_F(ConsoleTest, RealClockIsAheadByThePausedTime) {
+    platform::ClockReading before = platform::Now();
+    platform::Pause(3 * 3600 * 1000);
+    platform::ClockReading after = platform::Now();
+    int minutes = ((after.day != before.day ? 24 : 0) + after.hour - before.hour) * 60 +
+                  after.minute - before.minute;
+    EXPECT_GE(minutes, 179);
+    EXPECT_LE(minutes, 181);
+}
+
+TEST_F(ConsoleTest, TonesAreLoggedWithTheirVirtualTime) {
+    platform::Tone(2500);
+    platform::Pause(100);
+    platform::Silence();
+    ASSERT_EQ(headless::Tones().size(), 2u);
+    EXPECT_EQ(headless::Tones()[0].hz, 2500u);
+    EXPECT_EQ(headless::Tones()[0].atMillis, 0u);
+    EXPECT_EQ(headless::Tones()[1].hz, 0u);
+    EXPECT_EQ(headless::Tones()[1].atMillis, 100u);
+}
+
+TEST_F(ConsoleTest, ReadBack) {
+    uint8_t* v = platform::Video();
+    v[(2 * 80 + 4) * 2] = 'Q';
+    v[(2 * 80 + 4) * 2 + 1] = 0x1E;
+    EXPECT_EQ(headless::CharAt(3, 5), 'Q');
+    EXPECT_EQ(headless::AttrAt(3, 5), 0x1E);
+    EXPECT_EQ(headless::RowText(3, 4, 3), " Q ");
+    EXPECT_EQ(headless::RowText(3, 79, 10), "  ");  // stops at the edge
+    EXPECT_EQ(headless::CharAt(26, 1), 0);           // off the screen
+    EXPECT_NE(headless::Dump().find(" 3|    Q"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, MonochromeSelectsMode7) {
+    headless::SetMonochrome(true);
+    platform::ConsoleStart();
+    EXPECT_EQ(platform::VideoMode(), 7);
+    headless::SetMonochrome(false);
+    platform::ConsoleStart();
+    EXPECT_EQ(platform::VideoMode(), 3);
+}
+
+TEST(Cp437, GlyphTable) {
+    struct Case { uint8_t code; const char* utf8; };
+    const Case cases[] = {
+        {0x00, " "}, {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
+        {0x11, "\u25C4"}, {0x18, "\u2191"}, {0x1B, "\u2190"}, {'A', "A"}, {0x7F, "\u2302"},
+        {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xBA, "\u2551"},
+        {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
+        {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Cp437ToUtf8(std::string(1, static_cast<char>(c.code))), c.utf8)
+            << "code " << int(c.code);
+    }
+}
+
+TEST(Cp437, EveryCodeHasOneGlyphAndMapsBack) {
+    for (int code = 1; code < 256; ++code) {
+        char32_t u = platform::Cp437CodePoint(static_cast<uint8_t>(code));
+        EXPECT_NE(u, 0u) << code;
+        EXPECT_EQ(platform::UnicodeToCp437(u), code == 0xFF ? 0xFF : code) << code;
+    }
+    EXPECT_EQ(platform::UnicodeToCp437(U'\u20AC'), -1);  // euro sign: no code
+    EXPECT_EQ(platform::UnicodeToCp437(U' '), ' ');
+}
+
+TEST_F(ConsoleTest, RuntimeErrorTextAndCode) {
+    try {
+        platform::RuntimeError(101, "WriteRecord");
+        FAIL() << "returned";
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.code, 101);
+        EXPECT_EQ(e.text, "Runtime error 101 at WriteRecord.");
+    }
+    try {
+        platform::EndProgram(0, "Bye\n");
+        FAIL() << "returned";
+    } catch (const Ended& e) {
+        EXPECT_EQ(e.code, 0);
+        EXPECT_EQ(e.text, "Bye\n");
+    }
+}
+
+TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
+    char dir[] = "/tmp/qlm_console_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/out.txt";
+    auto printed = [&] {
+        std::FILE* f = std::fopen(out.c_str(), "rb");
+        std::string text;
+        if (f == nullptr) return text;
+        char buf[256];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+        return text;
+    };
+    EXPECT_EXIT(
+        {
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
+            platform::EndProgram(3, "Thanks \xC9\xCD\xBB\nsecond");
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(printed(), "Thanks \u2554\u2550\u2557\nsecond\n");
+    EXPECT_EXIT(
+        {
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
+            platform::RuntimeError(2, "OpenFile");
+        },
+        ::testing::ExitedWithCode(2), "");
+    EXPECT_EQ(printed(), "Runtime error 2 at OpenFile.\n");
+    std::remove(out.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
