@@ -1,5 +1,7 @@
 #include "usereditor/reports/duplicates.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,11 @@ namespace ue::reports {
 
 namespace {
 
+// A LenString's text inside its record, without copying it.
+std::string_view TextAt(const uint8_t* p, int cap) {
+    return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], static_cast<size_t>(cap))};
+}
+
 // Users grouped by one text: each group lists its users in file order, and each user knows
 // its group and its place in it, so the later users sharing the text are the group's tail.
 struct Groups {
@@ -22,14 +29,16 @@ struct Groups {
     std::vector<uint32_t> place;
 };
 
-Groups GroupBy(const std::vector<std::string>& texts) {
+Groups GroupBy(std::span<const uint8_t> users, size_t at, int cap) {
+    const size_t n = UserCount(users);
     Groups g;
-    g.group.resize(texts.size());
-    g.place.resize(texts.size());
+    g.group.resize(n);
+    g.place.resize(n);
     std::unordered_map<std::string_view, uint32_t> ids;
-    ids.reserve(texts.size());
-    for (uint32_t k = 0; k < texts.size(); ++k) {
-        auto [it, added] = ids.try_emplace(texts[k], static_cast<uint32_t>(g.members.size()));
+    ids.reserve(n);
+    for (uint32_t k = 0; k < n; ++k) {
+        const std::string_view text = TextAt(UserAt(users, k) + at, cap);
+        auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(g.members.size()));
         if (added) g.members.emplace_back();
         g.group[k] = it->second;
         g.place[k] = static_cast<uint32_t>(g.members[it->second].size());
@@ -37,6 +46,24 @@ Groups GroupBy(const std::vector<std::string>& texts) {
     }
     return g;
 }
+
+void AppendNumber(std::string& text, size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
+
+// "[i] name = value || [j] name = value" with its line end.
+void AppendLine(std::string& text, size_t i, std::string_view nameI, std::string_view valueI,
+                size_t j, std::string_view nameJ, std::string_view valueJ) {
+    text += '[';
+    AppendNumber(text, i);
+    text.append("] ").append(nameI).append(" = ").append(valueI).append(" || [");
+    AppendNumber(text, j);
+    text.append("] ").append(nameJ).append(" = ").append(valueJ).append("\r\n");
+}
+
+constexpr std::string_view kHidden = "********";
 
 // The report's progress mark: the user number at the top-left corner, by console write.
 void ShowProgress(size_t number) {
@@ -53,27 +80,22 @@ std::string DuplicateHeading(std::string_view dateText) {
 
 std::string PhoneLine(size_t i, std::string_view nameI, std::string_view phoneI, size_t j,
                       std::string_view nameJ, std::string_view phoneJ) {
-    std::string line = "[" + std::to_string(i) + "] ";
-    line.append(nameI).append(" = ").append(phoneI);
-    line.append(" || [").append(std::to_string(j)).append("] ");
-    return line.append(nameJ).append(" = ").append(phoneJ);
+    std::string line;
+    AppendLine(line, i, nameI, phoneI, j, nameJ, phoneJ);
+    line.resize(line.size() - 2);
+    return line;
 }
 
 std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string_view nameJ) {
-    return PhoneLine(i, nameI, "********", j, nameJ, "********");
+    return PhoneLine(i, nameI, kHidden, j, nameJ, kHidden);
 }
 
 std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText) {
     const size_t n = UserCount(users);
-    std::vector<std::string> names(n), phones(n), passwords(n);
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t* user = UserAt(users, k);
-        names[k] = rec::GetLenString(user + kNameAt, 30);
-        phones[k] = rec::GetLenString(user + kPhoneAt, 13);
-        passwords[k] = rec::GetLenString(user + kPasswordAt, 12);
-    }
-    const Groups byPhone = GroupBy(phones);
-    const Groups byPassword = GroupBy(passwords);
+    const Groups byPhone = GroupBy(users, kPhoneAt, 13);
+    const Groups byPassword = GroupBy(users, kPasswordAt, 12);
+    auto name = [&](size_t k) { return TextAt(UserAt(users, k) + kNameAt, 30); };
+    auto phone = [&](size_t k) { return TextAt(UserAt(users, k) + kPhoneAt, 13); };
 
     std::string text = "\r\n\r\n" + DuplicateHeading(dateText) + "\r\n\r\n";
     for (size_t i = 0; i < n; ++i) {
@@ -86,13 +108,11 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
         while (a < ph.size() || b < pw.size()) {
             const uint32_t j = a < ph.size() && (b >= pw.size() || ph[a] <= pw[b]) ? ph[a] : pw[b];
             if (a < ph.size() && ph[a] == j) {
-                text += PhoneLine(i + 1, names[i], phones[i], j + 1, names[j], phones[j]);
-                text += "\r\n";
+                AppendLine(text, i + 1, name(i), phone(i), j + 1, name(j), phone(j));
                 ++a;
             }
             if (b < pw.size() && pw[b] == j) {
-                text += PasswordLine(i + 1, names[i], j + 1, names[j]);
-                text += "\r\n";
+                AppendLine(text, i + 1, name(i), kHidden, j + 1, name(j), kHidden);
                 ++b;
             }
         }
