@@ -49,18 +49,10 @@ void DrawBox(int row, int col, int rows, int cols, uint8_t fill, uint8_t frame,
     scr::FillBlock(row + 1, col + 1, rows - 2, cols - 2, fill, ' ');
 }
 
-uint8_t AnimatedKey() {
-    int k = 1;
-    while (!scr::KeyReady()) {
-        scr::DrawLogoFrame(k);
-        if (++k >= 50) k = 1;
-        scr::Pause(scr::LogoFrameMillis);
-    }
-    return scr::GetKey();
-}
+uint8_t AnimatedKey() { return scr::AnimatedGetKey(scr::UserEditorPlacement()); }
 
 int MenuPick(int choice, const std::vector<std::string>& items, int count, int col, int row,
-             int barCol, int barWidth, uint8_t itemAttr, bool framed) {
+             int barCol, int barWidth, uint8_t itemAttr, bool framed, int* highlighted) {
     if (count > int(items.size())) count = int(items.size());
     if (count < 1) return 10;
     if (choice < 1 || choice > count) choice = 1;
@@ -98,6 +90,7 @@ int MenuPick(int choice, const std::vector<std::string>& items, int count, int c
         }
     }
     scr::RestoreBlock(1, 1, 25, 80, saved);
+    if (highlighted) *highlighted = choice;
     return result;
 }
 

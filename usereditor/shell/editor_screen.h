@@ -39,9 +39,10 @@ void DrawBox(int row, int col, int rows, int cols, uint8_t fill, uint8_t frame,
 uint8_t AnimatedKey();
 
 // The pick list: returns the item picked (1..count), or 10 for F10 whatever count is. Up and Down
-// wrap; the space bar moves down. The screen is put back before returning.
+// wrap; the space bar moves down. The screen is put back before returning. When highlighted is
+// given it receives the item under the bar at the end (for F10, which picks no item).
 int MenuPick(int choice, const std::vector<std::string>& items, int count, int col, int row,
-             int barCol, int barWidth, uint8_t itemAttr, bool framed);
+             int barCol, int barWidth, uint8_t itemAttr, bool framed, int* highlighted = nullptr);
 
 // The text centred in a box across rows 10-12, a beep, two seconds, then the rows put back.
 void ErrorBox(std::string_view text);

@@ -1,14 +1,16 @@
 #include "usereditor/shell/main_menu.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
 #include "screen/format.h"
 #include "screen/screen.h"
+#include "screen/title.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/title_pictures.h"
 #include "usereditor/shell/user_file.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"
@@ -31,16 +33,13 @@ const std::vector<std::string> kMainMenu = {
     "      FinishUp & Quit QLMUE",
 };
 
-// The names on the two monitor screens: a blank line, a first name, a last name.
-const char* const kNameBoxes[2][3] = {
-    {"         ", "  Maren  ", " Holloway"},
-    {"         ", " Tobias  ", "  Quint  "},
-};
+// The names on the two monitor screens: first and last name on each.
+constexpr std::array<std::string_view, 4> kNameBoxes = {"Maren", "Holloway", "Tobias", "Quint"};
 
 const char* const kHelpParagraphA[] = {
     "[A]  List your user records.  20 records are listed per screen. You may PgUp/",
     "     PgDn, Home, End, J to jump, the arrows to move the bar, Left/Right for",
-    "     another layout; D deletes, N marks new, Enter edits the user under the bar.",
+    "     another layout; D deletes, N marks new, Enter edits the user at the bar.",
 };
 
 const char* const kHelpParagraphs[] = {
@@ -118,22 +117,12 @@ void DrawStatusLine() {
 void DrawTitleScreen() {
     const EditorColours& c = Colours();
     DrawBox(1, 1, 25, 80, 0x00, c.frame);
-    for (int i = 0; i < 7; ++i) {
-        scr::WriteAt(12 + i, 2, 0x0D, kMonitorPicture[i]);
-        scr::WriteAt(12 + i, 58, 0x0D, kMonitorPicture[i]);
-    }
-    for (int i = 0; i < 5; ++i) {
-        scr::WriteAt(19 + i, 2, 0x02, kCasePicture[i]);
-        scr::WriteAt(19 + i, 58, 0x02, kCasePicture[i]);
-    }
+    scr::DrawComputers(scr::UserEditorPlacement());
     scr::WriteAt(22, 23, 0x0F, "]=" + std::string(31, '-') + "=[");
     scr::WriteCentered(15, 1, 80, c.frame, "Quillmere V1.0");
     scr::WriteCentered(16, 1, 80, c.frame, "Quillmere User Editor  V1.0");
     scr::WriteCentered(17, 1, 80, c.frame, "By:");
-    for (int i = 0; i < 3; ++i) {
-        scr::WriteCentered(14 + i, 8, 17, c.error, kNameBoxes[0][i]);
-        scr::WriteCentered(14 + i, 64, 72, c.error, kNameBoxes[1][i]);
-    }
+    scr::DrawCreditBoxes(c.error, kNameBoxes);
 }
 
 void MainHelp(bool paragraphAOnly) {

@@ -152,10 +152,14 @@ void GlobalChange() {
     scr::SaveBlock(1, 1, 25, 80, saved);
     int item = 1;
     for (;;) {
+        int highlighted = item;
         int picked = shell::MenuPick(item, kGlobalItems, 8, 50, 2, 51, 13, shell::Colours().menuText,
-                                     true);
-        // F10 is no item of this menu: the highlight stays where it was.
-        if (picked < 1 || picked > 8) continue;
+                                     true, &highlighted);
+        // F10 is no item of this menu: nothing runs and the bar stays where it is.
+        if (picked < 1 || picked > 8) {
+            item = highlighted;
+            continue;
+        }
         item = picked;
         scr::CellBuffer second;
         scr::SaveBlock(1, 1, 25, 80, second);

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "tests/usereditor/shell/user_fixture.h"
+
+namespace ue_test {
+namespace {
+
+using namespace ue::shell;
+
+TEST_F(UserFileTest, CountsWholeRecordsOnly) {
+    struct Case {
+        size_t bytes;
+        int count;
+    };
+    for (const Case& c : {Case{0, 0}, Case{336, 0}, Case{337, 1}, Case{3 * 337 + 100, 3}}) {
+        WriteFile(std::vector<uint8_t>(c.bytes, 0x41));
+        ASSERT_EQ(OpenUserFile(UserFileRead), OpenResult::kOpen);
+        EXPECT_EQ(UserCount(), c.count) << c.bytes << " bytes";
+        UserRecord u;
+        EXPECT_FALSE(ReadUserRecord(c.count + 1, u));
+        EXPECT_FALSE(ReadUserRecord(0, u));
+    }
+}
+
+TEST_F(UserFileTest, MissingFileEndsWithTheNotAvailableLines) {
+    try {
+        (void)OpenUserFile(UserFileRead);
+        FAIL() << "the program should have ended";
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 0);
+        EXPECT_NE(e.text.find("Quillmere | 'USERLIST.QLM'  not available."), std::string::npos);
+    }
+    EXPECT_EQ(headless::Bells(), 1);
+    EXPECT_EQ(headless::RowText(1, 1, 1), "2");
+    EXPECT_EQ(headless::RowText(2, 1, 42), "Quillmere | 'USERLIST.QLM'  not available.");
+}
+
+TEST(ElapsedTest, SecondsSinceATimeOfDay) {
+    struct Case {
+        int h0, m0, s0, c0, h, m, s, c;
+        double seconds;
+    };
+    const Case cases[] = {
+        {23, 59, 59, 50, 0, 0, 0, 25, 0.75},
+        {10, 0, 0, 0, 10, 0, 20, 0, 20.0},
+        {12, 30, 0, 0, 12, 30, 0, 0, 0.0},
+        {0, 0, 0, 1, 23, 59, 59, 99, 86399.98},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ElapsedBetween(c.h0, c.m0, c.s0, c.c0, c.h, c.m, c.s, c.c), c.seconds, 1e-9);
+}
+
+TEST_F(UserFileTest, SaveKeepsWhatTheHostWroteMeanwhile) {
+    WriteUsers(4);
+    UserRecord before;
+    ASSERT_TRUE(ReadUserRecord(2, before));
+    UserRecord after = before;
+    after.Level = 77;
+    // The host changes the same caller while the operator edits.
+    users_[1].TimeLeft = 3;
+    users_[1].Uploads = 500;
+    std::vector<uint8_t> all = FileBytes();
+    std::vector<uint8_t> host = Bytes(users_[1]);
+    std::copy(host.begin(), host.end(), all.begin() + kUserRecordSize);
+    WriteFile(all);
+
+    EXPECT_TRUE(SaveUser(2, before, after));
+    users_[1].Level = 77;
+    ExpectFileIsUsers();
+    EXPECT_TRUE(UserFileIsOpen());
+    EXPECT_EQ(CurrentUser().Uploads, 500);
+}
+
+TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
+    WriteUsers(3);
+    dos::File holder;  // another open holding the write lock
+    ASSERT_EQ(dos::Open(holder, "USERLIST.QLM", 1, dos::Access::kDenyWrite), dos::kOk);
+    UserRecord before;
+    ASSERT_TRUE(ReadUserRecord(1, before));
+    UserRecord after = before;
+    after.Deleted = 1;
+    EXPECT_FALSE(SaveUser(1, before, after));
+    (void)dos::Close(holder);
+    EXPECT_GE(headless::PausedMillis(), 20000u);
+    EXPECT_TRUE(Beeped());
+    EXPECT_TRUE(UserFileIsOpen());
+    EXPECT_EQ(UserCount(), 3);
+    ExpectFileIsUsers();
+    // The box is gone again and the operator can retry.
+    EXPECT_EQ(headless::CharAt(10, 1), ' ');
+    EXPECT_TRUE(SaveUser(1, before, after));
+    users_[0].Deleted = 1;
+    ExpectFileIsUsers();
+}
+
+}  // namespace
+}  // namespace ue_test

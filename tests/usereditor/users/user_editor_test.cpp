@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "tests/usereditor/shell/user_fixture.h"
+#include "usereditor/users/user_editor.h"
+
+namespace ue_test {
+namespace {
+
+using namespace ue::shell;
+
+class UserEditorTest : public UserFileTest {
+protected:
+    void SetUp() override {
+        UserFileTest::SetUp();
+        WriteUsers({"Alice Smith", "BOB MITCHELL", "Carol Smithers", "dave", "Erin Mitford",
+                    "Frank", "Gina", "Hal", "Ivy", "Jon"});
+    }
+};
+
+TEST_F(UserEditorTest, LookupFindsByNumberFragmentOrName) {
+    struct Case {
+        const char* keys;  // the answer and what follows, then "I42\r" and F10 when found
+        int edited;        // record that gets Level 42; 0 for none
+    };
+    const Case cases[] = {
+        {"3\r", 3},
+        {"-3\r", 3},
+        {"12\r", 0},
+        {"0\r", 0},
+        {"carol smithers\r", 3},
+        {"DAVE\r", 4},
+        {"+mit\rnY", 2},          // Smith passed, MITCHELL picked
+        {"+MIT\r\r", 1},          // Enter picks the first match
+        {"+mit\rnnnn", 0},        // every match passed, then no user is named "mit"
+        {"+zz\r", 0},
+        {"nobody\r", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Store();
+        headless::Reset();
+        Keys(c.keys);
+        if (c.edited) {
+            Keys("I42\r");
+            Ext(headless::kF10);
+        }
+        ue::users::EditFromMenu();
+        EXPECT_EQ(headless::KeysLeft(), 0u);
+        if (c.edited) users_[c.edited - 1].Level = 42;
+        ExpectFileIsUsers();
+        if (c.edited) users_[c.edited - 1].Level = 10;
+    }
+}
+
+TEST_F(UserEditorTest, NotFoundShowsTheMessageForTwoSeconds) {
+    Keys("44\r");
+    headless::OnKeysExhausted([] { throw KeysExhausted{}; });
+    ue::users::EditFromMenu();
+    EXPECT_GE(headless::PausedMillis(), 2000u);
+    EXPECT_EQ(headless::CharAt(11, 12), ' ');  // the screen is back
+}
+
+TEST_F(UserEditorTest, EmptyAnswerReturnsWithoutWriting) {
+    Keys("\r");
+    ue::users::EditFromMenu();
+    ExpectFileIsUsers();
+}
+
+TEST_F(UserEditorTest, EachFieldKindStoresItsValue) {
+    struct Case {
+        const char* keys;
+        void (*expect)(UserRecord&);
+    };
+    const Case cases[] = {
+        {"ANew Name\r", [](UserRecord& u) { u.Name = "New Name"; }},
+        {"A\r", [](UserRecord&) {}},
+        {"B12345678901234567890123456789012345678\r",
+         [](UserRecord& u) { u.Signature = "12345678901234567890123456789012345"; }},
+        {"C345\r", [](UserRecord& u) { u.Age = "34"; }},
+        {"Dabc\r", [](UserRecord& u) { u.IdNumber = 0; }},
+        {"D-5\r", [](UserRecord& u) { u.IdNumber = -5; }},
+        {"Esecret\r", [](UserRecord& u) { u.Password = "secret"; }},
+        {"FPortland\r", [](UserRecord& u) { u.City = "Portland"; }},
+        {"GWash\r", [](UserRecord& u) { u.State = "Wa"; }},
+        {"H4155551212", [](UserRecord& u) { u.Phone = "(415)555-1212"; }},
+        {"H415\b5551212" "3", [](UserRecord& u) { u.Phone = "(4155551-2123"; }},
+        {"H12\x1b", [](UserRecord&) {}},
+        {"I100\r", [](UserRecord& u) { u.Level = 100; }},
+        {"J32767\r", [](UserRecord& u) { u.MaxTime = 32767; }},
+        {"K70000\r", [](UserRecord& u) { u.TimeLeft = 0; }},
+        {"L3/5/87\r", [](UserRecord& u) { u.LastLogDate = 198703054; }},
+        {"L03/05/87\r", [](UserRecord& u) { u.LastLogDate = 198703054; }},
+        {"L1/1/05\r", [](UserRecord& u) { u.LastLogDate = 200501016; }},
+        {"L\r", [](UserRecord&) {}},
+        {"M", [](UserRecord&) {}},
+        {"N7\r", [](UserRecord& u) { u.Uploads = 7; }},
+        {"O8\r", [](UserRecord& u) { u.Downloads = 8; }},
+        {"P9\r", [](UserRecord& u) { u.Messages = 9; }},
+        {"Q11\r", [](UserRecord& u) { u.Logons = 11; }},
+        {"R12\r", [](UserRecord& u) { u.FileLevel = 12; }},
+        {"S13\r", [](UserRecord& u) { u.FilePoints = 13; }},
+        {"V14\r", [](UserRecord& u) { u.Creations = 14; }},
+        {"W", [](UserRecord& u) { u.Deleted = 1; }},
+        {"WW", [](UserRecord& u) { u.Deleted = 0; }},
+        {"X300\r", [](UserRecord& u) { u.ClearChar = 44; }},
+        {"X\r", [](UserRecord&) {}},
+        {"1?", [](UserRecord&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Store();
+        headless::Reset();
+        Keys(c.keys);
+        Ext(headless::kF10);
+        ue::users::EditFromList(2);
+        c.expect(users_[1]);
+        ExpectFileIsUsers();
+        users_[1] = MakeUser(2, "BOB MITCHELL");
+    }
+}
+
+TEST_F(UserEditorTest, DatesOutOfRangeKeepTheOldDate) {
+    for (const char* answer : {"13/01/88\r", "02/30/88\r", "1/32/88\r", "x/1/88\r"}) {
+        SCOPED_TRACE(answer);
+        Store();
+        headless::Reset();
+        Keys("L");
+        Keys(answer);
+        Ext(headless::kF10);
+        ue::users::EditFromList(1);
+        EXPECT_TRUE(Beeped());
+        ExpectFileIsUsers();
+    }
+}
+
+TEST_F(UserEditorTest, PasswordNeverShowsInTheClear) {
+    Keys("Ehunter2");
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_EQ(headless::Dump().find("hunter2"), std::string::npos);
+    EXPECT_EQ(headless::RowText(21, 10, 27), "Enter New PassWord: *******") << headless::Dump();
+    EXPECT_EQ(headless::RowText(6, 16, 4), "*** ");  // the stored "PW1"
+}
+
+TEST_F(UserEditorTest, ScreenShowsLabelsAndValues) {
+    users_[0].LastLogDate = -1;
+    users_[0].Deleted = 2;
+    Store();
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_EQ(headless::RowText(2, 2, 14), "A. Name      :");
+    EXPECT_EQ(headless::RowText(2, 16, 11), "Alice Smith");
+    EXPECT_EQ(headless::RowText(14, 50, 14), "Z. Misc Real :");
+    EXPECT_EQ(headless::RowText(13, 16, 4), "Unk.");
+    EXPECT_EQ(headless::RowText(14, 16, 9), "3:07 P.M.");
+    EXPECT_EQ(headless::RowText(11, 64, 5), "False");  // Deleted = 2 is not deleted
+    EXPECT_EQ(headless::RowText(8, 64, 7), " [view]");
+    EXPECT_EQ(headless::RowText(12, 64, 2), "12");
+    EXPECT_EQ(headless::AttrAt(2, 2), 0x0E);
+    EXPECT_EQ(headless::AttrAt(2, 5), 0x09);
+    EXPECT_EQ(headless::AttrAt(2, 16), 0x0D);
+    EXPECT_EQ(headless::CharAt(17, 1), 0xCC);
+    EXPECT_NE(headless::RowText(18, 1, 80).find(
+                  "Press Key To Select - [view] items are windowed - F1 for HELP - F10 = END"),
+              std::string::npos);
+    EXPECT_NE(headless::RowText(24, 1, 80).find(" Quillmere User Editor V1.0 "), std::string::npos);
+}
+
+TEST_F(UserEditorTest, WindowsToggleAndSetTheirElements) {
+    struct Case {
+        const char* keys;
+        void (*expect)(UserRecord&);
+    };
+    const Case cases[] = {
+        {"T17\r\r", [](UserRecord& u) { u.Ballots[16] = 0; }},
+        {"T1\r1\r1\r0\r", [](UserRecord& u) { u.Ballots[0] = 0; }},
+        {"T31\rabc\r", [](UserRecord&) {}},
+        {"U2\r\r", [](UserRecord& u) { u.SetUps[1] = 1; }},
+        {"U11\r1\r\r", [](UserRecord& u) { u.SetUps[0] = 0; }},
+        {"Y1\r42\r\r", [](UserRecord& u) { u.MiscInts[0] = 42; }},
+        {"Y3\r\r", [](UserRecord&) {}},
+        {"Y11\rx\r10\rabc\r\r", [](UserRecord& u) { u.MiscInts[9] = 0; }},
+        {"Z1\r2.5\r\r", [](UserRecord& u) { u.MiscReals[0] = 2.5; }},
+        {"Z2\rinf\r\r", [](UserRecord& u) { u.MiscReals[1] = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Store();
+        headless::Reset();
+        Keys(c.keys);
+        Ext(headless::kF10);
+        ue::users::EditFromList(2);
+        c.expect(users_[1]);
+        ExpectFileIsUsers();
+        users_[1] = MakeUser(2, "BOB MITCHELL");
+    }
+}
+
+TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
+    users_[0].Ballots[1] = 0;
+    Store();
+    Keys("T");
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_EQ(headless::RowText(2, 22, 7), "[VOTES]");
+    EXPECT_EQ(headless::RowText(2, 35, 11), "[QUESTIONS]");
+    EXPECT_EQ(headless::RowText(3, 21, 17), " 1. True      16.");
+    EXPECT_EQ(headless::RowText(4, 25, 5), "False");
+    EXPECT_EQ(headless::RowText(17, 21, 3), "15.");
+    EXPECT_EQ(headless::RowText(21, 10, 24), "Enter Ballot To Change: ");
+    EXPECT_EQ(headless::RowText(22, 10, 12), "ENTER to end");
+
+    headless::Reset();
+    Keys("U\r");
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_EQ(headless::RowText(9, 50, 14), "U. Set Ups   :");  // block restored
+    EXPECT_EQ(headless::RowText(22, 10, 12), std::string(12, ' '));
+
+    headless::Reset();
+    Keys("Z");
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_EQ(headless::RowText(5, 22, 12), "[Misc Reals]");
+    EXPECT_EQ(headless::RowText(6, 21, 17), " 1.Bonus Points :");
+    EXPECT_EQ(headless::RowText(7, 39, 8), "   0.500");
+}
+
+TEST_F(UserEditorTest, HelpKeyDoesNotActAsACommand) {
+    Ext(headless::kF1);
+    Keys("W");  // closes the help only
+    Ext(headless::kF10);
+    ue::users::EditFromList(1);
+    ExpectFileIsUsers();
+
+    headless::Reset();
+    Ext(headless::kF1);
+    RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+    EXPECT_NE(headless::RowText(1, 1, 80).find("Individual Screen Help"), std::string::npos);
+    EXPECT_EQ(headless::RowText(3, 1, 74),
+              "Select an item to edit by pressing the letter beside the field you want to");
+}
+
+TEST_F(UserEditorTest, FromTheListTheNumberIsBroughtIntoRange) {
+    for (int n : {-4, 0, 99}) {
+        Store();
+        headless::Reset();
+        Keys("I7\r");
+        Ext(headless::kF10);
+        ue::users::EditFromList(n);
+        int edited = n < 1 ? 1 : 10;
+        users_[edited - 1].Level = 7;
+        ExpectFileIsUsers();
+        users_[edited - 1].Level = 10;
+    }
+}
+
+}  // namespace
+}  // namespace ue_test
