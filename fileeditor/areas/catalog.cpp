@@ -1,6 +1,9 @@
 #include "fileeditor/areas/catalog.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <unordered_map>
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
@@ -8,12 +11,13 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/format.h"
+#include "screen/records.h"
 
 namespace fe::areas {
 
 namespace {
 
-constexpr size_t kFlushBytes = 64 * 1024;
+constexpr size_t kFlushBytes = 1024 * 1024;
 constexpr uint32_t kEntriesPerRead = 256;
 
 // The installation's support contacts (70 characters) and their numbers under them (66).
@@ -66,7 +70,60 @@ void WriteHeader(Output& out) {
     Line(out, "");
 }
 
-void WriteArea(Output& out, int area, const std::string& path) {
+// A LenString's text in place (a length above the capacity reads as the capacity).
+std::string_view LenText(const uint8_t* p, int cap) {
+    return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
+}
+
+void AppendNumber(std::string& s, long value) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    s.append(digits, end);
+}
+
+// "<< ", the name with blanks before its dot until the dot is ninth (as PadFileName does; a
+// name whose dot cannot stand ninth goes as it is), " >>", cut to 18 and upper-cased. Written
+// straight into the output: the catalog makes one per entry.
+void AppendNameField(std::string& s, std::string_view name) {
+    size_t start = s.size();
+    name = name.substr(0, 12);
+    s += "<< ";
+    size_t dot = name.find('.');
+    if (dot != std::string_view::npos && dot < 8) {
+        s.append(name.substr(0, dot));
+        s.append(8 - dot, ' ');
+        s.append(name.substr(dot, 12 - 8));  // the padded name is cut to 12
+    } else {
+        s.append(name);
+    }
+    s += " >>";
+    if (s.size() - start > 18) s.resize(start + 18);
+    for (size_t i = start; i < s.size(); ++i)
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 32);
+}
+
+// Dates repeat across a catalog, mostly in runs: keep the texts made so far, keyed by the six
+// stored bytes.
+struct DateTexts {
+    std::unordered_map<uint64_t, std::string> made;
+    uint64_t lastKey = ~uint64_t{0};
+    const std::string* last = nullptr;
+
+    const std::string& Of(const uint8_t* real6) {
+        uint64_t key = 0;
+        for (int i = 0; i < 6; ++i) key |= uint64_t{real6[i]} << (8 * i);
+        if (key == lastKey) return *last;
+        auto it = made.find(key);
+        if (it == made.end()) it = made.emplace(key, scr::DateText(rec::GetReal6(real6))).first;
+        lastKey = key;
+        last = &it->second;
+        return *last;
+    }
+};
+
+void WriteArea(Output& out, int area, const std::string& path,
+               DateTexts& dates) {
     dos::File dir;
     std::string dirFile = path + "\\DIR.QLM";
     if (dos::Open(dir, dirFile, fe::dir::kFileRecordSize) != dos::kOk) {
@@ -74,28 +131,27 @@ void WriteArea(Output& out, int area, const std::string& path) {
         return;
     }
     std::vector<uint8_t> block(kEntriesPerRead * fe::dir::kFileRecordSize);
-    int entry = 0;
-    std::string line;
+    std::string prefix = "Area #: " + std::to_string(area) + "  File #: ";
+    long entry = 0;
     for (;;) {
         uint32_t done = 0;
         Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done), "BuildCatalog");
         for (uint32_t k = 0; k < done; ++k) {
-            fe::dir::FileRecord r =
-                fe::dir::DecodeFileRecord(block.data() + k * fe::dir::kFileRecordSize);
-            ++entry;
-            line = "Area #: ";
-            line += std::to_string(area);
-            line += "  File #: ";
-            line += std::to_string(entry);
-            line += "  ";
-            line += CatalogNameField(r.FileName);
-            line += "  Dloads: ";
-            line += std::to_string(r.DownloadCount);
-            line += "  Date: ";
-            line += scr::DateText(r.DateAdded);
-            Line(out, line);
-            Line(out, r.Description);
-            Line(out, "");
+            // Only the four fields the catalog shows are decoded.
+            const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
+            std::string& s = out.buffer;
+            s += prefix;
+            AppendNumber(s, ++entry);
+            s += "  ";
+            AppendNameField(s, LenText(r, fe::dir::kFileNameCap));
+            s += "  Dloads: ";
+            AppendNumber(s, rec::GetInt16(r + 130));
+            s += "  Date: ";
+            s += dates.Of(r + 118);
+            s += "\r\n";
+            s += LenText(r + 13, fe::dir::kDescriptionCap);
+            s += "\r\n\r\n";
+            if (s.size() >= kFlushBytes) Flush(out);
         }
         if (done < kEntriesPerRead) break;
     }
@@ -105,9 +161,9 @@ void WriteArea(Output& out, int area, const std::string& path) {
 }  // namespace
 
 std::string CatalogNameField(std::string_view fileName) {
-    // A name whose dot cannot stand ninth (no dot, a marker, a long name part) goes as it is.
-    std::string field = "<< " + scr::PadFileName(fileName) + " >>";
-    return scr::UpperPath(field.substr(0, 18));
+    std::string field;
+    AppendNameField(field, fileName);
+    return field;
 }
 
 void BuildCatalog(int lockOut) {
@@ -121,9 +177,10 @@ void BuildCatalog(int lockOut) {
     Check(dos::Create(out.file, "Catalog.new", 1), "BuildCatalog");
     out.buffer.reserve(kFlushBytes + 512);
     WriteHeader(out);
+    DateTexts dates;
     for (int64_t i = 1; i <= records; ++i) {
         AreaRecord r = ReadArea(static_cast<int>(i));
-        if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath);
+        if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
     }
     CloseAreaList();
     Flush(out);
