@@ -204,7 +204,7 @@ TEST_F(FieldEditor, NeverWritesOutsideItsField) {
 
 TEST_F(FieldEditor, EditTextTrimsAndStartsAtTheField) {
     headless::Keys(kRight + kRight + kRight + "  x\r");
-    EXPECT_EQ(scr::EditText(kRow, kCol, 10, "ab"), "ab  x");
+    EXPECT_EQ(scr::EditText(kRow, kCol, 10, "ab"), "ab   x");
 }
 
 TEST(TextHelpers, TrimUpperBlanks) {

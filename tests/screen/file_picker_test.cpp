@@ -64,8 +64,9 @@ protected:
         for (int i = 1; i <= n; ++i) Touch(Name(i));
     }
 
-    // Runs the picker until its keys are used up, leaving its box on screen.
+    // Runs the picker on a fresh screen until its keys are used up, leaving its box on screen.
     void RunUntilKeysEnd(const std::string& keys, const std::vector<std::string>& existing = {}) {
+        scr::FillBlock(1, 1, 25, 80, 0x07, '.');
         headless::Keys(keys);
         EXPECT_THROW(scr::PickFile(kMask, existing), KeysUsedUp);
     }
@@ -155,7 +156,9 @@ TEST_F(FilePicker, BoxGeometry) {
         EXPECT_EQ(headless::CharAt(4 + b.height, 3), '.');
         // The names run down the first column, then down the next.
         EXPECT_EQ(headless::RowText(21, 5, 8), Name(17));
-        if (n >= 18) EXPECT_EQ(headless::RowText(5, 20, 8), Name(18));
+        if (n >= 18) {
+            EXPECT_EQ(headless::RowText(5, 20, 8), Name(18));
+        }
     }
 }
 

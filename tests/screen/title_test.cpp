@@ -177,7 +177,9 @@ TEST_F(Title, TitleLineRowsFollowTheAreaList) {
         EXPECT_EQ(headless::AttrAt(r, 33), 11);
         EXPECT_EQ(headless::CharAt(r, 32), '#');
         EXPECT_EQ(headless::RowText(r - 1), std::string(80, '#'));
-        if (r + 3 < 24) EXPECT_EQ(headless::RowText(r + 3), std::string(80, '#'));
+        if (r + 3 < 24) {
+            EXPECT_EQ(headless::RowText(r + 3), std::string(80, '#'));
+        }
         EXPECT_EQ(headless::RowText(24, 14, 53),
                   "F1=help   F2=area menu   F4=catalog files   F10=exit ");
         EXPECT_EQ(headless::AttrAt(24, 14), 11);
