@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
@@ -152,6 +155,25 @@ TEST_F(MoveCopy, DestinationOnMissingDriveChangesNothing) {
     EXPECT_EQ(DirBytes("c/FILES/ONE"), sourceBytes_);
     EXPECT_TRUE(Exists("c/FILES/ONE/A.TXT"));
     Copy("1\r2\rY\r");
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), sourceBytes_);
+}
+
+// A file size limit makes the copy's writes fall short as a full destination disk would.
+TEST_F(MoveCopy, FullDestinationKeepsTheSourceAndTheEntry) {
+    const std::string big(10000, 'b');
+    WriteFile("c/FILES/ONE/B.ZIP", big);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Move("2\r3\rY");
+    Copy("2\r3\rY\r");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(ReadFile("c/FILES/ONE/B.ZIP"), big);
+    EXPECT_FALSE(Exists("d/THREE/B.ZIP"));
+    EXPECT_EQ(DirBytes("d/THREE"), "");
     EXPECT_EQ(DirBytes("c/FILES/ONE"), sourceBytes_);
 }
 
