@@ -602,6 +602,12 @@ int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec.pattern = UpperText(pattern.empty() ? std::string_view("*.*") : pattern);
     rec.mask = attr;
 
+    // A plain name (the file list's date look-up) needs no pass over the whole directory.
+    if (rec.pattern.find_first_of("*?") == std::string::npos) {
+        std::string n = MatchEntry(rec.dir, rec.pattern);
+        if (!n.empty() && IsValid83(n)) rec.entries = n + '\n';
+        return FindNext(rec);
+    }
     std::vector<std::string> names;
     if (DIR* d = ::opendir(rec.dir.c_str())) {
         while (dirent* e = ::readdir(d)) {

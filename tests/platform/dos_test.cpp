@@ -268,6 +268,9 @@ TEST_F(DosTest, SearchShowsOnly83NamesUpperCasedInOrder) {
         {"*.txt", 0, {"A.TXT", "B.TXT"}},
         {"?.T*", 0, {"A.TXT", "B.TXT"}},
         {"b.txt", 0, {"B.TXT"}},
+        {"README", 0, {"README"}},
+        {"LongFileName.txt", dos::kAnyFile, {}},
+        {"x.y.z", dos::kAnyFile, {}},
         {"sub.*", dos::kDirectory, {"SUB.DIR"}},
     };
     for (const auto& c : cases) {
