@@ -1,0 +1,92 @@
+// qlm_demo_users FILE: writes the demo host's USERLIST.QLM, 64 callers with deleted and new
+// users (marks 1 and 2), shared phone numbers and passwords, names in upper and lower case.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "usereditor/shell/user_record.h"
+
+namespace {
+
+const char* const kFirst[] = {"Alice", "Bob", "Carol", "Dave", "Erin", "Frank", "Gina", "Hal",
+                              "Ivy", "Jon", "Kara", "Leo", "Mona", "Ned", "Olga", "Pete"};
+const char* const kLast[] = {"Smith", "Mitchell", "Jones", "Ross"};
+const char* const kCities[] = {"Harbor Falls", "Portland", "Salem", "Eugene", "Bend"};
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+}
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+ue::shell::UserRecord DemoUser(int k) {
+    uint8_t raw[ue::shell::kUserRecordSize];
+    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k);  // Reserved
+    ue::shell::UserRecord u = ue::shell::DecodeUserRecord(raw);
+    std::string name = std::string(kFirst[(k - 1) % 16]) + " " + kLast[(k - 1) / 16];
+    if (k % 5 == 0) name = Upper(name);    // as most hosts store them
+    if (k % 11 == 0) name = Lower(name);   // and a few typed in by hand
+    u.Name = name;
+    u.Signature = "-- " + name.substr(0, name.find(' '));
+    u.City = kCities[k % 5];
+    u.State = "OR";
+    u.Age = std::to_string(18 + k % 50);
+    u.Password = k % 9 == 0 ? "SECRET" : "PW" + std::to_string(k * 37 % 1000);
+    char phone[32];
+    int line = k % 13 == 0 ? 1212 : 1000 + k;  // every 13th caller shares one number
+    std::snprintf(phone, sizeof phone, "(503)555-%04d", line);
+    u.Phone = phone;
+    u.IdNumber = int16_t(k);
+    u.MaxTime = int16_t(30 + 10 * (k % 4));
+    u.TimeLeft = int16_t(k % 30);
+    int month = 1 + k % 12, day = 1 + k % 28, year = 1986 + k % 3;
+    u.LastLogDate = k % 17 == 0 ? 0 : double(year) * 100000 + month * 1000 + day * 10 + k % 7;
+    u.LastLogTime = double((k % 24) * 10000 + (k * 7 % 60) * 100 + k % 60);
+    u.Uploads = int16_t(k * 3 % 41);
+    u.Downloads = int16_t(k * 7 % 97);
+    u.Messages = int16_t(k * 11 % 83);
+    u.Logons = int16_t(k * 5);
+    u.FileLevel = int16_t(10 + k % 3 * 10);
+    u.FilePoints = int16_t(k % 25);
+    for (int i = 0; i < 30; ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
+    u.SetUps = {uint8_t(k % 2), 0, uint8_t(k % 3 == 0), 0, 0, 0, 0, 0, 0, 0};
+    if (k > 56) u.SetUps[1] = 1;      // the newest callers
+    if (k == 40) u.SetUps[1] = 2;     // a mark that is set but not "new"
+    u.Level = int16_t(k == 1 ? 100 : 10 + k % 5 * 5);
+    u.Creations = 0;
+    u.Deleted = uint8_t(k % 8 == 3 ? 1 : 0);
+    if (k == 30) u.Deleted = 2;       // counts as not deleted
+    if (k == 59) u.Deleted = 1;       // deleted and new
+    u.ClearChar = 12;
+    for (int i = 0; i < 10; ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
+    for (int i = 0; i < 10; ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
+    return u;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qlm_demo_users FILE\n");
+        return 1;
+    }
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    for (int k = 1; k <= 64; ++k) {
+        uint8_t bytes[ue::shell::kUserRecordSize];
+        ue::shell::EncodeUserRecord(DemoUser(k), bytes);
+        if (std::fwrite(bytes, 1, sizeof bytes, out) != sizeof bytes) {
+            std::perror(argv[1]);
+            return 1;
+        }
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
