@@ -1,0 +1,3 @@
+# qlmfe in tmux on a scratch host directory: the area list, picker, help, catalog and exit.
+qlm_test(qlmfe_areas_e2e SOURCES ${CMAKE_CURRENT_LIST_DIR}/qlmfe_areas_e2e.cpp)
+add_dependencies(qlmfe_areas_e2e qlmfe)
