@@ -167,7 +167,8 @@ Resolved Resolve(std::string_view name) {
         }
     }
     std::string dir = root;
-    r.parentOk = true;
+    // A drive whose directory is missing (an unmounted disk) has no paths at all.
+    r.parentOk = KindOf(dir) == Kind::kDir;
     if (comps.empty()) {
         r.isRoot = true;
         r.found = KindOf(dir) == Kind::kDir;

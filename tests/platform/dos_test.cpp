@@ -417,6 +417,18 @@ TEST_F(DosTest, UnsetTableMakesTheWorkingDirectoryDriveC) {
     free(old);
 }
 
+TEST_F(DosTest, DriveWithoutItsDirectoryHasNoPaths) {
+    setenv("QLM_DRIVES", ("C=" + root + ",E=" + root + "/unmounted").c_str(), 1);
+    dos::ReloadDrives();
+    dos::File f;
+    EXPECT_TRUE(dos::DriveExists(5));
+    EXPECT_EQ(dos::Open(f, "E:\\A.DAT", 1), dos::kPathNotFound);
+    EXPECT_EQ(dos::Create(f, "E:\\A.DAT", 1), dos::kPathNotFound);
+    EXPECT_EQ(dos::MakeDir("E:\\SUB"), dos::kPathNotFound);
+    EXPECT_EQ(dos::DiskFree(5), -1);
+    EXPECT_FALSE(dos::DirectoryExists("E:\\"));
+}
+
 TEST(DosNames, Valid83) {
     struct Case {
         const char* name;
