@@ -148,6 +148,21 @@ TEST(Real6, EveryWholeNumberAndDateTimeRoundTrips) {
     }
 }
 
+// Every Real6 decodes to a double that encodes back to the same six bytes.
+TEST(Real6, EveryExponentRoundTripsExactly) {
+    const Bytes mantissas[] = {{0, 0, 0, 0, 0, 0},          {0, 1, 0, 0, 0, 0},
+                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0, 0x12, 0x34, 0x56, 0x78, 0x1A},
+                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0x01, 0, 0, 0, 0x80}};
+    for (int e = 1; e <= 255; ++e) {
+        for (Bytes b : mantissas) {
+            b[0] = uint8_t(e);
+            Bytes back{};
+            rec::EncodeReal6(rec::GetReal6(b.data()), back.data());
+            ASSERT_EQ(back, b) << "exponent " << e;
+        }
+    }
+}
+
 TEST(Real6, PutLeavesEqualBytesAlone) {
     Bytes b = {0x81, 0, 0, 0, 0, 0};
     rec::PutReal6(b.data(), 1.0);
