@@ -18,22 +18,26 @@ TEST_F(UserFileTest, SavesBesideTheHostLoseNothingAndTearNothing) {
     std::string churn = Helper("qlm_userfile_churn");
     if (churn.empty() || !std::filesystem::exists(churn)) GTEST_SKIP() << "no qlm_userfile_churn";
     WriteUsers(12);
-    std::string command = churn + " " + (dir_ / "USERLIST.QLM").string() + " 2";
+    std::string command = churn + " " + (dir_ / "USERLIST.QLM").string() + " 1";
     std::FILE* host = popen(command.c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[64] = {};
     ASSERT_NE(std::fgets(line, sizeof line, host), nullptr);
     ASSERT_STREQ(line, "running\n");
 
-    // The operator's side: levels and deleted marks, saved one record at a time.
+    // The operator's side: each record is read, the others are saved meanwhile, and only then
+    // is it saved with a new level and the deleted mark toggled; this goes on after the host
+    // has stopped, so a save from a stale copy would show.
     std::vector<int16_t> level(12, 10);
     std::vector<uint8_t> deleted(12, 0);
+    std::vector<UserRecord> copy(12);
+    for (int n = 1; n <= 12; ++n) ASSERT_TRUE(ReadUserRecord(n, copy[n - 1]));
     int landed = 0, refused = 0;
-    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(1600);
     for (int i = 0; std::chrono::steady_clock::now() < stop; ++i) {
         int n = 1 + i % 12;
-        UserRecord before;
-        ASSERT_TRUE(ReadUserRecord(n, before));
+        UserRecord before = copy[n - 1];
+        ASSERT_TRUE(ReadUserRecord(n, copy[n - 1]));
         UserRecord after = before;
         after.Level = int16_t(i % 30000);
         after.Deleted = after.Deleted == 1 ? 0 : 1;
