@@ -45,6 +45,9 @@ const std::vector<std::string>& HelpPageTwo() {
         "  F1      shows help on every screen that has it.",
         "  F2      opens the area menu: add, delete or modify a file area.",
         "  F4      writes the download catalog Catalog.new.",
+        "",
+        "A list of more than 24 areas scrolls with the bar; arrows on its borders show",
+        "that more areas lie above or below.",
     };
     return page;
 }

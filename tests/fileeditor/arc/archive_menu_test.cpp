@@ -158,7 +158,7 @@ TEST(ArchiveNames, MakeNameFromTheArchiveName) {
 TEST(ArchiveNames, UnsafeMemberNames) {
     const std::vector<std::string> unsafe = {
         "..\\EVIL.TXT", "../EVIL.TXT", "A\\B.TXT", "A/B.TXT", "C:EVIL.TXT", "..", "A..B",
-        std::string("BAD\x01.TXT"), std::string("TAB\t.TXT"), "DIR.QLM", "dir.bak", "Dir.Tmp", ""};
+        std::string("BAD\x01.TXT"), std::string("TAB\t.TXT"), "DIR.QLM", "dir.bak", "Dir.Tmp", "DIR.QLM ", " DIR.QLM", "DIR.QLM.", ""};
     for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
     for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
         EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;

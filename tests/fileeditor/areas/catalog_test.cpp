@@ -62,7 +62,7 @@ protected:
                                    Entry("DELETED", "", 0, 198706151),
                                    Entry("GAMES123.ZIP", "Twelve games", -3, 198712211)}));
         MakeAreaDir("SYS", Entries({Entry("SECRET.TXT", "Not for callers", 0, 198701014)}));
-        MakeAreaDir("EMPTY");
+        MakeAreaDir("EMPTY", std::vector<uint8_t>(50, 0x41));  // a partial record: no entry
         WriteList({Area("Uploads", "C:\\UP", 1, 10), Area("Sysop", "C:\\SYS", 1, 200),
                    Area("Gone", "C:\\GONE", 1, 0), Area("Shared", "C:\\UP", 1, 5),
                    Area("Empty", "C:\\EMPTY", 1, 1)});

@@ -144,6 +144,28 @@ TEST_F(FileEditor, AreaMenuRoundTrip) {
     EXPECT_EQ(fe::areas::AreaCount(), 4);
 }
 
+TEST_F(FileEditor, DamagedListStillRuns) {
+    std::vector<uint8_t> bytes(76 * 3, 0);
+    bytes[0] = 200;  // overlong lengths read as 30
+    bytes[31] = 255;
+    for (int i = 1; i < 62; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    // record 2 all zero: empty description and path
+    bytes[152] = 4;
+    std::copy_n("\x01\x07\x1b\xff", 4, bytes.begin() + 153);
+    bytes.insert(bytes.end(), 30, 0xEE);  // and a partial record
+    WriteBytes(ListFile(), bytes);
+    Type("\r ");
+    Key(headless::kRight);
+    Type("\r ");
+    Key(headless::kRight);
+    Type("\r ");
+    Key(headless::kF10);
+    ProgramEnded end = Run();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(ReadBytes(ListFile()), bytes);
+    EXPECT_EQ(fe::areas::AreaCount(), 3);
+}
+
 TEST_F(FileEditor, EscapeInTheMenuDoesNothing) {
     WriteList(NumberedAreas(3));
     auto before = ReadBytes(ListFile());
