@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "platform/terminal_keys.h"
 
 namespace {
 
@@ -212,6 +213,72 @@ TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
     EXPECT_EQ(printed(), "Runtime error 2 at OpenFile.\n");
     std::remove(out.c_str());
     rmdir(dir);
+}
+
+// ---- Terminal key decoding ----
+
+std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+struct KeyCase {
+    std::string raw;
+    std::string bytes;
+    size_t consumed;
+};
+
+TEST(TerminalKeys, SequencesToDosKeys) {
+    const KeyCase cases[] = {
+        // xterm and kin
+        {"\x1bOP", Ext(59), 3}, {"\x1bOQ", Ext(60), 3}, {"\x1bOR", Ext(61), 3},
+        {"\x1bOS", Ext(62), 3}, {"\x1b[15~", Ext(63), 5}, {"\x1b[17~", Ext(64), 5},
+        {"\x1b[18~", Ext(65), 5}, {"\x1b[19~", Ext(66), 5}, {"\x1b[20~", Ext(67), 5},
+        {"\x1b[21~", Ext(68), 5}, {"\x1b[A", Ext(72), 3}, {"\x1b[B", Ext(80), 3},
+        {"\x1b[C", Ext(77), 3}, {"\x1b[D", Ext(75), 3}, {"\x1bOA", Ext(72), 3},
+        {"\x1bOD", Ext(75), 3}, {"\x1b[H", Ext(71), 3}, {"\x1b[F", Ext(79), 3},
+        {"\x1bOH", Ext(71), 3}, {"\x1bOF", Ext(79), 3}, {"\x1b[1~", Ext(71), 4},
+        {"\x1b[4~", Ext(79), 4}, {"\x1b[7~", Ext(71), 4}, {"\x1b[8~", Ext(79), 4},
+        {"\x1b[2~", Ext(82), 4}, {"\x1b[3~", Ext(83), 4}, {"\x1b[5~", Ext(73), 4},
+        {"\x1b[6~", Ext(81), 4}, {"\x1b[Z", Ext(15), 3},
+        // Ctrl-Left/Right in xterm, with other modifiers, and in rxvt
+        {"\x1b[1;5D", Ext(115), 6}, {"\x1b[1;5C", Ext(116), 6}, {"\x1b[1;2D", Ext(75), 6},
+        {"\x1b[1;7C", Ext(116), 6}, {"\x1bOd", Ext(115), 3}, {"\x1bOc", Ext(116), 3},
+        {"\x1b[3;5~", Ext(83), 6},
+        // Linux console F1-F5
+        {"\x1b[[A", Ext(59), 4}, {"\x1b[[E", Ext(63), 4},
+        // plain keys and control characters
+        {"\r", "\r", 1}, {"\x7f", "\x08", 1}, {"\x08", "\x08", 1}, {"\x03", "\x03", 1},
+        {"\x13", "\x13", 1}, {"\x11", "\x11", 1}, {"\t", "\t", 1}, {"a", "a", 1},
+        {"ab", "a", 1}, {"\x1bOM", "\r", 3},
+        // Escape followed by something that is no sequence: Escape alone first
+        {"\x1bx", "\x1b", 1}, {"\x1b\x1b", "\x1b", 1},
+        // typed UTF-8 back to code page 437
+        {"\xc3\xa9", "\x82", 2}, {"\xc3\x87", "\x80", 2}, {"\xe2\x95\x94", "\xc9", 3},
+        {"\xc2\xa3", "\x9c", 2}, {"\xe2\x82\xac", "", 3}, {"\xf0\x9f\x98\x80", "", 4},
+        // unknown or broken input is dropped, never passed on as keys
+        {"\x1b[99~", "", 5}, {"\x1b[1;5X", "", 6}, {"\x80", "", 1}, {"\xc3" "A", "", 1},
+    };
+    for (const auto& c : cases) {
+        platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, true);
+        EXPECT_EQ(d.bytes, c.bytes) << testing::PrintToString(c.raw);
+        EXPECT_EQ(d.consumed, c.consumed) << testing::PrintToString(c.raw);
+    }
+}
+
+TEST(TerminalKeys, IncompleteSequencesWaitThenStandAsTheyAre) {
+    struct Case {
+        std::string raw;
+        std::string afterDelay;  // what the bytes give once nothing more comes
+    };
+    const Case cases[] = {
+        {"\x1b", "\x1b"}, {"\x1bO", "\x1b"}, {"\x1b[", ""}, {"\x1b[1;5", ""},
+        {"\x1b[21", ""}, {"\xe2\x95", ""}, {"\x1b[[", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::DecodeTerminalKey(c.raw, true).consumed, 0u)
+            << testing::PrintToString(c.raw);
+        platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, false);
+        EXPECT_GT(d.consumed, 0u) << testing::PrintToString(c.raw);
+        EXPECT_EQ(d.bytes, c.afterDelay) << testing::PrintToString(c.raw);
+    }
 }
 
 }  // namespace
