@@ -29,7 +29,9 @@ bool SafeMemberName(std::string_view name) {
     if (name.empty() || name.find("..") != std::string_view::npos) return false;
     for (unsigned char c : name)
         if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':') return false;
-    std::string upper = scr::UpperCase(name);
+    // Trailing blanks and dots would name the same file on DOS.
+    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
+    while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
     return upper != "DIR.QLM" && upper != "DIR.BAK" && upper != "DIR.TMP";
 }
 
