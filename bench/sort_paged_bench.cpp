@@ -82,7 +82,14 @@ int main() {
     size_t saved = scr::PagedSortBudget();
     scr::SetPagedSortBudget(300000);
     double spilling = TimePaged(items, out);
+    scr::SetPagedSortBudget(10000);  // three buffers of 77 items: nearly every page on disk
+    std::vector<Item> tinyOut(items.size());
+    double tiny = TimePaged(items, tinyOut);
     scr::SetPagedSortBudget(saved);
+    if (tinyOut != out) {
+        std::fprintf(stderr, "the 10,000-byte sort differs\n");
+        return 1;
+    }
     for (size_t k = 0; k < out.size(); ++k)
         if (LessItem(out[k].data(), want[k].data()) || LessItem(want[k].data(), out[k].data())) {
             std::fprintf(stderr, "order differs at %zu\n", k);
@@ -93,6 +100,7 @@ int main() {
     std::printf("std::sort 32767 x 33 bytes:            %.2f ms\n", stdBest * 1e3);
     std::printf("PagedSort in memory (default budget):  %.2f ms\n", inMemory * 1e3);
     std::printf("PagedSort spilling (300,000 bytes):    %.2f ms\n", spilling * 1e3);
+    std::printf("PagedSort spilling (10,000 bytes):     %.2f ms\n", tiny * 1e3);
     std::printf("ratio in memory / std::sort: %.2f\n", inMemory / stdBest);
     std::printf("ratio spilling / in memory:  %.2f (target <= 10)\n", spilling / inMemory);
     return 0;
