@@ -33,6 +33,16 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
+// The 1-based screen column where the text starts in a captured (UTF-8) line, 0 if absent.
+size_t ColumnOf(const std::string& line, const std::string& text) {
+    size_t at = line.find(text);
+    if (at == std::string::npos) return 0;
+    size_t column = 1;
+    for (size_t i = 0; i < at; ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+    return column;
+}
+
 std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -84,9 +94,7 @@ protected:
 
     void SetUp() override {
         if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-        const char* bin = getenv("QLM_BINARY_DIR");
-        ASSERT_NE(bin, nullptr);
-        qlmfe = std::string(bin) + "/fileeditor/qlmfe";
+        qlmfe = QLMFE_PROGRAM;
         ASSERT_TRUE(std::filesystem::exists(qlmfe));
         char pattern[] = "/tmp/qlmfe-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -125,7 +133,7 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
     t.Text("y");
     Add(t, "First Uploads", "C:\\UPLOADS\\");
     ASSERT_TRUE(t.WaitFor("[ File Areas ]", 8000)) << t.Screen();
-    EXPECT_EQ(t.Row(1).find("[ File Areas ]"), 33u) << t.Row(1);
+    EXPECT_EQ(ColumnOf(t.Row(1), "[ File Areas ]"), 34u) << t.Row(1);
     EXPECT_TRUE(t.WaitFor("F1=help   F2=area menu   F4=catalog files   F10=exit"));
     EXPECT_NE(t.Row(3).find(" 1 - First Uploads"), std::string::npos) << t.Screen();
 
