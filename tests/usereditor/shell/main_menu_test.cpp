@@ -92,6 +92,20 @@ TEST_F(MainMenuTest, HelpHasTwoPagesAndTheMenuReopensOnItsItem) {
     EXPECT_EQ(headless::RowText(10, 23, 30), "     Help Screen For QlmEditor");
 }
 
+TEST_F(MainMenuTest, MenuReopensOnTheItemRunAndRedrawsTheStatusLine) {
+    WriteUsers(3);
+    CloseUserFile();
+    platform::ClockReading at{1987, 6, 15, 1, 15, 7, 0, 0};
+    headless::FixClock(&at);
+    for (int i = 0; i < 4; ++i) Ext(headless::kDown);
+    Keys("\r");  // item 5 writes POSTERS.TXT and comes back
+    RunUntilKeysRunOut([] { RunUserEditor(); });
+    EXPECT_EQ(BarRow(), 7);
+    EXPECT_EQ(headless::RowText(24, 23, 36), "3:07 P.M. Quillmere User Editor V1.0");
+    EXPECT_TRUE(dos::Exists("POSTERS.TXT"));
+    headless::FixClock(nullptr);
+}
+
 TEST_F(MainMenuTest, HelpSecondPage) {
     WriteUsers(1);
     CloseUserFile();

@@ -95,3 +95,30 @@ TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
 
 }  // namespace
 }  // namespace ue_test
+
+namespace ue_test {
+namespace {
+
+TEST_F(UserFileTest, TrailingPartialRecordIsNeverTouched) {
+    WriteUsers(2);
+    const std::vector<uint8_t> tail = {0xDE, 0xAD, 0xBE, 0xEF, 0x01};
+    Store(tail);
+    EXPECT_EQ(ue::shell::UserCount(), 2);
+    UserRecord before;
+    ASSERT_TRUE(ue::shell::ReadUserRecord(2, before));
+    UserRecord after = before;
+    after.Name = "Renamed";
+    EXPECT_TRUE(ue::shell::SaveUser(2, before, after));
+    EXPECT_FALSE(ue::shell::SaveUser(3, before, after));  // no third record to write
+    users_[1].Name = "Renamed";
+    std::vector<uint8_t> expect;
+    for (const UserRecord& u : users_) {
+        std::vector<uint8_t> b = Bytes(u);
+        expect.insert(expect.end(), b.begin(), b.end());
+    }
+    expect.insert(expect.end(), tail.begin(), tail.end());
+    EXPECT_EQ(FileBytes(), expect);
+}
+
+}  // namespace
+}  // namespace ue_test

@@ -144,3 +144,52 @@ TEST_F(MaintenanceTest, GlobalPromptBox) {
 
 }  // namespace
 }  // namespace ue_test
+
+#include "usereditor/users/user_editor.h"
+
+namespace ue_test {
+namespace {
+
+TEST_F(UserFileTest, EmptyFileFindsNobodyAndGlobalChangesNothing) {
+    WriteFile({});
+    ASSERT_EQ(OpenUserFile(UserFileRead), OpenResult::kOpen);
+    for (const char* answer : {"1\r", "Alice Smith\r", "+a\r"}) {
+        SCOPED_TRACE(answer);
+        headless::Reset();
+        Keys(answer);
+        ue::users::EditFromMenu();
+        EXPECT_GE(headless::PausedMillis(), 2000u);  // the not-found message
+        headless::Reset();
+        Keys(answer);
+        ue::users::DeleteUser();
+        EXPECT_GE(headless::PausedMillis(), 2000u);
+    }
+    headless::Reset();
+    Keys("\r50\r");
+    for (int i = 1; i < 8; ++i) Ext(headless::kDown);
+    Keys("\r");
+    ue::users::GlobalChange();
+    ue::users::EditFromList(1);  // nothing to edit: returns at once
+    EXPECT_TRUE(FileBytes().empty());
+}
+
+TEST_F(UserFileTest, GlobalChangeKeepsATrailingPartialRecord) {
+    WriteUsers(3);
+    const std::vector<uint8_t> tail(100, 0x5A);
+    Store(tail);
+    Keys("\r77\r");
+    for (int i = 1; i < 8; ++i) Ext(headless::kDown);
+    Keys("\r");
+    ue::users::GlobalChange();
+    std::vector<uint8_t> expect;
+    for (UserRecord& u : users_) {
+        u.Level = 77;
+        std::vector<uint8_t> b = Bytes(u);
+        expect.insert(expect.end(), b.begin(), b.end());
+    }
+    expect.insert(expect.end(), tail.begin(), tail.end());
+    EXPECT_EQ(FileBytes(), expect);
+}
+
+}  // namespace
+}  // namespace ue_test
