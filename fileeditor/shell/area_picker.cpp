@@ -99,12 +99,16 @@ void MoveBar(int area) {
     BarOn();
 }
 
+// One frame every 100 ms until a key is waiting. The wait is taken in slices so that a key
+// typed ahead is answered at once, not after the rest of a frame.
 void Animate() {
+    constexpr int kSlice = 10;
     int n = 1;
     do {
         scr::DrawLogoFrame(n);
         ++n;
-        scr::Pause(scr::LogoFrameMillis);
+        for (int waited = 0; waited < scr::LogoFrameMillis && !scr::KeyReady(); waited += kSlice)
+            scr::Pause(kSlice);
         if (n == 50) n = 1;
     } while (!scr::KeyReady());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/title.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 
 namespace {
@@ -212,6 +213,17 @@ TEST_F(Picker, InformationLinesFollowTheBar) {
     Key(headless::kRight);
     PickUntilKeysRunOut();
     EXPECT_NE(headless::RowText(9).find("Area's Drive not available"), std::string::npos);
+}
+
+TEST_F(Picker, LogoRunsOnTheCableWhileWaiting) {
+    Load(NumberedAreas(3));
+    PickUntilKeysRunOut();  // waits for a long while with no key
+    EXPECT_GT(headless::PausedMillis(), 4900u);
+    std::string cable = headless::RowText(22, 23, 36);
+    bool isFrame = false;
+    for (int n = 1; n <= scr::LogoFrameCount; ++n) isFrame = isFrame || cable == scr::LogoFrame(n);
+    EXPECT_TRUE(isFrame) << cable;
+    EXPECT_EQ(headless::AttrAt(22, 23), 5);
 }
 
 TEST(PickerDrives, DriveNumberOfALetter) {
