@@ -142,6 +142,7 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
         ASSERT_EQ(child.code, 0) << c.signal;
         e2e::Run({"kill", c.signal, child.output.substr(0, child.output.find('\n'))});
         ASSERT_TRUE(e2e::WaitForText(session, c.shown)) << c.signal << "\n" << e2e::Capture(session);
+        ASSERT_TRUE(e2e::WaitForText(session, "say:")) << c.signal;
         EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt")) << c.signal;
         ASSERT_TRUE(e2e::SendKeys(session, {"q", "Enter"}));
         EXPECT_TRUE(e2e::WaitForText(session, "heard [q]")) << c.signal << "\n" << e2e::Capture(session);

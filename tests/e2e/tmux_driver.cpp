@@ -133,7 +133,9 @@ TmuxSession Start(const TmuxOptions& options) {
         rest.push_back("-e");
         rest.push_back(name + "=" + value);
     }
-    rest.push_back(options.command);
+    // The shell records the command's exit code itself: tmux can mark a pane dead before it
+    // has collected the status.
+    rest.push_back("{ " + options.command + "\n}; echo $? > '" + s.config + ".status'");
     RunResult r = Tmux(s, rest);
     if (r.code != 0) {
         s.error = "tmux new-session failed with code " + std::to_string(r.code);
@@ -209,11 +211,19 @@ std::optional<int> WaitForExit(const TmuxSession& session, int timeoutMs) {
         RunResult r = Tmux(session, {"display-message", "-p", "-t", kSessionName,
                                      "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
         if (r.output.rfind("1:", 0) != 0) return false;
+        std::ifstream recorded(session.config + ".status");
+        int value = -1;
+        if (recorded >> value) {
+            code = value;
+            return true;
+        }
         size_t second = r.output.find(':', 2);
         std::string status = r.output.substr(2, second == std::string::npos ? std::string::npos : second - 2);
         std::string signal = second == std::string::npos ? "" : r.output.substr(second + 1);
+        int signalNumber = std::atoi(signal.c_str());
         if (!status.empty()) code = std::atoi(status.c_str());
-        else code = 128 + std::atoi(signal.c_str());
+        else if (signalNumber > 0) code = 128 + signalNumber;
+        else return false;  // dead, but its status is not recorded yet
         return true;
     });
     return code;
@@ -221,7 +231,11 @@ std::optional<int> WaitForExit(const TmuxSession& session, int timeoutMs) {
 
 void Kill(TmuxSession& session) {
     if (!session.socket.empty()) Run(TmuxArgs(session, {"kill-server"}));
-    if (!session.config.empty()) std::filesystem::remove(session.config);
+    if (!session.config.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(session.config, ignored);
+        std::filesystem::remove(session.config + ".status", ignored);
+    }
     session.ok = false;
     session.socket.clear();
     session.config.clear();
