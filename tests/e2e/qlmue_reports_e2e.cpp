@@ -1,0 +1,138 @@
+// qlmue run for real in tmux on the demo user file: menu items 5, 6, 7 and 9, then item 10.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen/field_editor.h"
+#include "screen/format.h"
+#include "screen/records.h"
+#include "tests/e2e/tmux_driver.h"
+#include "usereditor/reports/duplicates.h"
+#include "usereditor/reports/top_ten.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file the program made, found without regard to case as DOS finds it.
+fs::path Find(const fs::path& dir, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (scr::UpperCase(entry.path().filename().string()) == scr::UpperCase(name)) {
+            return entry.path();
+        }
+    }
+    return {};
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WaitForFile(const fs::path& dir, const std::string& name, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (!Find(dir, name).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class QlmueReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+        std::string pattern = "/tmp/qlmue-reports-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        demo_ = pattern;
+        bbs_ = demo_ / "bbs";
+        const std::string source = std::getenv("QLM_SOURCE_DIR");
+        const std::string build = std::getenv("QLM_BINARY_DIR");
+        const e2e::RunResult made = e2e::Run(
+            {"env", "QLM_BUILD=" + build, "bash", source + "/tools/make-demo-users.sh",
+             demo_.string()});
+        ASSERT_EQ(made.code, 0) << made.output;
+        const std::string bytes = Read(bbs_ / "USERLIST.QLM");
+        users_.assign(bytes.begin(), bytes.end());
+        ASSERT_GE(users_.size(), 10u * 337);
+    }
+    void TearDown() override {
+        if (!demo_.empty()) fs::remove_all(demo_);
+    }
+
+    // Runs one menu item: Down to it from the last one, Enter, and back at the menu.
+    void RunItem(e2e::TmuxSession& s, int downs, const std::string& file) {
+        std::vector<std::string> keys(static_cast<size_t>(downs), "Down");
+        keys.push_back("Enter");
+        ASSERT_TRUE(e2e::SendKeys(s, keys));
+        ASSERT_TRUE(WaitForFile(bbs_, file)) << file << "\n" << e2e::Capture(s);
+        ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
+    }
+
+    fs::path demo_, bbs_;
+    std::vector<uint8_t> users_;
+};
+
+TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
+    e2e::TmuxSession s = e2e::Start({.command = QLMUE,
+                                     .workdir = bbs_.string(),
+                                     .env = {{"QLM_DRIVES", "C=" + bbs_.string()}}});
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
+
+    RunItem(s, 4, "POSTERS.TXT");
+    RunItem(s, 1, "UPLOADS.TXT");
+    RunItem(s, 1, "DNLOADS.TXT");
+    RunItem(s, 2, "DUPES.TXT");
+    const std::string count = std::to_string(users_.size() / 337);
+    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, count.size()), count) << e2e::Capture(s);
+
+    ASSERT_TRUE(e2e::SendKeys(s, {"Down", "Enter"}));
+    const std::optional<int> code = e2e::WaitForExit(s, 10000);
+    ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
+    EXPECT_EQ(*code, 0);
+
+    // Every file as the report functions make it from the same user file today.
+    const std::string date = scr::DateText(scr::CurrentDateNumber());
+    for (const auto* kind : {&ue::reports::Posters, &ue::reports::Uploaders,
+                             &ue::reports::Downloaders}) {
+        const std::string text = Read(Find(bbs_, std::string(kind->fileName)));
+        EXPECT_EQ(text, ue::reports::TopTenText(*kind, users_, date)) << kind->fileName;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16) << kind->fileName;
+    }
+    const std::string dupes = Read(Find(bbs_, "DUPES.TXT"));
+    EXPECT_EQ(dupes, ue::reports::DuplicateText(users_, date));
+    EXPECT_NE(dupes.find(" || ["), std::string::npos) << "the demo has duplicates";
+    for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
+        const std::string password = rec::GetLenString(&users_[at + 94], 12);
+        if (password.size() < 3) continue;
+        EXPECT_EQ(dupes.find(password), std::string::npos) << password;
+    }
+
+    const std::string list = Read(Find(bbs_, "SList.qlm"));
+    ASSERT_EQ(list.size(), users_.size() / 337 * 33);
+    std::vector<std::pair<std::string, int16_t>> got, expected;
+    for (size_t at = 0; at < list.size(); at += 33) {
+        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
+        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
+    }
+    for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
+        expected.push_back({scr::UpperCase(rec::GetLenString(&users_[at], 30)),
+                            rec::GetInt16(&users_[at + 121])});
+    }
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(Find(bbs_, "SOWRK.$$$").empty());
+}
+
+}  // namespace
