@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -200,6 +202,38 @@ TEST_F(FieldEditor, NeverWritesOutsideItsField) {
     headless::Keys("\r");
     EXPECT_EQ(scr::EditText(kRow, 78, 10, "abcdefghij"), "abc");
     EXPECT_EQ(headless::CharAt(kRow + 1, 1), '#');
+}
+
+TEST_F(FieldEditor, RandomKeysStayInsideTheField) {
+    std::mt19937 rng(1987);
+    const uint8_t scans[] = {15, 59, 68, 71, 72, 75, 77, 79, 80, 82, 83, 115, 116};
+    for (int run = 0; run < 300; ++run) {
+        SetUp();
+        scr::FillBlock(1, 1, 25, 80, 0x07, '#');
+        const int col = 1 + int(rng() % 80);
+        const int width = 1 + int(rng() % 80);
+        const int cut = std::min(width, 81 - col);
+        std::string keys;
+        for (int i = 0; i < 40; ++i) {
+            if (rng() % 4 == 0)
+                keys += Ext(scans[rng() % sizeof scans]);
+            else
+                keys += char(1 + rng() % 255);
+        }
+        headless::Keys(keys);
+        std::string text(size_t(rng() % 90), 'a');
+        try {
+            scr::EditField(kRow, col, text, width);
+            EXPECT_LE(int(text.size()), cut);
+        } catch (const KeysUsedUp&) {
+        }
+        SCOPED_TRACE(::testing::Message() << "run " << run << " col " << col << " width " << width);
+        for (int r = 1; r <= 25; ++r)
+            for (int c = 1; c <= 80; ++c)
+                if (r != kRow || c < col || c >= col + cut) {
+                    ASSERT_EQ(headless::CharAt(r, c), '#');
+                }
+    }
 }
 
 TEST_F(FieldEditor, EditTextTrimsAndStartsAtTheField) {
