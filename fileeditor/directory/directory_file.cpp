@@ -36,7 +36,8 @@ int64_t Records(dos::File& f, std::string_view place) {
 
 // The marker test on raw bytes: compaction needs no other field.
 bool IsMarkedName(const uint8_t* r) {
-    std::string_view name(reinterpret_cast<const char*>(r + 1), r[0] > kFileNameCap ? kFileNameCap : r[0]);
+    std::string_view name(reinterpret_cast<const char*>(r + 1),
+                          r[0] > kFileNameCap ? kFileNameCap : r[0]);
     return name == kDeletedMarker || name == kMovedMarker;
 }
 

@@ -37,7 +37,8 @@ std::string Bytes(const fs::path& p) {
 std::vector<FileRecord> Entries(const fs::path& p) {
     std::string bytes = Bytes(p);
     std::vector<FileRecord> out;
-    for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size(); at += fe::dir::kFileRecordSize)
+    for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size();
+         at += fe::dir::kFileRecordSize)
         out.push_back(fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
     return out;
 }

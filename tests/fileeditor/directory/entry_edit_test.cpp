@@ -93,7 +93,8 @@ TEST_F(EntryEdit, DeleteMarksAndErasesOnRequest) {
         SetDirectoryChanged(false);
         Run(c.keys, DeleteEntry);
         auto entries = ReadDir("c/FILES/ONE");
-        EXPECT_EQ(Names(entries), (Strings{"A.TXT", "B.TXT", "DELETED", "D.TXT", "E.TXT"})) << c.keys;
+        EXPECT_EQ(Names(entries), (Strings{"A.TXT", "B.TXT", "DELETED", "D.TXT", "E.TXT"}))
+            << c.keys;
         EXPECT_EQ(entries[2].Description, "");
         EXPECT_EQ(Exists("c/FILES/ONE/C.TXT"), c.fileKept) << c.keys;
         EXPECT_TRUE(DirectoryChanged());

@@ -122,7 +122,8 @@ TEST_F(FileList, MissingFilesDatesAndNames) {
     WriteFile("c/FILES/ONE/GOOD.ZIP", "12345");
     WriteFile("c/FILES/ONE/readme.txt", "abc");
     WriteFile("c/FILES/ONE/LOCKED.TXT", "ro");
-    std::filesystem::permissions(Native("c/FILES/ONE/LOCKED.TXT"), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(Native("c/FILES/ONE/LOCKED.TXT"),
+                                 std::filesystem::perms::owner_read);
     WriteFile("c/FILES/SECRET", "outside");
     WriteDir("c/FILES/ONE", {Entry("GOOD.ZIP"), Entry("readme.txt"), Entry("GONE.TXT"),
                              Entry("LOCKED.TXT"), Entry("MOVED"), Entry("..\\SECRET")});

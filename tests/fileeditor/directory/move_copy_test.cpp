@@ -64,7 +64,8 @@ TEST_F(MoveCopy, MoveToAnotherDriveCopiesAndRemovesTheSource) {
         EXPECT_EQ(ReadFile(std::string("d/THREE/") + name), std::string("content of ") + name);
     }
     EXPECT_EQ(DirBytes("d/THREE"), Record(1) + Record(3) + Record(5));
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"MOVED", "B.ZIP", "MOVED", "D.DOC", "MOVED"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"MOVED", "B.ZIP", "MOVED", "D.DOC", "MOVED"}));
     EXPECT_EQ(AreaLastFileDate(3), 198712211);
 }
 
