@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) {
-        setenv("QLM_DRIVES", ("C=" + (slash == 0 ? std::string("/") : name.substr(0, slash))).c_str(), 1);
+        setenv("QLM_DRIVES",
+               ("C=" + (slash == 0 ? std::string("/") : name.substr(0, slash))).c_str(), 1);
         name = name.substr(slash + 1);
     }
     dos::ReloadDrives();

@@ -44,7 +44,7 @@ std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
 
 // One tmux server of our own (its own socket), one session running the command.
 class Terminal {
-public:
+  public:
     explicit Terminal(const std::string& command)
         : socket_("qlm-users-e2e-" + std::to_string(getpid())) {
         Tmux("new-session -d -s main -x 80 -y 25 " + Quote(command));
@@ -69,7 +69,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::string Tmux(const std::string& args) {
         return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
     }
@@ -77,7 +77,7 @@ private:
 };
 
 class QlmueInTmux : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path demo, bbs, users;
     std::vector<uint8_t> original;
 
@@ -116,7 +116,8 @@ protected:
     // The file must be the original but for the given (record, offset, value) bytes.
     void ExpectOnly(const std::vector<std::tuple<size_t, size_t, uint8_t>>& changes) {
         std::vector<uint8_t> expect = original;
-        for (auto [record, offset, value] : changes) expect[(record - 1) * kRecord + offset] = value;
+        for (auto [record, offset, value] : changes)
+            expect[(record - 1) * kRecord + offset] = value;
         std::vector<uint8_t> now = Bytes(users);
         ASSERT_EQ(now.size(), expect.size());
         for (size_t i = 0; i < now.size(); ++i)

@@ -71,7 +71,9 @@ int MenuPick(int choice, const std::vector<std::string>& items, int count, int c
         itemCol = col + 2;
     }
     for (int i = 0; i < count; ++i) scr::WriteAt(firstRow + i, itemCol, itemAttr, items[i]);
-    auto paint = [&](uint8_t attr) { scr::FillAttr(firstRow + choice - 1, barCol, 1, barWidth, attr); };
+    auto paint = [&](uint8_t attr) {
+        scr::FillAttr(firstRow + choice - 1, barCol, 1, barWidth, attr);
+    };
     paint(colours.highlight);
     int result = 0;
     while (result == 0) {

@@ -21,16 +21,11 @@ namespace ue::shell {
 namespace {
 
 const std::vector<std::string> kMainMenu = {
-    "    Display Quillmere User List",
-    "       Edit Individual User",
-    "  Delete Individual User From List",
-    "Global Change of Quillmere User List",
-    "  TOP(10) Msg Posters To ASCII File ",
-    "  TOP(10) UpLoaders To ASCII File",
-    "  TOP(10) DnLoaders To ASCII File",
-    "     Help Screen For QlmEditor",
-    "     Squash dupe Phone Numbers",
-    "      FinishUp & Quit QLMUE",
+    "    Display Quillmere User List",      "       Edit Individual User",
+    "  Delete Individual User From List",   "Global Change of Quillmere User List",
+    "  TOP(10) Msg Posters To ASCII File ", "  TOP(10) UpLoaders To ASCII File",
+    "  TOP(10) DnLoaders To ASCII File",    "     Help Screen For QlmEditor",
+    "     Squash dupe Phone Numbers",       "      FinishUp & Quit QLMUE",
 };
 
 // The names on the two monitor screens: first and last name on each.

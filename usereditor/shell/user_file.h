@@ -49,9 +49,9 @@ bool ReadCurrentUser(int recordNumber);
 // cannot be had, says so in an ErrorBox, reopens for reading and returns false.
 bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after);
 
-// For changes to every record inside one write access: BeginUserWrite opens for writing (false, after
-// the ErrorBox and with the file open for reading again, when it cannot); EndUserWrite closes and
-// reopens for reading.
+// For changes to every record inside one write access: BeginUserWrite opens for writing (false,
+// after the ErrorBox and with the file open for reading again, when it cannot); EndUserWrite closes
+// and reopens for reading.
 bool BeginUserWrite();
 void EndUserWrite();
 

@@ -33,7 +33,8 @@ DateCheck ParseLogonDate(std::string_view answer, double& dateNumber) {
     if (slash != std::string_view::npos) {
         monthText = answer.substr(0, slash);
         // The day runs from after the first "/" to before the "/YY" of the last three.
-        if (answer.size() >= slash + 4) dayText = answer.substr(slash + 1, answer.size() - slash - 4);
+        if (answer.size() >= slash + 4)
+            dayText = answer.substr(slash + 1, answer.size() - slash - 4);
     }
     std::string_view yearText = answer.size() >= 2 ? answer.substr(answer.size() - 2) : answer;
 

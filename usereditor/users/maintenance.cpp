@@ -35,21 +35,18 @@ int FindForDelete(const std::string& answer) {
 }
 
 const std::vector<std::string> kGlobalItems = {
-    "Level", "Max Time", "Last logon", "File Level", "Voting", "Questions", "Trivia", "Exit\\Return",
+    "Level",  "Max Time",  "Last logon", "File Level",
+    "Voting", "Questions", "Trivia",     "Exit\\Return",
 };
 
 const char* const kGlobalPrompts[6] = {
-    "Enter New System Level: ",
-    "Enter New Max Time: ",
-    "Enter New Date (MM/DD/YY): ",
-    "Enter New File Level: ",
-    "Enter Booth # To Clear [1-15]: ",
-    "Enter Question # To Clear [1-15]: ",
+    "Enter New System Level: ",        "Enter New Max Time: ",
+    "Enter New Date (MM/DD/YY): ",     "Enter New File Level: ",
+    "Enter Booth # To Clear [1-15]: ", "Enter Question # To Clear [1-15]: ",
 };
 
 // Rewrites every record inside one write access, changing one field.
-template <typename Change>
-void ChangeEveryUser(Change change) {
+template <typename Change> void ChangeEveryUser(Change change) {
     if (!shell::BeginUserWrite()) return;
     int count = shell::UserCount();
     for (int n = 1; n <= count; ++n) {
@@ -116,11 +113,8 @@ void RunGlobalItem(int item) {
             ChangeEveryUser([&](UserRecord& u) { u.Ballots[element] = 0; });
         }
         break;
-    case 7:
-        ChangeEveryUser([](UserRecord& u) { u.MiscInts[0] = 0; });
-        break;
-    default:
-        break;
+    case 7: ChangeEveryUser([](UserRecord& u) { u.MiscInts[0] = 0; }); break;
+    default: break;
     }
 }
 
@@ -153,8 +147,8 @@ void GlobalChange() {
     int item = 1;
     for (;;) {
         int highlighted = item;
-        int picked = shell::MenuPick(item, kGlobalItems, 8, 50, 2, 51, 13, shell::Colours().menuText,
-                                     true, &highlighted);
+        int picked = shell::MenuPick(item, kGlobalItems, 8, 50, 2, 51, 13,
+                                     shell::Colours().menuText, true, &highlighted);
         // F10 is no item of this menu: nothing runs and the bar stays where it is.
         if (picked < 1 || picked > 8) {
             item = highlighted;

@@ -24,41 +24,66 @@ struct Field {
     const char* label;
     Kind kind;
     const char* prompt;
-    std::string* (*text)(UserRecord&);  // text fields
-    int16_t* (*number)(UserRecord&);    // number fields
-    int capacity;
+    int capacity;  // of a text field
 };
 
-// clang-format off
 const Field kFields[26] = {
-    {'A', "Name      :", Kind::kText, "Enter New Name: ", [](UserRecord& u) { return &u.Name; }, nullptr, 30},
-    {'B', "Signature :", Kind::kText, "Enter New Signature: ", [](UserRecord& u) { return &u.Signature; }, nullptr, 35},
-    {'C', "Users Age :", Kind::kText, "Enter New Age: ", [](UserRecord& u) { return &u.Age; }, nullptr, 2},
-    {'D', "Users ID# :", Kind::kNumber, "Enter New ID#: ", nullptr, [](UserRecord& u) { return &u.IdNumber; }, 0},
-    {'E', "PassWord  :", Kind::kSecret, "Enter New PassWord: ", [](UserRecord& u) { return &u.Password; }, nullptr, 12},
-    {'F', "City      :", Kind::kText, "Enter New City: ", [](UserRecord& u) { return &u.City; }, nullptr, 20},
-    {'G', "State     :", Kind::kText, "Enter New State: ", [](UserRecord& u) { return &u.State; }, nullptr, 2},
-    {'H', "Phone #   :", Kind::kPhone, "Enter New Phone #: ", nullptr, nullptr, 13},
-    {'I', "Level     :", Kind::kNumber, "Enter New Level: ", nullptr, [](UserRecord& u) { return &u.Level; }, 0},
-    {'J', "Max Time  :", Kind::kNumber, "Enter New Max Time: ", nullptr, [](UserRecord& u) { return &u.MaxTime; }, 0},
-    {'K', "Time Left :", Kind::kNumber, "Enter New Time Left: ", nullptr, [](UserRecord& u) { return &u.TimeLeft; }, 0},
-    {'L', "Last Log  :", Kind::kDate, "Enter New Date (MM/DD/YY): ", nullptr, nullptr, 0},
-    {'M', "Last Time :", Kind::kNone, "", nullptr, nullptr, 0},
-    {'N', "Uploads   :", Kind::kNumber, "Enter New Uploads: ", nullptr, [](UserRecord& u) { return &u.Uploads; }, 0},
-    {'O', "DownLoads :", Kind::kNumber, "Enter New Downloads: ", nullptr, [](UserRecord& u) { return &u.Downloads; }, 0},
-    {'P', "Messages  :", Kind::kNumber, "Enter New Posted Messages: ", nullptr, [](UserRecord& u) { return &u.Messages; }, 0},
-    {'Q', "Numb. logs:", Kind::kNumber, "Enter New #/Logs: ", nullptr, [](UserRecord& u) { return &u.Logons; }, 0},
-    {'R', "File Level:", Kind::kNumber, "Enter New File Level: ", nullptr, [](UserRecord& u) { return &u.FileLevel; }, 0},
-    {'S', "File Pts. :", Kind::kNumber, "Enter New File Points: ", nullptr, [](UserRecord& u) { return &u.FilePoints; }, 0},
-    {'T', "Vote/Quest:", Kind::kWindow, "", nullptr, nullptr, 0},
-    {'U', "Set Ups   :", Kind::kWindow, "", nullptr, nullptr, 0},
-    {'V', "Creations :", Kind::kNumber, "Enter New #/Creations: ", nullptr, [](UserRecord& u) { return &u.Creations; }, 0},
-    {'W', "Deleted   :", Kind::kToggle, "", nullptr, nullptr, 0},
-    {'X', "Cls Char. :", Kind::kChar, "Clear Screen With Chr: ", nullptr, nullptr, 0},
-    {'Y', "Misc Int. :", Kind::kWindow, "", nullptr, nullptr, 0},
-    {'Z', "Misc Real :", Kind::kWindow, "", nullptr, nullptr, 0},
+    {'A', "Name      :", Kind::kText, "Enter New Name: ", 30},
+    {'B', "Signature :", Kind::kText, "Enter New Signature: ", 35},
+    {'C', "Users Age :", Kind::kText, "Enter New Age: ", 2},
+    {'D', "Users ID# :", Kind::kNumber, "Enter New ID#: ", 0},
+    {'E', "PassWord  :", Kind::kSecret, "Enter New PassWord: ", 12},
+    {'F', "City      :", Kind::kText, "Enter New City: ", 20},
+    {'G', "State     :", Kind::kText, "Enter New State: ", 2},
+    {'H', "Phone #   :", Kind::kPhone, "Enter New Phone #: ", 13},
+    {'I', "Level     :", Kind::kNumber, "Enter New Level: ", 0},
+    {'J', "Max Time  :", Kind::kNumber, "Enter New Max Time: ", 0},
+    {'K', "Time Left :", Kind::kNumber, "Enter New Time Left: ", 0},
+    {'L', "Last Log  :", Kind::kDate, "Enter New Date (MM/DD/YY): ", 0},
+    {'M', "Last Time :", Kind::kNone, "", 0},
+    {'N', "Uploads   :", Kind::kNumber, "Enter New Uploads: ", 0},
+    {'O', "DownLoads :", Kind::kNumber, "Enter New Downloads: ", 0},
+    {'P', "Messages  :", Kind::kNumber, "Enter New Posted Messages: ", 0},
+    {'Q', "Numb. logs:", Kind::kNumber, "Enter New #/Logs: ", 0},
+    {'R', "File Level:", Kind::kNumber, "Enter New File Level: ", 0},
+    {'S', "File Pts. :", Kind::kNumber, "Enter New File Points: ", 0},
+    {'T', "Vote/Quest:", Kind::kWindow, "", 0},
+    {'U', "Set Ups   :", Kind::kWindow, "", 0},
+    {'V', "Creations :", Kind::kNumber, "Enter New #/Creations: ", 0},
+    {'W', "Deleted   :", Kind::kToggle, "", 0},
+    {'X', "Cls Char. :", Kind::kChar, "Clear Screen With Chr: ", 0},
+    {'Y', "Misc Int. :", Kind::kWindow, "", 0},
+    {'Z', "Misc Real :", Kind::kWindow, "", 0},
 };
-// clang-format on
+
+std::string* TextOf(UserRecord& u, char key) {
+    switch (key) {
+    case 'A': return &u.Name;
+    case 'B': return &u.Signature;
+    case 'C': return &u.Age;
+    case 'E': return &u.Password;
+    case 'F': return &u.City;
+    case 'G': return &u.State;
+    default: return nullptr;
+    }
+}
+
+int16_t* NumberOf(UserRecord& u, char key) {
+    switch (key) {
+    case 'D': return &u.IdNumber;
+    case 'I': return &u.Level;
+    case 'J': return &u.MaxTime;
+    case 'K': return &u.TimeLeft;
+    case 'N': return &u.Uploads;
+    case 'O': return &u.Downloads;
+    case 'P': return &u.Messages;
+    case 'Q': return &u.Logons;
+    case 'R': return &u.FileLevel;
+    case 'S': return &u.FilePoints;
+    case 'V': return &u.Creations;
+    default: return nullptr;
+    }
+}
 
 int FieldRow(int index) { return 2 + index % 13; }
 bool IsRight(int index) { return index >= 13; }
@@ -70,13 +95,16 @@ std::string ValueText(UserRecord& u, int index) {
     case 'H': return u.Phone;
     case 'L': return u.LastLogDate <= 0 ? "Unk." : scr::DateText(u.LastLogDate);
     case 'M': return scr::TimeText(u.LastLogTime);
-    case 'T': case 'U': case 'Y': case 'Z': return " [view]";
+    case 'T':
+    case 'U':
+    case 'Y':
+    case 'Z': return " [view]";
     case 'W': return shell::IsDeleted(u) ? "True" : "False";
     case 'X': return std::to_string(u.ClearChar);
     default: break;
     }
-    if (f.text) return *f.text(u);
-    if (f.number) return std::to_string(*f.number(u));
+    if (std::string* text = TextOf(u, f.key)) return *text;
+    if (int16_t* number = NumberOf(u, f.key)) return std::to_string(*number);
     return "";
 }
 
@@ -169,13 +197,13 @@ void EditLoop() {
         case Kind::kText:
         case Kind::kSecret: {
             std::string answer = AskField(f, f.kind == Kind::kSecret);
-            if (!answer.empty()) *f.text(u) = Cut(answer, size_t(f.capacity));
+            if (!answer.empty()) *TextOf(u, f.key) = Cut(answer, size_t(f.capacity));
             ShowValues(u);
             break;
         }
         case Kind::kNumber: {
             std::string answer = AskField(f, false);
-            if (!answer.empty()) *f.number(u) = NumberOrZero(answer);
+            if (!answer.empty()) *NumberOf(u, f.key) = NumberOrZero(answer);
             ShowValues(u);
             break;
         }
@@ -214,8 +242,7 @@ void EditLoop() {
             if (key == 'Y') MiscIntsWindow(u);
             if (key == 'Z') MiscRealsWindow(u);
             break;
-        case Kind::kNone:
-            break;
+        case Kind::kNone: break;
         }
     }
     UserRecord after = u;

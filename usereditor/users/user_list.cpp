@@ -257,14 +257,9 @@ void UserList() {
                 scr::RestoreBlock(1, 1, 25, 80, page);
             }
             break;
-        case scr::KeyF1:
-            shell::MainHelp(true);
-            break;
-        case scr::KeyF10:
-            scr::RestoreBlock(1, 1, 25, 80, saved);
-            return;
-        default:
-            break;
+        case scr::KeyF1: shell::MainHelp(true); break;
+        case scr::KeyF10: scr::RestoreBlock(1, 1, 25, 80, saved); return;
+        default: break;
         }
     }
 }

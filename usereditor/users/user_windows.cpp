@@ -51,7 +51,8 @@ void ToggleLoop(uint8_t* flags, int limit, const char* prompt, void (*redraw)(co
 
 void DrawBallots(const uint8_t* ballots) {
     for (int k = 1; k <= 15; ++k) {
-        scr::WriteAt(k + 2, 21, LightBlue(), TwoDigits(k) + ".           " + TwoDigits(k + 15) + ".");
+        scr::WriteAt(k + 2, 21, LightBlue(),
+                     TwoDigits(k) + ".           " + TwoDigits(k + 15) + ".");
         scr::WriteAt(k + 2, 25, LightMagenta(), TrueFalse(ballots[k - 1]));
         scr::WriteAt(k + 2, 39, LightMagenta(), TrueFalse(ballots[k + 14]));
     }
@@ -72,7 +73,8 @@ void DrawSetUps(const uint8_t* setUps) {
 
 void DrawMiscLabels(const char* first) {
     scr::WriteAt(6, 21, LightBlue(), first);
-    for (int k = 2; k <= 10; ++k) scr::WriteAt(k + 5, 21, LightBlue(), TwoDigits(k) + ".unused att.  :");
+    for (int k = 2; k <= 10; ++k)
+        scr::WriteAt(k + 5, 21, LightBlue(), TwoDigits(k) + ".unused att.  :");
 }
 
 void DrawMiscInts(const shell::UserRecord& u) {

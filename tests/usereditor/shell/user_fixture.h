@@ -74,7 +74,7 @@ inline std::vector<uint8_t> Bytes(const UserRecord& u) {
 }
 
 class UserFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = std::filesystem::current_path();
         std::string pattern = "/tmp/qlm-users-XXXXXX";
@@ -152,8 +152,7 @@ protected:
         return false;
     }
     // Runs a screen until the key script is used up, leaving its screen to look at.
-    template <typename Screen>
-    static void RunUntilKeysRunOut(Screen screen) {
+    template <typename Screen> static void RunUntilKeysRunOut(Screen screen) {
         EXPECT_THROW(screen(), KeysExhausted);
     }
 

@@ -11,7 +11,7 @@ namespace {
 using namespace ue::shell;
 
 class MaintenanceTest : public UserFileTest {
-protected:
+  protected:
     void SetUp() override {
         UserFileTest::SetUp();
         WriteUsers({"Alice Smith", "Bob", "Carol Jones", "Dan", "Erin Ross", "Fay", "Gus Grey"});
@@ -24,9 +24,8 @@ TEST_F(MaintenanceTest, DeleteByExactNameOrNumber) {
         int deleted;  // 0: not found
     };
     const Case cases[] = {
-        {"5\r", 5},          {"-2\r", 2},        {"8\r", 0},   {"0\r", 0},
-        {"Carol Jones\r", 3}, {"carol jones\r", 0}, {"Bob\r", 0}, {"abc\r", 0},
-        {"\r", 0},           {"Gus Grey \r", 0},
+        {"5\r", 5},           {"-2\r", 2},  {"8\r", 0},   {"0\r", 0}, {"Carol Jones\r", 3},
+        {"carol jones\r", 0}, {"Bob\r", 0}, {"abc\r", 0}, {"\r", 0},  {"Gus Grey \r", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -58,8 +57,8 @@ TEST_F(MaintenanceTest, NotFoundMessage) {
 }
 
 struct GlobalCase {
-    int item;             // 1-7
-    const char* answer;   // typed at the prompt ("" for Trivia)
+    int item;            // 1-7
+    const char* answer;  // typed at the prompt ("" for Trivia)
     bool errorBox;
     std::function<void(UserRecord&)> change;  // applied to every record; empty: none
 };

@@ -9,7 +9,7 @@ namespace {
 using namespace ue::shell;
 
 class UserEditorTest : public UserFileTest {
-protected:
+  protected:
     void SetUp() override {
         UserFileTest::SetUp();
         WriteUsers({"Alice Smith", "BOB MITCHELL", "Carol Smithers", "dave", "Erin Mitford",
@@ -23,17 +23,11 @@ TEST_F(UserEditorTest, LookupFindsByNumberFragmentOrName) {
         int edited;        // record that gets Level 42; 0 for none
     };
     const Case cases[] = {
-        {"3\r", 3},
-        {"-3\r", 3},
-        {"12\r", 0},
-        {"0\r", 0},
-        {"carol smithers\r", 3},
-        {"DAVE\r", 4},
-        {"+mit\rnY", 2},          // Smith passed, MITCHELL picked
-        {"+MIT\r\r", 1},          // Enter picks the first match
-        {"+mit\rnnnn", 0},        // every match passed, then no user is named "mit"
-        {"+zz\r", 0},
-        {"nobody\r", 0},
+        {"3\r", 3},        {"-3\r", 3},     {"12\r", 0}, {"0\r", 0}, {"carol smithers\r", 3},
+        {"DAVE\r", 4},     {"+mit\rnY", 2},  // Smith passed, MITCHELL picked
+        {"+MIT\r\r", 1},                     // Enter picks the first match
+        {"+mit\rnnnn", 0},                   // every match passed, then no user is named "mit"
+        {"+zz\r", 0},      {"nobody\r", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -83,7 +77,9 @@ TEST_F(UserEditorTest, EachFieldKindStoresItsValue) {
         {"FPortland\r", [](UserRecord& u) { u.City = "Portland"; }},
         {"GWash\r", [](UserRecord& u) { u.State = "Wa"; }},
         {"H4155551212", [](UserRecord& u) { u.Phone = "(415)555-1212"; }},
-        {"H415\b5551212" "3", [](UserRecord& u) { u.Phone = "(4155551-2123"; }},
+        {"H415\b5551212"
+         "3",
+         [](UserRecord& u) { u.Phone = "(4155551-2123"; }},
         {"H12\x1b", [](UserRecord&) {}},
         {"I100\r", [](UserRecord& u) { u.Level = 100; }},
         {"J32767\r", [](UserRecord& u) { u.MaxTime = 32767; }},

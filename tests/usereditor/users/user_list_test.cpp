@@ -9,7 +9,7 @@ namespace {
 using namespace ue::shell;
 
 class UserListTest : public UserFileTest {
-protected:
+  protected:
     void SetUp() override {
         UserFileTest::SetUp();
         ue::users::ListLayout() = 1;
@@ -21,7 +21,9 @@ protected:
         return 0;
     }
     static std::string NameOnRow(int row) { return headless::RowText(row, 7, 8); }
-    static void Run() { RunUntilKeysRunOut([] { ue::users::UserList(); }); }
+    static void Run() {
+        RunUntilKeysRunOut([] { ue::users::UserList(); });
+    }
 };
 
 struct ListCase {
@@ -92,11 +94,13 @@ TEST_F(UserListTest, FewUsersLeaveTheRestBlank) {
     WriteUsers(5);
     Run();
     EXPECT_EQ(NameOnRow(8), "User 005");
-    for (int row = 9; row <= 23; ++row) EXPECT_EQ(headless::RowText(row, 2, 78), std::string(78, ' '));
+    for (int row = 9; row <= 23; ++row)
+        EXPECT_EQ(headless::RowText(row, 2, 78), std::string(78, ' '));
     EXPECT_EQ(headless::CharAt(3, 1), 0xCC);
-    EXPECT_EQ(headless::RowText(24, 2, 77),
-              " \x18\x19 Pg\x18 Pg\x19 | \x11\xC4\xD9 selects | F10 =Exits | RED =Deleted | GREEN =New"
-              " | F1 =Help");
+    EXPECT_EQ(
+        headless::RowText(24, 2, 77),
+        " \x18\x19 Pg\x18 Pg\x19 | \x11\xC4\xD9 selects | F10 =Exits | RED =Deleted | GREEN =New"
+        " | F1 =Help");
     EXPECT_EQ(headless::AttrAt(24, 43), 0x0C);
     EXPECT_EQ(headless::AttrAt(24, 58), 0x0A);
     EXPECT_EQ(headless::AttrAt(24, 30), 0x09);
@@ -113,7 +117,8 @@ TEST_F(UserListTest, RowColoursFollowTheMarks) {
     Store();
     Run();
     const uint8_t expect[] = {0x0C, 0x0E, 0x0A, 0x0E, 0x0C};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(headless::AttrAt(5 + i, 10), expect[i]) << "user " << i + 2;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(headless::AttrAt(5 + i, 10), expect[i]) << "user " << i + 2;
     // The bar gives a row its own colour back.
     Ext(headless::kDown);
     Run();
@@ -166,7 +171,7 @@ TEST_F(UserListTest, DAndNToggleTheMarkOnDisk) {
     struct Case {
         int user;
         char key;
-        uint8_t deleted, setUp2;   // before
+        uint8_t deleted, setUp2;  // before
         uint8_t deletedAfter, setUp2After;
         uint8_t rowColour;
     };
