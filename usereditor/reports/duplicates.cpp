@@ -90,7 +90,11 @@ std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string
     return PhoneLine(i, nameI, kHidden, j, nameJ, kHidden);
 }
 
-std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText) {
+void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
+                     const std::function<void(std::string_view)>& sink) {
+    // Users without a phone or on a common password can make the report far larger than the
+    // user file, so the text goes out in pieces instead of being held whole.
+    constexpr size_t kPiece = 64 * 1024;
     const size_t n = UserCount(users);
     const Groups byPhone = GroupBy(users, kPhoneAt, 13);
     const Groups byPassword = GroupBy(users, kPasswordAt, 12);
@@ -98,6 +102,7 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
     auto phone = [&](size_t k) { return TextAt(UserAt(users, k) + kPhoneAt, 13); };
 
     std::string text = "\r\n\r\n" + DuplicateHeading(dateText) + "\r\n\r\n";
+    text.reserve(kPiece + 256);
     for (size_t i = 0; i < n; ++i) {
         if (UserAt(users, i)[kDeletedAt] != 0) continue;
         const std::vector<uint32_t>& ph = byPhone.members[byPhone.group[i]];
@@ -115,9 +120,19 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
                 AppendLine(text, i + 1, name(i), kHidden, j + 1, name(j), kHidden);
                 ++b;
             }
+            if (text.size() >= kPiece) {
+                sink(text);
+                text.clear();
+            }
         }
     }
     text += "\r\n";
+    sink(text);
+}
+
+std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText) {
+    std::string text;
+    WriteDuplicates(users, dateText, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 
@@ -125,7 +140,10 @@ void DuplicateReport() {
     const std::vector<uint8_t> users = ReadAllUsers();
     const size_t n = UserCount(users);
     for (size_t i = 1; i <= n; ++i) ShowProgress(i);
-    WriteTextFile("DUPES.TXT", DuplicateText(users, scr::DateText(scr::CurrentDateNumber())));
+    TextFile file = CreateTextFile("DUPES.TXT");
+    WriteDuplicates(users, scr::DateText(scr::CurrentDateNumber()),
+                    [&](std::string_view piece) { AppendText(file, piece); });
+    CloseTextFile(file);
 }
 
 }  // namespace ue::reports

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace ue::reports {
 // each later user j, the phone line, then the password line. The file is read once and the
 // pairs are found in memory, so the cost follows the number of lines, not n x n.
 std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText);
+// The same text handed to sink in pieces of bounded size, in order.
+void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
+                     const std::function<void(std::string_view)>& sink);
 
 // The heading line and one duplicate line, shared with the checks of the report.
 std::string DuplicateHeading(std::string_view dateText);

@@ -6,7 +6,10 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/dos.h"
 
 namespace ue::reports {
 
@@ -38,7 +41,15 @@ struct TimeOfDay {
 };
 TimeOfDay NoteTime();
 double SecondsSince(const TimeOfDay& start);
-// Creates (or replaces) a text file and writes the text; errors are not reported.
+// Report text files, created (or replaced) in the current directory. Errors are not reported:
+// a file that cannot be created or written is simply left short.
+struct TextFile {
+    dos::File file;
+    bool open = false;
+};
+TextFile CreateTextFile(std::string_view name);
+void AppendText(TextFile& file, std::string_view text);
+void CloseTextFile(TextFile& file);
 void WriteTextFile(std::string_view name, std::string_view text);
 
 }  // namespace ue::reports

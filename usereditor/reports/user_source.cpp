@@ -42,13 +42,33 @@ double SecondsSince(const TimeOfDay& start) {
     return shell::ElapsedSeconds(start.hour, start.minute, start.second, start.hundredths);
 }
 
-void WriteTextFile(std::string_view name, std::string_view text) {
-    dos::File f;
-    if (dos::Create(f, name, 1) != 0) return;
+TextFile CreateTextFile(std::string_view name) {
+    TextFile f;
+    f.open = dos::Create(f.file, name, 1) == 0;
+    return f;
+}
+
+void AppendText(TextFile& f, std::string_view text) {
+    if (!f.open || text.empty()) return;
     uint32_t done = 0;
-    (void)dos::WriteBlock(f, text.data(), static_cast<uint32_t>(text.size()), done);
-    (void)dos::Sync(f);
-    (void)dos::Close(f);
+    if (dos::WriteBlock(f.file, text.data(), static_cast<uint32_t>(text.size()), done) != 0 ||
+        done != text.size()) {
+        f.open = false;  // the disk is full: the rest is lost, as the host would find it
+        (void)dos::Close(f.file);
+    }
+}
+
+void CloseTextFile(TextFile& f) {
+    if (!f.open) return;
+    (void)dos::Sync(f.file);
+    (void)dos::Close(f.file);
+    f.open = false;
+}
+
+void WriteTextFile(std::string_view name, std::string_view text) {
+    TextFile f = CreateTextFile(name);
+    AppendText(f, text);
+    CloseTextFile(f);
 }
 
 }  // namespace ue::reports

@@ -118,6 +118,26 @@ TEST(DuplicateText, MatchesThePairwiseReport) {
     }
 }
 
+// Users who never gave a phone make a report far larger than the user file; it comes out in
+// bounded pieces that join to the pairwise text.
+TEST(DuplicateText, LargeReportComesInBoundedPieces) {
+    std::vector<User> users;
+    for (int k = 0; k < 400; ++k) {
+        users.push_back({.name = "Caller " + std::to_string(k), .phone = "",
+                         .password = k % 2 ? "Zq" : "Zq" + std::to_string(k)});
+    }
+    const std::vector<uint8_t> file = UserFile(users);
+    std::string joined;
+    size_t pieces = 0;
+    ue::reports::WriteDuplicates(file, "D", [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 65 * 1024u);
+        joined.append(piece);
+        ++pieces;
+    });
+    EXPECT_GT(pieces, 10u);
+    EXPECT_EQ(joined, reports_test::PairwiseDuplicateText(file, "D"));
+}
+
 class DuplicateFile : public reports_test::ScratchDir {};
 
 TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
