@@ -82,12 +82,29 @@ TEST_F(FileEditor, MissingDirectoryFileWindow) {
 }
 
 TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
-    WriteList({Area("Lost files", "C:\\LOST"), Area("Other", "C:\\OTHER")});
-    Type("\r \r");
-    Key(headless::kF10);
-    ProgramEnded end = Run();
-    EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
-    EXPECT_EQ(fe::areas::CurrentArea(), 1);
+    // The key that closes the window is the picker's first key.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> keys;  // after the Enter that opened the window; 0 x = extended x
+    };
+    const Case cases[] = {
+        {"Space, then F10", {' ', 0, headless::kF10}},
+        {"F10 at once", {0, headless::kF10}},
+        {"Enter tries again", {'\r', ' ', 0, headless::kF10}},
+        {"F2 opens the menu", {0, headless::kF2, '\r', 0, headless::kF10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Reset();
+        fe::shell::ResetPicker();
+        WriteList({Area("Lost files", "C:\\LOST"), Area("Other", "C:\\OTHER")});
+        Type("\r");
+        headless::Keys(std::string(c.keys.begin(), c.keys.end()));
+        ProgramEnded end = Run();
+        EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
+        EXPECT_EQ(headless::KeysLeft(), 0u);
+        EXPECT_EQ(fe::areas::CurrentArea(), 1);
+    }
 }
 
 TEST_F(FileEditor, NewListAtStartUpGetsItsFirstArea) {
