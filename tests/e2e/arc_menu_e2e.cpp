@@ -1,0 +1,181 @@
+// qlmfe run for real in tmux on the demo areas: F9 on an archive of the Uploads area, PgDn,
+// extract one member, READ a text member, MAKE a new archive, leave; then the files on disk,
+// the new archive checked by arc and nomarch.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/tmux_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WaitForFile(const fs::path& p, bool there, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (fs::exists(p) == there) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string Member(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%02d.TXT", n);
+    return name;
+}
+
+class ArchiveInTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+        if (e2e::Run({"sh", "-c", "command -v arc && command -v nomarch"}).code != 0)
+            GTEST_SKIP() << "arc or nomarch missing";
+        char pattern[] = "/tmp/qlmfe-arc-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        host_ = pattern;
+        fs::create_directories(host_ / "bbs");
+        fs::create_directories(host_ / "cdrom");
+        e2e::RunResult made = e2e::Run(
+            {"bash", "-c",
+             "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
+                 Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
+                 Quote(host_.string())});
+        ASSERT_EQ(made.code, 0) << made.output;
+        up_ = host_ / "bbs/FILES/UPLOADS";
+        ASSERT_TRUE(fs::exists(up_ / "DIR.QLM"));
+        // BIG.ARC in the area: nineteen short members and a 30-line text, made by arc.
+        fs::path src = host_ / "src";
+        fs::create_directories(src);
+        std::string names;
+        for (int n = 1; n <= 19; ++n) {
+            std::ofstream(src / Member(n), std::ios::binary) << "member " << n << "\r\n";
+            names += " " + Member(n);
+        }
+        std::ofstream doc(src / "ZDOC.TXT", std::ios::binary);
+        for (int i = 1; i <= 30; ++i) doc << "Line " << (i < 10 ? "0" : "") << i << "\r\n";
+        doc.close();
+        ASSERT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(src.string()) + " && arc a " +
+                                            Quote((up_ / "BIG.ARC").string()) + names +
+                                            " ZDOC.TXT >/dev/null"}).code, 0);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!host_.empty()) fs::remove_all(host_, ec);
+    }
+    e2e::TmuxSession StartQlmfe() {
+        std::string drives = "C=" + (host_ / "bbs").string() + ",D=" + (host_ / "cdrom").string();
+        return e2e::Start({.command = Quote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
+                           .workdir = (host_ / "bbs").string(),
+                           .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
+    }
+    fs::path host_, up_;
+};
+
+TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
+    e2e::TmuxSession s = StartQlmfe();
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(e2e::WaitForText(s, "[ File Areas ]", 8000)) << e2e::Capture(s);
+    e2e::SendKeys(s, {"Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
+
+    // F9 on entry 3, MODEMKIT.ARC: its two members are listed.
+    e2e::SendKeys(s, {"F9"});
+    ASSERT_TRUE(e2e::WaitForText(s, "Enter archive filenumber:")) << e2e::Capture(s);
+    e2e::SendText(s, "3");
+    e2e::SendKeys(s, {"Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "NAME          METHOD     SIZE")) << e2e::Capture(s);
+    EXPECT_TRUE(e2e::WaitForText(s, " 1: BAUD    .TXT")) << e2e::Capture(s);
+    EXPECT_TRUE(e2e::WaitForText(s, " 2: HAYES   .TXT")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"Left", "Enter"});  // PgUp, then <EXITS>
+    e2e::SendKeys(s, {"Right", "Right", "Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
+
+    // F9 by name: BIG.ARC, twenty members; PgDn shows 16 to 20.
+    e2e::SendKeys(s, {"F9"});
+    ASSERT_TRUE(e2e::WaitForText(s, "Enter archive filenumber:")) << e2e::Capture(s);
+    e2e::SendText(s, "big");
+    e2e::SendKeys(s, {"Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "15: M15     .TXT")) << e2e::Capture(s);
+    EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), " 1: M01     .TXT");
+    e2e::SendKeys(s, {"Enter"});  // PgDn, the first selection
+    ASSERT_TRUE(e2e::WaitForText(s, "20: ZDOC    .TXT")) << e2e::Capture(s);
+    EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), "16: M16     .TXT") << e2e::Capture(s);
+
+    // GET-ONE: M03.TXT.
+    e2e::SendKeys(s, {"Left", "Left", "Left", "Left", "Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "Enter archived filename:")) << e2e::Capture(s);
+    e2e::SendText(s, "m03.txt");
+    e2e::SendKeys(s, {"Enter"});
+    ASSERT_TRUE(WaitForFile(up_ / "M03.TXT", true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Bytes(up_ / "M03.TXT"), "member 3\r\n");
+
+    // READ the 30-line text: 23 lines, then the rest, then back to the list.
+    e2e::SendKeys(s, {"Right", "Right", "Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "Enter archived filename:")) << e2e::Capture(s);
+    e2e::SendText(s, "ZDOC.TXT");
+    e2e::SendKeys(s, {"Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "F10<exits>")) << e2e::Capture(s);
+    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, 7), "Line 01");
+    EXPECT_EQ(e2e::CaptureRow(s, 23).substr(0, 7), "Line 23");
+    e2e::SendKeys(s, {"NPage"});
+    ASSERT_TRUE(e2e::WaitForText(s, "Line 30")) << e2e::Capture(s);
+    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, 7), "Line 24");
+    e2e::SendKeys(s, {"Space"});
+    ASSERT_TRUE(e2e::WaitForText(s, " 1: M01     .TXT")) << e2e::Capture(s);
+    EXPECT_TRUE(WaitForFile(up_ / "ZDOC.TXT", false)) << "READ removes what it extracted";
+
+    // MAKE with 2, 5, 0: QLM-BIG.ARC holds members 2 and 5.
+    e2e::SendKeys(s, {"Left", "Left", "Left", "Enter"});
+    ASSERT_TRUE(e2e::WaitForText(s, "0=done")) << e2e::Capture(s);
+    for (const char* n : {"2", "5", "0"}) {
+        e2e::SendText(s, n);
+        e2e::SendKeys(s, {"Enter"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(WaitForFile(up_ / "QLM-BIG.ARC", true)) << e2e::Capture(s);
+    e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"});  // <EXITS>
+    ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"F10"});
+    ASSERT_TRUE(e2e::WaitForText(s, "[ File Areas ]")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"F10"});
+    ASSERT_TRUE(e2e::WaitForText(s, "exit code 0", 8000)) << e2e::Capture(s);
+
+    ASSERT_TRUE(fs::exists(up_ / "QLM-BIG.ARC"));
+    // nomarch lists names in lower case.
+    e2e::RunResult listed = e2e::Run({"nomarch", "-l", (up_ / "QLM-BIG.ARC").string()});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.output.find("m02.txt"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("m05.txt"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("m01.txt"), std::string::npos) << listed.output;
+    EXPECT_EQ(e2e::Run({"nomarch", "-t", (up_ / "QLM-BIG.ARC").string()}).code, 0);
+    EXPECT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(up_.string()) + " && arc t QLM-BIG.ARC"}).code, 0);
+    // Nothing else was left in the area: the extracted member, the new archive, the originals.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(up_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.ARC", "DIR.QLM", "M03.TXT", "MODEMKIT.ARC",
+                                               "MODEMS.DOC", "PKTOOLS.EXE", "QLM-BIG.ARC",
+                                               "README.TXT", "RULES.TXT"}));
+}
+
+}  // namespace
