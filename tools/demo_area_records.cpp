@@ -11,13 +11,13 @@
 
 namespace {
 
-int Weekday(int y, int m, int d) {  // 0 = Sunday (Zeller's rule)
+int Weekday(int y, int m, int d) { // 0 = Sunday (Zeller's rule)
     static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     if (m < 3) y -= 1;
     return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
 }
 
-bool Date(const char* text, double& out) {
+bool Date(const char *text, double &out) {
     int y, m, d;
     if (std::sscanf(text, "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
         return false;
@@ -25,16 +25,16 @@ bool Date(const char* text, double& out) {
     return true;
 }
 
-bool Time(const char* text, double& out) {
+bool Time(const char *text, double &out) {
     int h, mi, s;
     if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) return false;
     out = h * 10000.0 + mi * 100 + s;
     return true;
 }
 
-bool Append(const char* file, const uint8_t* bytes, size_t size) {
+bool Append(const char *file, const uint8_t *bytes, size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    out.write(reinterpret_cast<const char *>(bytes), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
 }
 
@@ -46,9 +46,9 @@ int Usage() {
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 2) return Usage();
     std::string kind = argv[1];
     if (kind == "area" && argc == 9) {

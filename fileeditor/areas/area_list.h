@@ -13,13 +13,13 @@
 
 namespace fe::areas {
 
-constexpr int kMaxAreas = 50;  // the table holds 50; nothing past entry 50 is ever written
+constexpr int kMaxAreas = 50; // the table holds 50; nothing past entry 50 is ever written
 
 // The table, as last loaded.
-int AreaCount();                             // 0..50
-const std::string& AreaDescription(int n);   // 1..AreaCount(); empty text outside
-const std::string& AreaPath(int n);          // 1..AreaCount(); empty text outside
-int CurrentArea();                           // 1 after start-up
+int AreaCount();                           // 0..50
+const std::string &AreaDescription(int n); // 1..AreaCount(); empty text outside
+const std::string &AreaPath(int n);        // 1..AreaCount(); empty text outside
+int CurrentArea();                         // 1 after start-up
 void SetCurrentArea(int n);
 
 // Opens "FileArea.QLM" for reading and writing; when it is missing, asks whether to create it
@@ -27,7 +27,7 @@ void SetCurrentArea(int n);
 void OpenAreaList();
 void CloseAreaList();
 bool AreaListOpen();
-int64_t AreaListRecords();  // whole records in the open list (may exceed 50)
+int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
 
 // Opens the list, runs the first-area dialog on a just-created list, reads every record into
 // the table (the first 50), closes the list and draws the area list (fe::shell::DrawAreaList).
@@ -37,8 +37,8 @@ void ReloadAreaTable();
 
 // Record operations on the open list; n is the area number (record n - 1).
 AreaRecord ReadArea(int n);
-void WriteArea(int n, const AreaRecord& record);
-void AppendArea(const AreaRecord& record);
+void WriteArea(int n, const AreaRecord &record);
+void AppendArea(const AreaRecord &record);
 // Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak.
 // The hook runs after each of the two renames (the delete dialog blanks its line there).
 void RemoveArea(int n, void (*afterRename)() = nullptr);
@@ -48,4 +48,4 @@ void StampLastFileDate(int n);
 // Area n's AreaPath followed by "\DIR.QLM".
 std::string AreaDirectoryFile(int n);
 
-}  // namespace fe::areas
+} // namespace fe::areas

@@ -21,9 +21,9 @@ using fe::shell::kMainAttr;
 using fe::shell::kMenuBarAttr;
 using fe::shell::kPromptAttr;
 
-constexpr uint8_t kNumberAttr = 12;  // light red: the number of the area being removed
+constexpr uint8_t kNumberAttr = 12; // light red: the number of the area being removed
 
-const char* Double() { return scr::FrameStyle(1); }
+const char *Double() { return scr::FrameStyle(1); }
 
 void Prompt(int row, int col, std::string_view text) { scr::WriteAt(row, col, kPromptAttr, text); }
 
@@ -45,8 +45,8 @@ std::string ReadTypedLine(int row, int col) {
     return line;
 }
 
-// Asks at (row, col), after the prompt at promptCol, until a number 1..AreaCount() is typed (first two characters used).
-// 0 when the answer is empty: the operator leaves the dialog.
+// Asks at (row, col), after the prompt at promptCol, until a number 1..AreaCount() is typed (first
+// two characters used). 0 when the answer is empty: the operator leaves the dialog.
 int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt) {
     for (;;) {
         Prompt(row, promptCol, blankPrompt);
@@ -57,14 +57,14 @@ int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt
     }
 }
 
-int deleteRow = 0;  // the line the delete dialog blanks after each rename
+int deleteRow = 0; // the line the delete dialog blanks after each rename
 void BlankDeleteLine() { Blank(deleteRow, 5, 49); }
 
-void ShowAreaRecord(const AreaRecord& r) {
+void ShowAreaRecord(const AreaRecord &r) {
     scr::FramedBox(10, 20, 10, 41, kMainAttr, kBorderAttr, Double());
     struct Line {
         int row;
-        const char* label;
+        const char *label;
         std::string value;
     };
     const Line lines[] = {
@@ -75,7 +75,7 @@ void ShowAreaRecord(const AreaRecord& r) {
         {15, "Last File Date: ", scr::DateText(r.LastFileDate)},
         {16, "Last File Time: ", scr::TimeText(r.LastFileTime)},
     };
-    for (const Line& l : lines) {
+    for (const Line &l : lines) {
         std::string label = l.label;
         scr::WriteAt(l.row, 21, kMainAttr, label);
         // Values stay inside the box (its right border is column 60).
@@ -87,7 +87,7 @@ void ShowAreaRecord(const AreaRecord& r) {
 
 // Edits a level field of the modify dialog: asks again until a whole number or an empty first
 // entry. Returns false when the first entry was empty.
-bool EditLevel(const char* label, int col, uint8_t& level) {
+bool EditLevel(const char *label, int col, uint8_t &level) {
     scr::TextAttr = kPromptAttr;
     scr::WriteAt(18, 21, kMainAttr, label);
     bool first = true;
@@ -106,12 +106,12 @@ bool EditLevel(const char* label, int col, uint8_t& level) {
     return false;
 }
 
-bool ParentUsable(const std::string& path) {
+bool ParentUsable(const std::string &path) {
     // The drive must exist; the directory itself may be made by us.
     return dos::DriveExists(dos::DriveOf(path));
 }
 
-}  // namespace
+} // namespace
 
 uint8_t LevelOf(int value) {
     if (value > 255) return 255;
@@ -247,14 +247,9 @@ void ModifyArea() {
             Blank(18, 21, 39);
             break;
         }
-        case '3':
-            EditLevel("Upload Level: ", 35, r.UploadLevel);
-            break;
-        case '4':
-            EditLevel("Access Level: ", 35, r.AccessLevel);
-            break;
-        default:
-            break;
+        case '3': EditLevel("Upload Level: ", 35, r.UploadLevel); break;
+        case '4': EditLevel("Access Level: ", 35, r.AccessLevel); break;
+        default: break;
         }
     }
     WriteArea(n, r);
@@ -270,7 +265,7 @@ void AreaMenu() {
     for (;;) {
         scr::FramedBox(15, 33, 8, 16, kMainAttr, kBorderAttr, Double());
         int chosen = scr::VerticalMenu(selection, items, 35, 17, 34, 14, kMainAttr, kMenuBarAttr);
-        if (chosen != 0) selection = chosen;  // Escape keeps the bar where it was
+        if (chosen != 0) selection = chosen; // Escape keeps the bar where it was
         switch (chosen) {
         case 1: AddArea(); break;
         case 2: DeleteArea(); break;
@@ -286,4 +281,4 @@ void AreaMenu() {
     }
 }
 
-}  // namespace fe::areas
+} // namespace fe::areas

@@ -17,4 +17,4 @@ uint8_t ReadLevel();
 // The level rule of ReadLevel on a converted number.
 uint8_t LevelOf(int value);
 
-}  // namespace fe::areas
+} // namespace fe::areas

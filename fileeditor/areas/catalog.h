@@ -13,4 +13,4 @@ void BuildCatalog(int lockOut);
 // The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
 std::string CatalogNameField(std::string_view fileName);
 
-}  // namespace fe::areas
+} // namespace fe::areas

@@ -20,21 +20,21 @@ namespace {
 using fe::areas::AreaCount;
 using fe::areas::CurrentArea;
 
-constexpr uint8_t kFrameAttr = 1;       // blue on black: the list frame
-constexpr uint8_t kNumberAttr = 14;     // yellow on black: area numbers
-constexpr uint8_t kSeparatorAttr = 15;  // white on black: " - "
-constexpr uint8_t kTextAttr = 13;       // light magenta on black: descriptions
-constexpr uint8_t kBlankAttr = 7;       // light grey on black: row blanking
-constexpr uint8_t kInfoAttr = 14;       // yellow on black: information lines
+constexpr uint8_t kFrameAttr = 1;      // blue on black: the list frame
+constexpr uint8_t kNumberAttr = 14;    // yellow on black: area numbers
+constexpr uint8_t kSeparatorAttr = 15; // white on black: " - "
+constexpr uint8_t kTextAttr = 13;      // light magenta on black: descriptions
+constexpr uint8_t kBlankAttr = 7;      // light grey on black: row blanking
+constexpr uint8_t kInfoAttr = 14;      // yellow on black: information lines
 constexpr int kBarWidth = 33;
-constexpr int kShownRowsMax = 12;  // 24 areas: the most the screen shows tidily
+constexpr int kShownRowsMax = 12; // 24 areas: the most the screen shows tidily
 
 bool firstEntry = true;
 bool commandLinePending = false;
 std::string commandLine;
 bool menuRequested = false;
 int lastListRow = 2;
-int topRow = 0;  // the first list row shown (0-based) when the list scrolls
+int topRow = 0; // the first list row shown (0-based) when the list scrolls
 scr::CellBuffer image{};
 int imageRows = 0;
 bool freeKnown = false;
@@ -135,10 +135,10 @@ void WriteInformationText() {
     }
 }
 
-void HelpPage(const std::vector<std::string>& lines) {
+void HelpPage(const std::vector<std::string> &lines) {
     scr::FillBlock(1, 1, 25, 80, kHelpAttr, ' ');
     int row = 1;
-    for (const std::string& line : lines) scr::WriteAt(row++, 1, kHelpAttr, line);
+    for (const std::string &line : lines) scr::WriteAt(row++, 1, kHelpAttr, line);
     scr::WriteAt(25, 1, kHelpAttr, "press any key to continue...");
     (void)scr::GetKey();
 }
@@ -174,12 +174,12 @@ void CatalogPrompt() {
         scr::WriteAt(3, 39, kMainAttr, scr::Blanks(39));
     }
     scr::WriteAt(3, 5, kMainAttr, "File catalog is now being written to disk.");
-    scr::Pause(0);  // shows the line while the catalog is written
+    scr::Pause(0); // shows the line while the catalog is written
     fe::areas::BuildCatalog(level);
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 
-}  // namespace
+} // namespace
 
 void DrawAreaList() {
     int count = AreaCount();
@@ -266,16 +266,10 @@ void PickArea() {
             menuRequested = true;
             if (count > 0) BarOff();
             return;
-        case scr::KeyF1:
-            Help();
-            break;
-        case scr::KeyF4:
-            CatalogPrompt();
-            break;
-        case scr::KeyF10:
-            ExitFileEditor();
-        default:
-            break;
+        case scr::KeyF1: Help(); break;
+        case scr::KeyF4: CatalogPrompt(); break;
+        case scr::KeyF10: ExitFileEditor();
+        default: break;
         }
         DrawInformationLines();
     }
@@ -285,7 +279,7 @@ bool AreaMenuRequested() { return menuRequested; }
 void ClearAreaMenuRequest() { menuRequested = false; }
 
 int LastListRow() { return lastListRow; }
-const scr::CellBuffer& AreaListImage() { return image; }
+const scr::CellBuffer &AreaListImage() { return image; }
 int AreaListImageRows() { return imageRows; }
 void ShowAreaListImage() {
     if (imageRows > 0) scr::RestoreBlock(1, 1, imageRows, 80, image);
@@ -294,7 +288,7 @@ void ShowAreaListImage() {
 void DrawInformationLines() {
     scr::WriteCentered(lastListRow + 4, 1, 80, kInfoAttr, scr::Blanks(34));
     if (AreaCount() > 0) {
-        const std::string& path = fe::areas::AreaPath(CurrentArea());
+        const std::string &path = fe::areas::AreaPath(CurrentArea());
         int drive = path.empty() ? 0 : DriveNumber(path[0]);
         if (drive == 0) {
             freeKnown = false;
@@ -325,14 +319,14 @@ void ComputeFreeSpace(int drive) {
     freeKnown = true;
 }
 
-void SetCommandLineArgument(const std::string& argument) {
+void SetCommandLineArgument(const std::string &argument) {
     commandLine = argument;
     commandLinePending = true;
 }
 
-int MatchArea(const std::string& a) {
+int MatchArea(const std::string &a) {
     for (int i = 1; i <= AreaCount(); ++i) {
-        const std::string& path = fe::areas::AreaPath(i);
+        const std::string &path = fe::areas::AreaPath(i);
         if (a == path) return i;
         size_t first = path.find('\\');
         if (first == std::string::npos) continue;
@@ -363,4 +357,4 @@ int DriveNumber(char letter) {
     return 0;
 }
 
-}  // namespace fe::shell
+} // namespace fe::shell

@@ -36,7 +36,7 @@ void MissingDirectoryWindow(int area) {
     while (!scr::KeyReady()) scr::Pause(20);
 }
 
-}  // namespace
+} // namespace
 
 void DrawPickerScreen() {
     fe::areas::LoadAreaTable();
@@ -49,7 +49,7 @@ void DrawPickerScreen() {
     scr::RestoreBlock(2, 2, last, 78, block);
 }
 
-int RunFileEditor(int argc, char** argv) {
+int RunFileEditor(int argc, char **argv) {
     scr::ScreenInit();
     (void)scr::QueryVideoMode();
     scr::TextAttr = kPromptAttr;
@@ -94,4 +94,4 @@ void ExitFileEditor() {
     platform::EndProgram(0, "\nThanks for using QLMFE!\n");
 }
 
-}  // namespace fe::shell
+} // namespace fe::shell

@@ -363,6 +363,17 @@ TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
     (void)dos::Close(f);
 }
 
+TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
+    const std::string a = EncodeMember("SELF.ARC", 2, "not an archive") +
+                          EncodeMember("NEXT.TXT", 2, "next") + EndMarker();
+    Archive("SELF.ARC", a);
+    Stage(nullptr, Pick(6, 1));
+    Stage(nullptr, Pick(1, 7));
+    Run("SELF\r");
+    EXPECT_EQ(ReadFile(s.Path("AREA/SELF.ARC")), a);
+    EXPECT_EQ(ReadFile(s.Path("AREA/NEXT.TXT")), "next");
+}
+
 TEST_F(ArchiveMenu, DamagedMembersEndOnlyThemselves) {
     std::string wide = RawMember("WIDE.TXT", 8, std::string("\x0d\x41\x00", 3), 0, 1);
     std::string tree = RawMember("TREE.TXT", 4, std::string("\x2c\x01", 2), 0, 1);

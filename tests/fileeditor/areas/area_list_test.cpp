@@ -31,8 +31,8 @@ TEST(AreaRecordCodec, DecodesEveryFieldAtItsOffset) {
 TEST(AreaRecordCodec, WritesBackEveryByteNobodyChanged) {
     std::vector<uint8_t> bytes(76);
     for (int i = 0; i < 76; ++i) bytes[i] = static_cast<uint8_t>(0x30 + i);
-    bytes[0] = 3;   // "123" then garbage behind the length
-    bytes[31] = 2;  // likewise
+    bytes[0] = 3;  // "123" then garbage behind the length
+    bytes[31] = 2; // likewise
     AreaRecord r = fe::areas::DecodeAreaRecord(bytes.data());
     std::vector<uint8_t> out(76);
     fe::areas::EncodeAreaRecord(r, out.data());
@@ -62,7 +62,7 @@ TEST_F(AreaListFile, LoadsWholeRecordsOnlyAndAtMostFifty) {
         int expectedCount;
     };
     const Case cases[] = {{0, 0, 0}, {3, 0, 3}, {3, 20, 3}, {0, 75, 0}, {50, 0, 50}, {55, 40, 50}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.records) + " records + " + std::to_string(c.extraBytes));
         auto bytes = ListBytes(NumberedAreas(c.records));
         bytes.insert(bytes.end(), c.extraBytes, 0x41);
@@ -76,7 +76,7 @@ TEST_F(AreaListFile, LoadsWholeRecordsOnlyAndAtMostFifty) {
         }
         EXPECT_EQ(fe::areas::AreaDescription(c.expectedCount + 1), "");
         EXPECT_FALSE(fe::areas::AreaListOpen());
-        EXPECT_EQ(ReadBytes(ListFile()), bytes);  // loading never writes
+        EXPECT_EQ(ReadBytes(ListFile()), bytes); // loading never writes
     }
 }
 
@@ -87,21 +87,20 @@ TEST_F(AreaListFile, RemovingRenumbersAndKeepsTheOldListAsBackup) {
         std::vector<int> left;
     };
     const Case cases[] = {{3, 1, {2, 3}}, {3, 2, {1, 3}}, {3, 3, {1, 2}}, {1, 1, {}}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE("remove " + std::to_string(c.remove) + " of " + std::to_string(c.areas));
         auto areas = NumberedAreas(c.areas);
-        areas[0].bytes[40] = 0x99;  // a stray byte behind a path must travel with its record
+        areas[0].bytes[40] = 0x99; // a stray byte behind a path must travel with its record
         WriteList(areas);
         auto before = ReadBytes(ListFile());
         uint64_t pausedBefore = headless::PausedMillis();
         fe::areas::OpenAreaList();
         fe::areas::RemoveArea(c.remove);
-        EXPECT_EQ(headless::PausedMillis() - pausedBefore, 1000u);  // two 500 ms pauses
+        EXPECT_EQ(headless::PausedMillis() - pausedBefore, 1000u); // two 500 ms pauses
         EXPECT_FALSE(fe::areas::AreaListOpen());
         std::vector<uint8_t> expected;
         for (int k : c.left) {
-            expected.insert(expected.end(), before.begin() + (k - 1) * 76,
-                            before.begin() + k * 76);
+            expected.insert(expected.end(), before.begin() + (k - 1) * 76, before.begin() + k * 76);
         }
         EXPECT_EQ(ReadBytes(ListFile()), expected);
         EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), before);
@@ -156,7 +155,7 @@ TEST_F(AreaListFile, DirectoryFileOfAnArea) {
 }
 
 TEST_F(AreaListFile, MissingListIsCreatedOnYes) {
-    for (const char* key : {"Y", "y"}) {
+    for (const char *key : {"Y", "y"}) {
         std::filesystem::remove(ListFile());
         headless::Reset();
         Type(key);
@@ -171,13 +170,13 @@ TEST_F(AreaListFile, MissingListIsCreatedOnYes) {
 }
 
 TEST_F(AreaListFile, DecliningTheNewListEndsTheProgram) {
-    for (const char* key : {"N", "x", "\r"}) {
+    for (const char *key : {"N", "x", "\r"}) {
         headless::Reset();
         Type(key);
         try {
             fe::areas::OpenAreaList();
             FAIL() << "the program should have ended";
-        } catch (const ProgramEnded& e) {
+        } catch (const ProgramEnded &e) {
             EXPECT_EQ(e.code, 0);
             EXPECT_NE(e.text.find("Thanks for using QLMFE!"), std::string::npos);
         }
@@ -185,4 +184,4 @@ TEST_F(AreaListFile, DecliningTheNewListEndsTheProgram) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,8 +32,8 @@ protected:
         return out;
     }
     bool Toned(unsigned hz) {
-        const auto& t = headless::Tones();
-        return std::any_of(t.begin(), t.end(), [&](const auto& e) { return e.hz == hz; });
+        const auto &t = headless::Tones();
+        return std::any_of(t.begin(), t.end(), [&](const auto &e) { return e.hz == hz; });
     }
     void LoadAndDraw() {
         fe::areas::ReloadAreaTable();
@@ -46,9 +46,9 @@ TEST(AreaLevels, LevelRule) {
         int typed;
         int level;
     };
-    const Case cases[] = {{300, 255}, {256, 255}, {255, 255}, {1, 1},     {0, 0},
+    const Case cases[] = {{300, 255}, {256, 255}, {255, 255},  {1, 1},      {0, 0},
                           {-1, 255},  {-256, 0},  {-300, 212}, {32767, 255}};
-    for (const Case& c : cases) EXPECT_EQ(fe::areas::LevelOf(c.typed), c.level) << c.typed;
+    for (const Case &c : cases) EXPECT_EQ(fe::areas::LevelOf(c.typed), c.level) << c.typed;
 }
 
 TEST_F(AreaDialogs, ReadLevelAsksAgainUntilANumber) {
@@ -57,17 +57,17 @@ TEST_F(AreaDialogs, ReadLevelAsksAgainUntilANumber) {
         int level;
         bool complained;
     };
-    const Case cases[] = {{"300\r", 255, false}, {"0\r", 0, false},  {"-1\r", 255, false},
-                          {"$1F\r", 31, false},  {"  12\r", 12, false}, {"abc\r9\r", 9, true},
+    const Case cases[] = {{"300\r", 255, false}, {"0\r", 0, false},           {"-1\r", 255, false},
+                          {"$1F\r", 31, false},  {"  12\r", 12, false},       {"abc\r9\r", 9, true},
                           {"\r5\r", 5, true},    {"12x\r40000\r7\r", 7, true}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         headless::Reset();
         Type(c.keys);
         scr::MoveCursor(5, 13);
         EXPECT_EQ(fe::areas::ReadLevel(), c.level);
         EXPECT_EQ(headless::KeysLeft(), 0u);
-        EXPECT_EQ(Toned(2500), c.complained);  // the beep of "Number not valid!"
+        EXPECT_EQ(Toned(2500), c.complained); // the beep of "Number not valid!"
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(AreaDialogs, AddMakesTheDirectoryAndAnEmptyDirectoryFile) {
     EXPECT_EQ(list[1].UploadLevel, 20);
     EXPECT_EQ(list[1].AccessLevel, 30);
     EXPECT_EQ(list[1].LastFileDate, 198703150);
-    EXPECT_EQ(list[1].LastFileTime, 140510);  // taken after the one-second message
+    EXPECT_EQ(list[1].LastFileTime, 140510); // taken after the one-second message
     EXPECT_TRUE(std::filesystem::is_directory(root / "NEWAREA"));
     EXPECT_EQ(std::filesystem::file_size(root / "NEWAREA" / "DIR.QLM"), 0u);
     EXPECT_EQ(ReadBytes(ListFile()).size(), 152u);
@@ -112,7 +112,7 @@ TEST_F(AreaDialogs, AddSharingADirectoryFileWarnsAndAddsAllTheSame) {
     auto list = ListOnDisk();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].AreaPath, "C:\\SHARED");
-    EXPECT_EQ(ReadBytes(root / "SHARED" / "DIR.QLM"), entries);  // never truncated
+    EXPECT_EQ(ReadBytes(root / "SHARED" / "DIR.QLM"), entries); // never truncated
 }
 
 TEST_F(AreaDialogs, AddWritesNothingOnAnEmptyDescriptionOrABadPath) {
@@ -123,22 +123,22 @@ TEST_F(AreaDialogs, AddWritesNothingOnAnEmptyDescriptionOrABadPath) {
     const Case cases[] = {
         {"\r", false},
         {" \r", false},
-        {"Games\rGAMES\r", true},       // neither colon nor backslash
-        {"Games\rC:GAMES\r", true},     // no backslash
-        {"Games\r\\GAMES\r", true},     // no colon
-        {"Games\rQ:\\GAMES\r", true},   // a drive that does not exist
-        {"Games\rC:\\NO\\SUCH\r", true},  // a parent that does not exist
+        {"Games\rGAMES\r", true},        // neither colon nor backslash
+        {"Games\rC:GAMES\r", true},      // no backslash
+        {"Games\r\\GAMES\r", true},      // no colon
+        {"Games\rQ:\\GAMES\r", true},    // a drive that does not exist
+        {"Games\rC:\\NO\\SUCH\r", true}, // a parent that does not exist
     };
     WriteList(NumberedAreas(2));
     auto before = ReadBytes(ListFile());
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         headless::Reset();
         Type(c.keys);
         fe::areas::AddArea();
         EXPECT_EQ(headless::KeysLeft(), 0u);
         EXPECT_EQ(ReadBytes(ListFile()), before);
-        EXPECT_EQ(Toned(3500), c.alert);  // the alert box's three tones
+        EXPECT_EQ(Toned(3500), c.alert); // the alert box's three tones
         EXPECT_FALSE(fe::areas::AreaListOpen());
     }
     EXPECT_FALSE(std::filesystem::exists(root / "GAMES"));
@@ -161,7 +161,7 @@ TEST_F(AreaDialogs, AddNeverTruncatesADirectoryFileItCannotOpen) {
 TEST_F(AreaDialogs, AddRefusesAFiftyFirstArea) {
     WriteList(NumberedAreas(50));
     auto before = ReadBytes(ListFile());
-    fe::areas::AddArea();  // asks nothing: no key is read
+    fe::areas::AddArea(); // asks nothing: no key is read
     EXPECT_EQ(ReadBytes(ListFile()), before);
     EXPECT_TRUE(Toned(3500));
 }
@@ -194,7 +194,7 @@ TEST_F(AreaDialogs, DeleteWithAnEmptyAnswerRemovesNothing) {
 
 TEST_F(AreaDialogs, ModifyChangesTheEditedFieldsOnly) {
     auto areas = NumberedAreas(3);
-    areas[1].bytes[50] = 0x77;  // behind the path's length: must survive
+    areas[1].bytes[50] = 0x77; // behind the path's length: must survive
     WriteList(areas);
     LoadAndDraw();
     headless::Reset();
@@ -202,9 +202,9 @@ TEST_F(AreaDialogs, ModifyChangesTheEditedFieldsOnly) {
     Type("2\r");
     Type("1New name\r");
     Type("2D:\\ELSEWHERE\r");
-    Type("3300");  // three digits fill the field and end it
+    Type("3300"); // three digits fill the field and end it
     Type("4ab\r-1\r");
-    Type("9");  // any other key does nothing
+    Type("9"); // any other key does nothing
     Key(headless::kF10);
     fe::areas::ModifyArea();
     EXPECT_EQ(headless::KeysLeft(), 0u);
@@ -219,7 +219,7 @@ TEST_F(AreaDialogs, ModifyChangesTheEditedFieldsOnly) {
     EXPECT_EQ(Encode(list[0]), Encode(areas[0]));
     EXPECT_EQ(Encode(list[2]), Encode(areas[2]));
     EXPECT_EQ(list[1].bytes[50], 0x77);
-    EXPECT_FALSE(std::filesystem::exists(root / "ELSEWHERE"));  // nothing is created
+    EXPECT_FALSE(std::filesystem::exists(root / "ELSEWHERE")); // nothing is created
 }
 
 TEST_F(AreaDialogs, ModifyWithEmptyEntriesWritesTheRecordBackUnchanged) {
@@ -251,4 +251,4 @@ TEST_F(AreaDialogs, ModifyShowsTheRecord) {
     EXPECT_EQ(headless::RowText(19, 16, 48), "[ Press Number Key of Field to Modify f10=exit ]");
 }
 
-}  // namespace
+} // namespace

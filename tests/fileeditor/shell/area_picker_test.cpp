@@ -11,7 +11,7 @@ using namespace areatest;
 
 class Picker : public ScratchHost {
 protected:
-    void Load(const std::vector<fe::areas::AreaRecord>& areas) {
+    void Load(const std::vector<fe::areas::AreaRecord> &areas) {
         WriteList(areas);
         fe::areas::ReloadAreaTable();
         fe::shell::DrawAreaList();
@@ -25,13 +25,11 @@ protected:
         EXPECT_EQ(headless::KeysLeft(), 0u);
     }
     // Runs the picker until the script runs out, leaving the bar on the screen.
-    void PickUntilKeysRunOut() {
-        EXPECT_THROW(fe::shell::PickArea(), KeysUsedUp);
-    }
+    void PickUntilKeysRunOut() { EXPECT_THROW(fe::shell::PickArea(), KeysUsedUp); }
     int Count(unsigned hz) {
-        const auto& t = headless::Tones();
+        const auto &t = headless::Tones();
         return static_cast<int>(
-            std::count_if(t.begin(), t.end(), [&](const auto& e) { return e.hz == hz; }));
+            std::count_if(t.begin(), t.end(), [&](const auto &e) { return e.hz == hz; }));
     }
     void ExpectBarOn(int row, int firstCol, uint8_t attr) {
         for (int c = firstCol; c < firstCol + 33; ++c)
@@ -47,20 +45,20 @@ TEST_F(Picker, MovementTable) {
     };
     using H = headless::Scan;
     const Case cases[] = {
-        {5, 5, H::kRight, 1}, {5, 5, H::kDown, 5}, {5, 5, H::kUp, 3},   {5, 5, H::kLeft, 4},
-        {5, 1, H::kLeft, 1},  {5, 1, H::kUp, 1},   {5, 2, H::kUp, 2},   {5, 1, H::kRight, 2},
-        {5, 2, H::kRight, 3}, {5, 3, H::kLeft, 2}, {5, 4, H::kLeft, 3}, {5, 1, H::kDown, 3},
-        {5, 2, H::kDown, 4},  {5, 4, H::kDown, 4}, {5, 4, H::kUp, 2},   {4, 3, H::kDown, 3},
+        {5, 5, H::kRight, 1}, {5, 5, H::kDown, 5},  {5, 5, H::kUp, 3},    {5, 5, H::kLeft, 4},
+        {5, 1, H::kLeft, 1},  {5, 1, H::kUp, 1},    {5, 2, H::kUp, 2},    {5, 1, H::kRight, 2},
+        {5, 2, H::kRight, 3}, {5, 3, H::kLeft, 2},  {5, 4, H::kLeft, 3},  {5, 1, H::kDown, 3},
+        {5, 2, H::kDown, 4},  {5, 4, H::kDown, 4},  {5, 4, H::kUp, 2},    {4, 3, H::kDown, 3},
         {4, 2, H::kDown, 4},  {4, 4, H::kRight, 1}, {1, 1, H::kRight, 1}, {1, 1, H::kDown, 1},
         {1, 1, H::kLeft, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.areas) + " areas, from " + std::to_string(c.from) +
-                     " key " + std::to_string(c.key));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.areas) + " areas, from " + std::to_string(c.from) + " key " +
+                     std::to_string(c.key));
         headless::Reset();
         fe::shell::ResetPicker();
         Load(NumberedAreas(c.areas));
-        Pick();  // the first entry: area 1
+        Pick(); // the first entry: area 1
         fe::areas::SetCurrentArea(c.from);
         Key(c.key);
         Pick();
@@ -91,7 +89,7 @@ TEST_F(Picker, EnterAndF3ChooseTheArea) {
         fe::shell::PickArea();
         EXPECT_FALSE(fe::shell::AreaMenuRequested());
         EXPECT_EQ(fe::areas::CurrentArea(), 3);
-        ExpectBarOn(4, 7, 13);  // taken off when the picker ends
+        ExpectBarOn(4, 7, 13); // taken off when the picker ends
     }
 }
 
@@ -100,7 +98,7 @@ TEST_F(Picker, BarColoursAndClicks) {
         bool mono;
         uint8_t on, off;
     };
-    for (const Case& c : {Case{false, 79, 13}, Case{true, 120, 15}}) {
+    for (const Case &c : {Case{false, 79, 13}, Case{true, 120, 15}}) {
         SCOPED_TRACE(c.mono ? "monochrome" : "colour");
         headless::SetMonochrome(c.mono);
         headless::Reset();
@@ -111,7 +109,7 @@ TEST_F(Picker, BarColoursAndClicks) {
         PickUntilKeysRunOut();
         ExpectBarOn(3, 46, c.on);  // area 2: columns 46-78
         ExpectBarOn(3, 7, c.off);  // area 1 taken off: columns 7-39
-        EXPECT_EQ(Count(3000), 2);  // bar on area 1, then on area 2
+        EXPECT_EQ(Count(3000), 2); // bar on area 1, then on area 2
         EXPECT_EQ(Count(5000), 1);
     }
     headless::SetMonochrome(false);
@@ -123,16 +121,19 @@ TEST_F(Picker, ListGeometry) {
     struct Case {
         int areas, lastRow;
     };
-    const Case cases[] = {{1, 3}, {5, 5}, {17, 11}, {18, 11}, {19, 12}, {20, 12}, {23, 14}, {24, 14}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{1, 3},   {5, 5},   {17, 11}, {18, 11},
+                          {19, 12}, {20, 12}, {23, 14}, {24, 14}};
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.areas) + " areas");
         headless::Reset();
         fe::shell::ResetPicker();
         Load(NumberedAreas(c.areas));
         EXPECT_EQ(fe::shell::LastListRow(), c.lastRow);
         EXPECT_EQ(fe::shell::AreaListImageRows(), c.lastRow + 1);
-        std::string top = "\xC9" + std::string(38, '\xCD') + "\xCB" + std::string(37, '\xCD') + "\xBB";
-        std::string bottom = "\xC8" + std::string(38, '\xCD') + "\xCA" + std::string(37, '\xCD') + "\xBC";
+        std::string top =
+            "\xC9" + std::string(38, '\xCD') + "\xCB" + std::string(37, '\xCD') + "\xBB";
+        std::string bottom =
+            "\xC8" + std::string(38, '\xCD') + "\xCA" + std::string(37, '\xCD') + "\xBC";
         EXPECT_EQ(headless::RowText(2, 2, 78), top);
         EXPECT_EQ(headless::RowText(c.lastRow + 1, 2, 78), bottom);
         EXPECT_EQ(headless::AttrAt(2, 2), 1);
@@ -140,7 +141,8 @@ TEST_F(Picker, ListGeometry) {
             int row = 3 + (k - 1) / 2;
             int col = k % 2 ? 3 : 42;
             std::string number = (k < 10 ? " " : "") + std::to_string(k);
-            EXPECT_EQ(headless::RowText(row, col, 5 + 6), number + " - Area " + std::to_string(k).substr(0, 1))
+            EXPECT_EQ(headless::RowText(row, col, 5 + 6),
+                      number + " - Area " + std::to_string(k).substr(0, 1))
                 << "area " << k;
             EXPECT_EQ(headless::AttrAt(row, col), 14);
             EXPECT_EQ(headless::AttrAt(row, col + 2), 15);
@@ -154,7 +156,8 @@ TEST_F(Picker, ListGeometry) {
         fe::shell::DrawInformationLines();
         EXPECT_NE(headless::RowText(c.lastRow + 3).find("File Area 1"), std::string::npos);
         EXPECT_NE(headless::RowText(c.lastRow + 4).find("Area 1"), std::string::npos);
-        EXPECT_NE(headless::RowText(c.lastRow + 5).find(" Available on Area's Drive"), std::string::npos);
+        EXPECT_NE(headless::RowText(c.lastRow + 5).find(" Available on Area's Drive"),
+                  std::string::npos);
         EXPECT_NE(headless::RowText(c.lastRow + 6).find("% of Drive is Free"), std::string::npos);
     }
 }
@@ -171,25 +174,26 @@ TEST_F(Picker, FiveAreasLeaveTheRightHalfOfTheLastRowEmpty) {
 TEST_F(Picker, LongListsScrollSoEveryAreaCanBeReached) {
     Load(NumberedAreas(50));
     EXPECT_EQ(fe::shell::LastListRow(), 14);
-    EXPECT_EQ(headless::CharAt(15, 4), 0x1F);  // more below
+    EXPECT_EQ(headless::CharAt(15, 4), 0x1F); // more below
     EXPECT_NE(headless::CharAt(2, 4), 0x1E);
     for (int i = 0; i < 24; ++i) Key(headless::kDown);
     Key(headless::kRight);
     PickUntilKeysRunOut();
     EXPECT_EQ(fe::areas::CurrentArea(), 50);
-    EXPECT_EQ(headless::RowText(14, 2, 12), "\xBA" "49 - Area 4");
+    EXPECT_EQ(headless::RowText(14, 2, 12), "\xBA"
+                                            "49 - Area 4");
     EXPECT_EQ(headless::RowText(14, 42, 11), "50 - Area 5");
     ExpectBarOn(14, 46, 79);
     EXPECT_EQ(headless::RowText(3, 3, 11), "27 - Area 2");
-    EXPECT_EQ(headless::CharAt(2, 4), 0x1E);   // more above
+    EXPECT_EQ(headless::CharAt(2, 4), 0x1E); // more above
     EXPECT_NE(headless::CharAt(15, 4), 0x1F);
     EXPECT_EQ(fe::shell::LastListRow(), 14);
     // The image for the move dialog shows what the screen shows.
-    const auto& image = fe::shell::AreaListImage();
+    const auto &image = fe::shell::AreaListImage();
     EXPECT_EQ(image[((14 - 1) * 80 + 41) * 2], '5');
 
     headless::Reset();
-    Key(headless::kRight);  // wraps to area 1 at the top
+    Key(headless::kRight); // wraps to area 1 at the top
     PickUntilKeysRunOut();
     EXPECT_EQ(fe::areas::CurrentArea(), 1);
     EXPECT_EQ(headless::RowText(3, 3, 10), " 1 - Area ");
@@ -217,7 +221,7 @@ TEST_F(Picker, InformationLinesFollowTheBar) {
 
 TEST_F(Picker, LogoRunsOnTheCableWhileWaiting) {
     Load(NumberedAreas(3));
-    PickUntilKeysRunOut();  // waits for a long while with no key
+    PickUntilKeysRunOut(); // waits for a long while with no key
     EXPECT_GT(headless::PausedMillis(), 4900u);
     std::string cable = headless::RowText(22, 23, 36);
     bool isFrame = false;
@@ -231,9 +235,9 @@ TEST(PickerDrives, DriveNumberOfALetter) {
         char letter;
         int drive;
     };
-    const Case cases[] = {{'A', 1}, {'a', 1}, {'C', 3}, {'c', 3}, {'O', 15},
+    const Case cases[] = {{'A', 1},  {'a', 1}, {'C', 3}, {'c', 3},  {'O', 15},
                           {'o', 15}, {'P', 0}, {'z', 0}, {'\\', 0}, {'1', 0}};
-    for (const Case& c : cases) EXPECT_EQ(fe::shell::DriveNumber(c.letter), c.drive) << c.letter;
+    for (const Case &c : cases) EXPECT_EQ(fe::shell::DriveNumber(c.letter), c.drive) << c.letter;
 }
 
 class PickerArgument : public Picker {
@@ -246,20 +250,29 @@ protected:
 
 TEST_F(PickerArgument, MatchingRules) {
     struct Case {
-        const char* argument;
+        const char *argument;
         int area;
     };
     const Case cases[] = {
-        {"C:\\FILES\\UPLOADS", 1}, {"D:\\UPLOADS", 2}, {"\\UPLOADS", 2}, {"\\FILES\\UPLOADS", 1},
-        {"UPLOADS", 1},            {"FILESUPLOADS", 1}, {"c:\\files\\uploads", 0}, {"uploads", 0},
-        {"FILES", 0},              {"C:", 0},           {"", 0},                 {"\\", 0},
+        {"C:\\FILES\\UPLOADS", 1},
+        {"D:\\UPLOADS", 2},
+        {"\\UPLOADS", 2},
+        {"\\FILES\\UPLOADS", 1},
+        {"UPLOADS", 1},
+        {"FILESUPLOADS", 1},
+        {"c:\\files\\uploads", 0},
+        {"uploads", 0},
+        {"FILES", 0},
+        {"C:", 0},
+        {"", 0},
+        {"\\", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(fe::shell::MatchArea(c.argument), c.area) << c.argument;
+    for (const Case &c : cases) EXPECT_EQ(fe::shell::MatchArea(c.argument), c.area) << c.argument;
 }
 
 TEST_F(PickerArgument, AMatchChoosesTheAreaAtOnce) {
     fe::shell::SetCommandLineArgument("\\UPLOADS");
-    fe::shell::PickArea();  // reads no key
+    fe::shell::PickArea(); // reads no key
     EXPECT_EQ(fe::areas::CurrentArea(), 2);
     EXPECT_FALSE(fe::shell::AreaMenuRequested());
     EXPECT_EQ(Count(2500), 0);
@@ -272,8 +285,9 @@ TEST_F(PickerArgument, NoMatchBeepsOnceAndWaits) {
     fe::shell::SetCommandLineArgument("c:\\files\\uploads");
     Pick();
     EXPECT_EQ(fe::areas::CurrentArea(), 1);
-    const auto& tones = headless::Tones();
-    auto beep = std::find_if(tones.begin(), tones.end(), [](const auto& e) { return e.hz == 2500; });
+    const auto &tones = headless::Tones();
+    auto beep =
+        std::find_if(tones.begin(), tones.end(), [](const auto &e) { return e.hz == 2500; });
     ASSERT_NE(beep, tones.end());
     ASSERT_NE(beep + 1, tones.end());
     EXPECT_EQ(beep[1].hz, 0u);
@@ -318,7 +332,7 @@ TEST_F(Picker, HelpShowsTwoPagesAndPutsTheScreenBack) {
     Key(headless::kF1);
     Type(" ");
     PickUntilKeysRunOut();
-    EXPECT_NE(headless::RowText(3).find("\\FILES\\UPLOADS"), std::string::npos);  // page 2
+    EXPECT_NE(headless::RowText(3).find("\\FILES\\UPLOADS"), std::string::npos); // page 2
 
     headless::Reset();
     Load(NumberedAreas(3));
@@ -332,12 +346,12 @@ TEST_F(Picker, CatalogPromptBuildsTheCatalog) {
     MakeAreaDir("A1");
     Load(NumberedAreas(1));
     Key(headless::kF4);
-    Type("abc\r");  // "Number not valid!" and asked again
+    Type("abc\r"); // "Number not valid!" and asked again
     Type("11\r");
     Pick();
     EXPECT_TRUE(std::filesystem::exists(root / "CATALOG.NEW"));
     EXPECT_EQ(Count(2500), 1);
-    EXPECT_EQ(headless::RowText(3, 3, 10), " 1 - Area ");  // the screen is back
+    EXPECT_EQ(headless::RowText(3, 3, 10), " 1 - Area "); // the screen is back
 }
 
 TEST_F(Picker, CatalogPromptWithAnEmptyAnswerWritesNothing) {
@@ -357,4 +371,4 @@ TEST_F(Picker, CatalogPromptTexts) {
     EXPECT_EQ(headless::AttrAt(2, 2), 33);
 }
 
-}  // namespace
+} // namespace

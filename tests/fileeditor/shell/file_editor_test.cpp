@@ -12,23 +12,23 @@ class FileEditor : public ScratchHost {
 protected:
     // Runs the program to its end; returns how it ended.
     ProgramEnded Run(std::vector<std::string> args = {}) {
-        std::vector<char*> argv;
+        std::vector<char *> argv;
         std::string name = "qlmfe";
         argv.push_back(name.data());
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto &a : args) argv.push_back(a.data());
         try {
             fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data());
-        } catch (const ProgramEnded& e) {
+        } catch (const ProgramEnded &e) {
             return e;
         }
         ADD_FAILURE() << "the program returned";
         return {-1, ""};
     }
     void RunUntilKeysRunOut(std::vector<std::string> args = {}) {
-        std::vector<char*> argv;
+        std::vector<char *> argv;
         std::string name = "qlmfe";
         argv.push_back(name.data());
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto &a : args) argv.push_back(a.data());
         EXPECT_THROW(fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data()),
                      KeysUsedUp);
     }
@@ -42,7 +42,7 @@ TEST_F(FileEditor, OpeningScreen) {
     EXPECT_EQ(headless::CharAt(1, 1), 0xC9);
     EXPECT_EQ(headless::CharAt(25, 80), 0xBC);
     EXPECT_EQ(headless::RowText(3, 2, 12), "\xBA 1 - Area 1");
-    EXPECT_EQ(headless::AttrAt(3, 8), 79);  // the bar on area 1
+    EXPECT_EQ(headless::AttrAt(3, 8), 79); // the bar on area 1
     EXPECT_NE(headless::RowText(6).find("File Area 1"), std::string::npos);
 }
 
@@ -52,7 +52,7 @@ TEST_F(FileEditor, F10EndsWithTheFarewellLine) {
     ProgramEnded end = Run();
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.text, "\nThanks for using QLMFE!\n");
-    EXPECT_EQ(platform::CursorStart() & 0x20, 0);  // the cursor is visible again
+    EXPECT_EQ(platform::CursorStart() & 0x20, 0); // the cursor is visible again
 }
 
 TEST_F(FileEditor, ExitWithADirectoryOpenSaysNothing) {
@@ -60,7 +60,7 @@ TEST_F(FileEditor, ExitWithADirectoryOpenSaysNothing) {
     ASSERT_EQ(fe::dir::OpenDirectory("C:\\A1"), 0);
     try {
         fe::shell::ExitFileEditor();
-    } catch (const ProgramEnded& e) {
+    } catch (const ProgramEnded &e) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.text, "");
     }
@@ -84,8 +84,8 @@ TEST_F(FileEditor, MissingDirectoryFileWindow) {
 TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
     // The key that closes the window is the picker's first key.
     struct Case {
-        const char* name;
-        std::vector<uint8_t> keys;  // after the Enter that opened the window; 0 x = extended x
+        const char *name;
+        std::vector<uint8_t> keys; // after the Enter that opened the window; 0 x = extended x
     };
     const Case cases[] = {
         {"Space, then F10", {' ', 0, headless::kF10}},
@@ -93,7 +93,7 @@ TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
         {"Enter tries again", {'\r', ' ', 0, headless::kF10}},
         {"F2 opens the menu", {0, headless::kF2, '\r', 0, headless::kF10}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         headless::Reset();
         fe::shell::ResetPicker();
@@ -122,7 +122,7 @@ TEST_F(FileEditor, NewListAtStartUpGetsItsFirstArea) {
 }
 
 TEST_F(FileEditor, NewListLeftEmptyStillRuns) {
-    Type("y\r");  // an empty description adds nothing
+    Type("y\r"); // an empty description adds nothing
     Key(headless::kF10);
     ProgramEnded end = Run();
     EXPECT_EQ(end.code, 0);
@@ -139,21 +139,21 @@ TEST_F(FileEditor, DecliningTheNewListEnds) {
 
 TEST_F(FileEditor, ArgumentOpensTheAreaAtOnce) {
     WriteList({Area("Uploads", "C:\\FILES\\UPLOADS"), Area("CD", "D:\\UPLOADS")});
-    RunUntilKeysRunOut({"\\UPLOADS"});  // area 2: its drive does not exist
+    RunUntilKeysRunOut({"\\UPLOADS"}); // area 2: its drive does not exist
     EXPECT_NE(headless::RowText(14).find("D:\\UPLOADS\\DIR.QLM"), std::string::npos);
-    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
+    for (const auto &t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
 }
 
 TEST_F(FileEditor, AreaMenuRoundTrip) {
     WriteList(NumberedAreas(3));
     Key(headless::kF2);
-    Key(headless::kDown);  // from Exit - Quit to Add an Area
+    Key(headless::kDown); // from Exit - Quit to Add an Area
     Type("\r");
     Type("Fourth\rC:\\A4\r1\r1\r");
-    Type("\r");  // the bar stays on Add an Area: add again
-    Type("\r");  // empty description: nothing
+    Type("\r"); // the bar stays on Add an Area: add again
+    Type("\r"); // empty description: nothing
     Key(headless::kUp);
-    Type("\r");  // Exit - Quit
+    Type("\r"); // Exit - Quit
     Key(headless::kF10);
     ProgramEnded end = Run();
     EXPECT_EQ(end.code, 0);
@@ -163,13 +163,13 @@ TEST_F(FileEditor, AreaMenuRoundTrip) {
 
 TEST_F(FileEditor, DamagedListStillRuns) {
     std::vector<uint8_t> bytes(76 * 3, 0);
-    bytes[0] = 200;  // overlong lengths read as 30
+    bytes[0] = 200; // overlong lengths read as 30
     bytes[31] = 255;
     for (int i = 1; i < 62; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     // record 2 all zero: empty description and path
     bytes[152] = 4;
     std::copy_n("\x01\x07\x1b\xff", 4, bytes.begin() + 153);
-    bytes.insert(bytes.end(), 30, 0xEE);  // and a partial record
+    bytes.insert(bytes.end(), 30, 0xEE); // and a partial record
     WriteBytes(ListFile(), bytes);
     Type("\r ");
     Key(headless::kRight);
@@ -187,11 +187,11 @@ TEST_F(FileEditor, EscapeInTheMenuDoesNothing) {
     WriteList(NumberedAreas(3));
     auto before = ReadBytes(ListFile());
     Key(headless::kF2);
-    Type("\x1b\r");  // Escape, then Enter on the unchanged bar: Exit - Quit
+    Type("\x1b\r"); // Escape, then Enter on the unchanged bar: Exit - Quit
     Key(headless::kF10);
     ProgramEnded end = Run();
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(ReadBytes(ListFile()), before);
 }
 
-}  // namespace
+} // namespace
