@@ -19,7 +19,7 @@ MemberEntry members[kMaxMembers];
 int memberCount = 0;
 
 constexpr int kWidestText = 68;  // the widest text whose box fits the screen
-constexpr int kShownText = 78;   // the widest text a row shows beside the frame
+constexpr int kShownText = 76;   // the widest text that stays inside a full-width frame
 
 // A text longer than a row can show keeps its start and its end (a path's drive and file).
 std::string Shortened(std::string_view text) {

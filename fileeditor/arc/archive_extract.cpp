@@ -38,13 +38,15 @@ bool SafeMemberName(std::string_view name) {
 void ExtractMember(const ArcHeader& header, int method, std::string_view outputName) {
     const uint64_t end = ArchivePosition() + ArcSize(header);
     const std::string name = ArcName(header);
-    if (!SafeMemberName(name)) {
+    const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
+    // A member named like the archive itself would truncate the file being read.
+    if (!SafeMemberName(name) || dos::SameFile(InDirectory(target), ArchivePath())) {
         ArchiveErrorBox("Member " + name + " not extracted: unsafe name");
         ClearArchiveError();
         SeekArchive(end);
         return;
     }
-    if (!OpenOutput(extractDirectory, outputName.empty() ? std::string_view(name) : outputName)) {
+    if (!OpenOutput(extractDirectory, target)) {
         SeekArchive(end);
         return;
     }
