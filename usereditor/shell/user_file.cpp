@@ -110,8 +110,10 @@ bool BeginUserWrite() {
     OpenResult r = OpenUserFile(UserFileWrite);
     if (r == OpenResult::kOpen) return true;
     (void)OpenUserFile(UserFileRead);
-    ErrorBox(r == OpenResult::kTimedOut ? "USERLIST.QLM is in use; changes not saved"
-                                        : "USERLIST.QLM cannot be written; changes not saved");
+    // A read-only file refuses the write open like a held one; tell the two apart here.
+    bool readOnly = r != OpenResult::kTimedOut || dos::IsReadOnly(kUserFileName);
+    ErrorBox(readOnly ? "USERLIST.QLM cannot be written; changes not saved"
+                      : "USERLIST.QLM is in use; changes not saved");
     return false;
 }
 

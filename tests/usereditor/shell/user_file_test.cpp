@@ -72,25 +72,38 @@ TEST_F(UserFileTest, SaveKeepsWhatTheHostWroteMeanwhile) {
 }
 
 TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
-    WriteUsers(3);
-    dos::File holder;  // another open holding the write lock
-    ASSERT_EQ(dos::Open(holder, "USERLIST.QLM", 1, dos::Access::kDenyWrite), dos::kOk);
-    UserRecord before;
-    ASSERT_TRUE(ReadUserRecord(1, before));
-    UserRecord after = before;
-    after.Deleted = 1;
-    EXPECT_FALSE(SaveUser(1, before, after));
-    (void)dos::Close(holder);
-    EXPECT_GE(headless::PausedMillis(), 20000u);
-    EXPECT_TRUE(Beeped());
-    EXPECT_TRUE(UserFileIsOpen());
-    EXPECT_EQ(UserCount(), 3);
-    ExpectFileIsUsers();
-    // The box is gone again and the operator can retry.
-    EXPECT_EQ(headless::CharAt(10, 1), ' ');
-    EXPECT_TRUE(SaveUser(1, before, after));
-    users_[0].Deleted = 1;
-    ExpectFileIsUsers();
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only file" : "held by another open");
+        WriteUsers(3);
+        headless::Reset();
+        dos::File holder;  // another open holding the write lock
+        if (readOnly)
+            std::filesystem::permissions(dir_ / "USERLIST.QLM",
+                                         std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read);
+        else
+            ASSERT_EQ(dos::Open(holder, "USERLIST.QLM", 1, dos::Access::kDenyWrite), dos::kOk);
+        UserRecord before;
+        ASSERT_TRUE(ReadUserRecord(1, before));
+        UserRecord after = before;
+        after.Deleted = 1;
+        EXPECT_FALSE(SaveUser(1, before, after));
+        EXPECT_GE(headless::PausedMillis(), 20000u);
+        EXPECT_TRUE(Beeped());
+        EXPECT_TRUE(UserFileIsOpen());
+        EXPECT_EQ(UserCount(), 3);
+        ExpectFileIsUsers();
+        // The box is gone again and the operator can retry.
+        EXPECT_EQ(headless::CharAt(10, 1), ' ');
+        if (readOnly)
+            std::filesystem::permissions(dir_ / "USERLIST.QLM", std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+        else
+            (void)dos::Close(holder);
+        EXPECT_TRUE(SaveUser(1, before, after));
+        users_[0].Deleted = 1;
+        ExpectFileIsUsers();
+    }
 }
 
 }  // namespace
