@@ -396,11 +396,40 @@ TEST_F(ArchiveMenu, MissingArchiveAndBadExtension) {
     }
 }
 
-TEST_F(ArchiveMenu, LongMessagesStayOnTheScreen) {
-    scr::WriteAt(12, 1, 0x07, std::string(80, 'x'));
-    std::string before = headless::Dump();
-    fe::arc::ArchiveErrorBox(std::string(200, 'm'));
-    fe::arc::ArchiveErrorBox("short");
-    EXPECT_EQ(headless::Dump(), before);
-    EXPECT_TRUE(fe::arc::ArchiveErrorFlag());
+TEST_F(ArchiveMenu, ErrorBoxGeometry) {
+    struct Box {
+        size_t length;
+        int left, width;  // of the frame
+        size_t shown;     // characters of the text on row 12
+    };
+    const std::vector<Box> cases = {
+        {5, 32, 15, 5}, {10, 30, 20, 10}, {68, 1, 78, 68}, {69, 1, 80, 69}, {200, 1, 80, 76}};
+    for (const Box& c : cases) {
+        headless::Reset();
+        scr::ScreenInit();
+        scr::WriteAt(12, 1, 0x07, std::string(80, 'x'));
+        const std::string before = headless::Dump();
+        std::string text(c.length, 'm');
+        text.back() = 'E';
+        bool seen = false;
+        headless::OnPause([&](unsigned ms) {
+            if (ms != 3000) return;
+            seen = true;
+            EXPECT_EQ(headless::CharAt(10, c.left), 0xC9) << c.length;
+            EXPECT_EQ(headless::CharAt(14, c.left + c.width - 1), 0xBC) << c.length;
+            EXPECT_EQ(headless::AttrAt(10, c.left), 0x0E) << c.length;
+            const int col = int(80 - c.shown) / 2;
+            EXPECT_EQ(headless::AttrAt(12, col), 0x1C) << c.length;
+            EXPECT_EQ(headless::CharAt(12, col + int(c.shown) - 1), 'E') << c.length;
+            EXPECT_GE(col, c.left + 1) << "text inside the frame, " << c.length;
+        });
+        fe::arc::ClearArchiveError();
+        fe::arc::ArchiveErrorBox(text);
+        headless::OnPause(nullptr);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(headless::Dump(), before) << "the screen is given back, " << c.length;
+        EXPECT_TRUE(fe::arc::ArchiveErrorFlag());
+        ASSERT_FALSE(headless::Tones().empty());
+        EXPECT_EQ(headless::Tones().front().hz, 2500u);
+    }
 }
