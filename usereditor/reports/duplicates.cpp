@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
-#include <unordered_map>
+#include <numeric>
 #include <vector>
 
 #include "screen/format.h"
@@ -21,28 +21,33 @@ std::string_view TextAt(const uint8_t* p, int cap) {
     return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], static_cast<size_t>(cap))};
 }
 
-// Users grouped by one text: each group lists its users in file order, and each user knows
-// its group and its place in it, so the later users sharing the text are the group's tail.
+// Users grouped by one text: order lists the users sorted by the text, equal texts in file
+// order, so the later users sharing user k's text are order[place[k] + 1] to order[end[k] - 1].
 struct Groups {
-    std::vector<std::vector<uint32_t>> members;
-    std::vector<uint32_t> group;
+    std::vector<uint32_t> order;
     std::vector<uint32_t> place;
+    std::vector<uint32_t> end;
 };
 
 Groups GroupBy(std::span<const uint8_t> users, size_t at, int cap) {
-    const size_t n = UserCount(users);
+    const uint32_t n = static_cast<uint32_t>(UserCount(users));
+    std::vector<std::string_view> texts(n);
+    for (uint32_t k = 0; k < n; ++k) texts[k] = TextAt(UserAt(users, k) + at, cap);
     Groups g;
-    g.group.resize(n);
+    g.order.resize(n);
     g.place.resize(n);
-    std::unordered_map<std::string_view, uint32_t> ids;
-    ids.reserve(n);
-    for (uint32_t k = 0; k < n; ++k) {
-        const std::string_view text = TextAt(UserAt(users, k) + at, cap);
-        auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(g.members.size()));
-        if (added) g.members.emplace_back();
-        g.group[k] = it->second;
-        g.place[k] = static_cast<uint32_t>(g.members[it->second].size());
-        g.members[it->second].push_back(k);
+    g.end.resize(n);
+    std::iota(g.order.begin(), g.order.end(), 0u);
+    std::stable_sort(g.order.begin(), g.order.end(),
+                     [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+    for (uint32_t first = 0; first < n;) {
+        uint32_t last = first + 1;
+        while (last < n && texts[g.order[last]] == texts[g.order[first]]) ++last;
+        for (uint32_t p = first; p < last; ++p) {
+            g.place[g.order[p]] = p;
+            g.end[g.order[p]] = last;
+        }
+        first = last;
     }
     return g;
 }
@@ -105,18 +110,20 @@ void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
     text.reserve(kPiece + 256);
     for (size_t i = 0; i < n; ++i) {
         if (UserAt(users, i)[kDeletedAt] != 0) continue;
-        const std::vector<uint32_t>& ph = byPhone.members[byPhone.group[i]];
-        const std::vector<uint32_t>& pw = byPassword.members[byPassword.group[i]];
+        const std::vector<uint32_t>& ph = byPhone.order;
+        const std::vector<uint32_t>& pw = byPassword.order;
         size_t a = byPhone.place[i] + 1;
         size_t b = byPassword.place[i] + 1;
+        const size_t phEnd = byPhone.end[i];
+        const size_t pwEnd = byPassword.end[i];
         // Merge the two tails by user number; a user in both gets the phone line first.
-        while (a < ph.size() || b < pw.size()) {
-            const uint32_t j = a < ph.size() && (b >= pw.size() || ph[a] <= pw[b]) ? ph[a] : pw[b];
-            if (a < ph.size() && ph[a] == j) {
+        while (a < phEnd || b < pwEnd) {
+            const uint32_t j = a < phEnd && (b >= pwEnd || ph[a] <= pw[b]) ? ph[a] : pw[b];
+            if (a < phEnd && ph[a] == j) {
                 AppendLine(text, i + 1, name(i), phone(i), j + 1, name(j), phone(j));
                 ++a;
             }
-            if (b < pw.size() && pw[b] == j) {
+            if (b < pwEnd && pw[b] == j) {
                 AppendLine(text, i + 1, name(i), kHidden, j + 1, name(j), kHidden);
                 ++b;
             }
