@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "screen/format.h"
