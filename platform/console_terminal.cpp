@@ -203,6 +203,16 @@ void ConsoleStart() {
         std::exit(1);
     }
     started = true;
+    static bool firstStart = true;
+    if (firstStart) {
+        // A fresh screen is blank in light grey on black, as a PC's text screen starts.
+        uint8_t* v = Video();
+        for (int i = 0; i < kVideoBytes; i += 2) {
+            v[i] = ' ';
+            v[i + 1] = 7;
+        }
+        firstStart = false;
+    }
     RegisterConsoleStop(&ConsoleStop);
     InstallSignalHandlers();
     std::atexit(StopAtExit);

@@ -53,6 +53,7 @@ void MoveCursor(int col, int row);
 int CursorColumn();
 int CursorRow();
 void ClearWindow();
+// Homes the cursor in the new window; a rectangle that is empty or leaves the screen is ignored.
 void SetWindow(int left, int top, int right, int bottom);
 void SetForeground(int colour);
 void SetBackground(int colour);
