@@ -44,6 +44,35 @@ TEST_F(FileEditor, OpeningScreen) {
     EXPECT_EQ(headless::RowText(3, 2, 12), "\xBA 1 - Area 1");
     EXPECT_EQ(headless::AttrAt(3, 8), 79); // the bar on area 1
     EXPECT_NE(headless::RowText(6).find("File Area 1"), std::string::npos);
+    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);  // no argument, no beep
+}
+
+TEST_F(FileEditor, SpaceAfterTheWindowGivesBackTheSamePickerScreen) {
+    WriteList({Area("Here", "C:\\HERE"), Area("Lost files", "C:\\LOST")});
+    MakeAreaDir("HERE");
+    Key(headless::kRight);
+    RunUntilKeysRunOut();
+    // Every cell but the free-space line (the disk is live).
+    auto cells = [] {
+        std::string out;
+        for (int r = 1; r <= 25; ++r) {
+            if (r == 8) continue;
+            for (int c = 1; c <= 80; ++c) {
+                out += static_cast<char>(headless::CharAt(r, c));
+                out += static_cast<char>(headless::AttrAt(r, c));
+            }
+        }
+        return out;
+    };
+    std::string before = cells();
+
+    headless::Reset();
+    fe::shell::ResetPicker();
+    Key(headless::kRight);
+    Type("\r ");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(cells(), before) << headless::Dump();
+    EXPECT_EQ(fe::areas::CurrentArea(), 2);
 }
 
 TEST_F(FileEditor, F10EndsWithTheFarewellLine) {
