@@ -16,7 +16,7 @@ constexpr int kVideoBytes = kScreenRows * kScreenColumns * 2;
 
 // The cell array: byte 2*i is the character (code page 437), byte 2*i+1 its attribute, for the
 // cell of linear index i = (row - 1) * 80 + (col - 1).
-uint8_t* Video();
+uint8_t *Video();
 
 // Hardware cursor, 1-based absolute position; shape as start and end scan lines (0-31). A start
 // line with bit 5 set hides the cursor.
@@ -53,7 +53,7 @@ void RestoreConsole();
 // PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83, Shift-Tab 15,
 // Ctrl-Left 115, Ctrl-Right 116).
 bool KeyReady();
-uint8_t ReadKeyByte();  // waits for a key
+uint8_t ReadKeyByte(); // waits for a key
 
 // Speaker and time.
 void Tone(unsigned hz);
@@ -63,9 +63,9 @@ void Pause(unsigned ms);
 void Bell();
 
 struct ClockReading {
-    int year, month, day, weekday;  // weekday 0 = Sunday
+    int year, month, day, weekday; // weekday 0 = Sunday
     int hour, minute, second, hundredths;
 };
 ClockReading Now();
 
-}  // namespace platform
+} // namespace platform

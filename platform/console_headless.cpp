@@ -18,7 +18,7 @@ std::function<void()> exhaustedHandler;
 uint64_t pausedMillis = 0;
 bool clockFixed = false;
 platform::ClockReading fixedReading{};
-uint64_t fixedMillisAt = 0;  // pausedMillis when the clock was fixed
+uint64_t fixedMillisAt = 0; // pausedMillis when the clock was fixed
 std::vector<headless::ToneEvent> tones;
 bool monochrome = false;
 int bells = 0;
@@ -39,7 +39,7 @@ void KeysExhausted() {
 }
 
 // Calendar arithmetic on a reading, in a time zone of its own (no daylight saving jumps).
-platform::ClockReading AdvancedReading(const platform::ClockReading& r, uint64_t ms) {
+platform::ClockReading AdvancedReading(const platform::ClockReading &r, uint64_t ms) {
     std::tm tm{};
     tm.tm_year = r.year - 1900;
     tm.tm_mon = r.month - 1;
@@ -55,13 +55,11 @@ platform::ClockReading AdvancedReading(const platform::ClockReading& r, uint64_t
             out.tm_hour,        out.tm_min,     out.tm_sec,  static_cast<int>(total % 1000 / 10)};
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
-void ConsoleStart() {
-    SetVideoMode(monochrome ? 7 : 3);
-}
+void ConsoleStart() { SetVideoMode(monochrome ? 7 : 3); }
 
 void ConsoleStop() {}
 void ConsoleFlush() {}
@@ -81,7 +79,8 @@ bool KeyReady() {
 uint8_t ReadKeyByte() {
     if (script.empty()) {
         KeysExhausted();
-        if (script.empty()) return 27;  // the handler returned without keys: leave by Escape
+        if (script.empty())
+            return 27; // the handler returned without keys: leave by Escape
     }
     uint8_t b = script.front();
     script.pop_front();
@@ -93,12 +92,14 @@ void Tone(unsigned hz) { tones.push_back({hz, pausedMillis}); }
 void Silence() { tones.push_back({0, pausedMillis}); }
 void Bell() { ++bells; }
 void Pause(unsigned ms) {
-    if (pauseHandler) pauseHandler(ms);
+    if (pauseHandler)
+        pauseHandler(ms);
     pausedMillis += ms;
 }
 
 ClockReading Now() {
-    if (clockFixed) return AdvancedReading(fixedReading, pausedMillis - fixedMillisAt);
+    if (clockFixed)
+        return AdvancedReading(fixedReading, pausedMillis - fixedMillisAt);
     timeval tv{};
     gettimeofday(&tv, nullptr);
     uint64_t ms = static_cast<uint64_t>(tv.tv_usec / 1000) + pausedMillis;
@@ -109,12 +110,12 @@ ClockReading Now() {
             tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(ms % 1000 / 10)};
 }
 
-}  // namespace platform
+} // namespace platform
 
 namespace headless {
 
 void Reset() {
-    uint8_t* v = platform::Video();
+    uint8_t *v = platform::Video();
     for (int i = 0; i < platform::kVideoBytes; i += 2) {
         v[i] = ' ';
         v[i + 1] = 7;
@@ -131,7 +132,8 @@ void Reset() {
 }
 
 void Keys(std::string_view bytes) {
-    for (char c : bytes) script.push_back(static_cast<uint8_t>(c));
+    for (char c : bytes)
+        script.push_back(static_cast<uint8_t>(c));
 }
 
 void ExtendedKey(uint8_t scan) {
@@ -147,7 +149,7 @@ void OnPause(std::function<void(unsigned ms)> handler) { pauseHandler = std::mov
 
 uint64_t PausedMillis() { return pausedMillis; }
 
-void FixClock(const platform::ClockReading* reading) {
+void FixClock(const platform::ClockReading *reading) {
     clockFixed = reading != nullptr;
     if (clockFixed) {
         fixedReading = *reading;
@@ -155,7 +157,7 @@ void FixClock(const platform::ClockReading* reading) {
     }
 }
 
-const std::vector<ToneEvent>& Tones() { return tones; }
+const std::vector<ToneEvent> &Tones() { return tones; }
 int Bells() { return bells; }
 
 namespace {
@@ -164,7 +166,7 @@ int CellIndex(int row, int col) {
         return -1;
     return ((row - 1) * platform::kScreenColumns + (col - 1)) * 2;
 }
-}  // namespace
+} // namespace
 
 uint8_t CharAt(int row, int col) {
     int i = CellIndex(row, col);
@@ -180,7 +182,8 @@ std::string RowText(int row, int col, int count) {
     std::string out;
     for (int c = col; c < col + count && c <= platform::kScreenColumns; ++c) {
         int i = CellIndex(row, c);
-        if (i < 0) break;
+        if (i < 0)
+            break;
         out += static_cast<char>(platform::Video()[i]);
     }
     return out;
@@ -200,4 +203,4 @@ std::string Dump() {
 
 void SetMonochrome(bool mono) { monochrome = mono; }
 
-}  // namespace headless
+} // namespace headless

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +28,20 @@ bool started = false;
 bool monochrome = false;
 bool tooSmall = false;
 bool forceRedraw = true;
-SCREEN* terminalScreen = nullptr;
+SCREEN *terminalScreen = nullptr;
 uint8_t shown[platform::kVideoBytes];
 int shownCursorRow = -1, shownCursorCol = -1;
-int shownVisibility = -2;  // curs_set value last sent
-int shownStyle = -1;       // DECSCUSR style last sent
+int shownVisibility = -2; // curs_set value last sent
+int shownStyle = -1;      // DECSCUSR style last sent
 bool canStyleCursor = false;
-bool pairsForAll = false;  // 128 colour pairs: every attribute has its own
-std::string pending;       // raw input not decoded yet
-std::deque<uint8_t> keys;  // decoded key bytes
+bool pairsForAll = false; // 128 colour pairs: every attribute has its own
+std::string pending;      // raw input not decoded yet
+std::deque<uint8_t> keys; // decoded key bytes
 bool toneOn = false;
 bool toneRung = false;
 
 // PC colour number -> terminal colour number (the PC puts blue at 1, the terminal red).
-constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Brightness rank of a PC colour, to tell text from highlight on a monochrome terminal.
@@ -66,7 +66,7 @@ void SetupColours() {
 }
 
 // The rendition of a PC text attribute: colour pair and attributes.
-void Rendition(uint8_t attr, attr_t& attrs, short& pair) {
+void Rendition(uint8_t attr, attr_t &attrs, short &pair) {
     int fg = attr & 15, bg = (attr >> 4) & 7;
     attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
     pair = 0;
@@ -76,8 +76,10 @@ void Rendition(uint8_t attr, attr_t& attrs, short& pair) {
         } else if (fg == 0 && bg == 0) {
             attrs |= A_INVIS;
         } else {
-            if (fg & 8) attrs |= A_BOLD;
-            if (fg == 1 || fg == 9) attrs |= A_UNDERLINE;
+            if (fg & 8)
+                attrs |= A_BOLD;
+            if (fg == 1 || fg == 9)
+                attrs |= A_UNDERLINE;
         }
         return;
     }
@@ -85,7 +87,8 @@ void Rendition(uint8_t attr, attr_t& attrs, short& pair) {
         pair = static_cast<short>(1 + bg * 16 + fg);
     } else {
         pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-        if (fg & 8) attrs |= A_BOLD;
+        if (fg & 8)
+            attrs |= A_BOLD;
     }
 }
 
@@ -110,7 +113,8 @@ void ShowTooSmall() {
 
 bool CheckSize() {
     tooSmall = LINES < platform::kScreenRows || COLS < platform::kScreenColumns;
-    if (tooSmall) ShowTooSmall();
+    if (tooSmall)
+        ShowTooSmall();
     return !tooSmall;
 }
 
@@ -121,12 +125,14 @@ void ApplyCursor() {
         curs_set(visibility);
         shownVisibility = visibility;
     }
-    if (visibility == 0 || !canStyleCursor) return;
+    if (visibility == 0 || !canStyleCursor)
+        return;
     // Underline for a thin shape at the bottom, block for anything taller.
     int style = end >= start && end - start <= 2 && start >= 5 ? 4 : 2;
     if (style != shownStyle) {
-        const char* ss = tigetstr(const_cast<char*>("Ss"));
-        if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) putp(tiparm(ss, style));
+        const char *ss = tigetstr(const_cast<char *>("Ss"));
+        if (ss != nullptr && ss != reinterpret_cast<char *>(-1))
+            putp(tiparm(ss, style));
         shownStyle = style;
     }
 }
@@ -136,7 +142,8 @@ void WaitForSize() {
     while (!CheckSize()) {
         wtimeout(stdscr, -1);
         int c = wgetch(stdscr);
-        if (c == ERR && errno != EINTR) break;  // input is gone: nothing left to wait for
+        if (c == ERR && errno != EINTR)
+            break; // input is gone: nothing left to wait for
     }
     forceRedraw = true;
     clearok(stdscr, TRUE);
@@ -145,8 +152,10 @@ void WaitForSize() {
 void Decode(bool moreMayCome) {
     while (!pending.empty()) {
         platform::DecodedKey d = platform::DecodeTerminalKey(pending, moreMayCome);
-        if (d.consumed == 0) return;
-        for (char b : d.bytes) keys.push_back(static_cast<uint8_t>(b));
+        if (d.consumed == 0)
+            return;
+        for (char b : d.bytes)
+            keys.push_back(static_cast<uint8_t>(b));
         pending.erase(0, d.consumed);
     }
 }
@@ -161,7 +170,8 @@ void Pump(bool wait) {
         errno = 0;
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
-            if (!CheckSize()) WaitForSize();
+            if (!CheckSize())
+                WaitForSize();
             platform::ConsoleFlush();
             continue;
         }
@@ -170,10 +180,13 @@ void Pump(bool wait) {
             Decode(true);
             continue;
         }
-        if (c != ERR) continue;  // some other curses code: not a key
+        if (c != ERR)
+            continue; // some other curses code: not a key
         Decode(false);
-        if (!keys.empty() || !wait) return;
-        if (blocking && errno != EINTR) std::raise(SIGHUP);  // the terminal is gone
+        if (!keys.empty() || !wait)
+            return;
+        if (blocking && errno != EINTR)
+            std::raise(SIGHUP); // the terminal is gone
     }
 }
 
@@ -186,16 +199,18 @@ void RingIfSounding() {
 
 void StopAtExit() { platform::ConsoleStop(); }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
 void ConsoleStart() {
-    if (started) return;
+    if (started)
+        return;
     // Wide characters need a UTF-8 character type; numbers and collation stay as they are.
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    const char* noColor = std::getenv("NO_COLOR");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    const char *noColor = std::getenv("NO_COLOR");
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) {
         std::fprintf(stderr, "Cannot use this terminal (TERM=%s).\n",
@@ -206,7 +221,7 @@ void ConsoleStart() {
     static bool firstStart = true;
     if (firstStart) {
         // A fresh screen is blank in light grey on black, as a PC's text screen starts.
-        uint8_t* v = Video();
+        uint8_t *v = Video();
         for (int i = 0; i < kVideoBytes; i += 2) {
             v[i] = ' ';
             v[i + 1] = 7;
@@ -224,22 +239,26 @@ void ConsoleStart() {
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     monochrome = !has_colors() || (noColor != nullptr && noColor[0] != '\0');
-    if (!monochrome) SetupColours();
+    if (!monochrome)
+        SetupColours();
     SetVideoMode(monochrome ? 7 : 3);
-    const char* ss = tigetstr(const_cast<char*>("Ss"));
-    canStyleCursor = ss != nullptr && ss != reinterpret_cast<char*>(-1);
+    const char *ss = tigetstr(const_cast<char *>("Ss"));
+    canStyleCursor = ss != nullptr && ss != reinterpret_cast<char *>(-1);
     forceRedraw = true;
     shownVisibility = -2;
     shownStyle = -1;
-    if (!CheckSize()) WaitForSize();
+    if (!CheckSize())
+        WaitForSize();
 }
 
 void ConsoleStop() {
-    if (!started) return;
+    if (!started)
+        return;
     ConsoleFlush();
     if (shownStyle >= 0) {
-        const char* se = tigetstr(const_cast<char*>("Se"));
-        if (se != nullptr && se != reinterpret_cast<char*>(-1)) putp(se);
+        const char *se = tigetstr(const_cast<char *>("Se"));
+        if (se != nullptr && se != reinterpret_cast<char *>(-1))
+            putp(se);
     }
     curs_set(1);
     endwin();
@@ -248,8 +267,9 @@ void ConsoleStop() {
 }
 
 void ConsoleFlush() {
-    if (!started || tooSmall) return;
-    const uint8_t* v = Video();
+    if (!started || tooSmall)
+        return;
+    const uint8_t *v = Video();
     bool changed = false;
     for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
         if (forceRedraw || v[2 * i] != shown[2 * i] || v[2 * i + 1] != shown[2 * i + 1]) {
@@ -264,7 +284,8 @@ void ConsoleFlush() {
     row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
     col = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
     bool moved = row != shownCursorRow || col != shownCursorCol;
-    if (!changed && !moved && shownVisibility == ((CursorStart() & 0x20) ? 0 : 1)) return;
+    if (!changed && !moved && shownVisibility == ((CursorStart() & 0x20) ? 0 : 1))
+        return;
     ApplyCursor();
     wmove(stdscr, row - 1, col - 1);
     shownCursorRow = row;
@@ -273,18 +294,22 @@ void ConsoleFlush() {
 }
 
 bool KeyReady() {
-    if (!started) return false;
-    if (keys.empty()) Pump(false);
+    if (!started)
+        return false;
+    if (keys.empty())
+        Pump(false);
     return !keys.empty();
 }
 
 uint8_t ReadKeyByte() {
-    if (!started) return 27;
+    if (!started)
+        return 27;
     if (keys.empty()) {
         RingIfSounding();
         Pump(true);
     }
-    if (keys.empty()) return 27;
+    if (keys.empty())
+        return 27;
     uint8_t b = keys.front();
     keys.pop_front();
     return b;
@@ -295,21 +320,25 @@ void Tone(unsigned hz) {
         Silence();
         return;
     }
-    if (!toneOn) toneRung = false;
+    if (!toneOn)
+        toneRung = false;
     toneOn = true;
 }
 
 void Silence() { toneOn = false; }
 
 void Bell() {
-    if (started) beep();
+    if (started)
+        beep();
 }
 
 void Pause(unsigned ms) {
-    if (ms > 0) RingIfSounding();
+    if (ms > 0)
+        RingIfSounding();
     ConsoleFlush();
     timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 ClockReading Now() {
@@ -322,4 +351,4 @@ ClockReading Now() {
             tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(tv.tv_usec / 10000)};
 }
 
-}  // namespace platform
+} // namespace platform

@@ -26,9 +26,29 @@ void Keys(std::string_view bytes);
 void ExtendedKey(uint8_t scan);
 // Named extended keys for readable tests.
 enum Scan : uint8_t {
-    kShiftTab = 15, kF1 = 59, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
-    kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-    kPgDn = 81, kIns = 82, kDel = 83, kCtrlLeft = 115, kCtrlRight = 116
+    kShiftTab = 15,
+    kF1 = 59,
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kF6,
+    kF7,
+    kF8,
+    kF9,
+    kF10,
+    kHome = 71,
+    kUp = 72,
+    kPgUp = 73,
+    kLeft = 75,
+    kRight = 77,
+    kEnd = 79,
+    kDown = 80,
+    kPgDn = 81,
+    kIns = 82,
+    kDel = 83,
+    kCtrlLeft = 115,
+    kCtrlRight = 116
 };
 size_t KeysLeft();
 
@@ -44,14 +64,14 @@ void OnPause(std::function<void(unsigned ms)> handler);
 // Virtual milliseconds taken by Pause since Reset.
 uint64_t PausedMillis();
 // Fixes the clock at a reading (advanced by Pause); pass nothing to go back to the real clock.
-void FixClock(const platform::ClockReading* reading);
+void FixClock(const platform::ClockReading *reading);
 
 // Every Tone (frequency) and Silence (0) since Reset, with the virtual time it happened at.
 struct ToneEvent {
     unsigned hz;
     uint64_t atMillis;
 };
-const std::vector<ToneEvent>& Tones();
+const std::vector<ToneEvent> &Tones();
 // Console bells (character 7 written by ConsoleWrite) since Reset.
 int Bells();
 
@@ -66,4 +86,4 @@ std::string Dump();
 // Selects monochrome (video mode 7) or colour (3) for the next ConsoleStart.
 void SetMonochrome(bool mono);
 
-}  // namespace headless
+} // namespace headless

@@ -19,7 +19,7 @@ namespace platform {
 
 // Tests replace the final exit: the handler gets the exit code and the text the program would
 // have printed ("Runtime error ..." included). It must not return (tests throw).
-using ExitHandler = std::function<void(int code, const std::string& text)>;
+using ExitHandler = std::function<void(int code, const std::string &text)>;
 void OnExit(ExitHandler handler);
 
 // Installs SIGTERM/SIGHUP/SIGINT handlers that restore the terminal before the process dies.
@@ -33,4 +33,4 @@ std::string Cp437ToUtf8(std::string_view bytes);
 char32_t Cp437CodePoint(uint8_t code);
 int UnicodeToCp437(char32_t c);
 
-}  // namespace platform
+} // namespace platform

@@ -9,9 +9,9 @@
 namespace platform {
 
 struct DecodedKey {
-    size_t consumed;    // input bytes used; 0 = an incomplete sequence, wait for more
-    std::string bytes;  // key bytes for the console: a CP437 byte, or 0 and a scan code; may be
-                        // empty for input that is no key of the console (unknown sequences)
+    size_t consumed;   // input bytes used; 0 = an incomplete sequence, wait for more
+    std::string bytes; // key bytes for the console: a CP437 byte, or 0 and a scan code; may be
+                       // empty for input that is no key of the console (unknown sequences)
 };
 
 // Decodes the key at the start of raw terminal input. moreMayCome says whether further bytes
@@ -19,4 +19,4 @@ struct DecodedKey {
 // then taken as it stands.
 DecodedKey DecodeTerminalKey(std::string_view raw, bool moreMayCome);
 
-}  // namespace platform
+} // namespace platform

@@ -13,9 +13,9 @@ uint8_t cursorEnd = 7;
 int videoMode = 3;
 void (*stopHook)() = nullptr;
 
-}  // namespace
+} // namespace
 
-uint8_t* Video() { return cells; }
+uint8_t *Video() { return cells; }
 
 void SetHardwareCursor(int row, int col) {
     cursorRow = row;
@@ -39,7 +39,8 @@ void SetVideoMode(int mode) { videoMode = mode; }
 void RegisterConsoleStop(void (*stop)()) { stopHook = stop; }
 
 void RestoreConsole() {
-    if (stopHook != nullptr) stopHook();
+    if (stopHook != nullptr)
+        stopHook();
 }
 
-}  // namespace platform
+} // namespace platform

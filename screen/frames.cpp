@@ -5,15 +5,15 @@
 
 namespace scr {
 
-const char FrameStyles[31] =
-    "\xC9\xBB\xC8\xBC\xCD\xBA"   // double
-    "\xD5\xB8\xD4\xBE\xCD\xB3"   // double horizontal, single vertical
-    "\xDA\xBF\xC0\xD9\xC4\xB3"   // single
-    "\xB0\xB0\xB0\xB0\xB0\xB0"   // light shade
-    "\xB2\xB2\xB2\xB2\xB2\xB2";  // dark shade
+const char FrameStyles[31] = "\xC9\xBB\xC8\xBC\xCD\xBA"  // double
+                             "\xD5\xB8\xD4\xBE\xCD\xB3"  // double horizontal, single vertical
+                             "\xDA\xBF\xC0\xD9\xC4\xB3"  // single
+                             "\xB0\xB0\xB0\xB0\xB0\xB0"  // light shade
+                             "\xB2\xB2\xB2\xB2\xB2\xB2"; // dark shade
 
-const char* FrameStyle(int style) {
-    if (style < 1 || style > 5) style = 1;
+const char *FrameStyle(int style) {
+    if (style < 1 || style > 5)
+        style = 1;
     return FrameStyles + 6 * (style - 1);
 }
 
@@ -28,12 +28,14 @@ void PutChar(int row, int col, uint8_t attr, char ch) {
     WriteColored(row, col, attr, std::string_view(&ch, 1));
 }
 
-}  // namespace
+} // namespace
 
 void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint8_t fillAttr,
-               const char* style, bool clear, std::string_view caption) {
-    if (height < 2 || width < 2) return;
-    if (style == nullptr) style = FrameStyles;
+               const char *style, bool clear, std::string_view caption) {
+    if (height < 2 || width < 2)
+        return;
+    if (style == nullptr)
+        style = FrameStyles;
     Window previous = CurrentWindow();
     ExtendWindowBelowScreen();
     auto horizontal = static_cast<uint8_t>(style[4]);
@@ -51,14 +53,16 @@ void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint
     PaintChars(bottom, col + 1, 1, width - 2, horizontal, borderAttr);
     PutChar(bottom, right, borderAttr, style[3]);
 
-    if (clear) PaintChars(row + 1, col + 1, height - 2, width - 2, ' ', fillAttr);
+    if (clear)
+        PaintChars(row + 1, col + 1, height - 2, width - 2, ' ', fillAttr);
     if (!caption.empty()) {
         int length = static_cast<int>(caption.size());
         int w = (width - length) / 2;
         int at = w >= 1 ? col + w : col - (length - width) / 2;
         // A caption wider than the screen is cut at the left edge rather than lost.
         if (at < 1) {
-            caption.remove_prefix(static_cast<size_t>(1 - at) < caption.size() ? 1 - at : caption.size());
+            caption.remove_prefix(static_cast<size_t>(1 - at) < caption.size() ? 1 - at
+                                                                               : caption.size());
             at = 1;
         }
         WriteColored(row, at, fillAttr, caption);
@@ -68,12 +72,13 @@ void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint
 }
 
 void FramedBox(int row, int col, int height, int width, uint8_t fillAttr, uint8_t borderAttr,
-               const char* style) {
+               const char *style) {
     DrawFrame(row, col, height, width, borderAttr, fillAttr, style, true, {});
 }
 
 void AlertBox(std::string_view text) {
-    if (text.size() > 80) text = text.substr(0, 80);
+    if (text.size() > 80)
+        text = text.substr(0, 80);
     int n = static_cast<int>(text.size());
     int c = (78 - n) / 2;
     CellBuffer saved{};
@@ -112,20 +117,27 @@ void FileErrorBox(std::string_view text) {
     RestoreBlock(15, 4, 3, 72, saved);
 }
 
-int VerticalMenu(int first, const std::vector<std::string>& items, int itemCol, int firstRow,
+int VerticalMenu(int first, const std::vector<std::string> &items, int itemCol, int firstRow,
                  int barCol, int barWidth, uint8_t itemAttr, uint8_t barAttr) {
     int count = static_cast<int>(items.size());
-    if (count == 0) return 0;
-    for (int i = 1; i <= count; ++i) WriteColored(firstRow + i - 1, itemCol, itemAttr, items[i - 1]);
+    if (count == 0)
+        return 0;
+    for (int i = 1; i <= count; ++i)
+        WriteColored(firstRow + i - 1, itemCol, itemAttr, items[i - 1]);
     // A selection outside the list (0 comes back after an Escape) puts the bar on an end item.
     int current = first < 1 ? 1 : first > count ? count : first;
-    auto paint = [&](uint8_t attr) { PaintAttr(firstRow + current - 1, barCol, 1, barWidth, attr); };
+    auto paint = [&](uint8_t attr) {
+        PaintAttr(firstRow + current - 1, barCol, 1, barWidth, attr);
+    };
     paint(barAttr);
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13) return current;
-        if (key == 27) return 0;
-        if (key == 0) key = ReadKeyByte();
+        if (key == 13)
+            return current;
+        if (key == 27)
+            return 0;
+        if (key == 0)
+            key = ReadKeyByte();
         if (key == 72) {
             paint(itemAttr);
             current = current == 1 ? count : current - 1;
@@ -138,11 +150,12 @@ int VerticalMenu(int first, const std::vector<std::string>& items, int itemCol, 
     }
 }
 
-int MenuBar(int first, const std::vector<std::string>& items,
-            const std::vector<std::string>& descriptions, int barWidth, int startCol, int row,
+int MenuBar(int first, const std::vector<std::string> &items,
+            const std::vector<std::string> &descriptions, int barWidth, int startCol, int row,
             uint8_t itemAttr, uint8_t barAttr, uint8_t descAttr) {
     int count = static_cast<int>(items.size());
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     struct Place {
         int col, page;
     };
@@ -158,8 +171,9 @@ int MenuBar(int first, const std::vector<std::string>& items,
         offset += length + 3;
     }
     auto description = [&](int item) -> std::string_view {
-        return item - 1 < static_cast<int>(descriptions.size()) ? std::string_view(descriptions[item - 1])
-                                                                : std::string_view();
+        return item - 1 < static_cast<int>(descriptions.size())
+                   ? std::string_view(descriptions[item - 1])
+                   : std::string_view();
     };
     int current = first < 1 ? 1 : first > count ? count : first;
     auto itemLength = [&](int item) { return static_cast<int>(items[item - 1].size()); };
@@ -167,20 +181,25 @@ int MenuBar(int first, const std::vector<std::string>& items,
         int shown = places[current - 1].page;
         PaintChars(row, startCol, 1, barWidth, ' ', itemAttr);
         for (int i = 1; i <= count; ++i)
-            if (places[i - 1].page == shown) WriteColored(row, places[i - 1].col, itemAttr, items[i - 1]);
+            if (places[i - 1].page == shown)
+                WriteColored(row, places[i - 1].col, itemAttr, items[i - 1]);
         PaintAttr(row, places[current - 1].col, 1, itemLength(current), barAttr);
         WriteColored(row + 1, startCol, descAttr, description(current));
     };
     auto leave = [&] {
         PaintAttr(row, places[current - 1].col, 1, itemLength(current), itemAttr);
-        PaintChars(row + 1, startCol, 1, static_cast<int>(description(current).size()), ' ', descAttr);
+        PaintChars(row + 1, startCol, 1, static_cast<int>(description(current).size()), ' ',
+                   descAttr);
     };
     draw();
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13) return current;
-        if (key == 27) return 0;
-        if (key == 0) key = ReadKeyByte();
+        if (key == 13)
+            return current;
+        if (key == 27)
+            return 0;
+        if (key == 0)
+            key = ReadKeyByte();
         if (key == 75) {
             leave();
             current = current == 1 ? count : current - 1;
@@ -193,4 +212,4 @@ int MenuBar(int first, const std::vector<std::string>& items,
     }
 }
 
-}  // namespace scr
+} // namespace scr

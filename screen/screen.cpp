@@ -18,7 +18,7 @@ constexpr int kRowBelowScreen = ScreenRows + 1;
 Window window{1, 1, ScreenColumns, ScreenRows};
 uint8_t activePage = 0;
 int columns = ScreenColumns;
-std::string previousLine;  // recalled by ^D and ^F in ConsoleReadLine
+std::string previousLine; // recalled by ^D and ^F in ConsoleReadLine
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -27,13 +27,15 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int Linear(int row, int col) { return (row - 1) * columns + (col - 1); }
 
 void PutCell(int index, uint8_t ch, uint8_t attr) {
-    if (index < 0 || index >= kCells) return;
+    if (index < 0 || index >= kCells)
+        return;
     platform::Video()[2 * index] = ch;
     platform::Video()[2 * index + 1] = attr;
 }
 
 void PutAttr(int index, uint8_t attr) {
-    if (index < 0 || index >= kCells) return;
+    if (index < 0 || index >= kCells)
+        return;
     platform::Video()[2 * index + 1] = attr;
 }
 
@@ -65,7 +67,8 @@ void ScrollWindowUp() {
         }
     }
     if (window.bottom <= ScreenRows) {
-        for (int c = window.left; c <= window.right; ++c) PutCell(Linear(window.bottom, c), ' ', TextAttr);
+        for (int c = window.left; c <= window.right; ++c)
+            PutCell(Linear(window.bottom, c), ' ', TextAttr);
     }
 }
 
@@ -77,7 +80,7 @@ void CursorToCell(int index) {
 int WindowAbsRow(int row) { return window.top + row - 1; }
 int WindowAbsCol(int col) { return window.left + col - 1; }
 
-}  // namespace
+} // namespace
 
 void ExtendWindowBelowScreen() { window = {1, 1, ScreenColumns, kRowBelowScreen}; }
 
@@ -93,7 +96,8 @@ void ScreenInit() {
 
 void WriteAt(int row, int col, uint8_t attr, std::string_view text) {
     int index = Linear(row, col);
-    for (char ch : text) PutCell(index++, static_cast<uint8_t>(ch), attr);
+    for (char ch : text)
+        PutCell(index++, static_cast<uint8_t>(ch), attr);
 }
 
 void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view text) {
@@ -104,18 +108,20 @@ void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view 
 void FillBlock(int row, int col, int rows, int cols, uint8_t attr, uint8_t ch) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
-        for (int c = 0; c < cols; ++c) PutCell(index + c, ch, attr);
+        for (int c = 0; c < cols; ++c)
+            PutCell(index + c, ch, attr);
     }
 }
 
 void FillAttr(int row, int col, int rows, int cols, uint8_t attr) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
-        for (int c = 0; c < cols; ++c) PutAttr(index + c, attr);
+        for (int c = 0; c < cols; ++c)
+            PutAttr(index + c, attr);
     }
 }
 
-void SaveBlock(int row, int col, int rows, int cols, CellBuffer& buffer) {
+void SaveBlock(int row, int col, int rows, int cols, CellBuffer &buffer) {
     size_t at = 0;
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
@@ -126,7 +132,7 @@ void SaveBlock(int row, int col, int rows, int cols, CellBuffer& buffer) {
     }
 }
 
-void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer& buffer) {
+void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer &buffer) {
     size_t at = 0;
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
@@ -175,14 +181,17 @@ void PaintAttr(int row, int col, int rows, int cols, uint8_t attr) {
             PutCell(last, CellChar(last), attr);
         }
     }
-    if (last >= 0 && last < kCells) CursorToCell(last);
+    if (last >= 0 && last < kCells)
+        CursorToCell(last);
 }
 
 void PaintChars(int row, int col, int rows, int count, uint8_t ch, uint8_t attr) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(WindowAbsRow(row + r), WindowAbsCol(col));
-        if (index >= 0 && index < kCells) CursorToCell(index);
-        for (int c = 0; c < count; ++c) PutCell(index + c, ch, attr);
+        if (index >= 0 && index < kCells)
+            CursorToCell(index);
+        for (int c = 0; c < count; ++c)
+            PutCell(index + c, ch, attr);
     }
 }
 
@@ -198,7 +207,7 @@ void WriteLineCentered(int row, uint8_t attr, std::string_view text) {
     WriteColored(row, (columns - static_cast<int>(text.size())) / 2, attr, text);
 }
 
-void SaveRegion(int row, int col, int rows, int cols, ScreenRegion& region) {
+void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region) {
     region[0] = static_cast<uint8_t>(row);
     region[1] = static_cast<uint8_t>(col);
     region[2] = static_cast<uint8_t>(rows);
@@ -213,7 +222,7 @@ void SaveRegion(int row, int col, int rows, int cols, ScreenRegion& region) {
     }
 }
 
-void RestoreRegion(const ScreenRegion& region) {
+void RestoreRegion(const ScreenRegion &region) {
     int row = region[0], col = region[1], rows = region[2], cols = region[3];
     size_t at = 4;
     for (int r = 0; r < rows; ++r) {
@@ -224,8 +233,10 @@ void RestoreRegion(const ScreenRegion& region) {
 
 uint8_t GetKey() {
     uint8_t key = platform::ReadKeyByte();
-    if (key == 0 && platform::KeyReady()) key = static_cast<uint8_t>(platform::ReadKeyByte() + 128);
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    if (key == 0 && platform::KeyReady())
+        key = static_cast<uint8_t>(platform::ReadKeyByte() + 128);
+    if (key >= 'a' && key <= 'z')
+        key = static_cast<uint8_t>(key - 'a' + 'A');
     return key;
 }
 
@@ -243,12 +254,22 @@ void ConsoleWrite(std::string_view text) {
     for (char c : text) {
         auto ch = static_cast<uint8_t>(c);
         switch (ch) {
-        case 7: platform::Bell(); break;
-        case 8: if (col > window.left) --col; break;
-        case 10: lineFeed(); break;
-        case 13: col = window.left; break;
+        case 7:
+            platform::Bell();
+            break;
+        case 8:
+            if (col > window.left)
+                --col;
+            break;
+        case 10:
+            lineFeed();
+            break;
+        case 13:
+            col = window.left;
+            break;
         default:
-            if (row <= ScreenRows) PutCell(Linear(row, col), ch, TextAttr);
+            if (row <= ScreenRows)
+                PutCell(Linear(row, col), ch, TextAttr);
             if (++col > window.right) {
                 col = window.left;
                 lineFeed();
@@ -265,7 +286,8 @@ std::string ConsoleReadLine() {
         ConsoleWrite("\b \b");
     };
     auto recall = [&] {
-        if (line.size() >= previousLine.size() || line.size() >= kMaxLine) return false;
+        if (line.size() >= previousLine.size() || line.size() >= kMaxLine)
+            return false;
         line += previousLine[line.size()];
         ConsoleWrite(std::string_view(&line.back(), 1));
         return true;
@@ -278,21 +300,25 @@ std::string ConsoleReadLine() {
             previousLine = line;
             return line;
         case 8:
-        case 19:  // ^S
-            if (!line.empty()) erase();
+        case 19: // ^S
+            if (!line.empty())
+                erase();
             break;
         case 27:
-        case 1:  // ^A
-            while (!line.empty()) erase();
+        case 1: // ^A
+            while (!line.empty())
+                erase();
             break;
-        case 4:  // ^D
+        case 4: // ^D
             recall();
             break;
-        case 6:  // ^F
-            while (recall()) {}
+        case 6: // ^F
+            while (recall()) {
+            }
             break;
-        case 0:  // an extended key is not part of a line: drop its scan code too
-            if (platform::KeyReady()) platform::ReadKeyByte();
+        case 0: // an extended key is not part of a line: drop its scan code too
+            if (platform::KeyReady())
+                platform::ReadKeyByte();
             break;
         default:
             if (key >= 32 && line.size() < kMaxLine) {
@@ -306,7 +332,8 @@ std::string ConsoleReadLine() {
 void MoveCursor(int col, int row) {
     int absCol = window.left + col - 1;
     int absRow = window.top + row - 1;
-    if (col < 1 || row < 1 || absCol > window.right || absRow > window.bottom) return;
+    if (col < 1 || row < 1 || absCol > window.right || absRow > window.bottom)
+        return;
     platform::SetHardwareCursor(absRow, absCol);
 }
 
@@ -316,7 +343,8 @@ int CursorRow() { return platform::HardwareCursorRow() - window.top + 1; }
 void ClearWindow() {
     int bottom = window.bottom > ScreenRows ? ScreenRows : window.bottom;
     for (int r = window.top; r <= bottom; ++r)
-        for (int c = window.left; c <= window.right; ++c) PutCell(Linear(r, c), ' ', TextAttr);
+        for (int c = window.left; c <= window.right; ++c)
+            PutCell(Linear(r, c), ' ', TextAttr);
     platform::SetHardwareCursor(window.top, window.left);
 }
 
@@ -345,4 +373,4 @@ void Pause(unsigned ms) { platform::Pause(ms); }
 
 Window CurrentWindow() { return window; }
 
-}  // namespace scr
+} // namespace scr

@@ -22,19 +22,19 @@ extern uint8_t TextAttr;
 
 // Direct operations: absolute coordinates, no cursor movement, no scrolling. A text or block
 // that runs past column 80 continues on the next row.
-void ScreenInit();  // starts the console back end; call once before anything else
+void ScreenInit(); // starts the console back end; call once before anything else
 void WriteAt(int row, int col, uint8_t attr, std::string_view text);
 void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view text);
 void FillBlock(int row, int col, int rows, int cols, uint8_t attr, uint8_t ch);
 void FillAttr(int row, int col, int rows, int cols, uint8_t attr);
-void SaveBlock(int row, int col, int rows, int cols, CellBuffer& buffer);
-void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer& buffer);
+void SaveBlock(int row, int col, int rows, int cols, CellBuffer &buffer);
+void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer &buffer);
 void SetCursor(int row, int col);
 void CursorOff();
 void CursorOn();
 
 // Cursor-driven operations.
-int QueryVideoMode();  // 3 or 7
+int QueryVideoMode(); // 3 or 7
 void NormalCursor();
 void HideCursor();
 uint8_t MakeAttr(int fg, int bg);
@@ -42,13 +42,13 @@ void PaintAttr(int row, int col, int rows, int cols, uint8_t attr);
 void PaintChars(int row, int col, int rows, int count, uint8_t ch, uint8_t attr);
 void WriteColored(int row, int col, uint8_t attr, std::string_view text);
 void WriteLineCentered(int row, uint8_t attr, std::string_view text);
-void SaveRegion(int row, int col, int rows, int cols, ScreenRegion& region);
-void RestoreRegion(const ScreenRegion& region);
-uint8_t GetKey();  // extended keys as scan + 128, letters upper-cased
+void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region);
+void RestoreRegion(const ScreenRegion &region);
+uint8_t GetKey(); // extended keys as scan + 128, letters upper-cased
 
 // Console operations, window-relative.
 void ConsoleWrite(std::string_view text);
-std::string ConsoleReadLine();  // at most 126 characters
+std::string ConsoleReadLine(); // at most 126 characters
 void MoveCursor(int col, int row);
 int CursorColumn();
 int CursorRow();
@@ -74,10 +74,30 @@ void ExtendWindowBelowScreen();
 
 // Key codes as GetKey returns them.
 enum Key : uint8_t {
-    KeyEnter = 13, KeyEscape = 27, KeyBackspace = 8, KeyTab = 9,
-    KeyF1 = 187, KeyF2, KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8, KeyF9, KeyF10,
-    KeyHome = 199, KeyUp = 200, KeyPgUp = 201, KeyLeft = 203, KeyRight = 205, KeyEnd = 207,
-    KeyDown = 208, KeyPgDn = 209, KeyIns = 210, KeyDel = 211
+    KeyEnter = 13,
+    KeyEscape = 27,
+    KeyBackspace = 8,
+    KeyTab = 9,
+    KeyF1 = 187,
+    KeyF2,
+    KeyF3,
+    KeyF4,
+    KeyF5,
+    KeyF6,
+    KeyF7,
+    KeyF8,
+    KeyF9,
+    KeyF10,
+    KeyHome = 199,
+    KeyUp = 200,
+    KeyPgUp = 201,
+    KeyLeft = 203,
+    KeyRight = 205,
+    KeyEnd = 207,
+    KeyDown = 208,
+    KeyPgDn = 209,
+    KeyIns = 210,
+    KeyDel = 211
 };
 
-}  // namespace scr
+} // namespace scr

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kItems[] = {"  Apples  ", "  Pears   ", "  Plums   ", "  Cherries"};
+const char *const kItems[] = {"  Apples  ", "  Pears   ", "  Plums   ", "  Cherries"};
 constexpr int kItemCount = 4;
 constexpr int kFirstItemRow = 6;
 constexpr int kItemCol = 10;
@@ -23,16 +23,18 @@ void PaintBar(int item, uint8_t attr) {
     scr::FillAttr(kFirstItemRow + item - 1, kItemCol, 1, 10, attr);
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     scr::ScreenInit();
     scr::FillBlock(1, 1, 25, 80, kFrameAttr, ' ');
-    scr::DrawFrame(1, 1, 25, 80, kFrameAttr, kFrameAttr, scr::FrameStyle(1), true, " Screen probe ");
+    scr::DrawFrame(1, 1, 25, 80, kFrameAttr, kFrameAttr, scr::FrameStyle(1), true,
+                   " Screen probe ");
     scr::WriteAt(3, 4, kFrameAttr,
                  "Box: \xDA\xC4\xC2\xBF \xB3 \xC3\xC5\xB4 \xC0\xC1\xD9  Shades: \xB0\xB1\xB2\xDB  "
                  "Glyphs: \x01\x03\x18\x11\x7F\xE1");
-    for (int i = 0; i < kItemCount; ++i) scr::WriteAt(kFirstItemRow + i, kItemCol, kItemAttr, kItems[i]);
+    for (int i = 0; i < kItemCount; ++i)
+        scr::WriteAt(kFirstItemRow + i, kItemCol, kItemAttr, kItems[i]);
     scr::WriteAt(23, 4, kFrameAttr, "Up/Down move the bar. Every key shows its code. F10 ends.");
     int current = 1;
     PaintBar(current, kBarAttr);
@@ -48,7 +50,8 @@ int main() {
         } else {
             std::snprintf(raw, sizeof raw, "%02X", first);
         }
-        if (key >= 'a' && key <= 'z') key -= 32;
+        if (key >= 'a' && key <= 'z')
+            key -= 32;
         char line[80];
         std::snprintf(line, sizeof line, "Key: GetKey=%d bytes=%s", key, raw);
         scr::FillBlock(20, 4, 1, 60, kFrameAttr, ' ');
@@ -59,7 +62,8 @@ int main() {
                                         : (current == kItemCount ? 1 : current + 1);
             PaintBar(current, kBarAttr);
         }
-        if (key == scr::KeyF10) break;
+        if (key == scr::KeyF10)
+            break;
     }
     platform::EndProgram(0, "Screen probe ended.");
 }

@@ -15,16 +15,18 @@
 namespace {
 
 class ConsoleE2e : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::TmuxAvailable())
+            GTEST_SKIP() << "tmux is not installed";
         char tmpl[] = "/tmp/qlm_e2e_console_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
         session = e2e::TmuxSession();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
     }
     // Starts the probe inside a shell that records the terminal settings before and after it
     // and then reads one line, so that the restored terminal can be tried.
@@ -37,7 +39,7 @@ protected:
         ASSERT_TRUE(session.ok) << session.error;
         ASSERT_TRUE(e2e::WaitForText(session, "F10 ends.")) << e2e::Capture(session);
     }
-    std::string ReadFile(const std::string& name) {
+    std::string ReadFile(const std::string &name) {
         std::ifstream in(dir + "/" + name);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -51,31 +53,32 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
     StartProbe();
     struct Case {
         std::vector<std::string> keys;
-        const char* shown;
+        const char *shown;
     };
     const Case cases[] = {
-        {{"Up"}, "GetKey=200 bytes=00 48"},      {{"Down"}, "GetKey=208 bytes=00 50"},
-        {{"Left"}, "GetKey=203 bytes=00 4B"},    {{"Right"}, "GetKey=205 bytes=00 4D"},
-        {{"Home"}, "GetKey=199 bytes=00 47"},    {{"End"}, "GetKey=207 bytes=00 4F"},
-        {{"PPage"}, "GetKey=201 bytes=00 49"},   {{"NPage"}, "GetKey=209 bytes=00 51"},
-        {{"IC"}, "GetKey=210 bytes=00 52"},      {{"DC"}, "GetKey=211 bytes=00 53"},
-        {{"F1"}, "GetKey=187 bytes=00 3B"},      {{"F5"}, "GetKey=191 bytes=00 3F"},
-        {{"F9"}, "GetKey=195 bytes=00 43"},      {{"BTab"}, "GetKey=143 bytes=00 0F"},
-        {{"C-Left"}, "GetKey=243 bytes=00 73"},  {{"C-Right"}, "GetKey=244 bytes=00 74"},
-        {{"Enter"}, "GetKey=13 bytes=0D"},       {{"BSpace"}, "GetKey=8 bytes=08"},
-        {{"C-h"}, "GetKey=8 bytes=08"},          {{"Escape"}, "GetKey=27 bytes=1B"},
-        {{"C-c"}, "GetKey=3 bytes=03"},          {{"C-s"}, "GetKey=19 bytes=13"},
-        {{"C-q"}, "GetKey=17 bytes=11"},         {{"a"}, "GetKey=65 bytes=61"},
+        {{"Up"}, "GetKey=200 bytes=00 48"},     {{"Down"}, "GetKey=208 bytes=00 50"},
+        {{"Left"}, "GetKey=203 bytes=00 4B"},   {{"Right"}, "GetKey=205 bytes=00 4D"},
+        {{"Home"}, "GetKey=199 bytes=00 47"},   {{"End"}, "GetKey=207 bytes=00 4F"},
+        {{"PPage"}, "GetKey=201 bytes=00 49"},  {{"NPage"}, "GetKey=209 bytes=00 51"},
+        {{"IC"}, "GetKey=210 bytes=00 52"},     {{"DC"}, "GetKey=211 bytes=00 53"},
+        {{"F1"}, "GetKey=187 bytes=00 3B"},     {{"F5"}, "GetKey=191 bytes=00 3F"},
+        {{"F9"}, "GetKey=195 bytes=00 43"},     {{"BTab"}, "GetKey=143 bytes=00 0F"},
+        {{"C-Left"}, "GetKey=243 bytes=00 73"}, {{"C-Right"}, "GetKey=244 bytes=00 74"},
+        {{"Enter"}, "GetKey=13 bytes=0D"},      {{"BSpace"}, "GetKey=8 bytes=08"},
+        {{"C-h"}, "GetKey=8 bytes=08"},         {{"Escape"}, "GetKey=27 bytes=1B"},
+        {{"C-c"}, "GetKey=3 bytes=03"},         {{"C-s"}, "GetKey=19 bytes=13"},
+        {{"C-q"}, "GetKey=17 bytes=11"},        {{"a"}, "GetKey=65 bytes=61"},
         {{"Tab"}, "GetKey=9 bytes=09"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         ASSERT_TRUE(e2e::SendKeys(session, c.keys));
-        EXPECT_TRUE(e2e::WaitForText(session, c.shown, 3000))
-            << c.keys[0] << "\n" << e2e::CaptureRow(session, 20);
+        EXPECT_TRUE(e2e::WaitForText(session, c.shown, 3000)) << c.keys[0] << "\n"
+                                                              << e2e::CaptureRow(session, 20);
     }
     // Typed UTF-8 comes back as code page 437: e acute is 82h.
     ASSERT_TRUE(e2e::SendText(session, "\xC3\xA9"));
-    EXPECT_TRUE(e2e::WaitForText(session, "GetKey=130 bytes=82", 3000)) << e2e::CaptureRow(session, 20);
+    EXPECT_TRUE(e2e::WaitForText(session, "GetKey=130 bytes=82", 3000))
+        << e2e::CaptureRow(session, 20);
 
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0")) << e2e::Capture(session);
@@ -91,7 +94,8 @@ TEST_F(ConsoleE2e, FrameAndHighlightShowAsBoxCharactersAndAttributes) {
     EXPECT_NE(e2e::CaptureRow(session, 25).find("\u255D"), std::string::npos);
     std::string boxes = e2e::CaptureRow(session, 3);
     EXPECT_NE(boxes.find("\u250C\u2500\u252C\u2510 \u2502 \u251C\u253C\u2524 \u2514\u2534\u2518"),
-              std::string::npos) << boxes;
+              std::string::npos)
+        << boxes;
     EXPECT_NE(boxes.find("\u2591\u2592\u2593\u2588"), std::string::npos) << boxes;
     EXPECT_NE(boxes.find("\u263A\u2665\u2191\u25C4\u2302\u00DF"), std::string::npos) << boxes;
 
@@ -101,15 +105,18 @@ TEST_F(ConsoleE2e, FrameAndHighlightShowAsBoxCharactersAndAttributes) {
         std::string line;
         for (int row = 1; std::getline(lines, line); ++row) {
             size_t at = line.find("\x1b[30m\x1b[47m");
-            if (at == std::string::npos) at = line.find("\x1b[30;47m");
-            if (at != std::string::npos) return row;
+            if (at == std::string::npos)
+                at = line.find("\x1b[30;47m");
+            if (at != std::string::npos)
+                return row;
         }
         return 0;
     };
     EXPECT_EQ(barRow(), 6);
     ASSERT_TRUE(e2e::SendKeys(session, {"Down", "Down"}));
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=208"));
-    for (int i = 0; i < 50 && barRow() != 8; ++i) usleep(20000);
+    for (int i = 0; i < 50 && barRow() != 8; ++i)
+        usleep(20000);
     EXPECT_EQ(barRow(), 8) << e2e::Capture(session, true);
     EXPECT_EQ(e2e::Cursor(session), std::make_pair(20, 4));
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
@@ -131,21 +138,23 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterTheProgramEnds) {
 
 TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     struct Case {
-        const char* signal;
-        const char* shown;
+        const char *signal;
+        const char *shown;
     };
     const Case cases[] = {{"-TERM", "probe exit=143"}, {"-HUP", "probe exit=129"}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         StartProbe();
         // The probe is the child of the pane's shell.
         e2e::RunResult child = e2e::Run({"pgrep", "-P", std::to_string(e2e::PanePid(session))});
         ASSERT_EQ(child.code, 0) << c.signal;
         e2e::Run({"kill", c.signal, child.output.substr(0, child.output.find('\n'))});
-        ASSERT_TRUE(e2e::WaitForText(session, c.shown)) << c.signal << "\n" << e2e::Capture(session);
+        ASSERT_TRUE(e2e::WaitForText(session, c.shown)) << c.signal << "\n"
+                                                        << e2e::Capture(session);
         ASSERT_TRUE(e2e::WaitForText(session, "say:")) << c.signal;
         EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt")) << c.signal;
         ASSERT_TRUE(e2e::SendKeys(session, {"q", "Enter"}));
-        EXPECT_TRUE(e2e::WaitForText(session, "heard [q]")) << c.signal << "\n" << e2e::Capture(session);
+        EXPECT_TRUE(e2e::WaitForText(session, "heard [q]")) << c.signal << "\n"
+                                                            << e2e::Capture(session);
     }
 }
 
@@ -157,7 +166,8 @@ TEST_F(ConsoleE2e, MonochromeWithNoColor) {
     size_t bar = screen.find("  Apples  ");
     ASSERT_NE(bar, std::string::npos);
     std::string before = screen.substr(bar > 20 ? bar - 20 : 0, bar > 20 ? 20 : bar);
-    EXPECT_TRUE(before.find("[0;7m") != std::string::npos || before.find("[7m") != std::string::npos)
+    EXPECT_TRUE(before.find("[0;7m") != std::string::npos ||
+                before.find("[7m") != std::string::npos)
         << "the bar shows reversed";
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0"));
@@ -175,4 +185,4 @@ TEST_F(ConsoleE2e, SmallTerminalShowsANoticeUntilResized) {
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0"));
 }
 
-}  // namespace
+} // namespace

@@ -21,11 +21,11 @@ struct Ended {
 };
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         platform::ConsoleStart();
-        platform::OnExit([](int code, const std::string& text) { throw Ended{code, text}; });
+        platform::OnExit([](int code, const std::string &text) { throw Ended{code, text}; });
     }
     void TearDown() override { platform::OnExit(nullptr); }
 };
@@ -64,7 +64,7 @@ TEST_F(ConsoleTest, KeyScriptDeliversBytesInOrder) {
 TEST_F(ConsoleTest, ExhaustedHandlerRunsForAWaitAndForEndlessPolling) {
     int calls = 0;
     headless::OnKeysExhausted([&] { ++calls; });
-    EXPECT_EQ(platform::ReadKeyByte(), 27);  // a handler that returns: Escape
+    EXPECT_EQ(platform::ReadKeyByte(), 27); // a handler that returns: Escape
     EXPECT_EQ(calls, 1);
     int polls = 0;
     while (calls == 1 && polls < 1000000) {
@@ -91,7 +91,7 @@ TEST_F(ConsoleTest, FixedClockAdvancesByPausesAcrossMidnight) {
     EXPECT_EQ(r.year, 2027);
     EXPECT_EQ(r.month, 1);
     EXPECT_EQ(r.day, 1);
-    EXPECT_EQ(r.weekday, 5);  // Friday
+    EXPECT_EQ(r.weekday, 5); // Friday
     EXPECT_EQ(r.hour, 0);
     EXPECT_EQ(r.minute, 0);
     EXPECT_EQ(r.second, 0);
@@ -121,14 +121,14 @@ TEST_F(ConsoleTest, TonesAreLoggedWithTheirVirtualTime) {
 }
 
 TEST_F(ConsoleTest, ReadBack) {
-    uint8_t* v = platform::Video();
+    uint8_t *v = platform::Video();
     v[(2 * 80 + 4) * 2] = 'Q';
     v[(2 * 80 + 4) * 2 + 1] = 0x1E;
     EXPECT_EQ(headless::CharAt(3, 5), 'Q');
     EXPECT_EQ(headless::AttrAt(3, 5), 0x1E);
     EXPECT_EQ(headless::RowText(3, 4, 3), " Q ");
-    EXPECT_EQ(headless::RowText(3, 79, 10), "  ");  // stops at the edge
-    EXPECT_EQ(headless::CharAt(26, 1), 0);           // off the screen
+    EXPECT_EQ(headless::RowText(3, 79, 10), "  "); // stops at the edge
+    EXPECT_EQ(headless::CharAt(26, 1), 0);         // off the screen
     EXPECT_NE(headless::Dump().find(" 3|    Q"), std::string::npos);
 }
 
@@ -142,15 +142,18 @@ TEST_F(ConsoleTest, MonochromeSelectsMode7) {
 }
 
 TEST(Cp437, GlyphTable) {
-    struct Case { uint8_t code; const char* utf8; };
+    struct Case {
+        uint8_t code;
+        const char *utf8;
+    };
     const Case cases[] = {
-        {0x00, " "}, {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
-        {0x11, "\u25C4"}, {0x18, "\u2191"}, {0x1B, "\u2190"}, {'A', "A"}, {0x7F, "\u2302"},
+        {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
+        {0x11, "\u25C4"}, {0x18, "\u2191"}, {0x1B, "\u2190"}, {'A', "A"},       {0x7F, "\u2302"},
         {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xBA, "\u2551"},
         {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
         {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(platform::Cp437ToUtf8(std::string(1, static_cast<char>(c.code))), c.utf8)
             << "code " << int(c.code);
     }
@@ -162,7 +165,7 @@ TEST(Cp437, EveryCodeHasOneGlyphAndMapsBack) {
         EXPECT_NE(u, 0u) << code;
         EXPECT_EQ(platform::UnicodeToCp437(u), code == 0xFF ? 0xFF : code) << code;
     }
-    EXPECT_EQ(platform::UnicodeToCp437(U'\u20AC'), -1);  // euro sign: no code
+    EXPECT_EQ(platform::UnicodeToCp437(U'\u20AC'), -1); // euro sign: no code
     EXPECT_EQ(platform::UnicodeToCp437(U' '), ' ');
 }
 
@@ -170,14 +173,14 @@ TEST_F(ConsoleTest, RuntimeErrorTextAndCode) {
     try {
         platform::RuntimeError(101, "WriteRecord");
         FAIL() << "returned";
-    } catch (const Ended& e) {
+    } catch (const Ended &e) {
         EXPECT_EQ(e.code, 101);
         EXPECT_EQ(e.text, "Runtime error 101 at WriteRecord.");
     }
     try {
         platform::EndProgram(0, "Bye\n");
         FAIL() << "returned";
-    } catch (const Ended& e) {
+    } catch (const Ended &e) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.text, "Bye\n");
     }
@@ -188,25 +191,29 @@ TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string out = std::string(dir) + "/out.txt";
     auto printed = [&] {
-        std::FILE* f = std::fopen(out.c_str(), "rb");
+        std::FILE *f = std::fopen(out.c_str(), "rb");
         std::string text;
-        if (f == nullptr) return text;
+        if (f == nullptr)
+            return text;
         char buf[256];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
         std::fclose(f);
         return text;
     };
     EXPECT_EXIT(
         {
-            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr)
+                std::abort();
             platform::EndProgram(3, "Thanks \xC9\xCD\xBB\nsecond");
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(printed(), "Thanks \u2554\u2550\u2557\nsecond\n");
     EXPECT_EXIT(
         {
-            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr)
+                std::abort();
             platform::RuntimeError(2, "OpenFile");
         },
         ::testing::ExitedWithCode(2), "");
@@ -228,35 +235,76 @@ struct KeyCase {
 TEST(TerminalKeys, SequencesToDosKeys) {
     const KeyCase cases[] = {
         // xterm and kin
-        {"\x1bOP", Ext(59), 3}, {"\x1bOQ", Ext(60), 3}, {"\x1bOR", Ext(61), 3},
-        {"\x1bOS", Ext(62), 3}, {"\x1b[15~", Ext(63), 5}, {"\x1b[17~", Ext(64), 5},
-        {"\x1b[18~", Ext(65), 5}, {"\x1b[19~", Ext(66), 5}, {"\x1b[20~", Ext(67), 5},
-        {"\x1b[21~", Ext(68), 5}, {"\x1b[A", Ext(72), 3}, {"\x1b[B", Ext(80), 3},
-        {"\x1b[C", Ext(77), 3}, {"\x1b[D", Ext(75), 3}, {"\x1bOA", Ext(72), 3},
-        {"\x1bOD", Ext(75), 3}, {"\x1b[H", Ext(71), 3}, {"\x1b[F", Ext(79), 3},
-        {"\x1bOH", Ext(71), 3}, {"\x1bOF", Ext(79), 3}, {"\x1b[1~", Ext(71), 4},
-        {"\x1b[4~", Ext(79), 4}, {"\x1b[7~", Ext(71), 4}, {"\x1b[8~", Ext(79), 4},
-        {"\x1b[2~", Ext(82), 4}, {"\x1b[3~", Ext(83), 4}, {"\x1b[5~", Ext(73), 4},
-        {"\x1b[6~", Ext(81), 4}, {"\x1b[Z", Ext(15), 3},
+        {"\x1bOP", Ext(59), 3},
+        {"\x1bOQ", Ext(60), 3},
+        {"\x1bOR", Ext(61), 3},
+        {"\x1bOS", Ext(62), 3},
+        {"\x1b[15~", Ext(63), 5},
+        {"\x1b[17~", Ext(64), 5},
+        {"\x1b[18~", Ext(65), 5},
+        {"\x1b[19~", Ext(66), 5},
+        {"\x1b[20~", Ext(67), 5},
+        {"\x1b[21~", Ext(68), 5},
+        {"\x1b[A", Ext(72), 3},
+        {"\x1b[B", Ext(80), 3},
+        {"\x1b[C", Ext(77), 3},
+        {"\x1b[D", Ext(75), 3},
+        {"\x1bOA", Ext(72), 3},
+        {"\x1bOD", Ext(75), 3},
+        {"\x1b[H", Ext(71), 3},
+        {"\x1b[F", Ext(79), 3},
+        {"\x1bOH", Ext(71), 3},
+        {"\x1bOF", Ext(79), 3},
+        {"\x1b[1~", Ext(71), 4},
+        {"\x1b[4~", Ext(79), 4},
+        {"\x1b[7~", Ext(71), 4},
+        {"\x1b[8~", Ext(79), 4},
+        {"\x1b[2~", Ext(82), 4},
+        {"\x1b[3~", Ext(83), 4},
+        {"\x1b[5~", Ext(73), 4},
+        {"\x1b[6~", Ext(81), 4},
+        {"\x1b[Z", Ext(15), 3},
         // Ctrl-Left/Right in xterm, with other modifiers, and in rxvt
-        {"\x1b[1;5D", Ext(115), 6}, {"\x1b[1;5C", Ext(116), 6}, {"\x1b[1;2D", Ext(75), 6},
-        {"\x1b[1;7C", Ext(116), 6}, {"\x1bOd", Ext(115), 3}, {"\x1bOc", Ext(116), 3},
+        {"\x1b[1;5D", Ext(115), 6},
+        {"\x1b[1;5C", Ext(116), 6},
+        {"\x1b[1;2D", Ext(75), 6},
+        {"\x1b[1;7C", Ext(116), 6},
+        {"\x1bOd", Ext(115), 3},
+        {"\x1bOc", Ext(116), 3},
         {"\x1b[3;5~", Ext(83), 6},
         // Linux console F1-F5
-        {"\x1b[[A", Ext(59), 4}, {"\x1b[[E", Ext(63), 4},
+        {"\x1b[[A", Ext(59), 4},
+        {"\x1b[[E", Ext(63), 4},
         // plain keys and control characters
-        {"\r", "\r", 1}, {"\x7f", "\x08", 1}, {"\x08", "\x08", 1}, {"\x03", "\x03", 1},
-        {"\x13", "\x13", 1}, {"\x11", "\x11", 1}, {"\t", "\t", 1}, {"a", "a", 1},
-        {"ab", "a", 1}, {"\x1bOM", "\r", 3},
+        {"\r", "\r", 1},
+        {"\x7f", "\x08", 1},
+        {"\x08", "\x08", 1},
+        {"\x03", "\x03", 1},
+        {"\x13", "\x13", 1},
+        {"\x11", "\x11", 1},
+        {"\t", "\t", 1},
+        {"a", "a", 1},
+        {"ab", "a", 1},
+        {"\x1bOM", "\r", 3},
         // Escape followed by something that is no sequence: Escape alone first
-        {"\x1bx", "\x1b", 1}, {"\x1b\x1b", "\x1b", 1},
+        {"\x1bx", "\x1b", 1},
+        {"\x1b\x1b", "\x1b", 1},
         // typed UTF-8 back to code page 437
-        {"\xc3\xa9", "\x82", 2}, {"\xc3\x87", "\x80", 2}, {"\xe2\x95\x94", "\xc9", 3},
-        {"\xc2\xa3", "\x9c", 2}, {"\xe2\x82\xac", "", 3}, {"\xf0\x9f\x98\x80", "", 4},
+        {"\xc3\xa9", "\x82", 2},
+        {"\xc3\x87", "\x80", 2},
+        {"\xe2\x95\x94", "\xc9", 3},
+        {"\xc2\xa3", "\x9c", 2},
+        {"\xe2\x82\xac", "", 3},
+        {"\xf0\x9f\x98\x80", "", 4},
         // unknown or broken input is dropped, never passed on as keys
-        {"\x1b[99~", "", 5}, {"\x1b[1;5X", "", 6}, {"\x80", "", 1}, {"\xc3" "A", "", 1},
+        {"\x1b[99~", "", 5},
+        {"\x1b[1;5X", "", 6},
+        {"\x80", "", 1},
+        {"\xc3"
+         "A",
+         "", 1},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, true);
         EXPECT_EQ(d.bytes, c.bytes) << testing::PrintToString(c.raw);
         EXPECT_EQ(d.consumed, c.consumed) << testing::PrintToString(c.raw);
@@ -266,13 +314,13 @@ TEST(TerminalKeys, SequencesToDosKeys) {
 TEST(TerminalKeys, IncompleteSequencesWaitThenStandAsTheyAre) {
     struct Case {
         std::string raw;
-        std::string afterDelay;  // what the bytes give once nothing more comes
+        std::string afterDelay; // what the bytes give once nothing more comes
     };
     const Case cases[] = {
-        {"\x1b", "\x1b"}, {"\x1bO", "\x1b"}, {"\x1b[", ""}, {"\x1b[1;5", ""},
-        {"\x1b[21", ""}, {"\xe2\x95", ""}, {"\x1b[[", ""},
+        {"\x1b", "\x1b"}, {"\x1bO", "\x1b"}, {"\x1b[", ""},  {"\x1b[1;5", ""},
+        {"\x1b[21", ""},  {"\xe2\x95", ""},  {"\x1b[[", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_EQ(platform::DecodeTerminalKey(c.raw, true).consumed, 0u)
             << testing::PrintToString(c.raw);
         platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, false);
@@ -281,4 +329,4 @@ TEST(TerminalKeys, IncompleteSequencesWaitThenStandAsTheyAre) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ struct KeysUsedUp : std::runtime_error {
 };
 
 class FramesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         headless::OnKeysExhausted([] { throw KeysUsedUp(); });
@@ -23,9 +23,12 @@ protected:
     // Fills the screen with a pattern, so boxes can be checked to give it back.
     void Pattern() {
         for (int r = 1; r <= 25; ++r)
-            scr::WriteAt(r, 1, static_cast<uint8_t>(r), std::string(80, static_cast<char>('a' + r % 26)));
+            scr::WriteAt(r, 1, static_cast<uint8_t>(r),
+                         std::string(80, static_cast<char>('a' + r % 26)));
     }
-    std::string Snapshot() { return std::string(reinterpret_cast<char*>(platform::Video()), 4000); }
+    std::string Snapshot() {
+        return std::string(reinterpret_cast<char *>(platform::Video()), 4000);
+    }
 };
 
 TEST_F(FramesTest, FrameStyleTable) {
@@ -46,8 +49,8 @@ TEST_F(FramesTest, DrawFrameLinesSidesAndFill) {
     EXPECT_EQ(headless::AttrAt(3, 5), 0x1E);
     EXPECT_EQ(headless::AttrAt(6, 7), 0x1E);
     EXPECT_EQ(headless::AttrAt(4, 6), 0x70);
-    EXPECT_EQ(headless::CharAt(3, 4), 'd');  // left of the frame untouched
-    EXPECT_EQ(headless::CharAt(7, 5), 'h');  // below untouched
+    EXPECT_EQ(headless::CharAt(3, 4), 'd'); // left of the frame untouched
+    EXPECT_EQ(headless::CharAt(7, 5), 'h'); // below untouched
     EXPECT_EQ(scr::CursorRow(), 1);
     EXPECT_EQ(scr::CursorColumn(), 1);
 }
@@ -55,7 +58,8 @@ TEST_F(FramesTest, DrawFrameLinesSidesAndFill) {
 TEST_F(FramesTest, DrawFrameWithoutClearKeepsTheInside) {
     Pattern();
     scr::DrawFrame(3, 5, 4, 6, 0x1E, 0x70, scr::FrameStyle(3), false, "");
-    EXPECT_EQ(headless::RowText(4, 5, 6), "\xB3" "eeee\xB3");
+    EXPECT_EQ(headless::RowText(4, 5, 6), "\xB3"
+                                          "eeee\xB3");
     EXPECT_EQ(headless::AttrAt(4, 6), 4);
 }
 
@@ -72,16 +76,21 @@ TEST_F(FramesTest, DrawFrameDegenerateSizes) {
 }
 
 TEST_F(FramesTest, CaptionPlacement) {
-    struct Case { int width; std::string caption; int col, expectedStart; };
-    const Case cases[] = {
-        {20, "Title", 10, 17},           // (20 - 5) div 2 = 7
-        {10, "CaptionTooLong", 20, 18},  // longer than the frame: starts to its left
-        {10, "NineChars", 20, 20},       // w = 0: at col - (9 - 10) div 2
+    struct Case {
+        int width;
+        std::string caption;
+        int col, expectedStart;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {20, "Title", 10, 17},          // (20 - 5) div 2 = 7
+        {10, "CaptionTooLong", 20, 18}, // longer than the frame: starts to its left
+        {10, "NineChars", 20, 20},      // w = 0: at col - (9 - 10) div 2
+    };
+    for (const auto &c : cases) {
         headless::Reset();
         scr::DrawFrame(2, c.col, 3, c.width, 0x1E, 0x4F, scr::FrameStyle(1), true, c.caption);
-        EXPECT_EQ(headless::RowText(2, c.expectedStart, static_cast<int>(c.caption.size())), c.caption)
+        EXPECT_EQ(headless::RowText(2, c.expectedStart, static_cast<int>(c.caption.size())),
+                  c.caption)
             << c.caption;
         EXPECT_EQ(headless::AttrAt(2, c.expectedStart), 0x4F) << c.caption;
     }
@@ -103,20 +112,21 @@ TEST_F(FramesTest, AlertBoxGeometryTonesAndRestore) {
     Pattern();
     const std::string before = Snapshot();
     const std::string text(49, 'T');
-    std::vector<std::string> rows;  // rows 10-12 as shown during the first pause
+    std::vector<std::string> rows; // rows 10-12 as shown during the first pause
     headless::OnPause([&](unsigned) {
         if (rows.empty())
-            for (int r = 10; r <= 12; ++r) rows.push_back(headless::RowText(r));
+            for (int r = 10; r <= 12; ++r)
+                rows.push_back(headless::RowText(r));
     });
     scr::AlertBox(text);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].substr(12, 3), "k\xC9\xCD");  // box from column 14
-    EXPECT_EQ(rows[0].substr(64, 3), "\xCD\xBBk");  // to column 66
-    EXPECT_EQ(rows[1].substr(13, 4), "\xBA TT");     // text from column 16
+    EXPECT_EQ(rows[0].substr(12, 3), "k\xC9\xCD"); // box from column 14
+    EXPECT_EQ(rows[0].substr(64, 3), "\xCD\xBBk"); // to column 66
+    EXPECT_EQ(rows[1].substr(13, 4), "\xBA TT");   // text from column 16
     EXPECT_EQ(rows[1].substr(63, 3), "T \xBA");
     EXPECT_EQ(rows[2][65], '\xBC');
     EXPECT_EQ(Snapshot(), before);
-    const auto& tones = headless::Tones();
+    const auto &tones = headless::Tones();
     ASSERT_EQ(tones.size(), 4u);
     const unsigned hz[] = {2500, 3500, 2000, 0};
     const uint64_t at[] = {0, 100, 200, 300};
@@ -133,12 +143,14 @@ TEST_F(FramesTest, NoticeAndFileErrorBoxesRestoreAndTime) {
     std::string shown;
     uint8_t textAttr = 0;
     headless::OnPause([&](unsigned) {
-        if (shown.empty()) shown = headless::RowText(11);
-        if (textAttr == 0) textAttr = headless::AttrAt(11, 32);
+        if (shown.empty())
+            shown = headless::RowText(11);
+        if (textAttr == 0)
+            textAttr = headless::AttrAt(11, 32);
     });
     scr::NoticeBox("Number not valid!");
     EXPECT_EQ(shown.substr(0, 2), "\xBA ");
-    EXPECT_EQ(shown.substr(31, 17), "Number not valid!");  // centred: from column 32
+    EXPECT_EQ(shown.substr(31, 17), "Number not valid!"); // centred: from column 32
     EXPECT_EQ(shown[79], '\xBA');
     EXPECT_EQ(textAttr, 0x21);
     EXPECT_EQ(Snapshot(), before);
@@ -153,7 +165,7 @@ TEST_F(FramesTest, NoticeAndFileErrorBoxesRestoreAndTime) {
     scr::FileErrorBox("Cannot open file");
     EXPECT_EQ(errorRow.substr(3, 1), "\xBA");
     EXPECT_EQ(errorRow.substr(74, 1), "\xBA");
-    EXPECT_EQ(errorRow.substr(31, 16), "Cannot open file");  // centred in 5-75: column 32
+    EXPECT_EQ(errorRow.substr(31, 16), "Cannot open file"); // centred in 5-75: column 32
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(headless::Tones().size(), 2u);
     EXPECT_EQ(headless::PausedMillis(), 5250u);
@@ -165,7 +177,7 @@ TEST_F(FramesTest, NoticeAndFileErrorBoxesRestoreAndTime) {
 const std::vector<std::string> kFour = {"First", "Second", "Third", "Fourth"};
 
 struct MenuCase {
-    const char* name;
+    const char *name;
     int first;
     std::string keys;
     int result;
@@ -183,7 +195,7 @@ TEST_F(FramesTest, VerticalMenuKeys) {
         {"selection 0 starts on item 1", 0, "\r", 1},
         {"selection 0 then up", 0, std::string("\0H\r", 3), 4},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         headless::Reset();
         headless::Keys(c.keys);
         EXPECT_EQ(scr::VerticalMenu(c.first, kFour, 10, 5, 8, 12, 0x1F, 0x70), c.result) << c.name;
@@ -196,7 +208,7 @@ TEST_F(FramesTest, VerticalMenuBarFollowsTheSelection) {
     ASSERT_EQ(scr::VerticalMenu(1, kFour, 10, 5, 8, 12, 0x1F, 0x70), 2);
     EXPECT_EQ(headless::RowText(6, 10, 6), "Second");
     for (int col = 8; col < 20; ++col) {
-        EXPECT_EQ(headless::AttrAt(5, col), 0x1F) << col;  // the bar left in the item colour
+        EXPECT_EQ(headless::AttrAt(5, col), 0x1F) << col; // the bar left in the item colour
         EXPECT_EQ(headless::AttrAt(6, col), 0x70) << col;
     }
     EXPECT_EQ(headless::AttrAt(6, 20), 7);
@@ -205,11 +217,12 @@ TEST_F(FramesTest, VerticalMenuBarFollowsTheSelection) {
 // ---- MenuBar ----
 
 const std::vector<std::string> kSeven = {"ListFiles", "ExtractAl", "Single", "Create",
-                                         "ViewTx", "Delete", "QuitArc"};
-const std::vector<std::string> kSevenDesc = {"List every member", "Extract all", "Extract one",
-                                             "Make an archive", "Read a text", "Erase", "Leave"};
+                                         "ViewTx",    "Delete",    "QuitArc"};
+const std::vector<std::string> kSevenDesc = {
+    "List every member", "Extract all", "Extract one", "Make an archive",
+    "Read a text",       "Erase",       "Leave"};
 
-int FindText(int row, const std::string& text) {
+int FindText(int row, const std::string &text) {
     std::string line = headless::RowText(row);
     auto at = line.find(text);
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
@@ -219,7 +232,8 @@ TEST_F(FramesTest, MenuBarLayoutOnOnePage) {
     headless::Keys("\r");
     ASSERT_EQ(scr::MenuBar(1, kSeven, kSevenDesc, 76, 3, 20, 0x1F, 0x70, 0x0E), 1);
     const int cols[] = {3, 15, 27, 36, 45, 54, 63};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(FindText(20, kSeven[i]), cols[i]) << kSeven[i];
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(FindText(20, kSeven[i]), cols[i]) << kSeven[i];
     EXPECT_EQ(headless::AttrAt(20, 3), 0x70);
     EXPECT_EQ(headless::AttrAt(20, 12), 0x1F);
     EXPECT_EQ(headless::RowText(21, 3, 17), "List every member");
@@ -234,7 +248,7 @@ TEST_F(FramesTest, MenuBarPaging) {
     EXPECT_EQ(FindText(20, "QuitArc"), 3);
     EXPECT_EQ(FindText(20, "ListFiles"), 0);
     EXPECT_EQ(headless::AttrAt(20, 3), 0x70);
-    EXPECT_EQ(headless::RowText(21, 3, 12), "Leave       ");  // the longer description was blanked
+    EXPECT_EQ(headless::RowText(21, 3, 12), "Leave       "); // the longer description was blanked
 
     const MenuCase cases[] = {
         {"right from the last returns to item 1", 7, std::string("\0M\r", 3), 1},
@@ -246,7 +260,7 @@ TEST_F(FramesTest, MenuBarPaging) {
         {"other keys ignored", 4, std::string("\0x\r", 3), 4},
         {"selection 0 starts on item 1", 0, "\r", 1},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         headless::Reset();
         headless::Keys(c.keys);
         EXPECT_EQ(scr::MenuBar(c.first, kSeven, kSevenDesc, 60, 3, 20, 0x1F, 0x70, 0x0E), c.result)
@@ -259,4 +273,4 @@ TEST_F(FramesTest, MenuBarPaging) {
     EXPECT_EQ(FindText(20, "QuitArc"), 0);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ struct KeysUsedUp : std::runtime_error {
 };
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Reset();
         headless::OnKeysExhausted([] { throw KeysUsedUp(); });
@@ -61,13 +61,16 @@ TEST_F(ScreenTest, WriteCenteredStartColumns) {
     const CenterCase cases[] = {
         {1, 80, 80, 1}, {1, 80, 10, 36}, {1, 80, 9, 36}, {5, 75, 4, 38}, {1, 80, 81, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         headless::Reset();
         std::string text(c.length, 'x');
         scr::WriteCentered(12, c.left, c.right, 0x0F, text);
         int first = 0;
         for (int col = 1; col <= 80; ++col)
-            if (headless::CharAt(12, col) == 'x') { first = col; break; }
+            if (headless::CharAt(12, col) == 'x') {
+                first = col;
+                break;
+            }
         if (c.startCol >= 1)
             EXPECT_EQ(first, c.startCol) << c.left << "-" << c.right << " length " << c.length;
         else
@@ -88,21 +91,24 @@ TEST_F(ScreenTest, WriteLineCenteredStartsOneColumnLeftOfWriteCentered) {
 TEST_F(ScreenTest, SaveAndRestoreBlockGiveBackCellsAndAttributes) {
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c)
-            scr::WriteAt(r, c, static_cast<uint8_t>(r * 3 + c), std::string(1, static_cast<char>(r + c)));
+            scr::WriteAt(r, c, static_cast<uint8_t>(r * 3 + c),
+                         std::string(1, static_cast<char>(r + c)));
     scr::CellBuffer whole{};
     scr::SaveBlock(1, 1, 25, 80, whole);
     scr::CellBuffer part{};
-    scr::SaveBlock(8, 70, 4, 20, part);  // runs past column 80 onto the next rows
+    scr::SaveBlock(8, 70, 4, 20, part); // runs past column 80 onto the next rows
     uint8_t before[4000];
-    for (int i = 0; i < 4000; ++i) before[i] = platform::Video()[i];
+    for (int i = 0; i < 4000; ++i)
+        before[i] = platform::Video()[i];
 
     scr::FillBlock(1, 1, 25, 80, 0x4F, '*');
     scr::RestoreBlock(8, 70, 4, 20, part);
     EXPECT_EQ(headless::CharAt(9, 70), before[((8 * 80) + 69) * 2]);
     EXPECT_EQ(headless::CharAt(9, 9), before[((8 * 80) + 8) * 2]);
-    EXPECT_EQ(headless::CharAt(9, 10), '*');  // past the saved cells
+    EXPECT_EQ(headless::CharAt(9, 10), '*'); // past the saved cells
     scr::RestoreBlock(1, 1, 25, 80, whole);
-    for (int i = 0; i < 4000; ++i) ASSERT_EQ(platform::Video()[i], before[i]) << "byte " << i;
+    for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(platform::Video()[i], before[i]) << "byte " << i;
 }
 
 TEST_F(ScreenTest, SaveAndRestoreRegionKeepTheirPlace) {
@@ -137,9 +143,13 @@ TEST_F(ScreenTest, FillAttrKeepsCharactersAndPaintAttrMovesTheCursor) {
 }
 
 TEST_F(ScreenTest, MakeAttrTable) {
-    struct Case { int fg, bg; uint8_t attr; };
+    struct Case {
+        int fg, bg;
+        uint8_t attr;
+    };
     const Case cases[] = {{4, 15, 0x74}, {15, 0, 0x0F}, {14, 1, 0x1E}, {0, 7, 0x70}, {15, 8, 0x0F}};
-    for (const auto& c : cases) EXPECT_EQ(scr::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;
+    for (const auto &c : cases)
+        EXPECT_EQ(scr::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;
 }
 
 TEST_F(ScreenTest, CursorShapes) {
@@ -167,19 +177,31 @@ TEST_F(ScreenTest, CursorShapes) {
 }
 
 TEST_F(ScreenTest, GetKeyFoldsExtendedKeysAndUpperCases) {
-    struct Case { std::string bytes; uint8_t key; };
-    const Case cases[] = {
-        {"a", 'A'}, {"z", 'Z'}, {"A", 'A'}, {"1", '1'}, {"\x1B", 27}, {"\r", 13},
-        {std::string("\0D", 2), scr::KeyF10}, {std::string("\0;", 2), scr::KeyF1},
-        {std::string("\0H", 2), scr::KeyUp}, {std::string("\0Q", 2), scr::KeyPgDn},
-        {std::string("\0\x0F", 2), 143}, {std::string("\0\x73", 2), 243}, {"\xE1", 0xE1},
+    struct Case {
+        std::string bytes;
+        uint8_t key;
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"a", 'A'},
+        {"z", 'Z'},
+        {"A", 'A'},
+        {"1", '1'},
+        {"\x1B", 27},
+        {"\r", 13},
+        {std::string("\0D", 2), scr::KeyF10},
+        {std::string("\0;", 2), scr::KeyF1},
+        {std::string("\0H", 2), scr::KeyUp},
+        {std::string("\0Q", 2), scr::KeyPgDn},
+        {std::string("\0\x0F", 2), 143},
+        {std::string("\0\x73", 2), 243},
+        {"\xE1", 0xE1},
+    };
+    for (const auto &c : cases) {
         headless::Keys(c.bytes);
         EXPECT_EQ(scr::GetKey(), c.key) << "bytes " << c.bytes.size();
         EXPECT_EQ(headless::KeysLeft(), 0u);
     }
-    headless::Keys(std::string(1, '\0'));  // a lone 0 byte stays 0
+    headless::Keys(std::string(1, '\0')); // a lone 0 byte stays 0
     EXPECT_EQ(scr::GetKey(), 0);
 }
 
@@ -193,7 +215,7 @@ TEST_F(ScreenTest, WaitingAfterTheScriptFails) {
 TEST_F(ScreenTest, ConsoleWriteWrapsAndScrollsInsideTheWindow) {
     scr::WriteAt(4, 1, 0x07, "outside-left");
     scr::WriteAt(9, 30, 0x07, "below");
-    scr::SetWindow(21, 5, 30, 8);  // 10 columns, 4 rows
+    scr::SetWindow(21, 5, 30, 8); // 10 columns, 4 rows
     scr::TextAttr = 0x1F;
     scr::ClearWindow();
     scr::ConsoleWrite("0123456789abc");
@@ -218,9 +240,9 @@ TEST_F(ScreenTest, ConsoleControlCharacters) {
     EXPECT_EQ(headless::RowText(3, 10, 3), "aXc");
     scr::ConsoleWrite("\rY");
     EXPECT_EQ(headless::CharAt(3, 1), 'Y');
-    scr::ConsoleWrite("\b\b\bZ");  // not past the left edge
+    scr::ConsoleWrite("\b\b\bZ"); // not past the left edge
     EXPECT_EQ(headless::CharAt(3, 1), 'Z');
-    scr::ConsoleWrite("\nQ");  // line feed keeps the column
+    scr::ConsoleWrite("\nQ"); // line feed keeps the column
     EXPECT_EQ(headless::CharAt(4, 2), 'Q');
     scr::ConsoleWrite("\a");
     EXPECT_EQ(headless::Bells(), 1);
@@ -242,12 +264,12 @@ TEST_F(ScreenTest, MoveCursorOutsideTheWindowIsIgnored) {
     EXPECT_EQ(platform::HardwareCursorRow(), 7);
     EXPECT_EQ(platform::HardwareCursorColumn(), 15);
     const int outside[][2] = {{0, 1}, {1, 0}, {31, 1}, {1, 11}};
-    for (const auto& p : outside) {
+    for (const auto &p : outside) {
         scr::MoveCursor(p[0], p[1]);
         EXPECT_EQ(scr::CursorColumn(), 5);
         EXPECT_EQ(scr::CursorRow(), 2);
     }
-    scr::SetWindow(1, 1, 81, 25);  // not a window of this screen: ignored
+    scr::SetWindow(1, 1, 81, 25); // not a window of this screen: ignored
     EXPECT_EQ(scr::CurrentWindow().right, 40);
 }
 
@@ -263,7 +285,7 @@ TEST_F(ScreenTest, ForegroundAndBackground) {
 // ---- Line input ----
 
 struct LineCase {
-    const char* name;
+    const char *name;
     std::string keys;
     std::string line;
 };
@@ -275,13 +297,16 @@ TEST_F(ScreenTest, ConsoleReadLineEditing) {
         {"ctrl-s", "abc\x13\x13x\r", "ax"},
         {"backspace on empty", "\b\bok\r", "ok"},
         {"escape", "wrong\x1bright\r", "right"},
-        {"ctrl-a", "wrong\x01" "fine\r", "fine"},
+        {"ctrl-a",
+         "wrong\x01"
+         "fine\r",
+         "fine"},
         {"control ignored", "a\x02\x05\tb\r", "ab"},
         {"extended key dropped", std::string("a\0Kb\r", 5), "ab"},
         {"high characters kept", "\x82t\xE9\r", "\x82t\xE9"},
         {"empty", "\r", ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         headless::Reset();
         scr::ScreenInit();
         scr::MoveCursor(5, 10);
@@ -308,7 +333,7 @@ TEST_F(ScreenTest, ConsoleReadLineRecallsThePreviousLine) {
         {"all the rest", "a\x06\r", "abcdef"},
         {"nothing beyond the end", "\x06\x04\x04\r", "abcdef"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         headless::Keys(c.keys);
         EXPECT_EQ(scr::ConsoleReadLine(), c.line) << c.name;
         // Each line read becomes the line to recall.
@@ -325,4 +350,4 @@ TEST_F(ScreenTest, ConsoleReadLineEraseReachesTheScreen) {
     EXPECT_EQ(headless::RowText(2, 1, 4), "a   ");
 }
 
-}  // namespace
+} // namespace
