@@ -224,3 +224,50 @@ TEST_F(FileEditor, EscapeInTheMenuDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Damaged lists and random keys: the program never crashes and never ends with an error, and the
+// list stays a list of whole records or the bytes it was.
+TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
+    using H = headless::Scan;
+    const std::vector<std::string> keys = {
+        std::string("\0", 1) + char(H::kUp),    std::string("\0", 1) + char(H::kDown),
+        std::string("\0", 1) + char(H::kLeft),  std::string("\0", 1) + char(H::kRight),
+        std::string("\0", 1) + char(H::kF1),    std::string("\0", 1) + char(H::kF2),
+        std::string("\0", 1) + char(H::kF3),    std::string("\0", 1) + char(H::kF4),
+        std::string("\0", 1) + char(H::kF10),   "\r", " ", "\x1b", "1", "2", "9", "-1", "300",
+        "x", "C:\\R", "\\", "$FF"};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int run = 0; run < 150; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        headless::Reset();
+        fe::shell::ResetPicker();
+        std::vector<uint8_t> bytes(next() % (76 * 8 + 40));
+        for (auto& b : bytes) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 40);
+        WriteBytes(ListFile(), bytes);
+        std::string script;
+        int n = 5 + next() % 40;
+        for (int k = 0; k < n; ++k) script += keys[next() % keys.size()];
+        headless::Keys(script);
+        for (int k = 0; k < 8; ++k) headless::Keys("\r\x1b");  // out of any dialog
+        for (int k = 0; k < 4; ++k) Key(headless::kF10);
+        try {
+            fe::shell::RunFileEditor(1, nullptr);
+        } catch (const ProgramEnded& e) {
+            EXPECT_EQ(e.code, 0) << e.text;
+        } catch (const KeysUsedUp&) {
+        }
+        fe::areas::CloseAreaList();
+        if (std::filesystem::exists(ListFile())) {
+            auto after = ReadBytes(ListFile());
+            EXPECT_TRUE(after == bytes || after.size() % 76 == 0);
+        }
+    }
+}
+
+}  // namespace
