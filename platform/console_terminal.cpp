@@ -170,8 +170,11 @@ void Pump(bool wait) {
         errno = 0;
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
+            // Whatever the new size, the whole screen is drawn again.
             if (!CheckSize())
                 WaitForSize();
+            forceRedraw = true;
+            clearok(stdscr, TRUE);
             platform::ConsoleFlush();
             continue;
         }

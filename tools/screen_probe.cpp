@@ -1,6 +1,7 @@
 // screen_probe: a small program on the terminal back end for checking a terminal by eye or from
 // the end-to-end tests. Shows a double frame with a caption, code page 437 box characters, a
-// highlight bar that Up and Down move, and the code of every key pressed. F10 ends it.
+// highlight bar that Up and Down move, and the code of every key pressed; F2 sounds a tone and
+// F3 a click. F10 ends it.
 #include <cstdio>
 #include <string>
 
@@ -35,6 +36,7 @@ int main() {
                  "Glyphs: \x01\x03\x18\x11\x7F\xE1");
     for (int i = 0; i < kItemCount; ++i)
         scr::WriteAt(kFirstItemRow + i, kItemCol, kItemAttr, kItems[i]);
+    scr::WriteAt(22, 4, kFrameAttr, "F2 sounds a tone (the bell), F3 a click (silent).");
     scr::WriteAt(23, 4, kFrameAttr, "Up/Down move the bar. Every key shows its code. F10 ends.");
     int current = 1;
     PaintBar(current, kBarAttr);
@@ -61,6 +63,14 @@ int main() {
             current = key == scr::KeyUp ? (current == 1 ? kItemCount : current - 1)
                                         : (current == kItemCount ? 1 : current + 1);
             PaintBar(current, kBarAttr);
+        }
+        if (key == scr::KeyF2) {
+            scr::Tone(440);
+            scr::Pause(150);
+            scr::Silence();
+        } else if (key == scr::KeyF3) {
+            scr::Tone(1000);
+            scr::Silence();
         }
         if (key == scr::KeyF10)
             break;

@@ -158,6 +158,29 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     }
 }
 
+TEST_F(ConsoleE2e, ALastingToneRingsTheBellAndAClickDoesNot) {
+    StartProbe();
+    auto bell = [&] {
+        e2e::RunResult r = e2e::Run({"tmux", "-L", session.socket, "-f", session.config,
+                                     "display-message", "-p", "-t", "e2e", "#{window_bell_flag}"});
+        return r.output.rfind("1", 0) == 0;
+    };
+    ASSERT_FALSE(bell());
+    ASSERT_TRUE(e2e::SendKeys(session, {"F3"}));
+    ASSERT_TRUE(e2e::WaitForText(session, "GetKey=189"));
+    usleep(200000);
+    EXPECT_FALSE(bell()) << "a click is silent";
+    ASSERT_TRUE(e2e::SendKeys(session, {"F2"}));
+    ASSERT_TRUE(e2e::WaitForText(session, "GetKey=188"));
+    bool rang = false;
+    for (int i = 0; i < 50 && !rang; ++i) {
+        rang = bell();
+        usleep(20000);
+    }
+    EXPECT_TRUE(rang) << "a tone that lasts rings the bell";
+    ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
+}
+
 TEST_F(ConsoleE2e, MonochromeWithNoColor) {
     StartProbe({{"NO_COLOR", "1"}});
     std::string screen = e2e::Capture(session, true);
