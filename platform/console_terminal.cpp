@@ -59,9 +59,9 @@ void SetupColours() {
                 init_pair(static_cast<short>(1 + bg * 16 + fg),
                           static_cast<short>(kAnsi[fg & 7] + (fg & 8)), kAnsi[bg]);
     } else {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(1 + bg * 8 + fg), kAnsi[fg], kAnsi[bg]);
+        // Eight colours (often 64 pairs, 0 fixed): pair bg * 8 + fg, bright as bold.
+        for (int index = 1; index < 64 && index < COLOR_PAIRS; ++index)
+            init_pair(static_cast<short>(index), kAnsi[index & 7], kAnsi[index >> 3]);
     }
 }
 
@@ -86,9 +86,13 @@ void Rendition(uint8_t attr, attr_t &attrs, short &pair) {
     if (pairsForAll) {
         pair = static_cast<short>(1 + bg * 16 + fg);
     } else {
-        pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+        pair = static_cast<short>(bg * 8 + (fg & 7));
+        if (pair >= COLOR_PAIRS)
+            pair = 0;
         if (fg & 8)
             attrs |= A_BOLD;
+        else if (pair == 0 && bg == 0 && fg == 0)
+            attrs |= A_INVIS; // black on black: pair 0 is the terminal's own colours
     }
 }
 
