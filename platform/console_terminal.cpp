@@ -131,8 +131,9 @@ void ApplyCursor() {
     }
     if (visibility == 0 || !canStyleCursor)
         return;
-    // Underline for a thin shape at the bottom, block for anything taller.
-    int style = end >= start && end - start <= 2 && start >= 5 ? 4 : 2;
+    // Blinking, as a PC's cursor: underline for a thin shape at the bottom (6-7, 12-13), block
+    // for anything taller (the half block 4-7 has no terminal style nearer than the block).
+    int style = end >= start && end - start <= 2 && start >= 5 ? 3 : 1;
     if (style != shownStyle) {
         const char *ss = tigetstr(const_cast<char *>("Ss"));
         if (ss != nullptr && ss != reinterpret_cast<char *>(-1))
