@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Text(uint32_t seed, size_t size) {
-    static const char* const kWords[] = {"file ", "area ", "sysop ", "upload ", "download\r\n",
-                                         "the ", "of ", "caller ", "board ", "message ",
-                                         "quillmere ", "archive ", "12345 ", "bulletin\r\n"};
+    static const char* const kWords[] = {
+        "file ",   "area ",  "sysop ",   "upload ",    "download\r\n", "the ",   "of ",
+        "caller ", "board ", "message ", "quillmere ", "archive ",     "12345 ", "bulletin\r\n"};
     std::mt19937 g(seed);
     std::string s;
     while (s.size() < size) s += kWords[g() % 14];
@@ -96,7 +96,7 @@ bool Same(const fs::path& dir, const std::vector<Original>& originals) {
 
 using Clock = std::chrono::steady_clock;
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
     std::vector<Original> originals;
     const size_t kPart = 1600 * 1024;
     for (uint32_t k = 0; k < 12; ++k) {
-        std::string data = k % 3 == 0 ? Text(k, kPart) : k % 3 == 1 ? Records(k, kPart) : Code(k, kPart);
+        std::string data = k % 3 == 0   ? Text(k, kPart)
+                           : k % 3 == 1 ? Records(k, kPart)
+                                        : Code(k, kPart);
         char name[16];
         std::snprintf(name, sizeof name, "PART%02u.DAT", k);
         originals.push_back({name, data});
@@ -139,8 +141,8 @@ int main(int argc, char** argv) {
         at += (h[1] == 1 ? 25 : 29) + size;
     }
     std::printf("archive: %zu members (%d crunched-8, %d squashed-9), %.1f MB packed, %.1f MB "
-                "unpacked\n", originals.size(), methods[8], methods[9], archive.size() / 1e6,
-                total / 1e6);
+                "unpacked\n",
+                originals.size(), methods[8], methods[9], archive.size() / 1e6, total / 1e6);
 
     struct Tool {
         const char* name;

@@ -28,4 +28,4 @@ inline uint16_t CrcOf(const uint8_t* p, size_t n, uint16_t crc = 0) {
     return crc;
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -27,7 +27,7 @@ inline unsigned NewHash(unsigned p, unsigned c) { return (((p + c) & 0xFFFF) * 1
 struct Crunch {
     DecodeTables& t;
     bool newHash;
-    int pending = -1;  // low half byte of the last byte read, waiting for its code
+    int pending = -1; // low half byte of the last byte read, waiting for its code
 
     void Add(unsigned p, uint8_t c) {
         unsigned h = newHash ? NewHash(p, c) : OldHash(p, c);
@@ -36,7 +36,7 @@ struct Crunch {
             for (int guard = 0; t.next[e] != 0 && guard < kEntries; ++guard) e = t.next[e] & kMask;
             unsigned f = (e + 101) & kMask;
             for (int guard = 0; t.used[f] && guard < kEntries; ++guard) f = (f + 1) & kMask;
-            if (t.used[f]) return;  // cannot happen: fewer than 4096 entries are ever added
+            if (t.used[f]) return; // cannot happen: fewer than 4096 entries are ever added
             t.next[e] = uint16_t(f);
             h = f;
         }
@@ -63,8 +63,7 @@ struct Crunch {
     }
 };
 
-template <bool kRle>
-UnpackResult Run(Decoder& d, Crunch& z) {
+template <bool kRle> UnpackResult Run(Decoder& d, Crunch& z) {
     DecodeTables& t = z.t;
     int code = z.ReadCode(d);
     if (code == kNone) return UnpackResult::kOk;
@@ -98,7 +97,7 @@ UnpackResult Run(Decoder& d, Crunch& z) {
     }
 }
 
-}  // namespace
+} // namespace
 
 UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle) {
     DecodeTables& t = *d.tables;
@@ -113,4 +112,4 @@ UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle) {
     return rle ? Run<true>(d, z) : Run<false>(d, z);
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

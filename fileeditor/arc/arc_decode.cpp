@@ -12,13 +12,12 @@ void ReleaseTables(Decoder& d) { d.tables.reset(); }
 
 namespace {
 
-template <bool kRle>
-UnpackResult CopyData(Decoder& d) {
+template <bool kRle> UnpackResult CopyData(Decoder& d) {
     for (int c; (c = NextCodedByte(d)) != kNone;) Emit<kRle>(d, uint8_t(c));
     return UnpackResult::kOk;
 }
 
-}  // namespace
+} // namespace
 
 UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
     d.remaining = size;
@@ -29,19 +28,19 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
     if (method >= 4 && method <= 9) AllocateTables(d);
     UnpackResult r;
     switch (method) {
-        case 1:
-        case 2: r = CopyData<false>(d); break;
-        case 3: r = CopyData<true>(d); break;
-        case 4: r = Unsqueeze(d); break;
-        case 5: r = Uncrunch(d, false, false); break;
-        case 6: r = Uncrunch(d, false, true); break;
-        case 7: r = Uncrunch(d, true, true); break;
-        case 8: r = UnpackLzw(d, 12, true); break;
-        case 9: r = UnpackLzw(d, 13, false); break;
-        default: return UnpackResult::kBadMethod;
+    case 1:
+    case 2: r = CopyData<false>(d); break;
+    case 3: r = CopyData<true>(d); break;
+    case 4: r = Unsqueeze(d); break;
+    case 5: r = Uncrunch(d, false, false); break;
+    case 6: r = Uncrunch(d, false, true); break;
+    case 7: r = Uncrunch(d, true, true); break;
+    case 8: r = UnpackLzw(d, 12, true); break;
+    case 9: r = UnpackLzw(d, 13, false); break;
+    default: return UnpackResult::kBadMethod;
     }
     if (r == UnpackResult::kOk && d.truncated) r = UnpackResult::kTruncated;
     return r;
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

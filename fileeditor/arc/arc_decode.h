@@ -10,13 +10,13 @@
 namespace fe::arc {
 
 enum class UnpackResult {
-    kOk,             // decoded to the end of the data (the CRC is still to be compared)
-    kBadTree,        // squeeze tree node count outside 0..256, or a child outside the tree
-    kStackOverflow,  // crunch string longer than its 4096-byte stack (or a looping chain)
-    kBadMaxBits,     // method 8 data whose first byte is not 12 (Decoder::maxBits holds it)
-    kBadCodes,       // method 8/9 string longer than the 8192-byte stack (or a looping chain)
-    kTruncated,      // the archive ended before the member's data did
-    kBadMethod,      // not 1..9
+    kOk,            // decoded to the end of the data (the CRC is still to be compared)
+    kBadTree,       // squeeze tree node count outside 0..256, or a child outside the tree
+    kStackOverflow, // crunch string longer than its 4096-byte stack (or a looping chain)
+    kBadMaxBits,    // method 8 data whose first byte is not 12 (Decoder::maxBits holds it)
+    kBadCodes,      // method 8/9 string longer than the 8192-byte stack (or a looping chain)
+    kTruncated,     // the archive ended before the member's data did
+    kBadMethod,     // not 1..9
 };
 
 // The tables of methods 4 to 9; they exist only during an extraction.
@@ -40,12 +40,12 @@ struct DecodeTables {
 struct Decoder {
     ByteReader* in = nullptr;
     ByteWriter* out = nullptr;
-    uint32_t remaining = 0;  // compressed bytes not yet read
-    bool truncated = false;  // the archive ran out while bytes remained
+    uint32_t remaining = 0; // compressed bytes not yet read
+    bool truncated = false; // the archive ran out while bytes remained
     uint16_t crc = 0;
     bool rleAfterMarker = false;
-    uint8_t rleLast = 0;  // kept across members
-    int maxBits = 0;      // method 8: the width byte read
+    uint8_t rleLast = 0; // kept across members
+    int maxBits = 0;     // method 8: the width byte read
     std::unique_ptr<DecodeTables> tables;
 };
 
@@ -56,4 +56,4 @@ void ReleaseTables(Decoder& d);
 // run-length state starts in normal mode and keeps its last byte.
 UnpackResult UnpackData(Decoder& d, int method, uint32_t size);
 
-}  // namespace fe::arc
+} // namespace fe::arc

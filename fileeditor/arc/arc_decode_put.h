@@ -37,14 +37,13 @@ inline void RlePut(Decoder& d, uint8_t c) {
     }
     d.rleAfterMarker = false;
     if (c == 0) {
-        CrcPut(d, kRleMarker);  // the last byte stays
+        CrcPut(d, kRleMarker); // the last byte stays
         return;
     }
     for (int i = 1; i < c; ++i) CrcPut(d, d.rleLast);
 }
 
-template <bool kRle>
-inline void Emit(Decoder& d, uint8_t c) {
+template <bool kRle> inline void Emit(Decoder& d, uint8_t c) {
     if constexpr (kRle) {
         RlePut(d, c);
     } else {
@@ -56,4 +55,4 @@ UnpackResult Unsqueeze(Decoder& d);
 UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle);
 UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle);
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -43,4 +43,4 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     return out;
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -13,20 +13,20 @@ constexpr int kMaxStrayBytes = 10;
 constexpr int kMaxMethod = 9;
 
 enum class HeaderResult {
-    kMember,         // header and method (2..9; method 1 comes back as 2) read
-    kEnd,            // end flag already set, or the end marker 26, 0
-    kNotArchive,     // more than 10 stray bytes before a marker
-    kLengthError,    // the file ended while looking for a marker
-    kUnknownMethod,  // method 10 or more; name holds the 12 bytes after it up to a zero
+    kMember,        // header and method (2..9; method 1 comes back as 2) read
+    kEnd,           // end flag already set, or the end marker 26, 0
+    kNotArchive,    // more than 10 stray bytes before a marker
+    kLengthError,   // the file ended while looking for a marker
+    kUnknownMethod, // method 10 or more; name holds the 12 bytes after it up to a zero
 };
 
 struct HeaderRead {
     HeaderResult result = HeaderResult::kEnd;
     ArcHeader header;
     int method = 0;
-    std::string name;  // kUnknownMethod only
+    std::string name; // kUnknownMethod only
 };
 
 HeaderRead ReadHeaderBytes(ByteReader& r);
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -7,7 +7,7 @@ namespace fe::arc {
 namespace {
 constexpr int kName = 0, kSize = 13, kDate = 17, kTime = 19, kCrc = 21, kLength = 23;
 constexpr int kNameField = 13;
-}  // namespace
+} // namespace
 
 std::string ArcName(const ArcHeader& h) {
     std::string name;
@@ -30,4 +30,4 @@ void SetArcTime(ArcHeader& h, uint16_t v) { rec::PutWord(&h.raw[kTime], v); }
 void SetArcCrc(ArcHeader& h, uint16_t v) { rec::PutWord(&h.raw[kCrc], v); }
 void SetArcLength(ArcHeader& h, uint32_t v) { rec::PutLong(&h.raw[kLength], v); }
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -17,7 +17,7 @@
 namespace fe::arc {
 
 constexpr int kHeaderBytes = 27;
-constexpr int kOldHeaderBytes = 23;  // method 1: no ArcLength
+constexpr int kOldHeaderBytes = 23; // method 1: no ArcLength
 constexpr uint8_t kMarker = 26;
 
 struct ArcHeader {
@@ -33,11 +33,11 @@ uint16_t ArcTime(const ArcHeader& h);
 uint16_t ArcCrc(const ArcHeader& h);
 uint32_t ArcLength(const ArcHeader& h);
 
-void SetArcName(ArcHeader& h, const std::string& name);  // cut to 12, zero filled
+void SetArcName(ArcHeader& h, const std::string& name); // cut to 12, zero filled
 void SetArcSize(ArcHeader& h, uint32_t v);
 void SetArcDate(ArcHeader& h, uint16_t v);
 void SetArcTime(ArcHeader& h, uint16_t v);
 void SetArcCrc(ArcHeader& h, uint16_t v);
 void SetArcLength(ArcHeader& h, uint32_t v);
 
-}  // namespace fe::arc
+} // namespace fe::arc

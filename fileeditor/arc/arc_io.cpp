@@ -122,4 +122,4 @@ int CloseWriter(ByteWriter& w) {
     return w.error;
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

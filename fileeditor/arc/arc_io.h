@@ -13,14 +13,14 @@ namespace fe::arc {
 constexpr uint32_t kBufferBytes = 4096;
 
 struct ByteReader {
-    dos::File file;                   // used when memory is null
-    const uint8_t* memory = nullptr;  // a whole archive held by the caller
+    dos::File file;                  // used when memory is null
+    const uint8_t* memory = nullptr; // a whole archive held by the caller
     size_t memorySize = 0;
     uint8_t buffer[kBufferBytes];
-    uint32_t index = 0;   // next byte in the buffer
-    uint32_t filled = 0;  // bytes in the buffer
-    uint64_t position = 0;  // bytes handed out since the archive was opened
-    bool atEnd = true;      // no more bytes
+    uint32_t index = 0;    // next byte in the buffer
+    uint32_t filled = 0;   // bytes in the buffer
+    uint64_t position = 0; // bytes handed out since the archive was opened
+    bool atEnd = true;     // no more bytes
     bool open = false;
 };
 
@@ -28,7 +28,7 @@ struct ByteReader {
 [[nodiscard]] int OpenReader(ByteReader& r, std::string_view path);
 void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size);
 void CloseReader(ByteReader& r);
-void RefillReader(ByteReader& r);  // reads the next bytes at the position; atEnd when none
+void RefillReader(ByteReader& r); // reads the next bytes at the position; atEnd when none
 
 // The next byte; 0 once the end flag is set. The buffer is refilled as soon as it is used up,
 // so the end flag is set by handing out the last byte of the file.
@@ -46,13 +46,13 @@ void SkipBytes(ByteReader& r, uint64_t n);
 void SeekReader(ByteReader& r, uint64_t position);
 
 struct ByteWriter {
-    dos::File file;              // the output file, when neither of the others is set
-    std::string* memory = nullptr;  // collects the bytes instead (tests)
-    bool discard = false;           // keeps nothing (the fuzzer)
+    dos::File file;                // the output file, when neither of the others is set
+    std::string* memory = nullptr; // collects the bytes instead (tests)
+    bool discard = false;          // keeps nothing (the fuzzer)
     uint8_t buffer[kBufferBytes];
     uint32_t count = 0;
-    uint64_t written = 0;  // bytes put since opened
-    int error = 0;         // the first DOS error of a write
+    uint64_t written = 0; // bytes put since opened
+    int error = 0;        // the first DOS error of a write
     bool open = false;
 };
 
@@ -70,4 +70,4 @@ inline void PutByte(ByteWriter& w, uint8_t b) {
     if (w.count == kBufferBytes) FlushWriter(w);
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -18,13 +18,13 @@ constexpr int kStack = DecodeTables::kLzwCodes;
 
 struct CodeReader {
     int width = 9;
-    int maxCode = 511;      // largest code of the current width
-    int maxMaxCode = 4096;  // highest code allowed
+    int maxCode = 511;     // largest code of the current width
+    int maxMaxCode = 4096; // highest code allowed
     int maxBits = 12;
     int nextFree = 257;
     bool clear = false;
-    int offset = 0;  // bit offset in buf
-    int size = 0;    // bits of buf that hold whole codes
+    int offset = 0; // bit offset in buf
+    int size = 0;   // bits of buf that hold whole codes
     uint8_t buf[16] = {};
 
     int Read(Decoder& d) {
@@ -50,16 +50,15 @@ struct CodeReader {
             size = n * 8 - (width - 1);
         }
         int byte = offset >> 3;
-        uint32_t bits = uint32_t(buf[byte]) | uint32_t(buf[byte + 1]) << 8 |
-                        uint32_t(buf[byte + 2]) << 16;
+        uint32_t bits =
+            uint32_t(buf[byte]) | uint32_t(buf[byte + 1]) << 8 | uint32_t(buf[byte + 2]) << 16;
         int code = int((bits >> (offset & 7)) & ((1u << width) - 1));
         offset += width;
         return code;
     }
 };
 
-template <bool kRle>
-UnpackResult Run(Decoder& d, CodeReader& in) {
+template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
     DecodeTables& t = *d.tables;
     for (int c = 0; c < 256; ++c) {
         t.prefix[c] = 0;
@@ -104,13 +103,13 @@ UnpackResult Run(Decoder& d, CodeReader& in) {
     }
 }
 
-}  // namespace
+} // namespace
 
 UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle) {
     CodeReader in;
     in.maxBits = maxBits;
     in.maxMaxCode = 1 << maxBits;
-    if (maxBits == 12) {  // method 8 names its width first
+    if (maxBits == 12) { // method 8 names its width first
         int bits = NextCodedByte(d);
         if (bits == kNone) return UnpackResult::kOk;
         if (bits != 12) {
@@ -121,4 +120,4 @@ UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle) {
     return rle ? Run<true>(d, in) : Run<false>(d, in);
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

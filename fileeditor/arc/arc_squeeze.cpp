@@ -28,7 +28,7 @@ UnpackResult Unsqueeze(Decoder& d) {
     uint32_t treeBytes = 2 + 4 * uint32_t(count);
     d.remaining = d.remaining > treeBytes ? d.remaining - treeBytes : 0;
     const int nodes = count > 0 ? count : 1;
-    int bits = 0;  // bits left in the current byte
+    int bits = 0; // bits left in the current byte
     int byte = 0;
     for (;;) {
         int node = 0;
@@ -51,4 +51,4 @@ UnpackResult Unsqueeze(Decoder& d) {
     }
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

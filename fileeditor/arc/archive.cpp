@@ -18,8 +18,8 @@ std::string archivePath;
 MemberEntry members[kMaxMembers];
 int memberCount = 0;
 
-constexpr int kWidestText = 68;  // the widest text whose box fits the screen
-constexpr int kShownText = 76;   // the widest text that stays inside a full-width frame
+constexpr int kWidestText = 68; // the widest text whose box fits the screen
+constexpr int kShownText = 76;  // the widest text that stays inside a full-width frame
 
 // A text longer than a row can show keeps its start and its end (a path's drive and file).
 std::string Shortened(std::string_view text) {
@@ -29,7 +29,7 @@ std::string Shortened(std::string_view text) {
     return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
 }
 
-}  // namespace
+} // namespace
 
 bool ArchiveErrorFlag() { return errorFlag; }
 void ClearArchiveError() { errorFlag = false; }
@@ -75,16 +75,18 @@ bool OutputOpen() { return writer.open; }
 bool ReadHeader(ArcHeader& header, int& method) {
     HeaderRead h = ReadHeaderBytes(reader);
     switch (h.result) {
-        case HeaderResult::kMember:
-            header = h.header;
-            method = h.method;
-            return true;
-        case HeaderResult::kEnd: return false;
-        case HeaderResult::kNotArchive: ArchiveErrorBox(archivePath + " is not an archive"); return false;
-        case HeaderResult::kLengthError: ArchiveErrorBox("Archive length error"); return false;
-        case HeaderResult::kUnknownMethod:
-            ArchiveErrorBox("What is file " + h.name + " in archive " + archivePath);
-            return false;
+    case HeaderResult::kMember:
+        header = h.header;
+        method = h.method;
+        return true;
+    case HeaderResult::kEnd: return false;
+    case HeaderResult::kNotArchive:
+        ArchiveErrorBox(archivePath + " is not an archive");
+        return false;
+    case HeaderResult::kLengthError: ArchiveErrorBox("Archive length error"); return false;
+    case HeaderResult::kUnknownMethod:
+        ArchiveErrorBox("What is file " + h.name + " in archive " + archivePath);
+        return false;
     }
     return false;
 }
@@ -137,4 +139,4 @@ Decoder& ArchiveDecoder() { return decoder; }
 ByteReader& ArchiveReader() { return reader; }
 ByteWriter& ArchiveWriter() { return writer; }
 
-}  // namespace fe::arc
+} // namespace fe::arc

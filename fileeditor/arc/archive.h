@@ -48,7 +48,7 @@ bool ReadHeader(ArcHeader& header, int& method);
 // not be opened or its reading ended with a message.
 bool BuildMemberTable(std::string_view path);
 int MemberCount();
-const MemberEntry& Member(int n);  // 1-based
+const MemberEntry& Member(int n); // 1-based
 
 void ArchiveErrorBox(std::string_view text);
 void ArchiveAbort(std::string_view text);
@@ -58,4 +58,4 @@ Decoder& ArchiveDecoder();
 ByteReader& ArchiveReader();
 ByteWriter& ArchiveWriter();
 
-}  // namespace fe::arc
+} // namespace fe::arc

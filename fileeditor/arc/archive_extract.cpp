@@ -18,7 +18,7 @@ std::string InDirectory(std::string_view name) {
 
 void SkipMember(const ArcHeader& header) { SkipBytes(ArcSize(header)); }
 
-}  // namespace
+} // namespace
 
 void SetExtractDirectory(std::string_view directory) {
     extractDirectory = scr::TrimBlanks(directory);
@@ -55,28 +55,28 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
     d.out = &ArchiveWriter();
     UnpackResult r = UnpackData(d, method, ArcSize(header));
     switch (r) {
-        case UnpackResult::kOk: {
-            CloseOutput(true, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
-            if (d.crc != ArcCrc(header)) {
-                ArchiveErrorBox("WARNING: File " + name + " fails CRC check");
-                ClearArchiveError();
-            }
-            break;
-        }
-        case UnpackResult::kBadTree: ArchiveAbort("File has an invalid decode tree"); break;
-        case UnpackResult::kStackOverflow:
-        case UnpackResult::kBadCodes: ArchiveAbort("stack overflow"); break;
-        case UnpackResult::kBadMaxBits:
-            scr::ConsoleWrite("\r\nFile packed with " + std::to_string(d.maxBits) +
-                              " bits, I can only handle 12\r\n");
-            CloseOutput();
-            break;
-        case UnpackResult::kTruncated:
-            CloseOutput();
-            ArchiveErrorBox("Archive length error");
+    case UnpackResult::kOk: {
+        CloseOutput(true, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
+        if (d.crc != ArcCrc(header)) {
+            ArchiveErrorBox("WARNING: File " + name + " fails CRC check");
             ClearArchiveError();
-            break;
-        case UnpackResult::kBadMethod: CloseOutput(); break;
+        }
+        break;
+    }
+    case UnpackResult::kBadTree: ArchiveAbort("File has an invalid decode tree"); break;
+    case UnpackResult::kStackOverflow:
+    case UnpackResult::kBadCodes: ArchiveAbort("stack overflow"); break;
+    case UnpackResult::kBadMaxBits:
+        scr::ConsoleWrite("\r\nFile packed with " + std::to_string(d.maxBits) +
+                          " bits, I can only handle 12\r\n");
+        CloseOutput();
+        break;
+    case UnpackResult::kTruncated:
+        CloseOutput();
+        ArchiveErrorBox("Archive length error");
+        ClearArchiveError();
+        break;
+    case UnpackResult::kBadMethod: CloseOutput(); break;
     }
     SeekArchive(end);
 }
@@ -151,4 +151,4 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     CloseArchive();
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

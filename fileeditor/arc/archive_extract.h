@@ -29,4 +29,4 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection);
 
-}  // namespace fe::arc
+} // namespace fe::arc

@@ -102,7 +102,7 @@ void RunMake() {
         int n = scr::ReadNumber();
         scr::WriteColored(23, 42, 0x05, prompt);
         if (n == 0) break;
-        if (n < 0 || n > 255) {  // a member number fits one byte
+        if (n < 0 || n > 255) { // a member number fits one byte
             scr::ErrorBeep();
             continue;
         }
@@ -166,7 +166,7 @@ bool RunRead() {
     std::string line;
     for (;;) {
         for (int row = 1; row <= kReadPageLines && text.Next(line); ++row) {
-            size_t room = size_t(25 - row) * 80;  // never onto the key line
+            size_t room = size_t(25 - row) * 80; // never onto the key line
             if (line.size() > room) line.resize(room);
             scr::WriteColored(row, 1, 0x0B, line);
         }
@@ -180,7 +180,7 @@ bool RunRead() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string MemberLine(int number, const ArcHeader& h, int method) {
     static const char* const kMethods[] = {
@@ -208,7 +208,8 @@ std::string MemberLine(int number, const ArcHeader& h, int method) {
 std::string MakeArchiveName(std::string_view archivePath) {
     // The archive's own file name; a dot in the directory part does not count.
     size_t slash = archivePath.find_last_of('\\');
-    std::string_view file = slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
+    std::string_view file =
+        slash == std::string_view::npos ? archivePath : archivePath.substr(slash + 1);
     size_t dot = file.find('.');
     std::string_view stem = file.substr(0, dot);
     if (stem.size() > 5) stem = stem.substr(stem.size() - 5);
@@ -263,32 +264,32 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
             scr::DrawFrame(21, 1, 4, 79, 0x0A, 0x0F, scr::FrameStyle(4), true, "");
             choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, 0x0E, 0x1D, 0x0F);
             switch (choice) {
-                case 1: ExtractAll(); break;
-                case 2: {
-                    std::string name = scr::TrimBlanks(scr::UpperCase(
-                        PromptLine(0x09, 3, "Enter archived filename: ", 66)));
-                    if (!name.empty()) ExtractByName(name);
-                    break;
+            case 1: ExtractAll(); break;
+            case 2: {
+                std::string name = scr::TrimBlanks(
+                    scr::UpperCase(PromptLine(0x09, 3, "Enter archived filename: ", 66)));
+                if (!name.empty()) ExtractByName(name);
+                break;
+            }
+            case 3: RunMake(); break;
+            case 4: restart = RunRead(); break;
+            case 5:
+                if (last > kPageMembers) {
+                    first = last - 29;
+                    if (first < 1) first = 1;
+                    last = first + 14;
+                    RelistPage(first, last, count);
                 }
-                case 3: RunMake(); break;
-                case 4: restart = RunRead(); break;
-                case 5:
-                    if (last > kPageMembers) {
-                        first = last - 29;
-                        if (first < 1) first = 1;
-                        last = first + 14;
-                        RelistPage(first, last, count);
-                    }
-                    break;
-                case 6:
-                    if (last < count) {
-                        first = last + 1;
-                        last = first + 14;
-                        RelistPage(first, last, count);
-                    }
-                    break;
-                case 7: return;
-                default: choice = 0; break;
+                break;
+            case 6:
+                if (last < count) {
+                    first = last + 1;
+                    last = first + 14;
+                    RelistPage(first, last, count);
+                }
+                break;
+            case 7: return;
+            default: choice = 0; break;
             }
         }
     }
@@ -303,4 +304,4 @@ void MakeArchive(std::string_view newName, std::string_view archivePath,
     MakeArchiveFrom(newName, archivePath, selection);
 }
 
-}  // namespace fe::arc
+} // namespace fe::arc

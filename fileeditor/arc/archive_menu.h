@@ -36,4 +36,4 @@ std::string ArchivePathFor(std::string_view areaDirectory, std::string_view type
 // One line of the member list.
 std::string MemberLine(int number, const ArcHeader& header, int method);
 
-}  // namespace fe::arc
+} // namespace fe::arc

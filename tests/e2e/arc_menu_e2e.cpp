@@ -54,11 +54,11 @@ protected:
         host_ = pattern;
         fs::create_directories(host_ / "bbs");
         fs::create_directories(host_ / "cdrom");
-        e2e::RunResult made = e2e::Run(
-            {"bash", "-c",
-             "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
-                 Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
-                 Quote(host_.string())});
+        e2e::RunResult made =
+            e2e::Run({"bash", "-c",
+                      "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
+                          Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
+                          Quote(host_.string())});
         ASSERT_EQ(made.code, 0) << made.output;
         up_ = host_ / "bbs/FILES/UPLOADS";
         ASSERT_TRUE(fs::exists(up_ / "DIR.QLM"));
@@ -73,9 +73,11 @@ protected:
         std::ofstream doc(src / "ZDOC.TXT", std::ios::binary);
         for (int i = 1; i <= 30; ++i) doc << "Line " << (i < 10 ? "0" : "") << i << "\r\n";
         doc.close();
-        ASSERT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(src.string()) + " && arc a " +
-                                            Quote((up_ / "BIG.ARC").string()) + names +
-                                            " ZDOC.TXT >/dev/null"}).code, 0);
+        ASSERT_EQ(e2e::Run({"sh", "-c",
+                            "cd " + Quote(src.string()) + " && arc a " +
+                                Quote((up_ / "BIG.ARC").string()) + names + " ZDOC.TXT >/dev/null"})
+                      .code,
+                  0);
     }
     void TearDown() override {
         std::error_code ec;
@@ -105,7 +107,7 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     ASSERT_TRUE(e2e::WaitForText(s, "NAME          METHOD     SIZE")) << e2e::Capture(s);
     EXPECT_TRUE(e2e::WaitForText(s, " 1: BAUD    .TXT")) << e2e::Capture(s);
     EXPECT_TRUE(e2e::WaitForText(s, " 2: HAYES   .TXT")) << e2e::Capture(s);
-    e2e::SendKeys(s, {"Left", "Enter"});  // PgUp, then <EXITS>
+    e2e::SendKeys(s, {"Left", "Enter"}); // PgUp, then <EXITS>
     e2e::SendKeys(s, {"Right", "Right", "Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
 
@@ -116,7 +118,7 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     e2e::SendKeys(s, {"Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "15: M15     .TXT")) << e2e::Capture(s);
     EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), " 1: M01     .TXT");
-    e2e::SendKeys(s, {"Enter"});  // PgDn, the first selection
+    e2e::SendKeys(s, {"Enter"}); // PgDn, the first selection
     ASSERT_TRUE(e2e::WaitForText(s, "20: ZDOC    .TXT")) << e2e::Capture(s);
     EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), "16: M16     .TXT") << e2e::Capture(s);
 
@@ -153,7 +155,7 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     ASSERT_TRUE(WaitForFile(up_ / "QLM-BIG.ARC", true)) << e2e::Capture(s);
-    e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"});  // <EXITS>
+    e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"}); // <EXITS>
     ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
     e2e::SendKeys(s, {"F10"});
     ASSERT_TRUE(e2e::WaitForText(s, "[ File Areas ]")) << e2e::Capture(s);
@@ -168,7 +170,8 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     EXPECT_NE(listed.output.find("m05.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("m01.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(e2e::Run({"nomarch", "-t", (up_ / "QLM-BIG.ARC").string()}).code, 0);
-    EXPECT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(up_.string()) + " && arc t QLM-BIG.ARC"}).code, 0);
+    EXPECT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(up_.string()) + " && arc t QLM-BIG.ARC"}).code,
+              0);
     // Nothing else was left in the area: the extracted member, the new archive, the originals.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(up_)) names.push_back(e.path().filename().string());
@@ -178,4 +181,4 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
                                                "README.TXT", "RULES.TXT"}));
 }
 
-}  // namespace
+} // namespace

@@ -47,7 +47,7 @@ std::string PackLzw(const std::vector<int>& codes, int maxBits) {
             }
         }
         if (bits > 0) bytes += char(acc & 0xFF);
-        if (!last) bytes.resize(size_t(width), '\0');  // the decoder reads whole groups
+        if (!last) bytes.resize(size_t(width), '\0'); // the decoder reads whole groups
         out += bytes;
         group.clear();
     };
@@ -83,11 +83,11 @@ std::string PackLzw(const std::vector<int>& codes, int maxBits) {
 struct Case {
     const char* what;
     std::string archive;
-    std::vector<std::string> names;  // members expected, in order
-    int end;                         // HeaderResult
+    std::vector<std::string> names; // members expected, in order
+    int end;                        // HeaderResult
 };
 
-}  // namespace
+} // namespace
 
 TEST(ArcCrc, KnownVectors) {
     EXPECT_EQ(CrcOf(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xBB3D);
@@ -103,13 +103,16 @@ TEST(ArcHeaderReading, MarkersStrayBytesAndEnds) {
         {"empty archive", EndMarker(), {}, int(HeaderResult::kEnd)},
         {"no end marker", one, {"A.TXT"}, int(HeaderResult::kEnd)},
         {"end marker", one + EndMarker(), {"A.TXT"}, int(HeaderResult::kEnd)},
-        {"10 stray bytes before a member", stray10 + one + EndMarker(), {"A.TXT"},
+        {"10 stray bytes before a member",
+         stray10 + one + EndMarker(),
+         {"A.TXT"},
          int(HeaderResult::kEnd)},
         {"11 stray bytes", std::string(11, 'x') + one, {}, int(HeaderResult::kNotArchive)},
         {"1 stray byte at the end", one + "x", {"A.TXT"}, int(HeaderResult::kLengthError)},
-        {"10 stray bytes at the end", one + stray10, {"A.TXT"},
-         int(HeaderResult::kLengthError)},
-        {"method 12", one + RawMember("BAD.TXT", 12, "zz", 0, 2), {"A.TXT"},
+        {"10 stray bytes at the end", one + stray10, {"A.TXT"}, int(HeaderResult::kLengthError)},
+        {"method 12",
+         one + RawMember("BAD.TXT", 12, "zz", 0, 2),
+         {"A.TXT"},
          int(HeaderResult::kUnknownMethod)},
         {"marker as the last byte", one + "\x1a", {"A.TXT"}, int(HeaderResult::kEnd)},
         {"empty file", "", {}, int(HeaderResult::kEnd)},
@@ -188,9 +191,12 @@ TEST(ArcDecode, EmptyMembersOfEveryWritableMethod) {
 }
 
 TEST(ArcDecode, TestEncoderRoundTrips) {
-    const std::vector<std::string> inputs = {
-        "A", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", arctest::Words(1, 20000),
-        arctest::Runs(2, 5000), arctest::Noise(3, 70000), std::string(300, '\x90')};
+    const std::vector<std::string> inputs = {"A",
+                                             "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                                             arctest::Words(1, 20000),
+                                             arctest::Runs(2, 5000),
+                                             arctest::Noise(3, 70000),
+                                             std::string(300, '\x90')};
     for (int method : {1, 2, 3, 5, 6, 7}) {
         for (const std::string& in : inputs) {
             arctest::Decoded d = DecodeAll(EncodeMember("R", method, in) + EndMarker());
@@ -230,7 +236,7 @@ TEST(ArcDecode, SqueezeTrees) {
 }
 
 TEST(ArcDecode, DynamicLzw) {
-    std::vector<int> many;  // 256 literals take the next free code to 512: width 10
+    std::vector<int> many; // 256 literals take the next free code to 512: width 10
     for (int i = 0; i < 256; ++i) many.push_back('a' + i % 26);
     std::string manyText;
     for (int c : many) manyText += char(c);
@@ -308,7 +314,7 @@ TEST(ArcDecode, TruncatedMembersStop) {
 
 TEST(ArcDecode, HugeClaimedSizeEndsWithTheFile) {
     std::string a = RawMember("BIG", 2, "abc", 0, 3);
-    a[15] = a[16] = a[17] = a[18] = char(0xFF);  // ArcSize 4 GB
+    a[15] = a[16] = a[17] = a[18] = char(0xFF); // ArcSize 4 GB
     arctest::Decoded d = DecodeAll(a);
     ASSERT_EQ(d.members.size(), 1u);
     EXPECT_EQ(d.members[0].data, "abc");
@@ -327,11 +333,11 @@ TEST(ArcDecode, DamagedMemberDoesNotSwallowTheNextOne) {
 
 TEST(ArcDecode, CrunchStringLongerThanItsStack) {
     // A damaged method 6 member (found by fuzzing) whose table chain outgrows the stack.
-    const std::string a = Bytes({
-        0x1a, 0x06, 0x54, 0x45, 0x58, 0x54, 0x2f, 0x00, 0x00, 0x00, 0x10, 0xff, 0xff, 0x62,
-        0x00, 0x03, 0x81, 0x66, 0xb1, 0xce, 0x24, 0x69, 0x5a, 0x30, 0x6b, 0x60, 0x6b, 0x6b,
-        0x6b, 0xde, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b,
-        0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0xb1, 0x00, 0x00, 0x00, 0xce, 0x24, 0x69});
+    const std::string a =
+        Bytes({0x1a, 0x06, 0x54, 0x45, 0x58, 0x54, 0x2f, 0x00, 0x00, 0x00, 0x10, 0xff, 0xff, 0x62,
+               0x00, 0x03, 0x81, 0x66, 0xb1, 0xce, 0x24, 0x69, 0x5a, 0x30, 0x6b, 0x60, 0x6b, 0x6b,
+               0x6b, 0xde, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0x6b,
+               0x6b, 0x6b, 0x6b, 0x6b, 0x6b, 0xb1, 0x00, 0x00, 0x00, 0xce, 0x24, 0x69});
     arctest::Decoded d = DecodeAll(a);
     ASSERT_EQ(d.members.size(), 1u);
     EXPECT_EQ(d.members[0].result, int(UnpackResult::kStackOverflow));

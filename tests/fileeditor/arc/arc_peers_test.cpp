@@ -38,8 +38,8 @@ std::string PeerExtract(const Scratch& s, const std::string& tool, const std::st
 struct PeerCase {
     const char* what;
     std::string content;
-    const char* command;  // arc's command letters
-    int method;           // the method arc must have picked
+    const char* command; // arc's command letters
+    int method;          // the method arc must have picked
 };
 
 std::string Mixed(size_t size) {
@@ -57,7 +57,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ArcPeers, MembersWrittenByArc) {
     const std::vector<PeerCase> cases = {
@@ -97,8 +97,9 @@ TEST_F(ArcPeers, MembersWrittenByArc) {
 TEST_F(ArcPeers, ManyMembersInOneArchive) {
     Scratch s;
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"A.TXT", Words(10, 5000)}, {"B.BIN", Noise(11, 2000)}, {"C.SQZ", Skewed(12, 2000, 12)},
-        {"D.RUN", "q" + std::string(100, 'r')}, {"E.TXT", Words(13, 100)}, {"F.NUL", ""}};
+        {"A.TXT", Words(10, 5000)},      {"B.BIN", Noise(11, 2000)},
+        {"C.SQZ", Skewed(12, 2000, 12)}, {"D.RUN", "q" + std::string(100, 'r')},
+        {"E.TXT", Words(13, 100)},       {"F.NUL", ""}};
     std::string names;
     for (auto& [name, data] : files) {
         WriteFile(s.Path(name), data);
@@ -117,9 +118,9 @@ TEST_F(ArcPeers, ManyMembersInOneArchive) {
 // Methods arc cannot write: the test encoder's archives count where a peer agrees (nomarch for
 // 1, 5 and 6; it has no method 7, which arc reads).
 TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
-    const std::vector<std::string> contents = {Words(20, 25000), Noise(21, 5000), Runs(22, 8000),
-                                               "z", std::string(5000, 'A'),
-                                               Mixed(120000)};
+    const std::vector<std::string> contents = {Words(20, 25000),       Noise(21, 5000),
+                                               Runs(22, 8000),         "z",
+                                               std::string(5000, 'A'), Mixed(120000)};
     for (int method : {1, 5, 6, 7}) {
         for (size_t k = 0; k < contents.size(); ++k) {
             Scratch s;

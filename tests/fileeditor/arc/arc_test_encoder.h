@@ -23,4 +23,4 @@ inline std::string EndMarker() { return std::string("\x1a\x00", 2); }
 
 uint16_t Crc16(std::string_view data);
 
-}  // namespace arctest
+} // namespace arctest

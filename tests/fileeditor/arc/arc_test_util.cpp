@@ -53,8 +53,8 @@ bool HaveTool(const char* name) {
 }
 
 std::string Words(uint32_t seed, size_t size) {
-    static const char* const kWords[] = {"the ", "quick ", "brown ", "fox\r\n", "jumps ",
-                                         "over ", "lazy ", "dog. ", "ARC ", "member\r\n"};
+    static const char* const kWords[] = {"the ",  "quick ", "brown ", "fox\r\n", "jumps ",
+                                         "over ", "lazy ",  "dog. ",  "ARC ",    "member\r\n"};
     std::mt19937 g(seed);
     std::string s;
     while (s.size() < size) s += kWords[g() % 10];
@@ -117,4 +117,4 @@ Decoded DecodeAll(std::string_view archive) {
     return out;
 }
 
-}  // namespace arctest
+} // namespace arctest

@@ -37,13 +37,13 @@ struct Extracted {
     std::string name;
     int method = 0;
     std::string data;
-    int result = 0;  // UnpackResult
+    int result = 0; // UnpackResult
     bool crcOk = false;
 };
 struct Decoded {
     std::vector<Extracted> members;
-    int end = 0;  // HeaderResult that ended the walk
+    int end = 0; // HeaderResult that ended the walk
 };
 Decoded DecodeAll(std::string_view archive);
 
-}  // namespace arctest
+} // namespace arctest

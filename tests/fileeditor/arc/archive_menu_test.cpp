@@ -49,7 +49,8 @@ std::string Pick(int from, int to) {
 
 std::string Lines(int n) {
     std::string s;
-    for (int i = 1; i <= n; ++i) s += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= n; ++i)
+        s += "Line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
     return s;
 }
 
@@ -119,7 +120,7 @@ void ExpectListed(int fromRow, int first, int last) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(ArchiveNames, ArchivePathFromTheTypedName) {
     struct Name {
@@ -127,9 +128,12 @@ TEST(ArchiveNames, ArchivePathFromTheTypedName) {
         const char* path;
     };
     const std::vector<Name> cases = {
-        {"GAMES", "C:\\AREA\\GAMES.ARC"},  {"games.arc", "C:\\AREA\\GAMES.ARC"},
-        {"  games  ", "C:\\AREA\\GAMES.ARC"}, {"A.B.ARC", "C:\\AREA\\A.B.ARC"},
-        {"GAMES.ZIP", ""},                  {"GAMES.ARC.ZIP", ""},
+        {"GAMES", "C:\\AREA\\GAMES.ARC"},
+        {"games.arc", "C:\\AREA\\GAMES.ARC"},
+        {"  games  ", "C:\\AREA\\GAMES.ARC"},
+        {"A.B.ARC", "C:\\AREA\\A.B.ARC"},
+        {"GAMES.ZIP", ""},
+        {"GAMES.ARC.ZIP", ""},
     };
     headless::Reset();
     scr::ScreenInit();
@@ -146,19 +150,30 @@ TEST(ArchiveNames, MakeNameFromTheArchiveName) {
         const char* made;
     };
     const std::vector<Name> cases = {
-        {"C:\\AREA\\GAMES.ARC", "qlm-GAME.arc"},
-        {"C:\\AREA\\AB.ARC", "qlm-AB.arc"},
-        {"C:\\OLD.DIR\\AB.ARC", "qlm-AB.arc"},
-        {"C:\\AREA\\LONGNAME.ARC", "qlm-GNAM.arc"},
+        {"C:\\AREA\\GAMES.ARC", "qlm-GAME.arc"}, {"C:\\AREA\\AB.ARC", "qlm-AB.arc"},
+        {"C:\\OLD.DIR\\AB.ARC", "qlm-AB.arc"},   {"C:\\AREA\\LONGNAME.ARC", "qlm-GNAM.arc"},
         {"GAMES.ARC", "qlm-GAME.arc"},
     };
     for (const Name& c : cases) EXPECT_EQ(fe::arc::MakeArchiveName(c.archive), c.made) << c.archive;
 }
 
 TEST(ArchiveNames, UnsafeMemberNames) {
-    const std::vector<std::string> unsafe = {
-        "..\\EVIL.TXT", "../EVIL.TXT", "A\\B.TXT", "A/B.TXT", "C:EVIL.TXT", "..", "A..B",
-        std::string("BAD\x01.TXT"), std::string("TAB\t.TXT"), "DIR.QLM", "dir.bak", "Dir.Tmp", "DIR.QLM ", " DIR.QLM", "DIR.QLM.", ""};
+    const std::vector<std::string> unsafe = {"..\\EVIL.TXT",
+                                             "../EVIL.TXT",
+                                             "A\\B.TXT",
+                                             "A/B.TXT",
+                                             "C:EVIL.TXT",
+                                             "..",
+                                             "A..B",
+                                             std::string("BAD\x01.TXT"),
+                                             std::string("TAB\t.TXT"),
+                                             "DIR.QLM",
+                                             "dir.bak",
+                                             "Dir.Tmp",
+                                             "DIR.QLM ",
+                                             " DIR.QLM",
+                                             "DIR.QLM.",
+                                             ""};
     for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
     for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
         EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;
@@ -197,21 +212,29 @@ TEST(ArchiveList, MemberLines) {
 
 TEST_F(ArchiveMenu, PagesOfTwentyMembers) {
     Archive("TWENTY.ARC", Members(20));
-    Stage([] {
-        EXPECT_EQ(Trimmed(headless::RowText(2)),
-                  "       NAME          METHOD     SIZE    LENGTH RATIO    DATE       TIME    CRC");
-        EXPECT_EQ(headless::RowText(3, 1, 79), std::string(79, '='));
-        ExpectListed(4, 1, 15);
-    }, kEnter);  // PgDn, the first selection
-    Stage([] {
-        ExpectListed(4, 16, 20);
-        for (int row = 9; row <= 19; ++row) EXPECT_EQ(Trimmed(headless::RowText(row)), "") << row;
-    }, kEnter);  // PgDn again
+    Stage(
+        [] {
+            EXPECT_EQ(
+                Trimmed(headless::RowText(2)),
+                "       NAME          METHOD     SIZE    LENGTH RATIO    DATE       TIME    CRC");
+            EXPECT_EQ(headless::RowText(3, 1, 79), std::string(79, '='));
+            ExpectListed(4, 1, 15);
+        },
+        kEnter); // PgDn, the first selection
+    Stage(
+        [] {
+            ExpectListed(4, 16, 20);
+            for (int row = 9; row <= 19; ++row)
+                EXPECT_EQ(Trimmed(headless::RowText(row)), "") << row;
+        },
+        kEnter); // PgDn again
     Stage([] { ExpectListed(4, 16, 20); }, Pick(6, 5));
-    Stage([] {
-        ExpectListed(4, 1, 15);
-        EXPECT_EQ(Trimmed(headless::RowText(19)), "");
-    }, Pick(5, 7));
+    Stage(
+        [] {
+            ExpectListed(4, 1, 15);
+            EXPECT_EQ(Trimmed(headless::RowText(19)), "");
+        },
+        Pick(5, 7));
     Run("TWENTY\r");
 }
 
@@ -232,14 +255,15 @@ TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
         const char* line;
         bool viewer;
     };
-    for (const Typed& t : std::vector<Typed>{{"2", true}, {"1", false}, {"0", false},
-                                              {"3", false}, {"-1", false}, {"", false}}) {
+    for (const Typed& t : std::vector<Typed>{
+             {"2", true}, {"1", false}, {"0", false}, {"3", false}, {"-1", false}, {"", false}}) {
         headless::Reset();
         scr::ScreenInit();
         stages.clear();
         next = 0;
         bool shown = false;
-        if (t.viewer) Stage([&] { shown = Trimmed(headless::RowText(4, 1, 7)) == " 1: M01"; }, Pick(6, 7));
+        if (t.viewer)
+            Stage([&] { shown = Trimmed(headless::RowText(4, 1, 7)) == " 1: M01"; }, Pick(6, 7));
         Run(std::string(t.line) + "\r");
         EXPECT_EQ(shown, t.viewer) << t.line;
     }
@@ -247,12 +271,11 @@ TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
 
 TEST_F(ArchiveMenu, MakeCopiesChosenMembersUnchanged) {
     // Six members of several methods; member 2 is an old-style method 1 member.
-    std::string six = EncodeMember("ONE.TXT", 2, Words(1, 300)) +
-                      EncodeMember("TWO.TXT", 1, Words(2, 400)) +
-                      EncodeMember("THREE.TXT", 3, Runs(3, 500)) +
-                      EncodeMember("FOUR.TXT", 5, Words(4, 600)) +
-                      EncodeMember("FIVE.TXT", 6, Words(5, 700)) +
-                      EncodeMember("SIX.TXT", 2, "six") + EndMarker();
+    std::string six =
+        EncodeMember("ONE.TXT", 2, Words(1, 300)) + EncodeMember("TWO.TXT", 1, Words(2, 400)) +
+        EncodeMember("THREE.TXT", 3, Runs(3, 500)) + EncodeMember("FOUR.TXT", 5, Words(4, 600)) +
+        EncodeMember("FIVE.TXT", 6, Words(5, 700)) + EncodeMember("SIX.TXT", 2, "six") +
+        EndMarker();
     struct Make {
         const char* numbers;
         std::vector<std::string> names;
@@ -300,22 +323,30 @@ TEST_F(ArchiveMenu, MakeCopiesChosenMembersUnchanged) {
 TEST_F(ArchiveMenu, ReadShowsTwentyThreeLinesAPageAndRemovesTheFile) {
     Archive("DOCS.ARC", EncodeMember("README.TXT", 3, Lines(30)) + EndMarker());
     Stage(nullptr, Pick(6, 4) + "readme.txt\r");
-    Stage([] {
-        for (int row = 1; row <= 23; ++row)
-            EXPECT_EQ(Trimmed(headless::RowText(row)), Lines(30).substr(size_t(row - 1) * 9, 7));
-        EXPECT_EQ(headless::RowText(25, 1, 78),
-                  "                          \"PgDn\"  to scroll  F10<exits>                       ");
-        EXPECT_EQ(headless::AttrAt(1, 1), 0x0B);
-    }, kPgDn);
-    Stage([] {
-        for (int row = 1; row <= 7; ++row)
-            EXPECT_EQ(Trimmed(headless::RowText(row)), "Line " + std::to_string(23 + row));
-        EXPECT_EQ(Trimmed(headless::RowText(8)), "");
-    }, " ");
-    Stage([this] {
-        EXPECT_EQ(headless::RowText(4, 1, 7), " 1: REA");
-        EXPECT_FALSE(FileThere(s.Path("AREA/README.TXT")));
-    }, Pick(6, 7));
+    Stage(
+        [] {
+            for (int row = 1; row <= 23; ++row)
+                EXPECT_EQ(Trimmed(headless::RowText(row)),
+                          Lines(30).substr(size_t(row - 1) * 9, 7));
+            EXPECT_EQ(
+                headless::RowText(25, 1, 78),
+                "                          \"PgDn\"  to scroll  F10<exits>                       ");
+            EXPECT_EQ(headless::AttrAt(1, 1), 0x0B);
+        },
+        kPgDn);
+    Stage(
+        [] {
+            for (int row = 1; row <= 7; ++row)
+                EXPECT_EQ(Trimmed(headless::RowText(row)), "Line " + std::to_string(23 + row));
+            EXPECT_EQ(Trimmed(headless::RowText(8)), "");
+        },
+        " ");
+    Stage(
+        [this] {
+            EXPECT_EQ(headless::RowText(4, 1, 7), " 1: REA");
+            EXPECT_FALSE(FileThere(s.Path("AREA/README.TXT")));
+        },
+        Pick(6, 7));
     Run("DOCS\r");
     EXPECT_EQ(AreaFiles(), std::vector<std::string>{"DOCS.ARC"});
 }
@@ -333,27 +364,30 @@ TEST_F(ArchiveMenu, ReadLeavesAFileOfTheSameNameAlone) {
 }
 
 TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
-    const uint16_t date = uint16_t((1991 - 1980) << 9 | 3 << 5 | 14), time = uint16_t(9 << 11 | 30 << 5 | 10);
+    const uint16_t date = uint16_t((1991 - 1980) << 9 | 3 << 5 | 14),
+                   time = uint16_t(9 << 11 | 30 << 5 | 10);
     std::string a;
-    for (const std::string& n : std::vector<std::string>{"..\\EVIL.TXT", "../EVIL2.TXT",
-                                                         "C:EVIL3.TXT", "A/B.TXT", "DIR.QLM",
-                                                         "dir.bak", "Dir.Tmp", "BAD\x01.TXT", ".."})
+    for (const std::string& n :
+         std::vector<std::string>{"..\\EVIL.TXT", "../EVIL2.TXT", "C:EVIL3.TXT", "A/B.TXT",
+                                  "DIR.QLM", "dir.bak", "Dir.Tmp", "BAD\x01.TXT", ".."})
         a += EncodeMember(n, 2, "hostile " + n);
     a += EncodeMember("GOOD.TXT", 5, Words(9, 3000), date, time);
     a += EncodeMember("CRC.TXT", 2, "bad check");
-    a[a.size() - 9 - 4 - 2 - 2] ^= 0x55;  // break CRC.TXT's stored CRC
+    a[a.size() - 9 - 4 - 2 - 2] ^= 0x55; // break CRC.TXT's stored CRC
     Archive("HOSTILE.ARC", a + EndMarker());
     WriteFile(s.Path("AREA/DIR.QLM"), "directory");
     Stage(nullptr, Pick(6, 1));
     Stage(nullptr, Pick(1, 2) + "DIR.QLM\r");
     Stage(nullptr, Pick(2, 7));
     Run("HOSTILE\r");
-    EXPECT_EQ(AreaFiles(), (std::vector<std::string>{"CRC.TXT", "DIR.QLM", "GOOD.TXT", "HOSTILE.ARC"}));
+    EXPECT_EQ(AreaFiles(),
+              (std::vector<std::string>{"CRC.TXT", "DIR.QLM", "GOOD.TXT", "HOSTILE.ARC"}));
     EXPECT_EQ(ReadFile(s.Path("AREA/DIR.QLM")), "directory");
     EXPECT_EQ(ReadFile(s.Path("AREA/GOOD.TXT")), Words(9, 3000));
     EXPECT_EQ(ReadFile(s.Path("AREA/CRC.TXT")), "bad check");
     std::vector<std::string> top;
-    for (const auto& e : fs::directory_iterator(s.root)) top.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(s.root))
+        top.push_back(e.path().filename().string());
     EXPECT_EQ(top, std::vector<std::string>{"AREA"});
     dos::File f;
     ASSERT_EQ(dos::Open(f, "C:\\AREA\\GOOD.TXT", 1, dos::Access::kRead), 0);
@@ -381,7 +415,7 @@ TEST_F(ArchiveMenu, DamagedMembersEndOnlyThemselves) {
     Archive("BROKEN.ARC", wide + tree + loop + EncodeMember("AFTER.TXT", 2, "after") + EndMarker());
     Stage(nullptr, Pick(6, 1));
     Stage(nullptr, Pick(1, 7));
-    Run("BROKEN\r");  // the program goes on: no exit
+    Run("BROKEN\r"); // the program goes on: no exit
     EXPECT_EQ(ReadFile(s.Path("AREA/AFTER.TXT")), "after");
     EXPECT_EQ(ReadFile(s.Path("AREA/WIDE.TXT")), "");
     EXPECT_EQ(ReadFile(s.Path("AREA/TREE.TXT")), "");
@@ -399,8 +433,8 @@ TEST_F(ArchiveMenu, MissingArchiveAndBadExtension) {
 TEST_F(ArchiveMenu, ErrorBoxGeometry) {
     struct Box {
         size_t length;
-        int left, width;  // of the frame
-        size_t shown;     // characters of the text on row 12
+        int left, width; // of the frame
+        size_t shown;    // characters of the text on row 12
     };
     const std::vector<Box> cases = {
         {5, 32, 15, 5}, {10, 30, 20, 10}, {68, 1, 78, 68}, {69, 1, 80, 69}, {200, 1, 80, 76}};

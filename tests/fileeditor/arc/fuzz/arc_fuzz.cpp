@@ -45,7 +45,7 @@ void DecodeData(const uint8_t* data, size_t size) {
     CloseReader(reader);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
