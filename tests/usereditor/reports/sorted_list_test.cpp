@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 #include "screen/field_editor.h"
 #include "screen/paged_sort.h"
@@ -168,28 +167,27 @@ std::string HoldLockTool() {
 #endif
 }
 
-// Starts the helper that holds SList.qlm's write lock for a few seconds from another process,
-// and waits until it holds it.
-bool HoldList(const std::filesystem::path& list, int seconds) {
+// Starts the helper that holds SList.qlm's write lock from another process for a few seconds,
+// and waits until it says it holds it. Null when it could not.
+FILE* HoldList(const std::filesystem::path& list, int seconds) {
     const std::string tool = HoldLockTool();
-    if (tool.empty() || !std::filesystem::exists(tool)) return false;
+    if (tool.empty()) return nullptr;
     std::ofstream(list).put('x');
-    const std::string command = tool + " '" + list.string() + "' " + std::to_string(seconds) + " &";
-    if (std::system(command.c_str()) != 0) return false;
-    for (int tries = 0; tries < 200; ++tries) {
-        dos::File probe;
-        const int rc = dos::Create(probe, "SList.qlm", 33, true);
-        if (rc == dos::kAccessDenied) return true;
-        if (rc == 0) (void)dos::Close(probe);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string command = "'" + tool + "' '" + list.string() + "' " + std::to_string(seconds);
+    FILE* helper = popen(command.c_str(), "r");
+    char line[32] = {};
+    if (helper && (!std::fgets(line, sizeof line, helper) || std::string(line) != "locked\n")) {
+        pclose(helper);
+        return nullptr;
     }
-    return false;
+    return helper;
 }
 
 TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
     ue::shell::CloseUserFile();
-    ASSERT_TRUE(HoldList(Path("SList.qlm"), 3)) << "tools/holdlock did not take the lock";
+    FILE* helper = HoldList(Path("SList.qlm"), 3);
+    ASSERT_NE(helper, nullptr) << "tools/holdlock did not take the lock";
     scr::MoveCursor(1, 1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ue::reports::WriteSortedList(), 0);
@@ -200,6 +198,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
     EXPECT_EQ(headless::RowText(1, 1, 62),
               "        Please wait.  File sharing conflict, we have to wait. ");
     EXPECT_EQ(ReadList(), (std::vector<ListEntry>{{"AMY", 1}, {"ZED", 2}}));
+    pclose(helper);
 }
 
 // A file size limit makes the writes of SList.qlm fail as a full disk would.
