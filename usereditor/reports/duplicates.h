@@ -12,8 +12,9 @@ namespace ue::reports {
 
 // The text of DUPES.TXT (CRLF line ends) for the user records in users, dated with dateText.
 // Lines come as the pairwise comparison gives them: for each user i whose Deleted byte is 0,
-// for each later user j (deleted or not), the phone line, then the password line. The file is read once and the
-// pairs are found in memory, so the cost follows the number of lines, not n x n.
+// for each later user j (deleted or not), the phone line, then the password line. The pairs
+// are found in memory from one read of the file, so the cost follows the number of lines, not
+// n x n.
 std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText);
 // The same text handed to sink in pieces of bounded size, in order.
 void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
