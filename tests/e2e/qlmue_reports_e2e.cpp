@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,32 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(Find(bbs_, "SOWRK.$$$").empty());
+}
+
+// Another process holds SList.qlm for a few seconds: F10 shows the wait line, then writes the
+// list once the lock is gone and ends with code 0.
+TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
+    e2e::TmuxSession s = e2e::Start({.command = QLMUE,
+                                     .workdir = bbs_.string(),
+                                     .env = {{"QLM_DRIVES", "C=" + bbs_.string()}}});
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
+    std::ofstream(bbs_ / "SList.qlm") << "old";
+    const std::string command = "'" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 3";
+    FILE* helper = popen(command.c_str(), "r");
+    ASSERT_NE(helper, nullptr);
+    char line[32] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, helper), nullptr);
+    ASSERT_EQ(std::string(line), "locked\n");
+
+    ASSERT_TRUE(e2e::SendKeys(s, {"F10"}));
+    EXPECT_TRUE(e2e::WaitForText(s, "Please wait.  File sharing conflict, we have to wait.", 2000))
+        << e2e::Capture(s);
+    const std::optional<int> code = e2e::WaitForExit(s, 15000);
+    pclose(helper);
+    ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(Read(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
@@ -30,6 +31,7 @@ bool CreateList(dos::File& list) {
     int rc = dos::Create(list, kListName, kListItemSize, true);
     if (rc == dos::kAccessDenied) {
         scr::ConsoleWrite(kWaitLine);
+        platform::ConsoleFlush();  // the retries below never wait for a key, which would show it
         const TimeOfDay start = NoteTime();
         do {
             rc = dos::Create(list, kListName, kListItemSize, true);
