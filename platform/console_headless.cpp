@@ -23,10 +23,15 @@ std::vector<headless::ToneEvent> tones;
 bool monochrome = false;
 int bells = 0;
 std::function<void(unsigned)> pauseHandler;
-// A screen that polls KeyReady in a loop with an empty script would spin for ever; after this
-// many empty polls in a row it is treated like a wait for a key.
-constexpr int kEmptyPollLimit = 100000;
-int emptyPolls = 0;
+// A screen that polls KeyReady in a loop with an empty script would spin for ever. Empty polls
+// in a row across an hour of pauses (an animation waiting for a key), or very many of them with
+// no pause at all, are treated like a wait for a key. A long batch job that polls now and then
+// for an abort key takes no pauses and stays far below the second limit.
+constexpr int kEmptyPollsWithPauses = 1000;
+constexpr uint64_t kPausedWhilePolling = 3600 * 1000;
+constexpr long kEmptyPollLimit = 50000000;
+long emptyPolls = 0;
+uint64_t pollStreakStart = 0; // pausedMillis at the first empty poll of the streak
 
 void KeysExhausted() {
     if (exhaustedHandler) {
@@ -69,7 +74,11 @@ bool KeyReady() {
         emptyPolls = 0;
         return true;
     }
-    if (++emptyPolls >= kEmptyPollLimit) {
+    if (emptyPolls++ == 0)
+        pollStreakStart = pausedMillis;
+    if ((emptyPolls >= kEmptyPollsWithPauses &&
+         pausedMillis - pollStreakStart >= kPausedWhilePolling) ||
+        emptyPolls >= kEmptyPollLimit) {
         emptyPolls = 0;
         KeysExhausted();
     }

@@ -52,9 +52,10 @@ enum Scan : uint8_t {
 };
 size_t KeysLeft();
 
-// Called when a key is wanted and the script is empty, and also after 100000 KeyReady polls in a
-// row found it empty (a screen polling for a key would otherwise spin for ever). The default
-// prints a message and the screen, and aborts. A handler that returns makes the wait read Escape.
+// Called when a key is wanted and the script is empty, and also when KeyReady keeps finding it
+// empty (at least 1000 polls in a row across an hour of virtual pauses, or 50 million polls): a
+// screen polling for a key would otherwise spin for ever. The default prints a message and the
+// screen, and aborts. A handler that returns makes the wait read Escape.
 void OnKeysExhausted(std::function<void()> handler);
 
 // Called at each Pause (before the clock advances), so a test can look at the screen while a box

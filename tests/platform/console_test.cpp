@@ -66,13 +66,26 @@ TEST_F(ConsoleTest, ExhaustedHandlerRunsForAWaitAndForEndlessPolling) {
     headless::OnKeysExhausted([&] { ++calls; });
     EXPECT_EQ(platform::ReadKeyByte(), 27); // a handler that returns: Escape
     EXPECT_EQ(calls, 1);
+
+    // An animation polling every 100 ms of virtual time gives up after an hour of it.
     int polls = 0;
-    while (calls == 1 && polls < 1000000) {
+    while (calls == 1 && polls < 100000) {
         platform::KeyReady();
+        platform::Pause(100);
         ++polls;
     }
     EXPECT_EQ(calls, 2);
-    EXPECT_LT(polls, 1000000);
+    EXPECT_EQ(polls, 36001); // the first poll after an hour of pauses
+
+    // A batch job polling for an abort key without pauses is left alone.
+    for (int i = 0; i < 200000; ++i)
+        platform::KeyReady();
+    EXPECT_EQ(calls, 2);
+    // A key in the script ends the streak.
+    headless::Keys("x");
+    EXPECT_TRUE(platform::KeyReady());
+    EXPECT_EQ(platform::ReadKeyByte(), 'x');
+
     headless::OnKeysExhausted([] { throw std::runtime_error("no keys"); });
     EXPECT_THROW(platform::ReadKeyByte(), std::runtime_error);
     headless::OnKeysExhausted(nullptr);
