@@ -127,8 +127,10 @@ void WriteInformationText() {
     scr::WriteCentered(last + 4, 1, 80, kInfoAttr, fe::areas::AreaDescription(area));
     if (freeKnown) {
         scr::WriteCentered(last + 5, 1, 80, kInfoAttr, freeText + " Available on Area's Drive");
-        scr::WriteCentered(last + 6, 1, 80, kInfoAttr,
-                           " " + std::to_string(freePercent) + "% of Drive is Free ");
+        std::string percent(1, ' ');
+        percent += std::to_string(freePercent);
+        percent += "% of Drive is Free ";
+        scr::WriteCentered(last + 6, 1, 80, kInfoAttr, percent);
     } else {
         scr::WriteCentered(last + 5, 1, 80, kInfoAttr, "    Area's Drive not available    ");
         scr::WriteCentered(last + 6, 1, 80, kInfoAttr, scr::Blanks(23));
@@ -195,7 +197,9 @@ void DrawAreaList() {
             WriteAreaCell(row, 41, area + 1);
             scr::WriteAt(row, 79, kFrameAttr, "\xBA");
         } else {
-            scr::WriteAt(row, 41, kFrameAttr, "\xBA" + scr::Blanks(37) + "\xBA");
+            static const std::string emptyHalf =
+                std::string(1, '\xBA') + std::string(37, ' ') + '\xBA';
+            scr::WriteAt(row, 41, kFrameAttr, emptyHalf);
         }
     }
     lastListRow = 2 + shown;

@@ -44,7 +44,7 @@ TEST_F(FileEditor, OpeningScreen) {
     EXPECT_EQ(headless::RowText(3, 2, 12), "\xBA 1 - Area 1");
     EXPECT_EQ(headless::AttrAt(3, 8), 79); // the bar on area 1
     EXPECT_NE(headless::RowText(6).find("File Area 1"), std::string::npos);
-    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);  // no argument, no beep
+    for (const auto &t : headless::Tones()) EXPECT_NE(t.hz, 2500u); // no argument, no beep
 }
 
 TEST_F(FileEditor, SpaceAfterTheWindowGivesBackTheSamePickerScreen) {
@@ -231,13 +231,27 @@ namespace {
 // list stays a list of whole records or the bytes it was.
 TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
     using H = headless::Scan;
-    const std::vector<std::string> keys = {
-        std::string("\0", 1) + char(H::kUp),    std::string("\0", 1) + char(H::kDown),
-        std::string("\0", 1) + char(H::kLeft),  std::string("\0", 1) + char(H::kRight),
-        std::string("\0", 1) + char(H::kF1),    std::string("\0", 1) + char(H::kF2),
-        std::string("\0", 1) + char(H::kF3),    std::string("\0", 1) + char(H::kF4),
-        std::string("\0", 1) + char(H::kF10),   "\r", " ", "\x1b", "1", "2", "9", "-1", "300",
-        "x", "C:\\R", "\\", "$FF"};
+    const std::vector<std::string> keys = {std::string("\0", 1) + char(H::kUp),
+                                           std::string("\0", 1) + char(H::kDown),
+                                           std::string("\0", 1) + char(H::kLeft),
+                                           std::string("\0", 1) + char(H::kRight),
+                                           std::string("\0", 1) + char(H::kF1),
+                                           std::string("\0", 1) + char(H::kF2),
+                                           std::string("\0", 1) + char(H::kF3),
+                                           std::string("\0", 1) + char(H::kF4),
+                                           std::string("\0", 1) + char(H::kF10),
+                                           "\r",
+                                           " ",
+                                           "\x1b",
+                                           "1",
+                                           "2",
+                                           "9",
+                                           "-1",
+                                           "300",
+                                           "x",
+                                           "C:\\R",
+                                           "\\",
+                                           "$FF"};
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -248,19 +262,19 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
         headless::Reset();
         fe::shell::ResetPicker();
         std::vector<uint8_t> bytes(next() % (76 * 8 + 40));
-        for (auto& b : bytes) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 40);
+        for (auto &b : bytes) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 40);
         WriteBytes(ListFile(), bytes);
         std::string script;
         int n = 5 + next() % 40;
         for (int k = 0; k < n; ++k) script += keys[next() % keys.size()];
         headless::Keys(script);
-        for (int k = 0; k < 8; ++k) headless::Keys("\r\x1b");  // out of any dialog
+        for (int k = 0; k < 8; ++k) headless::Keys("\r\x1b"); // out of any dialog
         for (int k = 0; k < 4; ++k) Key(headless::kF10);
         try {
             fe::shell::RunFileEditor(1, nullptr);
-        } catch (const ProgramEnded& e) {
+        } catch (const ProgramEnded &e) {
             EXPECT_EQ(e.code, 0) << e.text;
-        } catch (const KeysUsedUp&) {
+        } catch (const KeysUsedUp &) {
         }
         fe::areas::CloseAreaList();
         if (std::filesystem::exists(ListFile())) {
@@ -270,4 +284,4 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
     }
 }
 
-}  // namespace
+} // namespace
