@@ -213,22 +213,30 @@ void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region) {
     region[2] = static_cast<uint8_t>(rows);
     region[3] = static_cast<uint8_t>(cols);
     size_t at = 4;
+    int last = -1;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols && at + 1 < region.size(); ++c, at += 2) {
-            int index = Linear(row + r, col + c);
-            region[at] = CellChar(index);
-            region[at + 1] = CellAttr(index);
+            last = Linear(WindowAbsRow(row + r), WindowAbsCol(col + c));
+            region[at] = CellChar(last);
+            region[at + 1] = CellAttr(last);
         }
     }
+    if (last >= 0 && last < kCells)
+        CursorToCell(last);
 }
 
 void RestoreRegion(const ScreenRegion &region) {
     int row = region[0], col = region[1], rows = region[2], cols = region[3];
     size_t at = 4;
+    int last = -1;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols && at + 1 < region.size(); ++c, at += 2)
-            PutCell(Linear(row + r, col + c), region[at], region[at + 1]);
+        for (int c = 0; c < cols && at + 1 < region.size(); ++c, at += 2) {
+            last = Linear(WindowAbsRow(row + r), WindowAbsCol(col + c));
+            PutCell(last, region[at], region[at + 1]);
+        }
     }
+    if (last >= 0 && last < kCells)
+        CursorToCell(last);
 }
 
 uint8_t GetKey() {

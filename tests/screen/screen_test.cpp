@@ -121,10 +121,15 @@ TEST_F(ScreenTest, SaveAndRestoreRegionKeepTheirPlace) {
     EXPECT_EQ(region[3], 6);
     EXPECT_EQ(region[4], 'r');
     EXPECT_EQ(region[5], 0x1F);
+    EXPECT_EQ(scr::CursorRow(), 4); // left on the last cell visited
+    EXPECT_EQ(scr::CursorColumn(), 15);
     scr::FillBlock(1, 1, 25, 80, 0x07, ' ');
+    scr::SetCursor(1, 1);
     scr::RestoreRegion(region);
     EXPECT_EQ(headless::RowText(3, 10, 6), "region");
     EXPECT_EQ(headless::AttrAt(3, 15), 0x1F);
+    EXPECT_EQ(scr::CursorRow(), 4);
+    EXPECT_EQ(scr::CursorColumn(), 15);
 }
 
 TEST_F(ScreenTest, FillAttrKeepsCharactersAndPaintAttrMovesTheCursor) {
