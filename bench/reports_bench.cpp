@@ -103,7 +103,8 @@ int main() {
                 fast == plain ? "yes" : "NO");
 
     std::ofstream("USERLIST.QLM", std::ios::binary)
-        .write(reinterpret_cast<const char*>(users.data()), static_cast<std::streamsize>(users.size()));
+        .write(reinterpret_cast<const char*>(users.data()),
+               static_cast<std::streamsize>(users.size()));
     ue::shell::OpenUserFile(ue::shell::UserFileRead);
     const double tItem = Seconds([] { ue::reports::DuplicateReport(); });
     std::printf("  menu item 9 (read USERLIST.QLM, write DUPES.TXT): %.4f s\n", tItem);

@@ -145,7 +145,8 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
     std::ofstream(bbs_ / "SList.qlm") << "old";
-    const std::string command = "'" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 3";
+    const std::string command =
+        "'" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 3";
     FILE* helper = popen(command.c_str(), "r");
     ASSERT_NE(helper, nullptr);
     char line[32] = {};

@@ -17,7 +17,8 @@ using reports_test::UserFile;
 using ue::reports::DuplicateText;
 
 std::string Report(const std::vector<std::string>& lines) {
-    std::string text = "\r\n\r\nListed; duplicate phone numbers and passwords thru 12/22/26\r\n\r\n";
+    std::string text =
+        "\r\n\r\nListed; duplicate phone numbers and passwords thru 12/22/26\r\n\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
     return text + "\r\n";
 }
@@ -103,10 +104,11 @@ TEST(DuplicateText, MatchesThePairwiseReport) {
         std::vector<User> users;
         const int n = static_cast<int>(random() % 40);
         for (int k = 0; k < n; ++k) {
-            users.push_back({.name = "User" + std::to_string(k),
-                             .phone = phones[random() % phones.size()],
-                             .password = passwords[random() % passwords.size()],
-                             .deleted = static_cast<uint8_t>(random() % 4 == 0 ? random() % 3 : 0)});
+            users.push_back(
+                {.name = "User" + std::to_string(k),
+                 .phone = phones[random() % phones.size()],
+                 .password = passwords[random() % passwords.size()],
+                 .deleted = static_cast<uint8_t>(random() % 4 == 0 ? random() % 3 : 0)});
         }
         const std::vector<uint8_t> file = UserFile(users);
         const std::string fast = DuplicateText(file, "D");

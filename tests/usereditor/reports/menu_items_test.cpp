@@ -50,7 +50,8 @@ TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
 
     const std::string date = scr::DateText(scr::CurrentDateNumber());
     EXPECT_EQ(ReadText("POSTERS.TXT"), ue::reports::TopTenText(ue::reports::Posters, users, date));
-    EXPECT_EQ(ReadText("UPLOADS.TXT"), ue::reports::TopTenText(ue::reports::Uploaders, users, date));
+    EXPECT_EQ(ReadText("UPLOADS.TXT"),
+              ue::reports::TopTenText(ue::reports::Uploaders, users, date));
     EXPECT_EQ(ReadText("DNLOADS.TXT"),
               ue::reports::TopTenText(ue::reports::Downloaders, users, date));
     EXPECT_NE(ReadText("UPLOADS.TXT").find("[ 1]  bob"), std::string::npos);

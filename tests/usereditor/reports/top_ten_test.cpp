@@ -84,7 +84,8 @@ TEST(TopTenText, EachKindCountsItsOwnField) {
         const std::string text = TopTenText(*c.kind, file, "D");
         EXPECT_EQ(text.substr(0, 4 + c.heading.size() + 2), "\r\n\r\n" + c.heading + "\r\n")
             << c.kind->fileName;
-        EXPECT_NE(text.find("\r\n\r\n\r\n" + c.first + "\r\n"), std::string::npos) << c.kind->fileName;
+        EXPECT_NE(text.find("\r\n\r\n\r\n" + c.first + "\r\n"), std::string::npos)
+            << c.kind->fileName;
     }
     EXPECT_EQ(ue::reports::Posters.fileName, "POSTERS.TXT");
     EXPECT_EQ(ue::reports::Uploaders.fileName, "UPLOADS.TXT");
@@ -101,7 +102,8 @@ TEST(TopTenText, RanksEveryUserOfALargeFile) {
     users[3].messages = 2;  // stays eleventh
     std::vector<std::pair<std::string, int>> expected;
     for (int k = 9; k >= 0; --k) expected.push_back({"Late " + std::to_string(k), 100 + k});
-    EXPECT_EQ(TopTenText(ue::reports::Posters, UserFile(users), "D"), PosterBulletin("D", expected));
+    EXPECT_EQ(TopTenText(ue::reports::Posters, UserFile(users), "D"),
+              PosterBulletin("D", expected));
 
     std::vector<User> ties;
     for (int k = 0; k < 1500; ++k) ties.push_back({.name = "U" + std::to_string(k), .messages = 3});
@@ -118,7 +120,8 @@ TEST(IsExcludedName, ComparesUpperCased) {
     const Case cases[] = {{"SYSOP", true},  {"sysop", true},      {"SysOp", true},
                           {"GUEST", true},  {"Quillmere", true},  {"sysop ", false},
                           {"Sysop2", false}, {"", false},         {"John Sysop", false}};
-    for (const Case& c : cases) EXPECT_EQ(ue::reports::IsExcludedName(c.name), c.excluded) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ue::reports::IsExcludedName(c.name), c.excluded) << c.name;
 }
 
 class TopTenFiles : public reports_test::ScratchDir {};
