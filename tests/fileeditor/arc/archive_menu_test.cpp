@@ -467,3 +467,16 @@ TEST_F(ArchiveMenu, ErrorBoxGeometry) {
         EXPECT_EQ(headless::Tones().front().hz, 2500u);
     }
 }
+
+TEST_F(ArchiveMenu, MoreThan128MembersAreAllExtracted) {
+    std::string a;
+    for (int i = 1; i <= 130; ++i) a += EncodeMember("F" + std::to_string(i) + ".TXT", 2, "x");
+    Archive("MANY.ARC", a + EndMarker());
+    ASSERT_TRUE(fe::arc::BuildMemberTable("C:\\AREA\\MANY.ARC"));
+    EXPECT_EQ(fe::arc::MemberCount(), 128);
+    EXPECT_EQ(fe::arc::ArcName(fe::arc::Member(128).header), "F128.TXT");
+    fe::arc::SetExtractDirectory(" C:\\AREA ");
+    fe::arc::ExtractAllFrom("C:\\AREA\\MANY.ARC");
+    EXPECT_EQ(AreaFiles().size(), 131u);
+    EXPECT_TRUE(FileThere(s.Path("AREA/F130.TXT")));
+}
