@@ -16,11 +16,21 @@ ByteReader reader;
 ByteWriter writer;
 constexpr int kMaxMembersRead = 4096;
 
-void DecodeArchive(const uint8_t* data, size_t size) {
-    OpenMemoryReader(reader, data, size);
-    Decoder d;
+// One decoder for the whole run, its tables cleared for every input so that each run of an
+// input is the same (a fresh allocation per input costs more than the decoding).
+Decoder& FreshDecoder() {
+    static Decoder d;
+    AllocateTables(d);
+    *d.tables = DecodeTables{};
+    d.rleLast = 0;
     d.in = &reader;
     d.out = &writer;
+    return d;
+}
+
+void DecodeArchive(const uint8_t* data, size_t size) {
+    OpenMemoryReader(reader, data, size);
+    Decoder& d = FreshDecoder();
     for (int m = 0; m < kMaxMembersRead; ++m) {
         HeaderRead h = ReadHeaderBytes(reader);
         if (h.result != HeaderResult::kMember) break;
@@ -37,9 +47,7 @@ void DecodeData(const uint8_t* data, size_t size) {
     int method = data[0] % 9 + 1;
     OpenMemoryReader(reader, data + 1, size - 1);
     OpenDiscardWriter(writer);
-    Decoder d;
-    d.in = &reader;
-    d.out = &writer;
+    Decoder& d = FreshDecoder();
     (void)UnpackData(d, method, uint32_t(size - 1));
     (void)CloseWriter(writer);
     CloseReader(reader);
