@@ -68,6 +68,14 @@ public:
         }
         return false;
     }
+    // Waits until the text has left the screen; false after the timeout.
+    bool WaitGone(const std::string &text, int millis = 5000) {
+        for (int waited = 0; waited < millis; waited += 50) {
+            if (Screen().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     // Line r (1-based) of the screen.
     std::string Row(int r) {
         std::string s = Screen();
@@ -218,8 +226,9 @@ TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
     EXPECT_NE(t.Row(15).find("not found in Lost Area directory"), std::string::npos);
     EXPECT_NE(t.Row(16).find("press any key to continue."), std::string::npos);
     t.Keys("Space");
-    ASSERT_TRUE(t.WaitFor("File Area 1"));
-    EXPECT_EQ(t.Screen().find("press any key to continue."), std::string::npos);
+    // "File Area 1" shows under the window too: wait for the window to go.
+    ASSERT_TRUE(t.WaitGone("press any key to continue.")) << t.Screen();
+    EXPECT_NE(t.Screen().find("File Area 1"), std::string::npos);
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor("exit code 0")) << t.Screen();
     EXPECT_NE(t.Screen().find("Thanks for using QLMFE!"), std::string::npos);
