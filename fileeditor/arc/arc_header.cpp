@@ -20,6 +20,13 @@ uint16_t ArcTime(const ArcHeader& h) { return rec::GetWord(&h.raw[kTime]); }
 uint16_t ArcCrc(const ArcHeader& h) { return rec::GetWord(&h.raw[kCrc]); }
 uint32_t ArcLength(const ArcHeader& h) { return rec::GetLong(&h.raw[kLength]); }
 
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
+    return out;
+}
+
 void SetArcName(ArcHeader& h, const std::string& name) {
     for (int i = 0; i < kNameField; ++i)
         h.raw[kName + i] = i < 12 && i < int(name.size()) ? uint8_t(name[i]) : 0;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace fe::arc {
 
@@ -34,6 +35,10 @@ uint16_t ArcCrc(const ArcHeader& h);
 uint32_t ArcLength(const ArcHeader& h);
 
 void SetArcName(ArcHeader& h, const std::string& name); // cut to 12, zero filled
+
+// A name from an archive as the console may show it: the bytes the console acts on (bell,
+// backspace, line feed, carriage return) become "?".
+std::string Printable(std::string_view text);
 void SetArcSize(ArcHeader& h, uint32_t v);
 void SetArcDate(ArcHeader& h, uint16_t v);
 void SetArcTime(ArcHeader& h, uint16_t v);

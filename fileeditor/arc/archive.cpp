@@ -85,7 +85,7 @@ bool ReadHeader(ArcHeader& header, int& method) {
         return false;
     case HeaderResult::kLengthError: ArchiveErrorBox("Archive length error"); return false;
     case HeaderResult::kUnknownMethod:
-        ArchiveErrorBox("What is file " + h.name + " in archive " + archivePath);
+        ArchiveErrorBox("What is file " + Printable(h.name) + " in archive " + archivePath);
         return false;
     }
     return false;

@@ -41,7 +41,7 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
     const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
     // A member named like the archive itself would truncate the file being read.
     if (!SafeMemberName(name) || dos::SameFile(InDirectory(target), ArchivePath())) {
-        ArchiveErrorBox("Member " + name + " not extracted: unsafe name");
+        ArchiveErrorBox("Member " + Printable(name) + " not extracted: unsafe name");
         ClearArchiveError();
         SeekArchive(end);
         return;
@@ -58,7 +58,7 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
     case UnpackResult::kOk: {
         CloseOutput(true, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
         if (d.crc != ArcCrc(header)) {
-            ArchiveErrorBox("WARNING: File " + name + " fails CRC check");
+            ArchiveErrorBox("WARNING: File " + Printable(name) + " fails CRC check");
             ClearArchiveError();
         }
         break;
@@ -130,7 +130,8 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     int method = 0;
     while (ReadHeader(header, method)) {
         if (k < selection.size() && selection[k] != 0 && m == selection[k]) {
-            std::string field(reinterpret_cast<const char*>(header.raw.data()), 13);
+            std::string field = Printable(
+                std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
             scr::ConsoleWrite("Adding File " + field + "\r\n");
             ++k;
             PutByte(kMarker);

@@ -187,7 +187,7 @@ std::string MemberLine(int number, const ArcHeader& h, int method) {
         "   1-Stored-2   ", "   1-Stored-2   ", "   --Packed-3   ",
         "   Squeezed-4   ", "   Crunched-5   ", "   Crunched-6   ",
         "   Crunched-7   ", "   Crunched-8   ", "   Squashed-9   "};
-    std::string name = scr::TrimBlanks(ArcName(h));
+    std::string name = scr::TrimBlanks(Printable(ArcName(h)));
     size_t dot = name.find('.');
     if (dot != std::string::npos && dot < 8) name.insert(dot, 8 - dot, ' ');
     if (name.size() < 12) name.append(12 - name.size(), ' ');

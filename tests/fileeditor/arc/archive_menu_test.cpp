@@ -195,6 +195,8 @@ TEST(ArchiveList, MemberLines) {
          " 1: A       .B     Squashed-9      1         3  67%   12-22-22   14:00:00  BEEF"},
         {"EMPTY.TXT", 3, 0, 0,
          " 1: EMPTY   .TXT   --Packed-3      0         0   0%   12-22-22   14:00:00  BEEF"},
+        {"A\r\nB\a.T\b", 2, 1, 1,
+         " 1: A??B?   .T?    1-Stored-2      1         1   0%   12-22-22   14:00:00  BEEF"},
         {"BIG.DAT", 4, 1200, 1000,
          " 1: BIG     .DAT   Squeezed-4   1200      1000  -20%   12-22-22   14:00:00  BEEF"},
     };
