@@ -29,11 +29,11 @@ DriveTable drives;
 void LoadDrives() {
     for (auto& r : drives.root) r.clear();
     const char* env = std::getenv("QLM_DRIVES");
-    std::string_view spec = env ? env : "";
-    while (!spec.empty()) {
-        size_t comma = spec.find(',');
-        std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    std::string_view table = env ? env : "";
+    while (!table.empty()) {
+        size_t comma = table.find(',');
+        std::string_view item = table.substr(0, comma);
+        table = comma == std::string_view::npos ? std::string_view{} : table.substr(comma + 1);
         while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
         while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
         if (item.size() < 3 || item[1] != '=') continue;
