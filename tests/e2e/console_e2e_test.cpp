@@ -128,6 +128,8 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterTheProgramEnds) {
     ASSERT_TRUE(e2e::WaitForText(session, "say:")) << e2e::Capture(session);
     EXPECT_NE(e2e::Capture(session).find("Screen probe ended."), std::string::npos);
     EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt"));
+    // Back on the normal screen with a visible cursor.
+    EXPECT_EQ(e2e::Query(session, "#{alternate_on} #{cursor_flag}"), "0 1");
     // Line input with echo works again: the typed word shows, then the shell's answer.
     ASSERT_TRUE(e2e::SendText(session, "hello"));
     ASSERT_TRUE(e2e::SendKeys(session, {"Enter"}));
@@ -160,11 +162,7 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
 
 TEST_F(ConsoleE2e, ALastingToneRingsTheBellAndAClickDoesNot) {
     StartProbe();
-    auto bell = [&] {
-        e2e::RunResult r = e2e::Run({"tmux", "-L", session.socket, "-f", session.config,
-                                     "display-message", "-p", "-t", "e2e", "#{window_bell_flag}"});
-        return r.output.rfind("1", 0) == 0;
-    };
+    auto bell = [&] { return e2e::Query(session, "#{window_bell_flag}") == "1"; };
     ASSERT_FALSE(bell());
     ASSERT_TRUE(e2e::SendKeys(session, {"F3"}));
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=189"));
@@ -201,9 +199,16 @@ TEST_F(ConsoleE2e, SmallTerminalShowsANoticeUntilResized) {
     session = e2e::Start({command, dir, {{"LANG", "C.UTF-8"}}, 60, 20});
     ASSERT_TRUE(session.ok) << session.error;
     ASSERT_TRUE(e2e::WaitForText(session, "at least 80 x 25")) << e2e::Capture(session);
-    e2e::Run({"tmux", "-L", session.socket, "-f", session.config, "resize-window", "-t", "e2e",
-              "-x", "80", "-y", "25"});
+    ASSERT_TRUE(e2e::Resize(session, 80, 25));
     EXPECT_TRUE(e2e::WaitForText(session, "F10 ends.")) << e2e::Capture(session);
+    // Larger is fine: the screen stays whole in the top-left corner, drawn again.
+    ASSERT_TRUE(e2e::Resize(session, 100, 30));
+    ASSERT_TRUE(e2e::SendKeys(session, {"Up"}));
+    ASSERT_TRUE(e2e::WaitForText(session, "GetKey=200")) << e2e::Capture(session);
+    EXPECT_EQ(e2e::CaptureRow(session, 1).rfind("\u2554\u2550", 0), 0u);
+    EXPECT_NE(e2e::CaptureRow(session, 25).find("\u255D"), std::string::npos)
+        << e2e::Capture(session);
+    EXPECT_EQ(e2e::CaptureRow(session, 26), "");
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0"));
 }

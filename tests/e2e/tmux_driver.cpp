@@ -212,6 +212,23 @@ int PanePid(const TmuxSession &session) {
     return std::atoi(r.output.c_str());
 }
 
+std::string Query(const TmuxSession &session, const std::string &format) {
+    if (!session.ok)
+        return {};
+    std::string out = Tmux(session, {"display-message", "-p", "-t", kSessionName, format}).output;
+    if (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+bool Resize(const TmuxSession &session, int columns, int rows) {
+    if (!session.ok)
+        return false;
+    return Tmux(session, {"resize-window", "-t", kSessionName, "-x", std::to_string(columns), "-y",
+                          std::to_string(rows)})
+               .code == 0;
+}
+
 bool WaitForText(const TmuxSession &session, std::string_view text, int timeoutMs) {
     return Poll(timeoutMs, [&] { return Capture(session).find(text) != std::string::npos; });
 }

@@ -63,6 +63,11 @@ std::pair<int, int> Cursor(const TmuxSession &session);
 // The process id of the pane's command (the shell when the command is a shell line); 0 if gone.
 int PanePid(const TmuxSession &session);
 
+// A tmux format expanded for the pane, without the line end: Query(s, "#{alternate_on}").
+std::string Query(const TmuxSession &session, const std::string &format);
+// Resizes the pane's window.
+bool Resize(const TmuxSession &session, int columns, int rows);
+
 // Waits until the text appears on the pane; false after the timeout.
 bool WaitForText(const TmuxSession &session, std::string_view text, int timeoutMs = 5000);
 // Waits until the text is no longer on the pane.
