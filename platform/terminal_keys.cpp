@@ -41,14 +41,15 @@ std::string LetterKey(char final, bool ctrl) {
         return Extended(15);
     case 'M':
         return std::string(1, '\r'); // keypad Enter
+    // rxvt: ESC O a-d are the Ctrl arrows, ESC [ a-d the Shift arrows.
     case 'c':
-        return Extended(116); // rxvt Ctrl-Right
+        return Extended(ctrl ? 116 : 77);
     case 'd':
-        return Extended(115); // rxvt Ctrl-Left
+        return Extended(ctrl ? 115 : 75);
     case 'a':
-        return Extended(72); // rxvt Ctrl-Up
+        return Extended(72);
     case 'b':
-        return Extended(80); // rxvt Ctrl-Down
+        return Extended(80);
     default:
         return {};
     }
@@ -160,7 +161,7 @@ DecodedKey DecodeTerminalKey(std::string_view raw, bool moreMayCome) {
         if (raw[1] == 'O') {
             if (raw.size() < 3)
                 return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
-            return {3, LetterKey(raw[2], false)};
+            return {3, LetterKey(raw[2], raw[2] >= 'a' && raw[2] <= 'd')};
         }
         return {1, "\x1B"}; // Escape, then the next byte as a key of its own
     }
