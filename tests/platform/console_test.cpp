@@ -284,6 +284,8 @@ TEST(TerminalKeys, SequencesToDosKeys) {
         {"\x1b[1;7C", Ext(116), 6},
         {"\x1bOd", Ext(115), 3},
         {"\x1bOc", Ext(116), 3},
+        {"\x1b[d", Ext(75), 3},
+        {"\x1b[c", Ext(77), 3},
         {"\x1b[3;5~", Ext(83), 6},
         // Linux console F1-F5
         {"\x1b[[A", Ext(59), 4},
