@@ -345,3 +345,34 @@ TEST(TerminalKeys, IncompleteSequencesWaitThenStandAsTheyAre) {
 }
 
 } // namespace
+
+namespace {
+
+// Any input, cut anywhere, decodes to the end once no more can come: the reader never stalls on
+// bytes it cannot use, and never gives more than a key's bytes at a time.
+TEST(TerminalKeys, AnyInputIsUsedUpOnceNothingMoreComes) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    const std::string pieces[] = {"\x1b", "[", "O", ";", "1", "5", "~", "\xe2", "\x95", "A", "\xc3"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string raw;
+        int length = 1 + next() % 12;
+        for (int i = 0; i < length; ++i)
+            raw += next() % 2 ? pieces[next() % 11] : std::string(1, static_cast<char>(next()));
+        std::string_view rest = raw;
+        int steps = 0;
+        while (!rest.empty()) {
+            platform::DecodedKey d = platform::DecodeTerminalKey(rest, false);
+            ASSERT_GT(d.consumed, 0u) << testing::PrintToString(raw);
+            ASSERT_LE(d.consumed, rest.size());
+            ASSERT_LE(d.bytes.size(), 2u);
+            rest.remove_prefix(d.consumed);
+            ASSERT_LT(++steps, 100);
+        }
+    }
+}
+
+} // namespace
