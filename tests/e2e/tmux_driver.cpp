@@ -103,10 +103,12 @@ TmuxSession &TmuxSession::operator=(TmuxSession &&other) noexcept {
         ok = other.ok;
         socket = std::move(other.socket);
         config = std::move(other.config);
+        socketPath = std::move(other.socketPath);
         error = std::move(other.error);
         other.ok = false;
         other.socket.clear();
         other.config.clear();
+        other.socketPath.clear();
     }
     return *this;
 }
@@ -151,6 +153,7 @@ TmuxSession Start(const TmuxOptions &options) {
         return s;
     }
     s.ok = true;
+    s.socketPath = Query(s, "#{socket_path}");
     // The window keeps its size even though no client is attached.
     Tmux(s, {"set-option", "-t", kSessionName, "window-size", "manual"});
     Tmux(s, {"resize-window", "-t", kSessionName, "-x", std::to_string(options.columns), "-y",
@@ -272,6 +275,12 @@ std::optional<int> WaitForExit(const TmuxSession &session, int timeoutMs) {
 void Kill(TmuxSession &session) {
     if (!session.socket.empty())
         Run(TmuxArgs(session, {"kill-server"}));
+    // The server leaves its socket file behind.
+    if (!session.socketPath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(session.socketPath, ignored);
+        session.socketPath.clear();
+    }
     if (!session.config.empty()) {
         std::error_code ignored;
         std::filesystem::remove(session.config, ignored);

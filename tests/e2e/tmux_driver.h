@@ -33,6 +33,7 @@ struct TmuxSession {
     std::string socket; // private server: tmux -L socket
     std::string config; // the server's configuration file
     std::string error;  // why it did not start
+    std::string socketPath; // the server's socket file, removed with the session
 
     TmuxSession() = default;
     TmuxSession(TmuxSession &&other) noexcept;
