@@ -52,11 +52,17 @@ platform::ClockReading AdvancedReading(const platform::ClockReading &r, uint64_t
     tm.tm_hour = r.hour;
     tm.tm_min = r.minute;
     tm.tm_sec = r.second;
+    if (ms == 0)
+        return r; // exactly the reading the test gave, weekday included
     uint64_t total = static_cast<uint64_t>(r.hundredths) * 10 + ms;
-    time_t t = timegm(&tm) + static_cast<time_t>(total / 1000);
+    time_t start = timegm(&tm);
+    time_t t = start + static_cast<time_t>(total / 1000);
     std::tm out{};
     gmtime_r(&t, &out);
-    return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_wday,
+    // The weekday moves on from the one given, by the days that passed.
+    long days = static_cast<long>(t / 86400 - start / 86400);
+    int weekday = static_cast<int>(((r.weekday + days) % 7 + 7) % 7);
+    return {out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, weekday,
             out.tm_hour,        out.tm_min,     out.tm_sec,  static_cast<int>(total % 1000 / 10)};
 }
 

@@ -94,6 +94,10 @@ TEST_F(ConsoleTest, ExhaustedHandlerRunsForAWaitAndForEndlessPolling) {
 TEST_F(ConsoleTest, FixedClockAdvancesByPausesAcrossMidnight) {
     const platform::ClockReading start{2026, 12, 31, 4, 23, 59, 59, 50};
     headless::FixClock(&start);
+    platform::ClockReading r0 = platform::Now();
+    EXPECT_EQ(r0.day, 31);
+    EXPECT_EQ(r0.weekday, 4);
+    EXPECT_EQ(r0.hundredths, 50);
     platform::Pause(400);
     platform::ClockReading r = platform::Now();
     EXPECT_EQ(r.year, 2026);
