@@ -29,10 +29,10 @@ struct TmuxOptions {
 };
 
 struct TmuxSession {
-    bool ok = false;    // the session started
-    std::string socket; // private server: tmux -L socket
-    std::string config; // the server's configuration file
-    std::string error;  // why it did not start
+    bool ok = false;        // the session started
+    std::string socket;     // private server: tmux -L socket
+    std::string config;     // the server's configuration file
+    std::string error;      // why it did not start
     std::string socketPath; // the server's socket file, removed with the session
 
     TmuxSession() = default;

@@ -360,7 +360,8 @@ TEST(TerminalKeys, AnyInputIsUsedUpOnceNothingMoreComes) {
         seed = seed * 1103515245u + 12345u;
         return static_cast<uint8_t>(seed >> 16);
     };
-    const std::string pieces[] = {"\x1b", "[", "O", ";", "1", "5", "~", "\xe2", "\x95", "A", "\xc3"};
+    const std::string pieces[] = {"\x1b", "[",    "O",    ";", "1",   "5",
+                                  "~",    "\xe2", "\x95", "A", "\xc3"};
     for (int round = 0; round < 2000; ++round) {
         std::string raw;
         int length = 1 + next() % 12;
