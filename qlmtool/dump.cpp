@@ -35,6 +35,10 @@ std::string RealArray(const std::array<double, 10>& values) {
     return s + "]";
 }
 
+int Unreadable(const std::string& name, int rc) {
+    return Fail(1, name + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+}
+
 void Emit(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -43,7 +47,7 @@ void Emit(const std::string& line) {
 int DumpAreas() {
     RecordFile list;
     if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
-        return Fail(1, std::string(kAreaList) + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+        return Unreadable(kAreaList, rc);
     for (int64_t i = 0; i < list.records; ++i) {
         fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(list.Record(i));
         Emit(JsonLine()
@@ -65,7 +69,7 @@ int DumpDirectory(const std::string& area) {
     if (scr::ConvertNumber(area, n)) {
         RecordFile list;
         if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
-            return Fail(1, std::string(kAreaList) + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+            return Unreadable(kAreaList, rc);
         if (n < 1 || n > list.records)
             return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) + ")");
         path = fe::areas::DecodeAreaRecord(list.Record(n - 1)).AreaPath;
@@ -74,8 +78,7 @@ int DumpDirectory(const std::string& area) {
     }
     std::string name = path + "\\DIR.QLM";
     RecordFile dir;
-    if (int rc = LoadRecords(name, fe::dir::kFileRecordSize, dir))
-        return Fail(1, name + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+    if (int rc = LoadRecords(name, fe::dir::kFileRecordSize, dir)) return Unreadable(name, rc);
     for (int64_t i = 0; i < dir.records; ++i) {
         fe::dir::FileRecord f = fe::dir::DecodeFileRecord(dir.Record(i));
         Emit(JsonLine()
@@ -96,7 +99,7 @@ int DumpDirectory(const std::string& area) {
 int DumpUsers() {
     RecordFile users;
     if (int rc = LoadRecords(kUserFile, ue::shell::kUserRecordSize, users))
-        return Fail(1, std::string(kUserFile) + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+        return Unreadable(kUserFile, rc);
     for (int64_t i = 0; i < users.records; ++i) {
         ue::shell::UserRecord u = ue::shell::DecodeUserRecord(users.Record(i));
         // The password is a secret: it is never printed.

@@ -81,27 +81,23 @@ JsonLine& JsonLine::Raw(std::string_view key, std::string_view json) {
     return *this;
 }
 
-JsonLine& JsonLine::Date(std::string_view key, double dateNumber) {
+// A date or time field: its number, and its text where the number is one the calendar knows.
+JsonLine& JsonLine::Stamp(std::string_view key, double number, bool valid,
+                          std::string (*text)(double)) {
     Key(key);
-    out_ += "{\"number\":" + JsonNumber(dateNumber) + ",\"text\":";
-    // Only whole numbers in the calendar's range have a text; others show as null.
-    if (dateNumber >= 19800000 && dateNumber < 1e9 && dateNumber == std::floor(dateNumber))
-        out_ += JsonString(platform::Cp437ToUtf8(scr::DateText(dateNumber)));
-    else
-        out_ += "null";
+    out_ += "{\"number\":" + JsonNumber(number) + ",\"text\":";
+    out_ += valid && number == std::floor(number) ? JsonString(platform::Cp437ToUtf8(text(number)))
+                                                  : std::string("null");
     out_ += "}";
     return *this;
 }
 
+JsonLine& JsonLine::Date(std::string_view key, double dateNumber) {
+    return Stamp(key, dateNumber, dateNumber >= 19800000 && dateNumber < 1e9, scr::DateText);
+}
+
 JsonLine& JsonLine::Time(std::string_view key, double timeNumber) {
-    Key(key);
-    out_ += "{\"number\":" + JsonNumber(timeNumber) + ",\"text\":";
-    if (timeNumber >= 0 && timeNumber < 240000 && timeNumber == std::floor(timeNumber))
-        out_ += JsonString(platform::Cp437ToUtf8(scr::TimeText(timeNumber)));
-    else
-        out_ += "null";
-    out_ += "}";
-    return *this;
+    return Stamp(key, timeNumber, timeNumber >= 0 && timeNumber < 240000, scr::TimeText);
 }
 
 JsonLine& JsonLine::Hex(std::string_view key, const uint8_t* bytes, size_t n) {

@@ -21,6 +21,7 @@ public:
 
 private:
     void Key(std::string_view key);
+    JsonLine& Stamp(std::string_view key, double number, bool valid, std::string (*text)(double));
     std::string out_ = "{";
 };
 
