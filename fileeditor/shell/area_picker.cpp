@@ -225,17 +225,24 @@ void PickArea() {
         firstEntry = false;
     }
     if (count > 0) {
-        // After a deletion the current area may lie past the end: take the last one.
-        if (CurrentArea() > count) fe::areas::SetCurrentArea(count);
-        if (CurrentArea() < 1) fe::areas::SetCurrentArea(1);
+        // After a deletion the current area may lie past the end: take the last one, and name
+        // it in the information lines, which still tell of the deleted one.
+        int wanted = std::clamp(CurrentArea(), 1, count);
+        bool moved = wanted != CurrentArea();
+        fe::areas::SetCurrentArea(wanted);
         if (ScrollTo(CurrentArea())) DrawAreaList();
         BarOn();
+        if (moved) DrawInformationLines();
     }
     if (commandLinePending) {
         commandLinePending = false;
         int match = count > 0 ? MatchArea(commandLine) : 0;
         if (match != 0) {
-            if (match != CurrentArea()) MoveBar(match);
+            if (match != CurrentArea()) {
+                MoveBar(match);
+                // The screen kept under the area's visit tells of the area chosen.
+                DrawInformationLines();
+            }
             return;
         }
         scr::Tone(2500);

@@ -317,6 +317,28 @@ TEST_F(Picker, CurrentAreaPastTheEndAfterADeletionTakesTheLast) {
     EXPECT_EQ(fe::areas::CurrentArea(), 3);
 }
 
+TEST_F(Picker, InformationLinesNameTheAreaTheBarStartsOn) {
+    // The list has lost areas 4 and 5 while area 5 was the current one.
+    Load(NumberedAreas(5));
+    Pick();
+    fe::areas::SetCurrentArea(5);
+    fe::shell::DrawStartInformationLines();
+    Load(NumberedAreas(3));
+    PickUntilKeysRunOut();
+    int last = fe::shell::LastListRow();
+    EXPECT_NE(headless::RowText(last + 3).find("File Area 3"), std::string::npos);
+    EXPECT_NE(headless::RowText(last + 4).find(fe::areas::AreaDescription(3)), std::string::npos);
+}
+
+TEST_F(PickerArgument, AMatchNamesTheChosenAreaInTheInformationLines) {
+    fe::shell::DrawStartInformationLines();
+    fe::shell::SetCommandLineArgument("\\UPLOADS");
+    fe::shell::PickArea();
+    int last = fe::shell::LastListRow();
+    EXPECT_NE(headless::RowText(last + 3).find("File Area 2"), std::string::npos);
+    EXPECT_NE(headless::RowText(last + 4).find("CD uploads"), std::string::npos);
+}
+
 TEST_F(Picker, HelpShowsTwoPagesAndPutsTheScreenBack) {
     Load(NumberedAreas(3));
     Key(headless::kF1);
