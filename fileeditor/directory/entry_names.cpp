@@ -1,5 +1,8 @@
 #include "fileeditor/directory/entry_names.h"
 
+#include <algorithm>
+#include <string>
+
 #include "screen/field_editor.h"
 
 namespace fe::dir {
@@ -12,9 +15,30 @@ bool IsPlainFileName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// The name a DOS lookup falls back to: eight characters before the first dot, three after it
+// (DIR.QLM.OLD and DIR.QLMX both reach DIR.QLM).
+std::string Cut83(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string out(name.substr(0, dot).substr(0, 8));
+    if (dot != std::string_view::npos) {
+        std::string_view ext = name.substr(dot + 1);
+        ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
+        if (!ext.empty()) out += "." + std::string(ext);
+    }
+    return out;
+}
+
+bool IsDirectoryFile(std::string_view upper) {
+    return upper == "DIR.QLM" || upper == "DIR.BAK" || upper == "DIR.TMP";
+}
+
+}  // namespace
+
 bool IsDirectoryFileName(std::string_view name) {
     std::string upper = scr::UpperCase(scr::TrimBlanks(name));
-    return upper == "DIR.QLM" || upper == "DIR.BAK" || upper == "DIR.TMP";
+    return IsDirectoryFile(upper) || IsDirectoryFile(Cut83(upper));
 }
 
 bool IsTransferableName(std::string_view name) {

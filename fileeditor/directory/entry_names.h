@@ -11,7 +11,7 @@ namespace fe::dir {
 
 // Not empty, no "\", "/", ":", "..", control character, and not "." alone.
 bool IsPlainFileName(std::string_view name);
-// DIR.QLM, DIR.BAK or DIR.TMP, in any case.
+// DIR.QLM, DIR.BAK or DIR.TMP, in any case, also when DOS reaches one by cutting a longer name.
 bool IsDirectoryFileName(std::string_view name);
 // A plain name that is not one of the directory files: safe to open, move, copy or erase.
 bool IsTransferableName(std::string_view name);

@@ -114,12 +114,14 @@ TEST_F(EntryEdit, DeleteThatEndsWithoutChange) {
 TEST_F(EntryEdit, DeleteNeverErasesOutsideTheAreaOrItsDirectoryFiles) {
     WriteFile("c/FILES/SECRET", "outside");
     WriteFile("c/FILES/ONE/DIR.BAK", "backup");
-    Prepare({Entry("..\\SECRET"), Entry("dir.bak")}, false);
-    Run("1\rYY", DeleteEntry);
-    Run("2\rYY", DeleteEntry);
+    // DOS cuts the last two to DIR.QLM and DIR.BAK when it looks them up.
+    Prepare({Entry("..\\SECRET"), Entry("dir.bak"), Entry("DIR.QLM.OLD"), Entry("dir.bakup")},
+            false);
+    for (const char* keys : {"1\rYY", "2\rYY", "3\rYY", "4\rYY"}) Run(keys, DeleteEntry);
     EXPECT_EQ(ReadFile("c/FILES/SECRET"), "outside");
     EXPECT_EQ(ReadFile("c/FILES/ONE/DIR.BAK"), "backup");
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"DELETED", "DELETED"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"DELETED", "DELETED", "DELETED", "DELETED"}));
 }
 
 TEST_F(EntryEdit, ModifyEditsTheCopyAndF10WritesIt) {

@@ -182,18 +182,22 @@ TEST_F(MoveCopy, UnsafeNamesNeverLeaveTheAreaNorReplaceDirectoryFiles) {
     WriteFile("c/FILES/SECRET", "outside the area");
     WriteFile("c/FILES/ONE/DIR.BAK", "backup of one");
     CloseDirectory();
+    // DIR.QLMX and DIR.BAK.OLD reach DIR.QLM and DIR.BAK when DOS cuts them to 8.3.
     WriteDir("c/FILES/ONE", {Entry("..\\SECRET"), Entry("DIR.QLM"), Entry("dir.bak"),
-                             Entry("C:\\X"), Entry("A.TXT")});
+                             Entry("C:\\X"), Entry("DIR.QLMX"), Entry("DIR.BAK.OLD"),
+                             Entry("A.TXT")});
     const std::string bytes = DirBytes("c/FILES/ONE");
     WriteFile("d/THREE/DIR.QLM", "");
     OpenArea(1);
-    Move("1,2,3,4,5\r3\rY");
+    Move("1,2,3,4,5,6,7\r3\rY");
     EXPECT_EQ(ReadFile("c/FILES/SECRET"), "outside the area");
     EXPECT_FALSE(Exists("d/SECRET"));
     EXPECT_EQ(ReadFile("c/FILES/ONE/DIR.BAK"), "backup of one");
-    EXPECT_EQ(DirBytes("d/THREE"), bytes.substr(4 * 133));  // only A.TXT went
+    EXPECT_FALSE(Exists("d/THREE/DIR.BAK"));
+    EXPECT_EQ(DirBytes("d/THREE"), bytes.substr(6 * 133));  // only A.TXT went
     EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
-              (Strings{"..\\SECRET", "DIR.QLM", "dir.bak", "C:\\X", "MOVED"}));
+              (Strings{"..\\SECRET", "DIR.QLM", "dir.bak", "C:\\X", "DIR.QLMX", "DIR.BAK.OLD",
+                       "MOVED"}));
     Copy("1\r2\rY\r");
     Copy("2\r2\rY\r");
     EXPECT_EQ(DirBytes("c/FILES/TWO"), "");
