@@ -1,6 +1,7 @@
 #include "fileeditor/arc/archive_extract.h"
 
 #include "fileeditor/arc/archive.h"
+#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
@@ -32,7 +33,9 @@ bool SafeMemberName(std::string_view name) {
     // Trailing blanks and dots would name the same file on DOS.
     std::string upper = scr::UpperCase(scr::TrimBlanks(name));
     while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
-    return upper != "DIR.QLM" && upper != "DIR.BAK" && upper != "DIR.TMP";
+    // Also the longer names that DOS cuts to one of them (DIR.QLMX).
+    return upper != "DIR.QLM" && upper != "DIR.BAK" && upper != "DIR.TMP" &&
+           !fe::dir::IsDirectoryFileName(upper);
 }
 
 void ExtractMember(const ArcHeader& header, int method, std::string_view outputName) {

@@ -173,6 +173,8 @@ TEST(ArchiveNames, UnsafeMemberNames) {
                                              "DIR.QLM ",
                                              " DIR.QLM",
                                              "DIR.QLM.",
+                                             "DIR.QLMX",
+                                             "dir.bak.old",
                                              ""};
     for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
     for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
