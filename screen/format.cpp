@@ -78,6 +78,12 @@ std::string HexWord(uint16_t value) {
     return out;
 }
 
+std::string RightAligned(int64_t value, int width) {
+    std::string s = std::to_string(value);
+    if (int(s.size()) < width) s.insert(0, size_t(width) - s.size(), ' ');
+    return s;
+}
+
 std::string PadFileName(std::string_view name) {
     std::string out(name.substr(0, 12));
     size_t dot = out.find('.');

@@ -20,6 +20,8 @@ FileTime UnpackFileTime(uint32_t packed);
 uint32_t PackFileTime(const FileTime& t);
 
 std::string HexWord(uint16_t value);
+// The decimal value with blanks in front up to width characters (a longer number stays whole).
+std::string RightAligned(int64_t value, int width);
 std::string PadFileName(std::string_view name);
 std::string UpperPath(std::string_view path);
 bool FileExists(std::string_view name);

@@ -85,6 +85,15 @@ void ShowAreaRecord(const AreaRecord &r) {
     scr::WriteAt(19, 16, kBorderAttr, "[ Press Number Key of Field to Modify f10=exit ]");
 }
 
+// Edits a text field of the modify dialog on row 18: the entry starts after the label and is 25
+// wide; an empty entry keeps the field. Then blanks cells of the row.
+void EditAreaText(std::string_view label, int blanks, std::string &field) {
+    scr::WriteAt(18, 21, kMainAttr, label);
+    std::string text = scr::EditText(18, 21 + static_cast<int>(label.size()), 25, "");
+    if (!text.empty()) field = text.substr(0, kAreaTextCap);
+    Blank(18, 21, blanks);
+}
+
 // Edits a level field of the modify dialog: asks again until a whole number or an empty first
 // entry. Returns false when the first entry was empty.
 bool EditLevel(const char *label, int col, uint8_t &level) {
@@ -233,20 +242,8 @@ void ModifyArea() {
         if (key == scr::KeyF10) break;
         scr::TextAttr = kPromptAttr;
         switch (key) {
-        case '1': {
-            scr::WriteAt(18, 21, kMainAttr, "Description: ");
-            std::string text = scr::EditText(18, 34, 25, "");
-            if (!text.empty()) r.Description = text.substr(0, kAreaTextCap);
-            Blank(18, 21, 40);
-            break;
-        }
-        case '2': {
-            scr::WriteAt(18, 21, kMainAttr, "Area Path: ");
-            std::string text = scr::EditText(18, 32, 25, "");
-            if (!text.empty()) r.AreaPath = text.substr(0, kAreaTextCap);
-            Blank(18, 21, 39);
-            break;
-        }
+        case '1': EditAreaText("Description: ", 40, r.Description); break;
+        case '2': EditAreaText("Area Path: ", 39, r.AreaPath); break;
         case '3': EditLevel("Upload Level: ", 35, r.UploadLevel); break;
         case '4': EditLevel("Access Level: ", 35, r.AccessLevel); break;
         default: break;

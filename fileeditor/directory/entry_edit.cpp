@@ -23,12 +23,6 @@ constexpr uint8_t kValue = 15;
 
 std::string CurrentAreaPath() { return fe::areas::AreaPath(fe::areas::CurrentArea()); }
 
-std::string RightAligned(long value, size_t width) {
-    std::string s = std::to_string(value);
-    if (s.size() < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
 void ShowFields(const FileRecord& copy) {
     for (int row = 3; row <= 11; ++row) ClearRow(row, 3, 73);
     Say(3, 3, "1.] " + copy.FileName);
@@ -84,7 +78,7 @@ void AddEntry() {
         Say(4, 3, "Desc.: ");
         std::string description = ReadLineAt(4, 10, kDescriptionCap);
         Say(5, 3, "Cost: ");
-        scr::WriteAt(5, 9, kValue, RightAligned(1, 3));
+        scr::WriteAt(5, 9, kValue, scr::RightAligned(1, 3));
         Say(6, 3, "UpLoader: ");
         scr::WriteAt(6, 13, kValue, "SYSOP");
         if (AskYes(7, 3, "Add " + name + " to area directory  [Y,n]", 3)) {

@@ -19,12 +19,6 @@ constexpr uint8_t kFrame = 13;
 constexpr uint8_t kHeader = 9;
 constexpr uint8_t kKeyBar = 30;
 
-std::string RightAligned(long long value, size_t width) {
-    std::string s = std::to_string(value);
-    if (s.size() < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
 std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 // Size and date of the entry's file, when it opens for reading and writing.
@@ -83,9 +77,9 @@ void DrawEntry(int row, int n, const FileRecord& record, const std::string& area
         scr::WriteAt(row, 19, kMissing, " Missing!          \"not found on disk\"");
         return;
     }
-    scr::WriteAt(row, 19, kNumbers, RightAligned(size, 8));
-    scr::WriteAt(row, 30, kNumbers, RightAligned(record.Cost, 3));
-    scr::WriteAt(row, 35, kNumbers, RightAligned(record.DownloadCount, 4));
+    scr::WriteAt(row, 19, kNumbers, scr::RightAligned(size, 8));
+    scr::WriteAt(row, 30, kNumbers, scr::RightAligned(record.Cost, 3));
+    scr::WriteAt(row, 35, kNumbers, scr::RightAligned(record.DownloadCount, 4));
     scr::WriteAt(row, 44, kNumbers, date);
     scr::WriteAt(row, 58, kNumbers, record.Uploader.substr(0, 20));
     scr::WriteAt(row + 1, 5, kDescription, record.Description);
@@ -95,7 +89,7 @@ void DrawPage(const std::string& areaName, const std::string& areaPath, int top,
     int count = EntryCount();
     scr::FillBlock(1, 1, 1, 80, kText, ' ');
     scr::WriteCentered(1, 1, 80, kText,
-                       areaName + "  File Area Contains [" + RightAligned(count, 3) + "] Files");
+                       areaName + "  File Area Contains [" + scr::RightAligned(count, 3) + "] Files");
     int row = 5;
     for (int n = top; n <= bottom && n <= count; ++n) {
         ReadEntry(n);

@@ -59,14 +59,9 @@ bool ScrollTo(int area) {
     return changed;
 }
 
-std::string Number2(int n) {
-    std::string s = std::to_string(n);
-    return s.size() < 2 ? " " + s : s;
-}
-
 void WriteAreaCell(int row, int col, int area) {
     scr::WriteAt(row, col, kFrameAttr, "\xBA");
-    scr::WriteAt(row, col + 1, kNumberAttr, Number2(area));
+    scr::WriteAt(row, col + 1, kNumberAttr, scr::RightAligned(area, 2));
     scr::WriteAt(row, col + 3, kSeparatorAttr, " - ");
     scr::WriteAt(row, col + 6, kTextAttr, fe::areas::AreaDescription(area).substr(0, 30));
 }
@@ -323,9 +318,7 @@ void ComputeFreeSpace(int drive) {
     }
     int percent = 0;
     double bytes = scr::DiskFree(drive, percent);
-    std::string text = std::to_string(static_cast<int64_t>(bytes));
-    if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
-    freeText = text;
+    freeText = scr::RightAligned(static_cast<int64_t>(bytes), 8);
     freePercent = percent;
     freeKnown = true;
 }
