@@ -72,6 +72,13 @@ TEST(HexWord, Digits) {
     EXPECT_EQ(scr::HexWord(65535), "FFFF");
 }
 
+TEST(RightAligned, BlanksInFrontUpToTheWidth) {
+    EXPECT_EQ(scr::RightAligned(7, 3), "  7");
+    EXPECT_EQ(scr::RightAligned(-12, 4), " -12");
+    EXPECT_EQ(scr::RightAligned(12345, 3), "12345");
+    EXPECT_EQ(scr::RightAligned(0, 0), "0");
+}
+
 TEST(PadFileName, DotGoesToTheNinthPlace) {
     struct Case {
         const char* in;
