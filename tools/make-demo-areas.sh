@@ -19,7 +19,13 @@ rm -f "$list"
 
 area() { "$writer" area "$list" "$@"; }
 # entry DIRFILE NAME DESCRIPTION UPLOADER DATE TIME DOWNLOADS COST PRIVATE
-entry() { "$writer" entry "$@"; }
+# The listed file, when it is there, gets the entry's date, so the list shows dates of the host.
+entry() {
+  "$writer" entry "$@"
+  local f
+  f="$(dirname "$1")/${2^^}"
+  if [ -f "$f" ]; then touch -d "$5 $6" "$f"; fi
+}
 text() {  # text FILE LINE... : a CRLF text file
   local f=$1; shift
   printf '%s\r\n' "$@" >"$f"
