@@ -62,6 +62,16 @@ std::string ReadSecretAnswer(uint8_t echoAttr) {
     return line;
 }
 
+std::string AskOnPromptLine(std::string_view prompt, bool secret) {
+    scr::CellBuffer rows;
+    scr::SaveBlock(21, 1, 3, 80, rows);
+    PromptAt(21, 10, LightBlue(), prompt);
+    std::string answer = secret ? ReadSecretAnswer(LightBlue()) : ReadAnswer(LightBlue());
+    scr::CursorOff();
+    scr::RestoreBlock(21, 1, 3, 80, rows);
+    return answer;
+}
+
 bool ToNumber(std::string_view text, int& value) { return scr::ConvertNumber(text, value); }
 
 int16_t NumberOrZero(std::string_view text) {

@@ -23,6 +23,11 @@ std::string ReadAnswer(uint8_t echoAttr);
 // A line typed at the cursor, echoed as asterisks: a password never shows in the clear.
 std::string ReadSecretAnswer(uint8_t echoAttr);
 
+// The prompt at (21, 10) in light blue and the answer typed after it, the cursor hidden again.
+// A long answer wraps past the frame onto the rows below; rows 21-23 are put back as they were
+// before the prompt, which mends the frame and the separator.
+std::string AskOnPromptLine(std::string_view prompt, bool secret = false);
+
 // The number conversion of the prompts: true with the value when the text is a number.
 bool ToNumber(std::string_view text, int& value);
 // A number answer as a field takes it: its value, 0 when it is not a number.

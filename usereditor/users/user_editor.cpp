@@ -138,10 +138,8 @@ void ShowValues(UserRecord& u) {
 }
 
 std::string AskField(const Field& f, bool secret) {
-    PromptAt(21, 10, LightBlue(), f.prompt);
-    std::string answer = secret ? ReadSecretAnswer(LightBlue()) : ReadAnswer(LightBlue());
+    std::string answer = AskOnPromptLine(f.prompt, secret);
     ClearPromptLines(57);
-    scr::CursorOff();
     return answer;
 }
 

@@ -124,13 +124,16 @@ void DrawFrame() {
 void Jump(ListState& s) {
     shell::DrawBox(10, 29, 3, 22, Yellow(), shell::Colours().frame);
     scr::WriteAt(11, 30, Yellow(), "Jump to USER #:    ");
+    // A long answer wraps out of the box; each attempt starts on the box as it was drawn.
+    scr::CellBuffer box;
+    scr::SaveBlock(11, 1, 3, 80, box);
     int count = shell::UserCount();
     for (;;) {
-        scr::FillBlock(11, 45, 1, 5, Yellow(), ' ');
         PlaceCursor(11, 45);
         scr::CursorOn();
         std::string answer = Cut(ReadAnswer(Yellow()), 20);
         scr::CursorOff();
+        scr::RestoreBlock(11, 1, 3, 80, box);
         int n = 0;
         if (ToNumber(answer, n) && n >= 10 && n <= count - 10) {
             s.last = n + 10;

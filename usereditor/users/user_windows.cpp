@@ -30,9 +30,7 @@ void CloseWindow(const WindowBlock& w) { scr::RestoreBlock(w.row, w.col, w.rows,
 // The prompt and "ENTER to end" below it; the answer as typed.
 std::string AskInWindow(const char* prompt) {
     scr::WriteAt(22, 10, LightBlue(), "ENTER to end");
-    PromptAt(21, 10, LightBlue(), prompt);
-    std::string answer = ReadAnswer(LightBlue());
-    scr::CursorOff();
+    std::string answer = AskOnPromptLine(prompt);
     ClearPromptLines(42, 13);
     return answer;
 }
@@ -84,10 +82,14 @@ void DrawMiscInts(const shell::UserRecord& u) {
     }
 }
 
+// Width 8 and 3 decimals; a value too long for the window shows in exponent form rather than
+// cut to digits that read as another number.
 std::string RealText(double v) {
+    constexpr int kRoom = 16;
     char text[64];
-    std::snprintf(text, sizeof text, "%8.3f", v);
-    return Cut(text, 16);  // a huge value stays inside the window
+    if (std::snprintf(text, sizeof text, "%8.3f", v) > kRoom)
+        std::snprintf(text, sizeof text, "%.6e", v);
+    return text;
 }
 
 void DrawMiscReals(const shell::UserRecord& u) {

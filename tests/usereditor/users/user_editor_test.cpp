@@ -8,12 +8,32 @@ namespace {
 
 using namespace ue::shell;
 
+// Keys typed on user 2 (F10 follows them) and the change they must make to its record.
+struct EditCase {
+    const char* keys;
+    void (*expect)(UserRecord&);
+};
+
 class UserEditorTest : public UserFileTest {
   protected:
     void SetUp() override {
         UserFileTest::SetUp();
         WriteUsers({"Alice Smith", "BOB MITCHELL", "Carol Smithers", "dave", "Erin Mitford",
                     "Frank", "Gina", "Hal", "Ivy", "Jon"});
+    }
+    // Each case from a fresh file: only user 2 may change, and only as the case says.
+    template <size_t N> void ExpectEdits(const EditCase (&cases)[N]) {
+        for (const EditCase& c : cases) {
+            SCOPED_TRACE(c.keys);
+            Store();
+            headless::Reset();
+            Keys(c.keys);
+            Ext(headless::kF10);
+            ue::users::EditFromList(2);
+            c.expect(users_[1]);
+            ExpectFileIsUsers();
+            users_[1] = MakeUser(2, "BOB MITCHELL");
+        }
     }
 };
 
@@ -61,11 +81,7 @@ TEST_F(UserEditorTest, EmptyAnswerReturnsWithoutWriting) {
 }
 
 TEST_F(UserEditorTest, EachFieldKindStoresItsValue) {
-    struct Case {
-        const char* keys;
-        void (*expect)(UserRecord&);
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"ANew Name\r", [](UserRecord& u) { u.Name = "New Name"; }},
         {"A\r", [](UserRecord&) {}},
         {"B12345678901234567890123456789012345678\r",
@@ -102,17 +118,7 @@ TEST_F(UserEditorTest, EachFieldKindStoresItsValue) {
         {"X\r", [](UserRecord&) {}},
         {"1?", [](UserRecord&) {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Store();
-        headless::Reset();
-        Keys(c.keys);
-        Ext(headless::kF10);
-        ue::users::EditFromList(2);
-        c.expect(users_[1]);
-        ExpectFileIsUsers();
-        users_[1] = MakeUser(2, "BOB MITCHELL");
-    }
+    ExpectEdits(cases);
 }
 
 TEST_F(UserEditorTest, DatesOutOfRangeKeepTheOldDate) {
@@ -135,6 +141,24 @@ TEST_F(UserEditorTest, PasswordNeverShowsInTheClear) {
     EXPECT_EQ(headless::Dump().find("hunter2"), std::string::npos);
     EXPECT_EQ(headless::RowText(21, 10, 27), "Enter New PassWord: *******") << headless::Dump();
     EXPECT_EQ(headless::RowText(6, 16, 4), "*** ");  // the stored "PW1"
+}
+
+TEST_F(UserEditorTest, LongAnswersLeaveTheFrameAndTheSeparatorWhole) {
+    const std::string longAnswer(120, 'x');
+    // A text, the password, a window that closes on it, and a window's value prompt.
+    for (const char* start : {"A", "E", "T", "Y1\r"}) {
+        SCOPED_TRACE(start);
+        headless::Reset();
+        Keys(start + longAnswer + "\r");
+        RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
+        EXPECT_EQ(headless::RowText(21, 40, 40), std::string(40, ' ')) << headless::Dump();
+        EXPECT_EQ(headless::RowText(22, 23, 57), std::string(57, ' '));
+        for (int row : {21, 22}) {
+            EXPECT_EQ(headless::CharAt(row, 1), 0xBA);
+            EXPECT_EQ(headless::CharAt(row, 80), 0xBA);
+        }
+        EXPECT_EQ(headless::RowText(23, 1, 3), "\xCC\xCD\xCD");
+    }
 }
 
 TEST_F(UserEditorTest, ScreenShowsLabelsAndValues) {
@@ -161,11 +185,7 @@ TEST_F(UserEditorTest, ScreenShowsLabelsAndValues) {
 }
 
 TEST_F(UserEditorTest, WindowsToggleAndSetTheirElements) {
-    struct Case {
-        const char* keys;
-        void (*expect)(UserRecord&);
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"T17\r\r", [](UserRecord& u) { u.Ballots[16] = 0; }},
         {"T1\r1\r1\r0\r", [](UserRecord& u) { u.Ballots[0] = 0; }},
         {"T31\rabc\r", [](UserRecord&) {}},
@@ -177,21 +197,12 @@ TEST_F(UserEditorTest, WindowsToggleAndSetTheirElements) {
         {"Z1\r2.5\r\r", [](UserRecord& u) { u.MiscReals[0] = 2.5; }},
         {"Z2\rinf\r\r", [](UserRecord& u) { u.MiscReals[1] = 0; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        Store();
-        headless::Reset();
-        Keys(c.keys);
-        Ext(headless::kF10);
-        ue::users::EditFromList(2);
-        c.expect(users_[1]);
-        ExpectFileIsUsers();
-        users_[1] = MakeUser(2, "BOB MITCHELL");
-    }
+    ExpectEdits(cases);
 }
 
 TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     users_[0].Ballots[1] = 0;
+    users_[0].MiscReals[2] = -1e30;
     Store();
     Keys("T");
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
@@ -215,6 +226,7 @@ TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     EXPECT_EQ(headless::RowText(5, 22, 12), "[Misc Reals]");
     EXPECT_EQ(headless::RowText(6, 21, 17), " 1.Bonus Points :");
     EXPECT_EQ(headless::RowText(7, 39, 8), "   0.500");
+    EXPECT_EQ(headless::RowText(8, 39, 14), "-1.000000e+30 ");  // too long for the window as digits
 }
 
 TEST_F(UserEditorTest, HelpKeyDoesNotActAsACommand) {

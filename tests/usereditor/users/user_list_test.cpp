@@ -90,6 +90,15 @@ TEST_F(UserListTest, KeysMoveTheBarAndThePage) {
     }
 }
 
+TEST_F(UserListTest, JumpAsksAgainOnTheBoxAsDrawn) {
+    WriteUsers(100);
+    Keys("J" + std::string(60, '7') + "\r");  // not a number: asked again
+    Run();
+    EXPECT_EQ(headless::RowText(11, 29, 22), "\xBAJump to USER #:     \xBA") << headless::Dump();
+    EXPECT_EQ(headless::CharAt(12, 29), 0xC8);
+    EXPECT_EQ(NameOnRow(13), "User 010");
+}
+
 TEST_F(UserListTest, FewUsersLeaveTheRestBlank) {
     WriteUsers(5);
     Run();
