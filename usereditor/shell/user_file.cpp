@@ -51,6 +51,8 @@ OpenResult OpenUserFile(UserFileAccess access) {
     if (rc == dos::kOk) return OpenResult::kOpen;
     if (rc == dos::kFileNotFound) MissingUserFile();
     if (rc != dos::kAccessDenied) return OpenResult::kFailed;
+    // A read-only file refuses writing for good: only another process's lock is worth the wait.
+    if (access == UserFileWrite && dos::IsReadOnly(kUserFileName)) return OpenResult::kFailed;
     platform::ClockReading t0 = platform::Now();
     for (;;) {
         if (ElapsedSeconds(t0.hour, t0.minute, t0.second, t0.hundredths) >= kShareWaitSeconds)
@@ -110,10 +112,8 @@ bool BeginUserWrite() {
     OpenResult r = OpenUserFile(UserFileWrite);
     if (r == OpenResult::kOpen) return true;
     (void)OpenUserFile(UserFileRead);
-    // A read-only file refuses the write open like a held one; tell the two apart here.
-    bool readOnly = r != OpenResult::kTimedOut || dos::IsReadOnly(kUserFileName);
-    ErrorBox(readOnly ? "USERLIST.QLM cannot be written; changes not saved"
-                      : "USERLIST.QLM is in use; changes not saved");
+    ErrorBox(r == OpenResult::kTimedOut ? "USERLIST.QLM is in use; changes not saved"
+                                        : "USERLIST.QLM cannot be written; changes not saved");
     return false;
 }
 

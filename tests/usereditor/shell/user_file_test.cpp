@@ -88,7 +88,11 @@ TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
         UserRecord after = before;
         after.Deleted = 1;
         EXPECT_FALSE(SaveUser(1, before, after));
-        EXPECT_GE(headless::PausedMillis(), 20000u);
+        // Only a lock is waited on; a read-only file will never take a write open.
+        if (readOnly)
+            EXPECT_LT(headless::PausedMillis(), 20000u);
+        else
+            EXPECT_GE(headless::PausedMillis(), 20000u);
         EXPECT_TRUE(Beeped());
         EXPECT_TRUE(UserFileIsOpen());
         EXPECT_EQ(UserCount(), 3);
