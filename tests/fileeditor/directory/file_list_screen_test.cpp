@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <stdexcept>
+
 #include "dir_fixture.h"
+#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/file_list_page.h"
 #include "fileeditor/directory/file_list_screen.h"
@@ -220,6 +224,100 @@ TEST_F(FileList, HelpPagesAndBack) {
     headless::Keys(Ext(headless::kF1) + "  ");
     EXPECT_THROW(FileListScreen(), std::runtime_error);
     EXPECT_EQ(headless::Dump(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged directory files and random keys through every operation of the screen: nothing ends
+// the program, nothing outside the area is touched, and every directory file stays records.
+class DamagedFileList : public DirFixture {
+protected:
+    uint32_t seed_ = 2024;
+    uint32_t Next() {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return seed_ >> 8;
+    }
+    std::string RandomBytes(size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s) c = static_cast<char>(Next());
+        return s;
+    }
+    // Whole entries, some sound and some damaged, and now and then a partial one at the end.
+    std::string DamagedDirectory() {
+        const char* names[] = {"A.TXT",    "B.TXT", "..\\SECRET", "DIR.QLMX", "dir.bak.old",
+                               "DIR.TMP",  "C:\\X", "",           "MOVED",    "b.txt",
+                               "C.ARC"};
+        std::string bytes;
+        int count = static_cast<int>(Next() % 18);
+        for (int i = 0; i < count; ++i) {
+            uint8_t raw[kFileRecordSize];
+            EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
+            std::string r(reinterpret_cast<char*>(raw), sizeof raw);
+            switch (Next() % 6) {
+                case 0: r[0] = r[13] = r[87] = '\xFF'; break;  // lengths past the capacities
+                case 1: r = RandomBytes(kFileRecordSize); break;
+                default: break;
+            }
+            bytes += r;
+        }
+        if (Next() % 3 == 0) bytes += RandomBytes(1 + Next() % 132);
+        return bytes;
+    }
+};
+
+TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
+    using H = headless::Scan;
+    std::vector<std::string> keys = {
+        Ext(H::kF2), Ext(H::kF3), Ext(H::kF4),   Ext(H::kF5),   Ext(H::kF6), Ext(H::kF7),
+        Ext(H::kF8), Ext(H::kUp), Ext(H::kDown), Ext(H::kPgDn), Ext(H::kEnd), "C",
+        "J",         "1",         "2",           "3",           "1,2,3",     "13",
+        "0",         "-1",        "300",         "x",           "Y",         "n",
+        "\r",        "\r",        "\x1b",        kF10};
+    // Whole operations on the first entries, so that each one is reached often.
+    for (const char* n : {"1", "2", "3", "4", "5", "6"}) {
+        std::string e = n;
+        keys.push_back(Ext(H::kF5) + e + "\rYY");
+        keys.push_back(Ext(H::kF2) + e + "\r2\rYY");
+        keys.push_back(Ext(H::kF2) + e + ",1\r3\rYY");
+        keys.push_back(Ext(H::kF3) + e + "\r3\rYY\r");
+        keys.push_back(Ext(H::kF6) + e + "\r1DIR.QLMX\r" + kF10);
+    }
+    for (int run = 0; run < 120; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        CloseDirectory();
+        headless::Reset();
+        WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "C:\\FILES\\TWO"}, {"Three", "D:\\THREE"}});
+        WriteFile("c/FILES/SECRET", "outside");
+        for (const char* f : {"A.TXT", "B.TXT", "C.ARC"}) WriteFile(std::string("c/FILES/ONE/") + f, f);
+        WriteFile("c/FILES/ONE/DIR.BAK", "");
+        WriteFile("c/FILES/TWO/DIR.QLM", "");
+        WriteFile("d/THREE/DIR.QLM", "");
+        const std::string before = DamagedDirectory();
+        WriteFile("c/FILES/ONE/DIR.QLM", before);
+        OpenArea(1);
+        std::string script;
+        for (int k = 0, n = 5 + static_cast<int>(Next() % 30); k < n; ++k)
+            script += keys[Next() % keys.size()];
+        headless::Keys(script);
+        try {
+            FileListScreen();
+        } catch (const std::runtime_error&) {
+            // the keys ran out inside a screen
+        }
+        CloseDirectory();
+        EXPECT_EQ(ReadFile("c/FILES/SECRET"), "outside");
+        ASSERT_TRUE(Exists("c/FILES/ONE/DIR.QLM"));
+        const size_t tail = before.size() % kFileRecordSize;
+        const size_t size = DirBytes("c/FILES/ONE").size() % kFileRecordSize;
+        EXPECT_TRUE(size == 0 || size == tail) << size;
+        for (const char* other : {"c/FILES/TWO", "d/THREE"}) {
+            ASSERT_TRUE(Exists(std::string(other) + "/DIR.QLM")) << other;
+            EXPECT_EQ(DirBytes(other).size() % kFileRecordSize, 0u) << other;
+        }
+        EXPECT_EQ(ReadFile("c/FILEAREA.QLM").size() % fe::areas::kAreaRecordSize, 0u);
+    }
 }
 
 }  // namespace
