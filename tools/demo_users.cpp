@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "usereditor/shell/user_record.h"
+#include "usereditor/users/date_entry.h"
 
 namespace {
 
@@ -44,8 +45,11 @@ ue::shell::UserRecord DemoUser(int k) {
     u.IdNumber = int16_t(k);
     u.MaxTime = int16_t(30 + 10 * (k % 4));
     u.TimeLeft = int16_t(k % 30);
-    int month = 1 + k % 12, day = 1 + k % 28, year = 1986 + k % 3;
-    u.LastLogDate = k % 17 == 0 ? 0 : double(year) * 100000 + month * 1000 + day * 10 + k % 7;
+    // A date as the host stores it, with the weekday of that day.
+    char date[16];
+    std::snprintf(date, sizeof date, "%d/%d/%d", 1 + k % 12, 1 + k % 28, 86 + k % 3);
+    u.LastLogDate = 0;
+    if (k % 17 != 0) (void)ue::users::ParseLogonDate(date, u.LastLogDate);
     u.LastLogTime = double((k % 24) * 10000 + (k * 7 % 60) * 100 + k % 60);
     u.Uploads = int16_t(k * 3 % 41);
     u.Downloads = int16_t(k * 7 % 97);
