@@ -128,13 +128,7 @@ TEST_F(UserFileTest, TrailingPartialRecordIsNeverTouched) {
     EXPECT_TRUE(ue::shell::SaveUser(2, before, after));
     EXPECT_FALSE(ue::shell::SaveUser(3, before, after));  // no third record to write
     users_[1].Name = "Renamed";
-    std::vector<uint8_t> expect;
-    for (const UserRecord& u : users_) {
-        std::vector<uint8_t> b = Bytes(u);
-        expect.insert(expect.end(), b.begin(), b.end());
-    }
-    expect.insert(expect.end(), tail.begin(), tail.end());
-    EXPECT_EQ(FileBytes(), expect);
+    EXPECT_EQ(FileBytes(), UsersBytes(tail));
 }
 
 }  // namespace

@@ -110,15 +110,19 @@ class UserFileTest : public ::testing::Test {
         for (size_t k = 0; k < names.size(); ++k) users_.push_back(MakeUser(int(k) + 1, names[k]));
         Store();
     }
-    // Writes users_ (and any trailing bytes) and opens the file as start-up does.
-    void Store(const std::vector<uint8_t>& trailing = {}) {
+    // The bytes of users_ one after another, then the trailing bytes.
+    std::vector<uint8_t> UsersBytes(const std::vector<uint8_t>& trailing = {}) const {
         std::vector<uint8_t> all;
         for (const UserRecord& u : users_) {
             std::vector<uint8_t> b = Bytes(u);
             all.insert(all.end(), b.begin(), b.end());
         }
         all.insert(all.end(), trailing.begin(), trailing.end());
-        WriteFile(all);
+        return all;
+    }
+    // Writes users_ (and any trailing bytes) and opens the file as start-up does.
+    void Store(const std::vector<uint8_t>& trailing = {}) {
+        WriteFile(UsersBytes(trailing));
         ASSERT_EQ(ue::shell::OpenUserFile(ue::shell::UserFileRead), ue::shell::OpenResult::kOpen);
     }
     void WriteFile(const std::vector<uint8_t>& bytes) {

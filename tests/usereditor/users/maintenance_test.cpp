@@ -180,14 +180,8 @@ TEST_F(UserFileTest, GlobalChangeKeepsATrailingPartialRecord) {
     for (int i = 1; i < 8; ++i) Ext(headless::kDown);
     Keys("\r");
     ue::users::GlobalChange();
-    std::vector<uint8_t> expect;
-    for (UserRecord& u : users_) {
-        u.Level = 77;
-        std::vector<uint8_t> b = Bytes(u);
-        expect.insert(expect.end(), b.begin(), b.end());
-    }
-    expect.insert(expect.end(), tail.begin(), tail.end());
-    EXPECT_EQ(FileBytes(), expect);
+    for (UserRecord& u : users_) u.Level = 77;
+    EXPECT_EQ(FileBytes(), UsersBytes(tail));
 }
 
 }  // namespace
