@@ -70,6 +70,9 @@ void NoSuchArea(unsigned hz, unsigned waitMs) {
 std::string RefusalFor(std::string_view fileName) {
     if (!IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
     if (IsDirectoryFileName(fileName)) return "Entry skipped: it names the area's directory file.";
+    // A marker would reach the other area as an entry its callers see.
+    if (fileName == kDeletedMarker || fileName == kMovedMarker)
+        return "Entry skipped: it is marked " + std::string(fileName) + " already.";
     return {};
 }
 

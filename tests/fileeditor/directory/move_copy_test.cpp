@@ -73,10 +73,13 @@ TEST_F(MoveCopy, MoveListsSkipOutOfRangeAndStopAtEmptyToken) {
     struct Case {
         const char* line;
         Strings names;
+        size_t appended;  // records the destination gets
     } cases[] = {
-        {"1,99,3", {"MOVED", "B.ZIP", "MOVED", "D.DOC", "E.EXE"}},
-        {"1,,3", {"MOVED", "B.ZIP", "C.ARC", "D.DOC", "E.EXE"}},
-        {"4, 2", {"A.TXT", "MOVED", "C.ARC", "MOVED", "E.EXE"}},
+        {"1,99,3", {"MOVED", "B.ZIP", "MOVED", "D.DOC", "E.EXE"}, 2},
+        {"1,,3", {"MOVED", "B.ZIP", "C.ARC", "D.DOC", "E.EXE"}, 1},
+        {"4, 2", {"A.TXT", "MOVED", "C.ARC", "MOVED", "E.EXE"}, 2},
+        // The second 2 is marked by then: no marker goes to the destination.
+        {"2,2", {"A.TXT", "MOVED", "C.ARC", "D.DOC", "E.EXE"}, 1},
     };
     for (const auto& c : cases) {
         CloseDirectory();
@@ -85,6 +88,7 @@ TEST_F(MoveCopy, MoveListsSkipOutOfRangeAndStopAtEmptyToken) {
         OpenArea(1);
         Move(std::string(c.line) + "\r2\rY");
         EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), c.names) << c.line;
+        EXPECT_EQ(DirBytes("c/FILES/TWO").size(), c.appended * 133) << c.line;
         for (const char* name : {"A.TXT", "B.ZIP", "C.ARC", "D.DOC", "E.EXE"}) {
             std::filesystem::remove(Native(std::string("c/FILES/TWO/") + name));
             WriteFile(std::string("c/FILES/ONE/") + name, std::string("content of ") + name);
