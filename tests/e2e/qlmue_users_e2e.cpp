@@ -1,18 +1,21 @@
 // qlmue run for real in a tmux terminal of 80 x 25 on the demo user file.
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/e2e/tmux_driver.h"
 
 namespace {
 
@@ -20,60 +23,23 @@ constexpr size_t kRecord = 337;
 constexpr size_t kLevel = 191;
 constexpr size_t kDeleted = 195;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One tmux server of our own (its own socket), one session running the command.
-class Terminal {
-  public:
-    explicit Terminal(const std::string& command)
-        : socket_("qlm-users-e2e-" + std::to_string(getpid())) {
-        Tmux("new-session -d -s main -x 80 -y 25 " + Quote(command));
-    }
-    ~Terminal() { Tmux("kill-server"); }
+// The session's calls in the few words the tests below use.
+struct Terminal {
+    e2e::TmuxSession session;
 
-    void Keys(const std::string& names) { Tmux("send-keys -t main " + names); }
-    void Text(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
-    std::string Screen() { return Tmux("capture-pane -p -t main"); }
+    void Keys(const std::string& name) { EXPECT_TRUE(e2e::SendKeys(session, {name})); }
+    void Text(const std::string& text) { EXPECT_TRUE(e2e::SendText(session, text)); }
+    std::string Screen() { return e2e::Capture(session); }
     bool WaitFor(const std::string& text, int millis = 5000) {
-        for (int waited = 0; waited < millis; waited += 50) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return e2e::WaitForText(session, text, millis);
     }
-    bool WaitGone(const std::string& text, int millis = 5000) {
-        for (int waited = 0; waited < millis; waited += 50) {
-            if (Screen().find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-  private:
-    std::string Tmux(const std::string& args) {
-        return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-    }
-    std::string socket_;
+    bool WaitGone(const std::string& text) { return e2e::WaitForTextGone(session, text); }
+    std::optional<int> Exit() { return e2e::WaitForExit(session, 10000); }
 };
 
 class QlmueInTmux : public ::testing::Test {
@@ -82,30 +48,34 @@ class QlmueInTmux : public ::testing::Test {
     std::vector<uint8_t> original;
 
     void SetUp() override {
-        if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
         char pattern[] = "/tmp/qlmue-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         demo = pattern;
         bbs = demo / "bbs";
         users = bbs / "USERLIST.QLM";
-        Shell("QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
-              Quote(std::string(QLM_SOURCE) + "/tools/make-demo-users.sh") + " " +
-              Quote(demo.string()));
+        const e2e::RunResult made =
+            e2e::Run({"env", "QLM_BUILD=" QLM_BUILD_TREE, "bash",
+                      QLM_SOURCE "/tools/make-demo-users.sh", demo.string()});
+        ASSERT_EQ(made.code, 0) << made.output;
         original = Bytes(users);
         ASSERT_GE(original.size(), 60 * kRecord);
     }
     void TearDown() override {
         if (!demo.empty()) std::filesystem::remove_all(demo);
     }
-    std::string Command() const {
-        return "cd " + Quote(bbs.string()) + " && QLM_DRIVES=" + Quote("C=" + bbs.string()) +
-               " TERM=xterm-256color " + Quote(std::string(QLM_BUILD_TREE) + "/usereditor/qlmue") +
-               "; echo \"exit code $?\"; sleep 60";
+    Terminal Start() const {
+        Terminal t{e2e::Start({.command = QLM_BUILD_TREE "/usereditor/qlmue",
+                               .workdir = bbs.string(),
+                               .env = {{"QLM_DRIVES", "C=" + bbs.string()},
+                                       {"TERM", "xterm-256color"}}})};
+        EXPECT_TRUE(t.session.ok) << t.session.error;
+        return t;
     }
     // Starts holdlock on the user file and waits until it holds the lock.
     FILE* HoldLock(int seconds) {
-        std::string cmd = Quote(std::string(QLM_BUILD_TREE) + "/tools/holdlock") + " " +
-                          Quote(users.string()) + " " + std::to_string(seconds);
+        std::string cmd = "'" QLM_BUILD_TREE "/tools/holdlock' '" + users.string() + "' " +
+                          std::to_string(seconds);
         FILE* p = popen(cmd.c_str(), "r");
         char line[32] = {};
         if (!p || !fgets(line, sizeof line, p) || std::string(line) != "locked\n") {
@@ -137,7 +107,7 @@ class QlmueInTmux : public ::testing::Test {
 };
 
 TEST_F(QlmueInTmux, BrowseLayoutsAndToggleDeleted) {
-    Terminal t(Command());
+    Terminal t = Start();
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List")) << t.Screen();
     EXPECT_TRUE(t.WaitFor("Quillmere User Editor V1.0"));
     t.Keys("Enter");
@@ -158,12 +128,12 @@ TEST_F(QlmueInTmux, BrowseLayoutsAndToggleDeleted) {
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List"));
     ExpectOnly({{21, kDeleted, 1}});
     t.Keys("F10");  // ends the run through the sorted list
-    ASSERT_TRUE(t.WaitFor("exit code 0", 10000)) << t.Screen();
+    EXPECT_EQ(t.Exit(), std::optional<int>(0)) << t.Screen();
     ExpectOnly({{21, kDeleted, 1}});
 }
 
 TEST_F(QlmueInTmux, EditOneUserAndGlobalLevel) {
-    Terminal t(Command());
+    Terminal t = Start();
     ASSERT_TRUE(t.WaitFor("Edit Individual User")) << t.Screen();
     t.Keys("Down");
     t.Keys("Enter");
@@ -204,7 +174,7 @@ TEST_F(QlmueInTmux, EditOneUserAndGlobalLevel) {
 }
 
 TEST_F(QlmueInTmux, SaveWaitsForTheLockOrSaysItIsInUse) {
-    Terminal t(Command());
+    Terminal t = Start();
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List")) << t.Screen();
     t.Keys("Enter");
     ASSERT_TRUE(t.WaitFor("Alice Smith"));
@@ -235,13 +205,13 @@ TEST_F(QlmueInTmux, SaveWaitsForTheLockOrSaysItIsInUse) {
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List"));
     if (thirty) pclose(thirty);
     t.Keys("F10");
-    ASSERT_TRUE(t.WaitFor("exit code 0", 10000)) << t.Screen();
+    EXPECT_EQ(t.Exit(), std::optional<int>(0)) << t.Screen();
 }
 
 TEST_F(QlmueInTmux, MissingUserFileEndsWithCodeZero) {
     std::filesystem::remove(users);
-    Terminal t(Command());
-    ASSERT_TRUE(t.WaitFor("exit code 0")) << t.Screen();
+    Terminal t = Start();
+    EXPECT_EQ(t.Exit(), std::optional<int>(0)) << t.Screen();
     EXPECT_NE(t.Screen().find("Quillmere | 'USERLIST.QLM'  not available."), std::string::npos);
 }
 
