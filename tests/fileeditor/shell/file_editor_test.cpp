@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/shell/file_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
@@ -231,7 +233,19 @@ namespace {
 // list stays a list of whole records or the bytes it was.
 TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
     using H = headless::Scan;
-    const std::vector<std::string> keys = {std::string("\0", 1) + char(H::kUp),
+    const std::string f2 = std::string("\0", 1) + char(H::kF2);
+    const std::string up = std::string("\0", 1) + char(H::kUp);
+    const std::string f10 = std::string("\0", 1) + char(H::kF10);
+    // Whole dialogs of the area menu, so that each one is reached often.
+    const std::vector<std::string> dialogs = {
+        f2 + up + up + up + "\rNew area\rC:\\FILES\\NEW\\\r5\r300\r",
+        f2 + up + up + up + "\rBad path\rNOPATH\r",
+        f2 + up + up + "\r1\r",
+        f2 + up + up + "\r2\r",
+        f2 + up + "\r1\r1Renamed\r2C:\\..\\..\\X\r3999\r4-1\r" + f10,
+        f2 + up + "\r2\r" + f10,
+    };
+    std::vector<std::string> keys = {std::string("\0", 1) + char(H::kUp),
                                            std::string("\0", 1) + char(H::kDown),
                                            std::string("\0", 1) + char(H::kLeft),
                                            std::string("\0", 1) + char(H::kRight),
@@ -252,6 +266,7 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
                                            "C:\\R",
                                            "\\",
                                            "$FF"};
+    keys.insert(keys.end(), dialogs.begin(), dialogs.end());
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1103515245u + 12345u;
@@ -279,7 +294,12 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
         fe::areas::CloseAreaList();
         if (std::filesystem::exists(ListFile())) {
             auto after = ReadBytes(ListFile());
-            EXPECT_TRUE(after == bytes || after.size() % 76 == 0);
+            // Whole records, or a trailing partial record kept as it was (a rewrite in place).
+            const size_t tail = bytes.size() % 76;
+            EXPECT_TRUE(after == bytes || after.size() % 76 == 0 ||
+                        (after.size() % 76 == tail && after.size() >= bytes.size() &&
+                         std::equal(bytes.end() - long(tail), bytes.end(), after.end() - long(tail))))
+                << after.size() << " bytes after " << bytes.size();
         }
     }
 }
