@@ -99,20 +99,27 @@ void DrawMiscReals(const shell::UserRecord& u) {
     }
 }
 
-// Y and Z: a record number 1..10, then its new value; empty answers leave the window.
+// Y and Z: the window, then a record number 1..10 and its new value; empty answers leave it.
 template <typename SetValue, typename Redraw>
-void ValueLoop(const char* valuePrompt, SetValue set, Redraw redraw) {
+void MiscWindow(int cols, const char* title, const char* firstLabel, const char* valuePrompt,
+                SetValue set, Redraw redraw) {
+    WindowBlock w{5, 20, 12, cols, {}};
+    OpenWindow(w);
+    scr::WriteAt(5, 22, Yellow(), title);
+    DrawMiscLabels(firstLabel);
+    redraw();
     for (;;) {
         std::string answer = AskInWindow("Enter Record To Change: ");
-        if (answer.empty()) return;
+        if (answer.empty()) break;
         int n = 0;
         if (!ToNumber(answer, n) || n < 1 || n > 10) continue;
         scr::FillBlock(21, 10, 1, 34, LightBlue(), ' ');
         std::string value = AskInWindow(valuePrompt);
-        if (value.empty()) return;
+        if (value.empty()) break;
         set(n, value);
         redraw();
     }
+    CloseWindow(w);
 }
 
 }  // namespace
@@ -143,29 +150,17 @@ void SetUpsWindow(shell::UserRecord& u) {
 }
 
 void MiscIntsWindow(shell::UserRecord& u) {
-    WindowBlock w{5, 20, 12, 27, {}};
-    OpenWindow(w);
-    scr::WriteAt(5, 22, Yellow(), "[Misc Integers]");
-    DrawMiscLabels(" 1.Trivia ansrs :");
-    DrawMiscInts(u);
-    ValueLoop(
-        "Enter New Integer Value: ",
+    MiscWindow(
+        27, "[Misc Integers]", " 1.Trivia ansrs :", "Enter New Integer Value: ",
         [&](int n, const std::string& v) { u.MiscInts[n - 1] = NumberOrZero(v); },
         [&] { DrawMiscInts(u); });
-    CloseWindow(w);
 }
 
 void MiscRealsWindow(shell::UserRecord& u) {
-    WindowBlock w{5, 20, 12, 37, {}};
-    OpenWindow(w);
-    scr::WriteAt(5, 22, Yellow(), "[Misc Reals]");
-    DrawMiscLabels(" 1.Bonus Points :");
-    DrawMiscReals(u);
-    ValueLoop(
-        "Enter New Real Value: ",
+    MiscWindow(
+        37, "[Misc Reals]", " 1.Bonus Points :", "Enter New Real Value: ",
         [&](int n, const std::string& v) { u.MiscReals[n - 1] = RealOrZero(v); },
         [&] { DrawMiscReals(u); });
-    CloseWindow(w);
 }
 
 }  // namespace ue::users
