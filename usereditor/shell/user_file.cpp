@@ -1,5 +1,7 @@
 #include "usereditor/shell/user_file.h"
 
+#include <string>
+
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -18,14 +20,16 @@ dos::File userFile;
 UserRecord current;
 int currentNumber = 1;
 
-[[noreturn]] void MissingUserFile() {
+// The bell, the error code and the not-available line; the run ends with exit code 0.
+[[noreturn]] void UserFileNotAvailable(int code) {
+    const std::string number = std::to_string(code);
     scr::SetWindow(1, 1, 80, 25);
     scr::TextAttr = 0x07;
     scr::ClearWindow();
-    scr::ConsoleWrite("\a2\r\n");
+    scr::ConsoleWrite("\a" + number + "\r\n");
     scr::ConsoleWrite("Quillmere | 'USERLIST.QLM'  not available.\r\n");
     scr::CursorOn();
-    platform::EndProgram(0, "2\nQuillmere | 'USERLIST.QLM'  not available.");
+    platform::EndProgram(0, number + "\nQuillmere | 'USERLIST.QLM'  not available.");
 }
 
 }  // namespace
@@ -49,7 +53,11 @@ OpenResult OpenUserFile(UserFileAccess access) {
     dos::Access mode = access == UserFileWrite ? dos::Access::kDenyWrite : dos::Access::kRead;
     int rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
     if (rc == dos::kOk) return OpenResult::kOpen;
-    if (rc == dos::kFileNotFound) MissingUserFile();
+    if (rc == dos::kFileNotFound) UserFileNotAvailable(rc);
+    // A read open takes no lock and no lock keeps it out, so a refusal (a directory of that name,
+    // no read permission) is no sharing conflict to wait on. Running on without records would
+    // write empty bulletins and an empty sorted list over the host's.
+    if (access == UserFileRead) UserFileNotAvailable(rc);
     if (rc != dos::kAccessDenied) return OpenResult::kFailed;
     // A read-only file refuses writing for good: only another process's lock is worth the wait.
     if (access == UserFileWrite && dos::IsReadOnly(kUserFileName)) return OpenResult::kFailed;
@@ -60,11 +68,9 @@ OpenResult OpenUserFile(UserFileAccess access) {
         scr::Pause(kRetryMillis);
         rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
         if (rc == dos::kOk) return OpenResult::kOpen;
-        if (rc == dos::kFileNotFound) MissingUserFile();
+        if (rc == dos::kFileNotFound) UserFileNotAvailable(rc);
         if (rc != dos::kAccessDenied) return OpenResult::kFailed;
     }
-    // A held file at start-up ends the run as the host expects; a save reports it instead.
-    if (access == UserFileRead) platform::EndProgram(0);
     return OpenResult::kTimedOut;
 }
 

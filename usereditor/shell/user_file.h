@@ -23,9 +23,9 @@ enum class OpenResult {
 };
 
 // Opens USERLIST.QLM positioned at record 1 (closing the handle first if it is open). A missing
-// file clears the screen, shows the bell, "2" and the not-available line and ends the program
-// with exit code 0. A sharing conflict is retried for 20 seconds; a read-only file, which will
-// never take a write open, fails at once.
+// file, or any refused read open, clears the screen, shows the bell, the error code and the
+// not-available line and ends the program with exit code 0. A write open waits out a sharing
+// conflict for 20 seconds; a read-only file, which will never take a write open, fails at once.
 OpenResult OpenUserFile(UserFileAccess access);
 void CloseUserFile();
 bool UserFileIsOpen();

@@ -22,17 +22,25 @@ TEST_F(UserFileTest, CountsWholeRecordsOnly) {
     }
 }
 
-TEST_F(UserFileTest, MissingFileEndsWithTheNotAvailableLines) {
-    try {
-        (void)OpenUserFile(UserFileRead);
-        FAIL() << "the program should have ended";
-    } catch (const ProgramEnded& e) {
-        EXPECT_EQ(e.code, 0);
-        EXPECT_NE(e.text.find("Quillmere | 'USERLIST.QLM'  not available."), std::string::npos);
+TEST_F(UserFileTest, MissingOrUnreadableFileEndsWithTheNotAvailableLines) {
+    // Missing, and a directory in its place: a read open that no lock explains is not waited on.
+    for (bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "a directory" : "missing");
+        headless::Reset();
+        if (directory) std::filesystem::create_directory(dir_ / "USERLIST.QLM");
+        const char* code = directory ? "5" : "2";
+        try {
+            (void)OpenUserFile(UserFileRead);
+            FAIL() << "the program should have ended";
+        } catch (const ProgramEnded& e) {
+            EXPECT_EQ(e.code, 0);
+            EXPECT_EQ(e.text, std::string(code) + "\nQuillmere | 'USERLIST.QLM'  not available.");
+        }
+        EXPECT_LT(headless::PausedMillis(), 1000u);
+        EXPECT_EQ(headless::Bells(), 1);
+        EXPECT_EQ(headless::RowText(1, 1, 1), code);
+        EXPECT_EQ(headless::RowText(2, 1, 42), "Quillmere | 'USERLIST.QLM'  not available.");
     }
-    EXPECT_EQ(headless::Bells(), 1);
-    EXPECT_EQ(headless::RowText(1, 1, 1), "2");
-    EXPECT_EQ(headless::RowText(2, 1, 42), "Quillmere | 'USERLIST.QLM'  not available.");
 }
 
 TEST(ElapsedTest, SecondsSinceATimeOfDay) {
