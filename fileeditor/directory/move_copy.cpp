@@ -66,6 +66,19 @@ void NoSuchArea(unsigned hz, unsigned waitMs) {
     scr::Pause(waitMs);
 }
 
+// True when no file of the target's name is there, or the operator lets it be replaced.
+bool MayOverwrite(const std::string& target) {
+    if (!scr::FileExists(target)) return true;
+    Sound(1000, 500);
+    return AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]");
+}
+
+// True when size bytes fit in the free space of the target's drive.
+bool RoomFor(int64_t size, const std::string& target) {
+    int percent = 0;
+    return static_cast<double>(size) <= scr::DiskFree(DriveNumberOf(target), percent);
+}
+
 // Why an entry cannot be transferred, or empty when it can.
 std::string RefusalFor(std::string_view fileName) {
     if (!IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
@@ -219,10 +232,7 @@ void MoveEntries() {
         std::string name = scr::UpperCase(record.FileName);
         std::string source = InArea(here, name);
         std::string target = InArea(destination, name);
-        if (scr::FileExists(target)) {
-            Sound(1000, 500);
-            if (!AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]")) continue;
-        }
+        if (!MayOverwrite(target)) continue;
         bool sourceThere = true;
         if (scr::UpperCase(source.substr(0, 1)) != scr::UpperCase(target.substr(0, 1))) {
             int64_t size = 0;
@@ -230,8 +240,7 @@ void MoveEntries() {
                 SkipNotice(name + " is missing or read-only: not moved.");
                 continue;
             }
-            int percent = 0;
-            if (static_cast<double>(size) > scr::DiskFree(DriveNumberOf(target), percent)) {
+            if (!RoomFor(size, target)) {
                 scr::FileErrorBox("  Insufficient Space On Destination Drive  ");
                 RestoreScreen(saved);
                 return;
@@ -293,12 +302,9 @@ void CopyEntry() {
         }
         const std::string& destination = fe::areas::AreaPath(area);
         std::string target = InArea(destination, name);
-        if (scr::FileExists(target)) {
-            Sound(1000, 500);
-            if (!AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]")) {
-                RestoreScreen(saved);
-                continue;
-            }
+        if (!MayOverwrite(target)) {
+            RestoreScreen(saved);
+            continue;
         }
         Say(5, 5, "Copying File & UpDating DIR.QLM" + scr::Blanks(25));
         int64_t size = 0;
@@ -306,8 +312,7 @@ void CopyEntry() {
             SkipNotice(name + " is missing or read-only: not copied.");
             continue;
         }
-        int percent = 0;
-        if (static_cast<double>(size) > scr::DiskFree(DriveNumberOf(target), percent)) {
+        if (!RoomFor(size, target)) {
             Say(5, 5, "Insufficient Space On Destination Drive" + scr::Blanks(33));
             scr::Pause(5000);
             continue;
