@@ -41,11 +41,15 @@ TEST_F(MaintenanceTest, DeleteByExactNameOrNumber) {
 }
 
 TEST_F(MaintenanceTest, DeletingTwiceKeepsTheMark) {
-    users_[3].Deleted = 1;
-    Store();
-    Keys("4\r");
-    ue::users::DeleteUser();
-    ExpectFileIsUsers();
+    for (uint8_t mark : {1, 2}) {  // 2 is not deleted: it becomes 1 as well
+        users_[3].Deleted = mark;
+        Store();
+        headless::Reset();
+        Keys("4\r");
+        ue::users::DeleteUser();
+        users_[3].Deleted = 1;
+        ExpectFileIsUsers();
+    }
 }
 
 TEST_F(MaintenanceTest, NotFoundMessage) {
