@@ -171,6 +171,10 @@ void ModifyEntry() {
             if (key < '1' || key > '6') continue;
             int field = key - '0';
             std::string prompt = kFieldPrompts[field - 1];
+            // A long answer wraps past the window's border onto the rows below; they are put
+            // back as they were before the prompt.
+            scr::CellBuffer rows;
+            scr::SaveBlock(10, 1, 3, 80, rows);
             Say(10, 3, prompt);
             scr::SetCursor(10, static_cast<int>(prompt.size()) + 3);
             if (field == 3) {
@@ -186,6 +190,7 @@ void ModifyEntry() {
                 case 6: copy.Cost = static_cast<uint8_t>(scr::ReadNumber() & 0xFF); break;
             }
             scr::HideCursor();
+            scr::RestoreBlock(10, 1, 3, 80, rows);
         }
     }
     RestoreScreen(saved);

@@ -32,12 +32,16 @@ bool OfferAdd() {
 int AskJump(int count) {
     int row = scr::CursorRow(), col = scr::CursorColumn();
     for (;;) {
+        // A long answer wraps out of the box; each attempt starts on the rows as they were.
+        scr::CellBuffer rows;
+        scr::SaveBlock(15, 1, 4, 80, rows);
         scr::FramedBox(15, 30, 3, 20, 14, 33, scr::FrameStyle(1));
         scr::WriteAt(16, 31, 15, "Jump To File:");
         scr::SetCursor(16, 45);
         scr::NormalCursor();
         std::string line = scr::ReadLine();
         scr::HideCursor();
+        scr::RestoreBlock(15, 1, 4, 80, rows);
         if (line.size() > 80) line.resize(80);
         int n = 0;
         if (!line.empty() && scr::ConvertNumber(line, n) && n >= 5 && n <= count - 5) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/entry_edit.h"
@@ -159,6 +161,21 @@ TEST_F(EntryEdit, ModifyEditsTheCopyAndF10WritesIt) {
     // Renaming the entry leaves the file alone.
     EXPECT_TRUE(Exists("c/FILES/ONE/A.TXT"));
     EXPECT_TRUE(DirectoryChanged());
+}
+
+TEST_F(EntryEdit, ModifyLongAnswersLeaveTheWindowWhole) {
+    Prepare({Entry("A.TXT")});
+    // Field 5 takes the answer as a number: leading blanks are allowed.
+    for (const std::string& field : {"1" + std::string(120, 'x'), "2" + std::string(120, 'x'),
+                                    "5" + std::string(119, ' ') + "7"}) {
+        headless::Keys("1\r" + field + "\r");
+        EXPECT_THROW(ModifyEntry(), std::runtime_error) << field[0];  // waits for the next key
+        EXPECT_EQ(headless::CharAt(10, 79), 0xBA) << field[0];
+        EXPECT_EQ(headless::CharAt(11, 2), 0xBA) << field[0];
+        EXPECT_EQ(headless::RowText(11, 3, 70), std::string(70, ' ')) << field[0];
+        CloseDirectory();
+        OpenArea(1);
+    }
 }
 
 TEST_F(EntryEdit, ModifyNumberZeroEndsWithoutChange) {

@@ -114,6 +114,18 @@ TEST_F(FileList, PagingKeys) {
     }
 }
 
+TEST_F(FileList, LongJumpAnswersLeaveTheBoxAndThePageWhole) {
+    Prepare(30);
+    RunUntilKeysEnd("");
+    const std::string row18 = RowText(18);
+    headless::Reset();
+    RunUntilKeysEnd("J" + std::string(120, 'x') + "\r");  // asked again, waits for keys
+    EXPECT_EQ(headless::CharAt(17, 30), 0xC8);
+    EXPECT_EQ(RowText(16, 45, 4), "    ");
+    EXPECT_EQ(headless::CharAt(16, 49), 0xBA);
+    EXPECT_EQ(RowText(18), row18);
+}
+
 TEST_F(FileList, EndOnThirtyClearsRowTwentyThree) {
     Prepare(30);
     RunUntilKeysEnd(Ext(headless::kEnd));
