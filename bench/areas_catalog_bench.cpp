@@ -25,7 +25,7 @@ constexpr int kAreas = 50;
 constexpr int kEntries = 1000;
 constexpr int kRuns = 15;
 
-void MakeHost(const std::filesystem::path &root) {
+void MakeHost(const std::filesystem::path& root) {
     std::ofstream list(root / "FILEAREA.QLM", std::ios::binary);
     for (int a = 1; a <= kAreas; ++a) {
         std::string dir = "AREA" + std::to_string(a);
@@ -36,7 +36,7 @@ void MakeHost(const std::filesystem::path &root) {
         r.AccessLevel = 10;
         uint8_t bytes[fe::areas::kAreaRecordSize];
         fe::areas::EncodeAreaRecord(r, bytes);
-        list.write(reinterpret_cast<const char *>(bytes), sizeof bytes);
+        list.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 
         std::ofstream dirFile(root / dir / "DIR.QLM", std::ios::binary);
         for (int e = 1; e <= kEntries; ++e) {
@@ -51,7 +51,7 @@ void MakeHost(const std::filesystem::path &root) {
             f.DownloadCount = static_cast<int16_t>(e);
             uint8_t fb[fe::dir::kFileRecordSize];
             fe::dir::EncodeFileRecord(f, fb);
-            dirFile.write(reinterpret_cast<const char *>(fb), sizeof fb);
+            dirFile.write(reinterpret_cast<const char*>(fb), sizeof fb);
         }
     }
 }

@@ -19,7 +19,7 @@
 namespace {
 
 struct Phase {
-    const char *name;
+    const char* name;
     void (*run)();
 };
 
@@ -51,8 +51,7 @@ void FullScreen() {
     ++pattern;
     for (int r = 1; r <= 25; ++r) {
         std::string row(80, ' ');
-        for (int c = 0; c < 80; ++c)
-            row[c] = static_cast<char>(0x21 + (r * 7 + c + pattern) % 90);
+        for (int c = 0; c < 80; ++c) row[c] = static_cast<char>(0x21 + (r * 7 + c + pattern) % 90);
         scr::WriteAt(r, 1,
                      static_cast<uint8_t>(((r + pattern) % 7 + 1) << 4 | ((r + pattern) % 15 + 1)),
                      row);
@@ -72,18 +71,14 @@ constexpr int kPhaseCount = sizeof kPhases / sizeof kPhases[0];
     unsetenv("NO_COLOR");
     for (int i = 0; i < kPhaseCount; ++i) {
         char token;
-        if (read(go, &token, 1) != 1)
-            _exit(2);
-        if (i == 0)
-            scr::ScreenInit();
+        if (read(go, &token, 1) != 1) _exit(2);
+        if (i == 0) scr::ScreenInit();
         kPhases[i].run();
         platform::ConsoleFlush();
-        if (write(done, "d", 1) != 1)
-            _exit(2);
+        if (write(done, "d", 1) != 1) _exit(2);
     }
     char token;
-    if (read(go, &token, 1) != 1)
-        _exit(2);
+    if (read(go, &token, 1) != 1) _exit(2);
     platform::ConsoleStop();
     _exit(0);
 }
@@ -94,11 +89,9 @@ size_t Drain(int master, int quietMs) {
     char buf[8192];
     for (;;) {
         pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, quietMs) <= 0)
-            return total;
+        if (poll(&p, 1, quietMs) <= 0) return total;
         ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0)
-            return total;
+        if (n <= 0) return total;
         total += static_cast<size_t>(n);
     }
 }
@@ -108,8 +101,7 @@ size_t Drain(int master, int quietMs) {
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int done[2], go[2];
-    if (pipe(done) != 0 || pipe(go) != 0)
-        return 1;
+    if (pipe(done) != 0 || pipe(go) != 0) return 1;
     winsize size{25, 80, 0, 0};
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
@@ -127,33 +119,26 @@ int main() {
     std::vector<size_t> bytes;
     int failures = 0;
     for (int i = 0; i < kPhaseCount; ++i) {
-        if (write(go[1], "g", 1) != 1)
-            return 1;
+        if (write(go[1], "g", 1) != 1) return 1;
         size_t total = 0;
         char token;
         // Keep the pty drained while the phase runs, so the child never blocks on output.
         for (;;) {
             pollfd p[2] = {{master, POLLIN, 0}, {done[0], POLLIN, 0}};
-            if (poll(p, 2, 5000) <= 0)
-                return 1;
-            if (p[0].revents & POLLIN)
-                total += Drain(master, 0);
+            if (poll(p, 2, 5000) <= 0) return 1;
+            if (p[0].revents & POLLIN) total += Drain(master, 0);
             if (p[1].revents & POLLIN) {
-                if (read(done[0], &token, 1) != 1)
-                    return 1;
+                if (read(done[0], &token, 1) != 1) return 1;
                 break;
             }
         }
         total += Drain(master, 100);
         bytes.push_back(total);
         std::printf("%-34s %6zu bytes\n", kPhases[i].name, total);
-        if (kPhases[i].run == NothingChanged && total != 0)
-            ++failures;
-        if (kPhases[i].run == MoveBar && total >= 200)
-            ++failures;
+        if (kPhases[i].run == NothingChanged && total != 0) ++failures;
+        if (kPhases[i].run == MoveBar && total >= 200) ++failures;
     }
-    if (write(go[1], "g", 1) != 1)
-        return 1;
+    if (write(go[1], "g", 1) != 1) return 1;
     std::printf("%-34s %6zu bytes\n", "exit, terminal restored", Drain(master, 200));
     int status = 0;
     waitpid(pid, &status, 0);

@@ -73,7 +73,7 @@ double TimeCopy(const std::string& from, const std::string& to) {
     return ms;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     char tmpl[] = "/tmp/qlm-dirbench-XXXXXX";

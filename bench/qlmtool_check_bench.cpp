@@ -23,8 +23,7 @@ constexpr int kEntries = 1000;
 constexpr int kUsers = 32767;
 constexpr int kRuns = 5;
 
-template <typename T>
-void Put(std::ofstream& out, const T& bytes) {
+template <typename T> void Put(std::ofstream& out, const T& bytes) {
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -62,7 +61,7 @@ void MakeHost(const fs::path& root) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     char tmpl[] = "/tmp/qlmtool-bench-XXXXXX";
@@ -76,7 +75,8 @@ int main() {
     for (int i = 0; i < kRuns; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         code = std::system(cmd.c_str());
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(times.begin(), times.end());
     std::printf("qlmtool check, %d areas x %d entries, %d users: best %.3f s, median %.3f s "

@@ -40,7 +40,7 @@ std::string Word(std::mt19937& random, int length) {
 
 std::vector<uint8_t> RealisticUsers() {
     std::mt19937 random(2026);
-    const char* popular[] = {"PASSWORD", "SECRET", "QWERTY", "LETMEIN", "MODEM", "BBS",
+    const char* popular[] = {"PASSWORD", "SECRET", "QWERTY", "LETMEIN", "MODEM",  "BBS",
                              "12345",    "GOD",    "LOVE",   "SEX",     "DRAGON", "MONEY"};
     std::vector<uint8_t> file;
     file.reserve(static_cast<size_t>(kUsers) * 337);
@@ -49,9 +49,12 @@ std::vector<uint8_t> RealisticUsers() {
         reports_test::User u;
         u.name = Word(random, 3 + random() % 8) + " " + Word(random, 4 + random() % 10);
         const unsigned roll = random() % 1000;
-        if (roll < 40) u.phone = lastPhone;          // a second account on the last phone
-        else if (roll < 45) u.phone = "";            // never filled in
-        else u.phone = Phone(random);
+        if (roll < 40)
+            u.phone = lastPhone; // a second account on the last phone
+        else if (roll < 45)
+            u.phone = ""; // never filled in
+        else
+            u.phone = Phone(random);
         lastPhone = u.phone.empty() ? lastPhone : u.phone;
         u.password = random() % 100 < 3 ? popular[random() % 12] : Word(random, 4 + random() % 8);
         u.id = static_cast<int16_t>(k + 1);
@@ -61,14 +64,13 @@ std::vector<uint8_t> RealisticUsers() {
     return file;
 }
 
-template <typename F>
-double Seconds(F&& f) {
+template <typename F> double Seconds(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     const std::filesystem::path old = std::filesystem::current_path();
@@ -87,9 +89,10 @@ int main() {
     for (int run = 0; run < 5; ++run) {
         bytes = 0;
         tFast = std::min(tFast, Seconds([&] {
-            ue::reports::WriteDuplicates(users, "12/22/26",
-                                         [&](std::string_view piece) { bytes += piece.size(); });
-        }));
+                             ue::reports::WriteDuplicates(
+                                 users, "12/22/26",
+                                 [&](std::string_view piece) { bytes += piece.size(); });
+                         }));
     }
     fast = ue::reports::DuplicateText(users, "12/22/26");
     const double tPlain =

@@ -32,7 +32,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     std::mt19937 rng(42);
@@ -41,7 +41,9 @@ int main() {
         for (auto& b : r) b = uint8_t(rng());
         int len = 5 + int(rng() % 8);
         r[0] = uint8_t(len);
-        for (int i = 1; i <= len; ++i) r[size_t(i)] = uint8_t("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_."[rng() % 64]);
+        for (int i = 1; i <= len; ++i)
+            r[size_t(i)] = uint8_t(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_."[rng() % 64]);
     }
 
     double best[2] = {1e9, 1e9};

@@ -37,7 +37,10 @@ double TimePaged(const std::vector<Item>& items, std::vector<Item>& out) {
         size_t k = 0;
         auto t0 = std::chrono::steady_clock::now();
         uint16_t rc = scr::PagedSort(
-            uint16_t(kItem), [&] { for (const auto& it : items) scr::PagedRelease(it.data()); },
+            uint16_t(kItem),
+            [&] {
+                for (const auto& it : items) scr::PagedRelease(it.data());
+            },
             LessItem,
             [&] {
                 while (!scr::PagedEnd() && k < out.size()) scr::PagedReturn(out[k++].data());
@@ -52,7 +55,7 @@ double TimePaged(const std::vector<Item>& items, std::vector<Item>& out) {
     return best;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     char dir[] = "/tmp/qlm_bench_XXXXXX";
@@ -82,7 +85,7 @@ int main() {
     size_t saved = scr::PagedSortBudget();
     scr::SetPagedSortBudget(300000);
     double spilling = TimePaged(items, out);
-    scr::SetPagedSortBudget(10000);  // three buffers of 77 items: nearly every page on disk
+    scr::SetPagedSortBudget(10000); // three buffers of 77 items: nearly every page on disk
     std::vector<Item> tinyOut(items.size());
     double tiny = TimePaged(items, tinyOut);
     scr::SetPagedSortBudget(saved);

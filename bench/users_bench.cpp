@@ -46,7 +46,7 @@ template <typename F> double Millis(F f) {
         .count();
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     std::string pattern = "/tmp/qlm-users-bench-XXXXXX";

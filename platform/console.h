@@ -16,7 +16,7 @@ constexpr int kVideoBytes = kScreenRows * kScreenColumns * 2;
 
 // The cell array: byte 2*i is the character (code page 437), byte 2*i+1 its attribute, for the
 // cell of linear index i = (row - 1) * 80 + (col - 1).
-uint8_t *Video();
+uint8_t* Video();
 
 // Hardware cursor, 1-based absolute position; shape as start and end scan lines (0-31). A start
 // line with bit 5 set hides the cursor.

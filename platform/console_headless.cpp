@@ -44,7 +44,7 @@ void KeysExhausted() {
 }
 
 // Calendar arithmetic on a reading, in a time zone of its own (no daylight saving jumps).
-platform::ClockReading AdvancedReading(const platform::ClockReading &r, uint64_t ms) {
+platform::ClockReading AdvancedReading(const platform::ClockReading& r, uint64_t ms) {
     std::tm tm{};
     tm.tm_year = r.year - 1900;
     tm.tm_mon = r.month - 1;
@@ -52,8 +52,7 @@ platform::ClockReading AdvancedReading(const platform::ClockReading &r, uint64_t
     tm.tm_hour = r.hour;
     tm.tm_min = r.minute;
     tm.tm_sec = r.second;
-    if (ms == 0)
-        return r; // exactly the reading the test gave, weekday included
+    if (ms == 0) return r; // exactly the reading the test gave, weekday included
     uint64_t total = static_cast<uint64_t>(r.hundredths) * 10 + ms;
     time_t start = timegm(&tm);
     time_t t = start + static_cast<time_t>(total / 1000);
@@ -80,8 +79,7 @@ bool KeyReady() {
         emptyPolls = 0;
         return true;
     }
-    if (emptyPolls++ == 0)
-        pollStreakStart = pausedMillis;
+    if (emptyPolls++ == 0) pollStreakStart = pausedMillis;
     if ((emptyPolls >= kEmptyPollsWithPauses &&
          pausedMillis - pollStreakStart >= kPausedWhilePolling) ||
         emptyPolls >= kEmptyPollLimit) {
@@ -94,8 +92,7 @@ bool KeyReady() {
 uint8_t ReadKeyByte() {
     if (script.empty()) {
         KeysExhausted();
-        if (script.empty())
-            return 27; // the handler returned without keys: leave by Escape
+        if (script.empty()) return 27; // the handler returned without keys: leave by Escape
     }
     uint8_t b = script.front();
     script.pop_front();
@@ -107,14 +104,12 @@ void Tone(unsigned hz) { tones.push_back({hz, pausedMillis}); }
 void Silence() { tones.push_back({0, pausedMillis}); }
 void Bell() { ++bells; }
 void Pause(unsigned ms) {
-    if (pauseHandler)
-        pauseHandler(ms);
+    if (pauseHandler) pauseHandler(ms);
     pausedMillis += ms;
 }
 
 ClockReading Now() {
-    if (clockFixed)
-        return AdvancedReading(fixedReading, pausedMillis - fixedMillisAt);
+    if (clockFixed) return AdvancedReading(fixedReading, pausedMillis - fixedMillisAt);
     timeval tv{};
     gettimeofday(&tv, nullptr);
     uint64_t ms = static_cast<uint64_t>(tv.tv_usec / 1000) + pausedMillis;
@@ -130,7 +125,7 @@ ClockReading Now() {
 namespace headless {
 
 void Reset() {
-    uint8_t *v = platform::Video();
+    uint8_t* v = platform::Video();
     for (int i = 0; i < platform::kVideoBytes; i += 2) {
         v[i] = ' ';
         v[i + 1] = 7;
@@ -147,8 +142,7 @@ void Reset() {
 }
 
 void Keys(std::string_view bytes) {
-    for (char c : bytes)
-        script.push_back(static_cast<uint8_t>(c));
+    for (char c : bytes) script.push_back(static_cast<uint8_t>(c));
 }
 
 void ExtendedKey(uint8_t scan) {
@@ -164,7 +158,7 @@ void OnPause(std::function<void(unsigned ms)> handler) { pauseHandler = std::mov
 
 uint64_t PausedMillis() { return pausedMillis; }
 
-void FixClock(const platform::ClockReading *reading) {
+void FixClock(const platform::ClockReading* reading) {
     clockFixed = reading != nullptr;
     if (clockFixed) {
         fixedReading = *reading;
@@ -172,7 +166,7 @@ void FixClock(const platform::ClockReading *reading) {
     }
 }
 
-const std::vector<ToneEvent> &Tones() { return tones; }
+const std::vector<ToneEvent>& Tones() { return tones; }
 int Bells() { return bells; }
 
 namespace {
@@ -197,8 +191,7 @@ std::string RowText(int row, int col, int count) {
     std::string out;
     for (int c = col; c < col + count && c <= platform::kScreenColumns; ++c) {
         int i = CellIndex(row, c);
-        if (i < 0)
-            break;
+        if (i < 0) break;
         out += static_cast<char>(platform::Video()[i]);
     }
     return out;

@@ -28,7 +28,7 @@ bool started = false;
 bool monochrome = false;
 bool tooSmall = false;
 bool forceRedraw = true;
-SCREEN *terminalScreen = nullptr;
+SCREEN* terminalScreen = nullptr;
 uint8_t shown[platform::kVideoBytes];
 int shownCursorRow = -1, shownCursorCol = -1;
 int shownVisibility = -2; // curs_set value last sent
@@ -66,7 +66,7 @@ void SetupColours() {
 }
 
 // The rendition of a PC text attribute: colour pair and attributes.
-void Rendition(uint8_t attr, attr_t &attrs, short &pair) {
+void Rendition(uint8_t attr, attr_t& attrs, short& pair) {
     int fg = attr & 15, bg = (attr >> 4) & 7;
     attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
     pair = 0;
@@ -76,10 +76,8 @@ void Rendition(uint8_t attr, attr_t &attrs, short &pair) {
         } else if (fg == 0 && bg == 0) {
             attrs |= A_INVIS;
         } else {
-            if (fg & 8)
-                attrs |= A_BOLD;
-            if (fg == 1 || fg == 9)
-                attrs |= A_UNDERLINE;
+            if (fg & 8) attrs |= A_BOLD;
+            if (fg == 1 || fg == 9) attrs |= A_UNDERLINE;
         }
         return;
     }
@@ -87,8 +85,7 @@ void Rendition(uint8_t attr, attr_t &attrs, short &pair) {
         pair = static_cast<short>(1 + bg * 16 + fg);
     } else {
         pair = static_cast<short>(bg * 8 + (fg & 7));
-        if (pair >= COLOR_PAIRS)
-            pair = 0;
+        if (pair >= COLOR_PAIRS) pair = 0;
         if (fg & 8)
             attrs |= A_BOLD;
         else if (pair == 0 && bg == 0 && fg == 0)
@@ -117,8 +114,7 @@ void ShowTooSmall() {
 
 bool CheckSize() {
     tooSmall = LINES < platform::kScreenRows || COLS < platform::kScreenColumns;
-    if (tooSmall)
-        ShowTooSmall();
+    if (tooSmall) ShowTooSmall();
     return !tooSmall;
 }
 
@@ -129,15 +125,13 @@ void ApplyCursor() {
         curs_set(visibility);
         shownVisibility = visibility;
     }
-    if (visibility == 0 || !canStyleCursor)
-        return;
+    if (visibility == 0 || !canStyleCursor) return;
     // Blinking, as a PC's cursor: underline for a thin shape at the bottom (6-7, 12-13), block
     // for anything taller (the half block 4-7 has no terminal style nearer than the block).
     int style = end >= start && end - start <= 2 && start >= 5 ? 3 : 1;
     if (style != shownStyle) {
-        const char *ss = tigetstr(const_cast<char *>("Ss"));
-        if (ss != nullptr && ss != reinterpret_cast<char *>(-1))
-            putp(tiparm(ss, style));
+        const char* ss = tigetstr(const_cast<char*>("Ss"));
+        if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) putp(tiparm(ss, style));
         shownStyle = style;
     }
 }
@@ -147,8 +141,7 @@ void WaitForSize() {
     while (!CheckSize()) {
         wtimeout(stdscr, -1);
         int c = wgetch(stdscr);
-        if (c == ERR && errno != EINTR)
-            break; // input is gone: nothing left to wait for
+        if (c == ERR && errno != EINTR) break; // input is gone: nothing left to wait for
     }
     forceRedraw = true;
     clearok(stdscr, TRUE);
@@ -157,10 +150,8 @@ void WaitForSize() {
 void Decode(bool moreMayCome) {
     while (!pending.empty()) {
         platform::DecodedKey d = platform::DecodeTerminalKey(pending, moreMayCome);
-        if (d.consumed == 0)
-            return;
-        for (char b : d.bytes)
-            keys.push_back(static_cast<uint8_t>(b));
+        if (d.consumed == 0) return;
+        for (char b : d.bytes) keys.push_back(static_cast<uint8_t>(b));
         pending.erase(0, d.consumed);
     }
 }
@@ -176,8 +167,7 @@ void Pump(bool wait) {
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
             // Whatever the new size, the whole screen is drawn again.
-            if (!CheckSize())
-                WaitForSize();
+            if (!CheckSize()) WaitForSize();
             forceRedraw = true;
             clearok(stdscr, TRUE);
             platform::ConsoleFlush();
@@ -188,13 +178,10 @@ void Pump(bool wait) {
             Decode(true);
             continue;
         }
-        if (c != ERR)
-            continue; // some other curses code: not a key
+        if (c != ERR) continue; // some other curses code: not a key
         Decode(false);
-        if (!keys.empty() || !wait)
-            return;
-        if (blocking && errno != EINTR)
-            std::raise(SIGHUP); // the terminal is gone
+        if (!keys.empty() || !wait) return;
+        if (blocking && errno != EINTR) std::raise(SIGHUP); // the terminal is gone
     }
 }
 
@@ -212,13 +199,11 @@ void StopAtExit() { platform::ConsoleStop(); }
 namespace platform {
 
 void ConsoleStart() {
-    if (started)
-        return;
+    if (started) return;
     // Wide characters need a UTF-8 character type; numbers and collation stay as they are.
     std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    const char *noColor = std::getenv("NO_COLOR");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    const char* noColor = std::getenv("NO_COLOR");
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) {
         std::fprintf(stderr, "Cannot use this terminal (TERM=%s).\n",
@@ -229,7 +214,7 @@ void ConsoleStart() {
     static bool firstStart = true;
     if (firstStart) {
         // A fresh screen is blank in light grey on black, as a PC's text screen starts.
-        uint8_t *v = Video();
+        uint8_t* v = Video();
         for (int i = 0; i < kVideoBytes; i += 2) {
             v[i] = ' ';
             v[i + 1] = 7;
@@ -247,26 +232,22 @@ void ConsoleStart() {
     intrflush(stdscr, FALSE);
     scrollok(stdscr, FALSE);
     monochrome = !has_colors() || (noColor != nullptr && noColor[0] != '\0');
-    if (!monochrome)
-        SetupColours();
+    if (!monochrome) SetupColours();
     SetVideoMode(monochrome ? 7 : 3);
-    const char *ss = tigetstr(const_cast<char *>("Ss"));
-    canStyleCursor = ss != nullptr && ss != reinterpret_cast<char *>(-1);
+    const char* ss = tigetstr(const_cast<char*>("Ss"));
+    canStyleCursor = ss != nullptr && ss != reinterpret_cast<char*>(-1);
     forceRedraw = true;
     shownVisibility = -2;
     shownStyle = -1;
-    if (!CheckSize())
-        WaitForSize();
+    if (!CheckSize()) WaitForSize();
 }
 
 void ConsoleStop() {
-    if (!started)
-        return;
+    if (!started) return;
     ConsoleFlush();
     if (shownStyle >= 0) {
-        const char *se = tigetstr(const_cast<char *>("Se"));
-        if (se != nullptr && se != reinterpret_cast<char *>(-1))
-            putp(se);
+        const char* se = tigetstr(const_cast<char*>("Se"));
+        if (se != nullptr && se != reinterpret_cast<char*>(-1)) putp(se);
     }
     curs_set(1);
     endwin();
@@ -275,9 +256,8 @@ void ConsoleStop() {
 }
 
 void ConsoleFlush() {
-    if (!started || tooSmall)
-        return;
-    const uint8_t *v = Video();
+    if (!started || tooSmall) return;
+    const uint8_t* v = Video();
     bool changed = false;
     for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
         if (forceRedraw || v[2 * i] != shown[2 * i] || v[2 * i + 1] != shown[2 * i + 1]) {
@@ -292,8 +272,7 @@ void ConsoleFlush() {
     row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
     col = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
     bool moved = row != shownCursorRow || col != shownCursorCol;
-    if (!changed && !moved && shownVisibility == ((CursorStart() & 0x20) ? 0 : 1))
-        return;
+    if (!changed && !moved && shownVisibility == ((CursorStart() & 0x20) ? 0 : 1)) return;
     ApplyCursor();
     wmove(stdscr, row - 1, col - 1);
     shownCursorRow = row;
@@ -302,22 +281,18 @@ void ConsoleFlush() {
 }
 
 bool KeyReady() {
-    if (!started)
-        return false;
-    if (keys.empty())
-        Pump(false);
+    if (!started) return false;
+    if (keys.empty()) Pump(false);
     return !keys.empty();
 }
 
 uint8_t ReadKeyByte() {
-    if (!started)
-        return 27;
+    if (!started) return 27;
     if (keys.empty()) {
         RingIfSounding();
         Pump(true);
     }
-    if (keys.empty())
-        return 27;
+    if (keys.empty()) return 27;
     uint8_t b = keys.front();
     keys.pop_front();
     return b;
@@ -328,21 +303,18 @@ void Tone(unsigned hz) {
         Silence();
         return;
     }
-    if (!toneOn)
-        toneRung = false;
+    if (!toneOn) toneRung = false;
     toneOn = true;
 }
 
 void Silence() { toneOn = false; }
 
 void Bell() {
-    if (started)
-        beep();
+    if (started) beep();
 }
 
 void Pause(unsigned ms) {
-    if (ms > 0)
-        RingIfSounding();
+    if (ms > 0) RingIfSounding();
     ConsoleFlush();
     timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {

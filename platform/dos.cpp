@@ -124,13 +124,13 @@ std::string MatchEntry(const std::string& dir, std::string_view comp) {
 // A resolved DOS name.
 struct Resolved {
     bool driveOk = false;
-    bool parentOk = false;  // every directory before the last component exists
-    int drive = 0;          // 1 = A:
-    std::string native;     // the Linux path (missing components upper-cased and cut to 8.3)
-    std::string parent;     // the Linux directory holding the last component
-    std::string last;       // the last component as found (or as it would be made)
-    bool found = false;     // the last component exists (in some spelling)
-    bool isRoot = false;    // the name is the drive's root
+    bool parentOk = false; // every directory before the last component exists
+    int drive = 0;         // 1 = A:
+    std::string native;    // the Linux path (missing components upper-cased and cut to 8.3)
+    std::string parent;    // the Linux directory holding the last component
+    std::string last;      // the last component as found (or as it would be made)
+    bool found = false;    // the last component exists (in some spelling)
+    bool isRoot = false;   // the name is the drive's root
 };
 
 int DriveNumber(std::string_view& name) {
@@ -203,15 +203,21 @@ Resolved Resolve(std::string_view name) {
 
 int FromErrno(int e, int missing = kFileNotFound) {
     switch (e) {
-    case ENOENT: return missing;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+        return missing;
+    case ENOTDIR:
+        return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpen;
+    case ENFILE:
+        return kTooManyOpen;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kWriteFailed;
-    case EXDEV: return kNotSameDevice;
-    default: return kAccessDenied;
+    case EFBIG:
+        return kWriteFailed;
+    case EXDEV:
+        return kNotSameDevice;
+    default:
+        return kAccessDenied;
     }
 }
 
@@ -289,7 +295,7 @@ uint32_t PackTime(time_t t) {
     struct tm tm;
     if (!::localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
     int year = tm.tm_year + 1900;
-    if (year < 1980) return (1u << 5 | 1u) << 16;  // 1 Jan 1980, the first date DOS holds
+    if (year < 1980) return (1u << 5 | 1u) << 16; // 1 Jan 1980, the first date DOS holds
     if (year > 2107) year = 2107;
     uint32_t date = uint32_t((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
     uint32_t tod = uint32_t(tm.tm_hour << 11 | tm.tm_min << 5 | std::min(tm.tm_sec, 59) / 2);
@@ -325,7 +331,7 @@ bool Matches(std::string_view pattern, std::string_view name) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void ReloadDrives() { LoadDrives(); }
 
@@ -419,8 +425,8 @@ int Write(File& f, const void* buffer, uint32_t records) {
     size_t bytes = size_t(records) * f.recordSize;
     int err = 0;
     ssize_t put = WriteFull(f.fd, buffer, bytes, err);
-    if (size_t(put) < bytes) return err && err != ENOSPC && err != EDQUOT ? FromErrno(err)
-                                                                          : int(kWriteFailed);
+    if (size_t(put) < bytes)
+        return err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : int(kWriteFailed);
     return kOk;
 }
 
@@ -594,7 +600,8 @@ int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
         m.remove_prefix(2);
     }
     size_t cut = m.find_last_of("\\/");
-    std::string_view dirPart = cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
+    std::string_view dirPart =
+        cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
     std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);
     Resolved r = Resolve(prefix + std::string(dirPart));
     if (!r.driveOk || !r.parentOk || !r.found || KindOf(r.native) != Kind::kDir)
@@ -647,7 +654,9 @@ int FindNext(SearchRec& rec) {
         if (kind == Kind::kNone || kind == Kind::kOther) continue;
         if (kind == Kind::kDir && !(rec.mask & kDirectory)) continue;
         rec.name = UpperText(n);
-        rec.attr = kind == Kind::kDir ? uint8_t(kDirectory) : NoWriteBits(s) ? uint8_t(kReadOnly) : 0;
+        rec.attr = kind == Kind::kDir ? uint8_t(kDirectory)
+                   : NoWriteBits(s)   ? uint8_t(kReadOnly)
+                                      : 0;
         rec.time = PackTime(s.st_mtime);
         rec.size = kind == Kind::kDir ? 0 : int64_t(s.st_size);
         return kOk;
@@ -692,7 +701,8 @@ bool IsValid83(std::string_view name) {
     static constexpr std::string_view kBad = "\\/:*?\"<>|+,;=[] .";
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    std::string_view ext =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
     if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
     for (std::string_view part : {base, ext})
@@ -702,4 +712,4 @@ bool IsValid83(std::string_view name) {
     return true;
 }
 
-}  // namespace dos
+} // namespace dos

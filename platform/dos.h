@@ -20,11 +20,11 @@ enum Error : int {
     kFileNotFound = 2,
     kPathNotFound = 3,
     kTooManyOpen = 4,
-    kAccessDenied = 5,   // also a read-only file opened for writing, and a sharing conflict
+    kAccessDenied = 5, // also a read-only file opened for writing, and a sharing conflict
     kNotSameDevice = 17,
-    kSeekError = 25,     // a seek to a negative record
-    kReadPastEnd = 100,  // a read of a whole record past the end
-    kWriteFailed = 101,  // disk full
+    kSeekError = 25,    // a seek to a negative record
+    kReadPastEnd = 100, // a read of a whole record past the end
+    kWriteFailed = 101, // disk full
     kNotAssigned = 102,
     kNotOpen = 103,
     kNotOpenForInput = 104,
@@ -33,10 +33,10 @@ enum Error : int {
 };
 
 enum class Access {
-    kRead,         // read only, no lock: the host may read and write meanwhile (DOS mode 40h)
-    kReadWrite,    // the default of every file operation (a read-only file gives 5)
-    kDenyWrite,    // read/write holding a whole-file write lock, non-blocking (DOS mode 22h):
-                   // a lock held by another process is the sharing conflict 5
+    kRead,      // read only, no lock: the host may read and write meanwhile (DOS mode 40h)
+    kReadWrite, // the default of every file operation (a read-only file gives 5)
+    kDenyWrite, // read/write holding a whole-file write lock, non-blocking (DOS mode 22h):
+                // a lock held by another process is the sharing conflict 5
 };
 
 // An open file of fixed-size records (a text file is a file of 1-byte records).
@@ -44,7 +44,7 @@ struct File {
     int fd = -1;
     uint32_t recordSize = 128;
     Access access = Access::kReadWrite;
-    std::string name;  // the DOS name it was opened by, for messages
+    std::string name; // the DOS name it was opened by, for messages
 };
 
 bool IsOpen(const File& f);
@@ -56,7 +56,7 @@ bool IsOpen(const File& f);
 // an existing one keeps its spelling. With lock, takes the whole-file write lock first (5 when
 // another process holds it; nothing is truncated then).
 [[nodiscard]] int Create(File& f, std::string_view name, uint32_t recordSize, bool lock = false);
-[[nodiscard]] int Close(File& f);  // 103 when not open
+[[nodiscard]] int Close(File& f); // 103 when not open
 
 // Record access. Seek positions at a record number (0-based); Read and Write move by whole
 // records. Read of records past the end gives 100 and reads nothing past the last whole record.
@@ -83,11 +83,11 @@ bool IsOpen(const File& f);
 [[nodiscard]] int SetFileTime(File& f, uint32_t packed);
 
 // Whole-file operations by name.
-[[nodiscard]] int Rename(std::string_view from, std::string_view to);  // never replaces: 5
+[[nodiscard]] int Rename(std::string_view from, std::string_view to); // never replaces: 5
 [[nodiscard]] int Erase(std::string_view name);
 [[nodiscard]] int MakeDir(std::string_view name);
 [[nodiscard]] int RemoveDir(std::string_view name);
-bool Exists(std::string_view name);  // a file (not a directory) by that name
+bool Exists(std::string_view name); // a file (not a directory) by that name
 bool IsReadOnly(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // True when both names resolve to the same existing file.
@@ -98,20 +98,25 @@ bool SameFile(std::string_view a, std::string_view b);
 // with 10h in the mask. Names are reported upper-cased; names that are not valid 8.3 names are
 // not seen. "." and ".." are not reported. Found entries come in name order.
 enum Attr : uint8_t {
-    kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08,
-    kDirectory = 0x10, kArchive = 0x20, kAnyFile = 0x3F
+    kReadOnly = 0x01,
+    kHidden = 0x02,
+    kSystem = 0x04,
+    kVolume = 0x08,
+    kDirectory = 0x10,
+    kArchive = 0x20,
+    kAnyFile = 0x3F
 };
 struct SearchRec {
-    std::string name;  // 8.3 name, upper case
+    std::string name; // 8.3 name, upper case
     uint8_t attr = 0;
-    uint32_t time = 0;  // packed date and time
+    uint32_t time = 0; // packed date and time
     int64_t size = 0;
     // search state
-    std::string dir;      // Linux directory searched
-    std::string pattern;  // upper-cased 8.3 pattern with * and ?
+    std::string dir;     // Linux directory searched
+    std::string pattern; // upper-cased 8.3 pattern with * and ?
     uint8_t mask = 0;
     size_t next = 0;
-    std::string entries;  // remaining names, '\n' separated (kept simple and copyable)
+    std::string entries; // remaining names, '\n' separated (kept simple and copyable)
 };
 // 18 (no more files) when nothing (more) matches, 3 when the directory does not exist.
 constexpr int kNoMoreFiles = 18;
@@ -138,4 +143,4 @@ bool IsValid83(std::string_view name);
 // Re-reads QLM_DRIVES (tests set it before calling).
 void ReloadDrives();
 
-}  // namespace dos
+} // namespace dos

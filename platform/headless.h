@@ -65,14 +65,14 @@ void OnPause(std::function<void(unsigned ms)> handler);
 // Virtual milliseconds taken by Pause since Reset.
 uint64_t PausedMillis();
 // Fixes the clock at a reading (advanced by Pause); pass nothing to go back to the real clock.
-void FixClock(const platform::ClockReading *reading);
+void FixClock(const platform::ClockReading* reading);
 
 // Every Tone (frequency) and Silence (0) since Reset, with the virtual time it happened at.
 struct ToneEvent {
     unsigned hz;
     uint64_t atMillis;
 };
-const std::vector<ToneEvent> &Tones();
+const std::vector<ToneEvent>& Tones();
 // Console bells (character 7 written by ConsoleWrite) since Reset.
 int Bells();
 

@@ -39,7 +39,7 @@ constexpr char16_t kCp437[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void AppendUtf8(std::string &out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -52,7 +52,7 @@ void AppendUtf8(std::string &out, char32_t c) {
     }
 }
 
-[[noreturn]] void Leave(int code, const std::string &text) {
+[[noreturn]] void Leave(int code, const std::string& text) {
     RestoreConsole();
     if (exitHandler) {
         exitHandler(code, text);
@@ -64,11 +64,9 @@ void AppendUtf8(std::string &out, char32_t c) {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
+            if (end == std::string::npos) end = text.size();
             std::string_view line(text.data() + start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             out += Cp437ToUtf8(line);
             out += '\n';
             start = end + 1;
@@ -110,13 +108,10 @@ void InstallSignalHandlers() {
 char32_t Cp437CodePoint(uint8_t code) { return kCp437[code]; }
 
 int UnicodeToCp437(char32_t c) {
-    if (c >= 0x20 && c < 0x7F)
-        return static_cast<int>(c);
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
     for (int i = 1; i < 256; ++i) {
-        if (i == 0x20)
-            continue;
-        if (kCp437[i] == c)
-            return i;
+        if (i == 0x20) continue;
+        if (kCp437[i] == c) return i;
     }
     return -1;
 }

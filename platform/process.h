@@ -19,7 +19,7 @@ namespace platform {
 
 // Tests replace the final exit: the handler gets the exit code and the text the program would
 // have printed ("Runtime error ..." included). It must not return (tests throw).
-using ExitHandler = std::function<void(int code, const std::string &text)>;
+using ExitHandler = std::function<void(int code, const std::string& text)>;
 void OnExit(ExitHandler handler);
 
 // Installs SIGTERM/SIGHUP/SIGINT handlers that restore the terminal before the process dies.

@@ -92,11 +92,9 @@ std::string TildeKey(int n) {
 DecodedKey DecodeCsi(std::string_view raw, bool moreMayCome) {
     // raw starts with ESC [
     if (raw.size() >= 3 && raw[2] == '[') { // Linux console F1-F5: ESC [ [ A..E
-        if (raw.size() < 4)
-            return {moreMayCome ? 0u : raw.size(), {}};
+        if (raw.size() < 4) return {moreMayCome ? 0u : raw.size(), {}};
         char c = raw[3];
-        if (c >= 'A' && c <= 'E')
-            return {4, Extended(59 + (c - 'A'))};
+        if (c >= 'A' && c <= 'E') return {4, Extended(59 + (c - 'A'))};
         return {4, {}};
     }
     int params[4] = {0, 0, 0, 0};
@@ -104,21 +102,18 @@ DecodedKey DecodeCsi(std::string_view raw, bool moreMayCome) {
     for (size_t i = 2; i < raw.size(); ++i) {
         char c = raw[i];
         if (c >= '0' && c <= '9') {
-            if (count == 0)
-                count = 1;
+            if (count == 0) count = 1;
             if (count <= 4 && params[count - 1] < 10000)
                 params[count - 1] = params[count - 1] * 10 + (c - '0');
         } else if (c == ';') {
-            if (count == 0)
-                count = 1;
+            if (count == 0) count = 1;
             ++count;
         } else if (c >= 0x20 && c <= 0x3F) {
             // other parameter or intermediate bytes: part of a sequence we do not know
         } else if (c >= 0x40 && c <= 0x7E) {
             int modifier = count >= 2 && count <= 4 ? params[1] : 0;
             bool ctrl = modifier >= 2 && ((modifier - 1) & 4) != 0;
-            if (c == '~')
-                return {i + 1, TildeKey(params[0])};
+            if (c == '~') return {i + 1, TildeKey(params[0])};
             return {i + 1, LetterKey(c, ctrl)};
         } else {
             return {i, {}}; // broken sequence: drop what came before this byte
@@ -130,45 +125,35 @@ DecodedKey DecodeCsi(std::string_view raw, bool moreMayCome) {
 DecodedKey DecodeUtf8(std::string_view raw, bool moreMayCome) {
     auto lead = static_cast<unsigned char>(raw[0]);
     size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0)
-        return {1, {}}; // a stray continuation or invalid byte
+    if (length == 0) return {1, {}}; // a stray continuation or invalid byte
     char32_t c = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
     for (size_t i = 1; i < length; ++i) {
-        if (i >= raw.size())
-            return {moreMayCome ? 0u : raw.size(), {}};
+        if (i >= raw.size()) return {moreMayCome ? 0u : raw.size(), {}};
         auto next = static_cast<unsigned char>(raw[i]);
-        if ((next & 0xC0) != 0x80)
-            return {i, {}};
+        if ((next & 0xC0) != 0x80) return {i, {}};
         c = (c << 6) | (next & 0x3F);
     }
     int code = UnicodeToCp437(c);
-    if (code < 0)
-        return {length, {}};
+    if (code < 0) return {length, {}};
     return {length, std::string(1, static_cast<char>(code))};
 }
 
 } // namespace
 
 DecodedKey DecodeTerminalKey(std::string_view raw, bool moreMayCome) {
-    if (raw.empty())
-        return {0, {}};
+    if (raw.empty()) return {0, {}};
     auto first = static_cast<unsigned char>(raw[0]);
     if (first == kEsc) {
-        if (raw.size() == 1)
-            return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
-        if (raw[1] == '[')
-            return DecodeCsi(raw, moreMayCome);
+        if (raw.size() == 1) return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
+        if (raw[1] == '[') return DecodeCsi(raw, moreMayCome);
         if (raw[1] == 'O') {
-            if (raw.size() < 3)
-                return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
+            if (raw.size() < 3) return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
             return {3, LetterKey(raw[2], raw[2] >= 'a' && raw[2] <= 'd')};
         }
         return {1, "\x1B"}; // Escape, then the next byte as a key of its own
     }
-    if (first == 0x7F || first == 0x08)
-        return {1, "\x08"};
-    if (first < 0x80)
-        return {1, std::string(1, static_cast<char>(first))};
+    if (first == 0x7F || first == 0x08) return {1, "\x08"};
+    if (first < 0x80) return {1, std::string(1, static_cast<char>(first))};
     return DecodeUtf8(raw, moreMayCome);
 }
 

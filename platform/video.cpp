@@ -15,7 +15,7 @@ void (*stopHook)() = nullptr;
 
 } // namespace
 
-uint8_t *Video() { return cells; }
+uint8_t* Video() { return cells; }
 
 void SetHardwareCursor(int row, int col) {
     cursorRow = row;
@@ -39,8 +39,7 @@ void SetVideoMode(int mode) { videoMode = mode; }
 void RegisterConsoleStop(void (*stop)()) { stopHook = stop; }
 
 void RestoreConsole() {
-    if (stopHook != nullptr)
-        stopHook();
+    if (stopHook != nullptr) stopHook();
 }
 
 } // namespace platform

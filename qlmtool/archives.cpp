@@ -22,13 +22,19 @@ enum class Mode { kList, kTest, kExtract };
 const char* DecodeFailure(fe::arc::UnpackResult r) {
     using fe::arc::UnpackResult;
     switch (r) {
-        case UnpackResult::kBadTree: return "invalid decode tree";
-        case UnpackResult::kStackOverflow:
-        case UnpackResult::kBadCodes: return "damaged compressed data";
-        case UnpackResult::kBadMaxBits: return "packed with a code width other than 12 bits";
-        case UnpackResult::kTruncated: return "archive ends inside the member";
-        case UnpackResult::kBadMethod: return "unknown method";
-        case UnpackResult::kOk: break;
+    case UnpackResult::kBadTree:
+        return "invalid decode tree";
+    case UnpackResult::kStackOverflow:
+    case UnpackResult::kBadCodes:
+        return "damaged compressed data";
+    case UnpackResult::kBadMaxBits:
+        return "packed with a code width other than 12 bits";
+    case UnpackResult::kTruncated:
+        return "archive ends inside the member";
+    case UnpackResult::kBadMethod:
+        return "unknown method";
+    case UnpackResult::kOk:
+        break;
     }
     return "";
 }
@@ -47,7 +53,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         HeaderRead h = ReadHeaderBytes(reader);
         if (h.result == HeaderResult::kEnd) break;
         if (h.result != HeaderResult::kMember) {
-            const char* why = h.result == HeaderResult::kNotArchive   ? "not an ARC archive"
+            const char* why = h.result == HeaderResult::kNotArchive    ? "not an ARC archive"
                               : h.result == HeaderResult::kLengthError ? "archive length error"
                                                                        : "unknown method";
             std::fprintf(stderr, "qlmtool: %s: %s%s%s\n", archive.c_str(), why,
@@ -58,7 +64,8 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         const std::string name = ArcName(h.header);
         const uint64_t end = reader.position + ArcSize(h.header);
         if (mode == Mode::kList) {
-            scr::FileTime t = scr::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
+            scr::FileTime t =
+                scr::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
             std::printf("%-12s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n", name.c_str(),
                         ArcLength(h.header), ArcSize(h.header), h.method, t.year,
                         Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),
@@ -70,7 +77,8 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         ByteWriter writer;
         if (mode == Mode::kExtract) {
             if (!SafeMemberName(name)) {
-                std::fprintf(stderr, "qlmtool: member %s not extracted: unsafe name\n", name.c_str());
+                std::fprintf(stderr, "qlmtool: member %s not extracted: unsafe name\n",
+                             name.c_str());
                 ++failures;
                 SeekReader(reader, end);
                 continue;
@@ -114,7 +122,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     return failures ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int Arc(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[1] == "list") return Run(Mode::kList, args[2], "");
@@ -126,4 +134,4 @@ int Arc(const std::vector<std::string>& args) {
     return Fail(2, "usage: qlmtool arc list ARCHIVE | arc test ARCHIVE | arc extract ARCHIVE DIR");
 }
 
-}  // namespace tool
+} // namespace tool

@@ -25,8 +25,8 @@ struct TextField {
 constexpr TextField kAreaTexts[] = {{"Description", 0, 30}, {"AreaPath", 31, 30}};
 constexpr TextField kFileTexts[] = {
     {"FileName", 0, 12}, {"Description", 13, 72}, {"Uploader", 87, 30}};
-constexpr TextField kUserTexts[] = {{"Name", 0, 30},      {"Signature", 31, 35}, {"City", 67, 20},
-                                    {"State", 88, 2},     {"Age", 91, 2},        {"Password", 94, 12},
+constexpr TextField kUserTexts[] = {{"Name", 0, 30},   {"Signature", 31, 35}, {"City", 67, 20},
+                                    {"State", 88, 2},  {"Age", 91, 2},        {"Password", 94, 12},
                                     {"Phone", 107, 13}};
 
 struct Findings {
@@ -99,14 +99,14 @@ void CheckDirectory(Findings& out, const std::string& path) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
     Findings out;
     RecordFile list;
     if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list)) {
-        std::set<std::string> seen;  // areas may share one directory
+        std::set<std::string> seen; // areas may share one directory
         for (int64_t i = 0; i < list.records; ++i) {
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(out, where, list.Record(i), kAreaTexts);
@@ -133,4 +133,4 @@ int Check(const std::vector<std::string>& args) {
     return out.count ? 1 : 0;
 }
 
-}  // namespace tool
+} // namespace tool

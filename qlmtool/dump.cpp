@@ -16,8 +16,7 @@ namespace {
 constexpr const char* kAreaList = "FILEAREA.QLM";
 constexpr const char* kUserFile = "USERLIST.QLM";
 
-template <typename T, size_t N>
-std::string IntArray(const std::array<T, N>& values) {
+template <typename T, size_t N> std::string IntArray(const std::array<T, N>& values) {
     std::string s = "[";
     for (size_t i = 0; i < N; ++i) {
         if (i) s += ",";
@@ -71,10 +70,11 @@ int DumpDirectory(const std::string& area) {
         if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
             return Unreadable(kAreaList, rc);
         if (n < 1 || n > list.records)
-            return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) + ")");
+            return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) +
+                               ")");
         path = fe::areas::DecodeAreaRecord(list.Record(n - 1)).AreaPath;
     } else {
-        path = area;  // a DOS path of an area's directory
+        path = area; // a DOS path of an area's directory
     }
     std::string name = path + "\\DIR.QLM";
     RecordFile dir;
@@ -136,7 +136,7 @@ int DumpUsers() {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int Dump(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[1] == "areas") return DumpAreas();
@@ -145,4 +145,4 @@ int Dump(const std::vector<std::string>& args) {
     return Fail(2, "usage: qlmtool dump areas | dir AREA | users");
 }
 
-}  // namespace tool
+} // namespace tool

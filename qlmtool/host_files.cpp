@@ -33,4 +33,4 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-}  // namespace tool
+} // namespace tool

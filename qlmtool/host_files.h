@@ -9,9 +9,9 @@
 namespace tool {
 
 struct RecordFile {
-    std::vector<uint8_t> bytes;  // the whole records only
+    std::vector<uint8_t> bytes; // the whole records only
     int64_t records = 0;
-    int64_t trailingBytes = 0;   // a partial record at the end
+    int64_t trailingBytes = 0; // a partial record at the end
     const uint8_t* Record(int64_t i) const { return bytes.data() + i * recordSize; }
     uint32_t recordSize = 1;
 };
@@ -23,4 +23,4 @@ struct RecordFile {
 // "Runtime" failures and usage errors of a subcommand: one line on standard error.
 int Fail(int code, const std::string& message);
 
-}  // namespace tool
+} // namespace tool

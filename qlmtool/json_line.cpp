@@ -12,11 +12,21 @@ std::string JsonString(std::string_view utf8) {
     std::string s = "\"";
     for (unsigned char c : utf8) {
         switch (c) {
-        case '"': s += "\\\""; break;
-        case '\\': s += "\\\\"; break;
-        case '\n': s += "\\n"; break;
-        case '\r': s += "\\r"; break;
-        case '\t': s += "\\t"; break;
+        case '"':
+            s += "\\\"";
+            break;
+        case '\\':
+            s += "\\\\";
+            break;
+        case '\n':
+            s += "\\n";
+            break;
+        case '\r':
+            s += "\\r";
+            break;
+        case '\t':
+            s += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 static const char* hex = "0123456789abcdef";
@@ -49,8 +59,10 @@ JsonLine& JsonLine::Text(std::string_view key, std::string_view cp437) {
     // code page table (its glyphs for 1-31 would hide what the file really holds).
     std::string utf8;
     for (unsigned char c : cp437) {
-        if (c < 0x20 || c == 0x7F) utf8 += static_cast<char>(c);
-        else utf8 += platform::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        if (c < 0x20 || c == 0x7F)
+            utf8 += static_cast<char>(c);
+        else
+            utf8 += platform::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
     Key(key);
     out_ += JsonString(utf8);
@@ -114,4 +126,4 @@ JsonLine& JsonLine::Hex(std::string_view key, const uint8_t* bytes, size_t n) {
 
 std::string JsonLine::Finish() { return out_ + "}"; }
 
-}  // namespace tool
+} // namespace tool

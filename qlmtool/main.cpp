@@ -39,12 +39,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins}, {"dupes", tool::Dupes},
-    {"slist", tool::SortedList}, {"arc", tool::Arc},            {"dump", tool::Dump},
+    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
+    {"dupes", tool::Dupes},     {"slist", tool::SortedList},
+    {"arc", tool::Arc},         {"dump", tool::Dump},
     {"check", tool::Check},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -21,7 +21,7 @@ bool Present(const char* name) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int Catalog(const std::vector<std::string>& args) {
     int level = 0;
@@ -56,4 +56,4 @@ int SortedList(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace tool
+} // namespace tool

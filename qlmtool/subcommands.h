@@ -15,4 +15,4 @@ int Arc(const std::vector<std::string>& args);
 int Dump(const std::vector<std::string>& args);
 int Check(const std::vector<std::string>& args);
 
-}  // namespace tool
+} // namespace tool

@@ -28,8 +28,8 @@ bool IsSeparator(char c) { return c == ' ' || c == '.'; }
 
 // One edit in progress. Positions are 1-based as on screen; text always holds width characters.
 struct Field {
-    int row = 1, col = 1;  // absolute screen position of the first cell
-    int winRow = 1, winCol = 1;  // the same in console coordinates
+    int row = 1, col = 1;       // absolute screen position of the first cell
+    int winRow = 1, winCol = 1; // the same in console coordinates
     int width = 1;
     std::string text;
     int p = 1;
@@ -59,7 +59,7 @@ void TabForward(Field& f) {
 
 void TabBack(Field& f) {
     --f.p;
-    if (f.p < 1) return;  // the loop's clamp beeps
+    if (f.p < 1) return; // the loop's clamp beeps
     while (f.p > 1 && IsSeparator(At(f, f.p))) --f.p;
     while (f.p > 1 && !IsSeparator(At(f, f.p))) --f.p;
     if (IsSeparator(At(f, f.p))) ++f.p;
@@ -68,7 +68,7 @@ void TabBack(Field& f) {
 void RightJustify(Field& f) {
     size_t last = f.text.find_last_not_of(' ');
     if (last == std::string::npos) {
-        f.p = 1;  // nothing to move
+        f.p = 1; // nothing to move
         return;
     }
     size_t trailing = f.text.size() - 1 - last;
@@ -97,7 +97,7 @@ bool Type(Field& f, char c) {
     return f.p > f.width;
 }
 
-}  // namespace
+} // namespace
 
 bool InsertMode = false;
 std::string RecallBuffer = FirstRecall();
@@ -166,85 +166,101 @@ void EditField(int row, int col, std::string& text, int width) {
         uint8_t key = ReadKeyByte();
         if (key == 0) {
             switch (ReadKeyByte()) {
-                case kScanDel:
-                    RemoveAt(f, f.p);
-                    Draw(f);
-                    break;
-                case kScanLeft: --f.p; break;
-                case kScanRight: ++f.p; break;
-                case kScanShiftTab: TabBack(f); break;
-                case kScanIns: ToggleInsert(); break;
-                default: done = true; break;  // every other extended key ends the edit
+            case kScanDel:
+                RemoveAt(f, f.p);
+                Draw(f);
+                break;
+            case kScanLeft:
+                --f.p;
+                break;
+            case kScanRight:
+                ++f.p;
+                break;
+            case kScanShiftTab:
+                TabBack(f);
+                break;
+            case kScanIns:
+                ToggleInsert();
+                break;
+            default:
+                done = true;
+                break; // every other extended key ends the edit
             }
             continue;
         }
         switch (key) {
-            case 13:
-            case 3: done = true; break;
-            case 14:
-            case 17:
-                f.text = start;
-                done = true;
-                break;
-            case 19:
-                f.text = start;
-                f.p = 1;
+        case 13:
+        case 3:
+            done = true;
+            break;
+        case 14:
+        case 17:
+            f.text = start;
+            done = true;
+            break;
+        case 19:
+            f.text = start;
+            f.p = 1;
+            Draw(f);
+            break;
+        case 8:
+            if (f.p > 1) {
+                RemoveAt(f, f.p - 1);
                 Draw(f);
-                break;
-            case 8:
-                if (f.p > 1) {
-                    RemoveAt(f, f.p - 1);
-                    Draw(f);
-                    --f.p;
-                } else {
-                    ErrorBeep();
-                }
-                break;
-            case 9: TabForward(f); break;
-            case 4:
-                for (char& c : f.text)
-                    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-                Draw(f);
-                break;
-            case 21:
-                f.text = UpperCase(f.text);
-                Draw(f);
-                break;
-            case 12: {
-                size_t lead = f.text.find_first_not_of(' ');
-                if (lead != std::string::npos) {
-                    f.text = f.text.substr(lead);
-                    f.text.resize(size_t(f.width), ' ');
-                }
-                Draw(f);
-                f.p = 1;
-                break;
+                --f.p;
+            } else {
+                ErrorBeep();
             }
-            case 18:
-                RightJustify(f);
-                Draw(f);
-                break;
-            case 6:
-                Fill(f);
-                Draw(f);
-                break;
-            case 24:
-                for (int i = f.p; i <= f.width; ++i) At(f, i) = ' ';
-                Draw(f);
-                break;
-            case 5:
-                FillRecall(f.text);
-                f.text.assign(size_t(f.width), ' ');
-                Draw(f);
-                f.p = 1;
-                break;
-            case 16:
-                f.text = RecallBuffer.substr(0, size_t(f.width));
+            break;
+        case 9:
+            TabForward(f);
+            break;
+        case 4:
+            for (char& c : f.text)
+                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            Draw(f);
+            break;
+        case 21:
+            f.text = UpperCase(f.text);
+            Draw(f);
+            break;
+        case 12: {
+            size_t lead = f.text.find_first_not_of(' ');
+            if (lead != std::string::npos) {
+                f.text = f.text.substr(lead);
                 f.text.resize(size_t(f.width), ' ');
-                f.p = 1;
-                Draw(f);
-                break;
-            default: done = Type(f, char(key)); break;
+            }
+            Draw(f);
+            f.p = 1;
+            break;
+        }
+        case 18:
+            RightJustify(f);
+            Draw(f);
+            break;
+        case 6:
+            Fill(f);
+            Draw(f);
+            break;
+        case 24:
+            for (int i = f.p; i <= f.width; ++i) At(f, i) = ' ';
+            Draw(f);
+            break;
+        case 5:
+            FillRecall(f.text);
+            f.text.assign(size_t(f.width), ' ');
+            Draw(f);
+            f.p = 1;
+            break;
+        case 16:
+            f.text = RecallBuffer.substr(0, size_t(f.width));
+            f.text.resize(size_t(f.width), ' ');
+            f.p = 1;
+            Draw(f);
+            break;
+        default:
+            done = Type(f, char(key));
+            break;
         }
     }
 
@@ -287,9 +303,9 @@ bool ConvertNumber(std::string_view text, int& value) {
         else if (base == 16 && c >= 'a' && c <= 'f')
             d = c - 'a' + 10;
         else
-            return false;  // nothing may follow the digits
+            return false; // nothing may follow the digits
         magnitude = magnitude * base + d;
-        if (magnitude > 32768) return false;  // out of range, never wrapped
+        if (magnitude > 32768) return false; // out of range, never wrapped
     }
     if (digits == 0) return false;
     long v = negative ? -magnitude : magnitude;
@@ -316,4 +332,4 @@ int ReadNumber() {
     return value;
 }
 
-}  // namespace scr
+} // namespace scr

@@ -9,7 +9,7 @@ namespace scr {
 
 // Shared across the whole run.
 extern bool InsertMode;
-extern std::string RecallBuffer;  // 80 characters; starts as "No previous data received"
+extern std::string RecallBuffer; // 80 characters; starts as "No previous data received"
 
 constexpr int RecallLength = 80;
 
@@ -33,4 +33,4 @@ bool ConvertNumber(std::string_view text, int& value);
 // Tests: back to the state of a fresh run (insert off, the first recall text).
 void ResetFieldEditor();
 
-}  // namespace scr
+} // namespace scr

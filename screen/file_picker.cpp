@@ -19,7 +19,7 @@ constexpr uint8_t kBorderAttr = 0x1D;
 constexpr uint8_t kNameAttr = 0x0E;
 constexpr uint8_t kBarAttr = 0x4F;
 constexpr int kNameCells = 12;
-constexpr int kItemSize = 13;  // a LenString of capacity 12
+constexpr int kItemSize = 13; // a LenString of capacity 12
 
 constexpr uint8_t kScanF10 = 68;
 constexpr uint8_t kScanUp = 72;
@@ -56,7 +56,8 @@ void SortNames() {
         NameLess,
         [&sorted] {
             uint8_t item[kItemSize];
-            while (ReturnItem(item)) sorted.emplace_back(reinterpret_cast<char*>(item + 1), item[0]);
+            while (ReturnItem(item))
+                sorted.emplace_back(reinterpret_cast<char*>(item + 1), item[0]);
         });
     // Entries the sort handed back replace the list from entry 1 on; the rest stay as they were.
     for (size_t i = 0; i < sorted.size() && i < newFiles.size(); ++i) newFiles[i] = sorted[i];
@@ -69,8 +70,8 @@ void Highlight(int k, uint8_t attr) { PaintAttr(EntryRow(k), EntryCol(k), 1, kNa
 
 // One page on screen: which slice of the list it shows and the cells under its box.
 struct Page {
-    int index = 0;  // 0 = first page
-    int count = 0;  // names on this page
+    int index = 0; // 0 = first page
+    int count = 0; // names on this page
     PickerBox box{};
     CellBuffer under{};
 };
@@ -92,7 +93,7 @@ void ShowPage(Page& page, int index, int total) {
     DrawPage(page);
 }
 
-}  // namespace
+} // namespace
 
 PickerBox PickerGeometry(int n) {
     PickerBox b;
@@ -146,23 +147,32 @@ std::string PickFile(const std::string& mask, const std::vector<std::string>& ex
         if (scan == kScanF10) break;
         Highlight(k, kNameAttr);
         switch (scan) {
-            case kScanDown: ++k; break;
-            case kScanUp: --k; break;
-            case kScanRight: k += PickerColumnRows; break;
-            case kScanLeft: k -= PickerColumnRows; break;
-            case kScanPgDn:
-                if ((page.index + 1) * PickerPageSize < total) {
-                    ShowPage(page, page.index + 1, total);
-                    k = 1;
-                }
-                break;
-            case kScanPgUp:
-                if (page.index > 0) {
-                    ShowPage(page, page.index - 1, total);
-                    k = 1;
-                }
-                break;
-            default: break;
+        case kScanDown:
+            ++k;
+            break;
+        case kScanUp:
+            --k;
+            break;
+        case kScanRight:
+            k += PickerColumnRows;
+            break;
+        case kScanLeft:
+            k -= PickerColumnRows;
+            break;
+        case kScanPgDn:
+            if ((page.index + 1) * PickerPageSize < total) {
+                ShowPage(page, page.index + 1, total);
+                k = 1;
+            }
+            break;
+        case kScanPgUp:
+            if (page.index > 0) {
+                ShowPage(page, page.index - 1, total);
+                k = 1;
+            }
+            break;
+        default:
+            break;
         }
         k = std::clamp(k, 1, page.count);
         Highlight(k, kBarAttr);
@@ -171,4 +181,4 @@ std::string PickFile(const std::string& mask, const std::vector<std::string>& ex
     return result;
 }
 
-}  // namespace scr
+} // namespace scr

@@ -7,7 +7,7 @@
 namespace scr {
 
 constexpr int MaxNewFiles = 500;
-constexpr int PickerPageSize = 85;  // 5 columns of 17 rows
+constexpr int PickerPageSize = 85; // 5 columns of 17 rows
 constexpr int PickerColumnRows = 17;
 
 // Fills newFiles (cleared first, at most 500) with the upper-cased names found by mask that are
@@ -24,4 +24,4 @@ struct PickerBox {
 };
 PickerBox PickerGeometry(int n);
 
-}  // namespace scr
+} // namespace scr

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kMonthNames[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May",  "June",
                                          "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 constexpr const char* kDayNames[7] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thr.", "Fri.", "Sat."};
-constexpr const char* kNoName = "???";  // a month or weekday the tables do not hold
+constexpr const char* kNoName = "???"; // a month or weekday the tables do not hold
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The whole part of a stored number; values no record should hold become 0.
@@ -21,7 +21,7 @@ int64_t WholeNumber(double v) {
     return int64_t(v);
 }
 
-}  // namespace
+} // namespace
 
 double CurrentDateNumber() {
     platform::ClockReading c = platform::Now();
@@ -65,10 +65,10 @@ FileTime UnpackFileTime(uint32_t packed) {
 }
 
 uint32_t PackFileTime(const FileTime& t) {
-    uint32_t date = uint32_t((t.year - 1980) & 127) << 9 | uint32_t(t.month & 15) << 5 |
-                    uint32_t(t.day & 31);
-    uint32_t time = uint32_t(t.hour & 31) << 11 | uint32_t(t.minute & 63) << 5 |
-                    uint32_t((t.second / 2) & 31);
+    uint32_t date =
+        uint32_t((t.year - 1980) & 127) << 9 | uint32_t(t.month & 15) << 5 | uint32_t(t.day & 31);
+    uint32_t time =
+        uint32_t(t.hour & 31) << 11 | uint32_t(t.minute & 63) << 5 | uint32_t((t.second / 2) & 31);
     return date << 16 | time;
 }
 
@@ -114,4 +114,4 @@ double DiskFree(int drive, int& percentFree) {
     return double(free);
 }
 
-}  // namespace scr
+} // namespace scr

@@ -29,4 +29,4 @@ bool FileExists(std::string_view name);
 // that does not exist.
 double DiskFree(int drive, int& percentFree);
 
-}  // namespace scr
+} // namespace scr

@@ -11,9 +11,8 @@ const char FrameStyles[31] = "\xC9\xBB\xC8\xBC\xCD\xBA"  // double
                              "\xB0\xB0\xB0\xB0\xB0\xB0"  // light shade
                              "\xB2\xB2\xB2\xB2\xB2\xB2"; // dark shade
 
-const char *FrameStyle(int style) {
-    if (style < 1 || style > 5)
-        style = 1;
+const char* FrameStyle(int style) {
+    if (style < 1 || style > 5) style = 1;
     return FrameStyles + 6 * (style - 1);
 }
 
@@ -31,11 +30,9 @@ void PutChar(int row, int col, uint8_t attr, char ch) {
 } // namespace
 
 void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint8_t fillAttr,
-               const char *style, bool clear, std::string_view caption) {
-    if (height < 2 || width < 2)
-        return;
-    if (style == nullptr)
-        style = FrameStyles;
+               const char* style, bool clear, std::string_view caption) {
+    if (height < 2 || width < 2) return;
+    if (style == nullptr) style = FrameStyles;
     Window previous = CurrentWindow();
     ExtendWindowBelowScreen();
     auto horizontal = static_cast<uint8_t>(style[4]);
@@ -53,8 +50,7 @@ void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint
     PaintChars(bottom, col + 1, 1, width - 2, horizontal, borderAttr);
     PutChar(bottom, right, borderAttr, style[3]);
 
-    if (clear)
-        PaintChars(row + 1, col + 1, height - 2, width - 2, ' ', fillAttr);
+    if (clear) PaintChars(row + 1, col + 1, height - 2, width - 2, ' ', fillAttr);
     if (!caption.empty()) {
         int length = static_cast<int>(caption.size());
         int w = (width - length) / 2;
@@ -72,13 +68,12 @@ void DrawFrame(int row, int col, int height, int width, uint8_t borderAttr, uint
 }
 
 void FramedBox(int row, int col, int height, int width, uint8_t fillAttr, uint8_t borderAttr,
-               const char *style) {
+               const char* style) {
     DrawFrame(row, col, height, width, borderAttr, fillAttr, style, true, {});
 }
 
 void AlertBox(std::string_view text) {
-    if (text.size() > 80)
-        text = text.substr(0, 80);
+    if (text.size() > 80) text = text.substr(0, 80);
     int n = static_cast<int>(text.size());
     int c = (78 - n) / 2;
     CellBuffer saved{};
@@ -117,11 +112,10 @@ void FileErrorBox(std::string_view text) {
     RestoreBlock(15, 4, 3, 72, saved);
 }
 
-int VerticalMenu(int first, const std::vector<std::string> &items, int itemCol, int firstRow,
+int VerticalMenu(int first, const std::vector<std::string>& items, int itemCol, int firstRow,
                  int barCol, int barWidth, uint8_t itemAttr, uint8_t barAttr) {
     int count = static_cast<int>(items.size());
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     for (int i = 1; i <= count; ++i)
         WriteColored(firstRow + i - 1, itemCol, itemAttr, items[i - 1]);
     // A selection outside the list (0 comes back after an Escape) puts the bar on an end item.
@@ -132,12 +126,9 @@ int VerticalMenu(int first, const std::vector<std::string> &items, int itemCol, 
     paint(barAttr);
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13)
-            return current;
-        if (key == 27)
-            return 0;
-        if (key == 0)
-            key = ReadKeyByte();
+        if (key == 13) return current;
+        if (key == 27) return 0;
+        if (key == 0) key = ReadKeyByte();
         if (key == 72) {
             paint(itemAttr);
             current = current == 1 ? count : current - 1;
@@ -150,12 +141,11 @@ int VerticalMenu(int first, const std::vector<std::string> &items, int itemCol, 
     }
 }
 
-int MenuBar(int first, const std::vector<std::string> &items,
-            const std::vector<std::string> &descriptions, int barWidth, int startCol, int row,
+int MenuBar(int first, const std::vector<std::string>& items,
+            const std::vector<std::string>& descriptions, int barWidth, int startCol, int row,
             uint8_t itemAttr, uint8_t barAttr, uint8_t descAttr) {
     int count = static_cast<int>(items.size());
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     struct Place {
         int col, page;
     };
@@ -194,12 +184,9 @@ int MenuBar(int first, const std::vector<std::string> &items,
     draw();
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13)
-            return current;
-        if (key == 27)
-            return 0;
-        if (key == 0)
-            key = ReadKeyByte();
+        if (key == 13) return current;
+        if (key == 27) return 0;
+        if (key == 0) key = ReadKeyByte();
         if (key == 75) {
             leave();
             current = current == 1 ? count : current - 1;

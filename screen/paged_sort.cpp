@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kWorkFile = "SOWRK.$$$";
 constexpr int32_t kMaxItems = 32767;
 constexpr int kStackPairs = 20;
-constexpr int kNone = -1;  // "no item" for EnsurePage
+constexpr int kNone = -1; // "no item" for EnsurePage
 
 // Enough for 32767 user items of 33 bytes in memory: 32 buffers of 1970 items.
 size_t budget = 2 * 1024 * 1024;
@@ -33,14 +33,14 @@ struct PagedState {
     uint32_t pageBytes = 0;
     int32_t itemsPerPage = 0;
     std::vector<uint8_t*> buffers;
-    std::vector<int32_t> bufferPage;   // the page each buffer holds
-    std::vector<uint8_t> changed;      // per buffer
-    std::vector<int16_t> pageBuffer;   // the buffer holding each page, or -1
+    std::vector<int32_t> bufferPage; // the page each buffer holds
+    std::vector<uint8_t> changed;    // per buffer
+    std::vector<int16_t> pageBuffer; // the buffer holding each page, or -1
     uint8_t* pivot = nullptr;
     uint8_t* swap = nullptr;
     int32_t n = 0;
-    int32_t page = 0;      // current page during input
-    int32_t position = 0;  // position in it
+    int32_t page = 0;     // current page during input
+    int32_t position = 0; // position in it
     int32_t readPos = 0;
     bool workFile = false;
     dos::File file;
@@ -170,7 +170,7 @@ void Cleanup() {
     ps = PagedState{};
 }
 
-}  // namespace
+} // namespace
 
 void SetPagedSortBudget(size_t bytes) { budget = bytes; }
 size_t PagedSortBudget() { return budget; }
@@ -210,7 +210,7 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
     ps.buffers.assign(size_t(bufferCount), nullptr);
     for (auto& b : ps.buffers)
         if (ok) ok = (b = static_cast<uint8_t*>(std::malloc(pageBytes))) != nullptr;
-    if (!ok) {  // memory promised by the budget that cannot be had: too small after all
+    if (!ok) { // memory promised by the budget that cannot be had: too small after all
         Cleanup();
         return 3;
     }
@@ -272,4 +272,4 @@ void PagedReturn(void* item) {
     ++ps.readPos;
 }
 
-}  // namespace scr
+} // namespace scr

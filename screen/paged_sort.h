@@ -29,4 +29,4 @@ size_t PagedSortBudget();
 enum class PagedFault { kNone, kCreate, kWrite, kRead };
 void FailPagedSortIo(PagedFault kind, unsigned n = 1);
 
-}  // namespace scr
+} // namespace scr

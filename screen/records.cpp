@@ -40,8 +40,8 @@ void PutLenString(uint8_t* p, int cap, std::string_view text) {
 // an implicit leading 1, least significant byte first, sign in the top bit of byte 5.
 double GetReal6(const uint8_t* p) {
     if (p[0] == 0) return 0.0;
-    uint64_t fraction = uint64_t(p[5] & 0x7F) << 32 | uint64_t(p[4]) << 24 |
-                        uint64_t(p[3]) << 16 | uint64_t(p[2]) << 8 | uint64_t(p[1]);
+    uint64_t fraction = uint64_t(p[5] & 0x7F) << 32 | uint64_t(p[4]) << 24 | uint64_t(p[3]) << 16 |
+                        uint64_t(p[2]) << 8 | uint64_t(p[1]);
     double v = std::ldexp(double((uint64_t(1) << 39) | fraction), int(p[0]) - 129 - 39);
     return (p[5] & 0x80) ? -v : v;
 }
@@ -52,11 +52,11 @@ void EncodeReal6(double v, uint8_t out[6]) {
     bool negative = std::signbit(v);
     double a = std::fabs(v);
     int exponent = 0;
-    uint64_t mantissa = 0;  // 40 bits, the leading one included
+    uint64_t mantissa = 0; // 40 bits, the leading one included
     if (std::isinf(a)) {
         exponent = 256;
     } else {
-        double m = std::frexp(a, &exponent);  // a = m * 2^exponent, 0.5 <= m < 1
+        double m = std::frexp(a, &exponent); // a = m * 2^exponent, 0.5 <= m < 1
         // m * 2^40 is exact in a double's range; rint rounds to nearest, ties to even.
         mantissa = uint64_t(std::rint(std::ldexp(m, 40)));
         if (mantissa == uint64_t(1) << 40) {
@@ -65,8 +65,8 @@ void EncodeReal6(double v, uint8_t out[6]) {
         }
     }
     int biased = exponent + 128;
-    if (biased < 1) return;  // below the smallest Real6
-    if (biased > 255) {      // the largest Real6
+    if (biased < 1) return; // below the smallest Real6
+    if (biased > 255) {     // the largest Real6
         biased = 255;
         mantissa = (uint64_t(1) << 40) - 1;
     }
@@ -81,4 +81,4 @@ void PutReal6(uint8_t* p, double v) {
     EncodeReal6(v, p);
 }
 
-}  // namespace rec
+} // namespace rec

@@ -28,6 +28,6 @@ void PutLenString(uint8_t* p, int cap, std::string_view text);
 // are clamped to the largest, too small ones become 0.
 double GetReal6(const uint8_t* p);
 void PutReal6(uint8_t* p, double v);
-void EncodeReal6(double v, uint8_t out[6]);  // always writes all six bytes
+void EncodeReal6(double v, uint8_t out[6]); // always writes all six bytes
 
-}  // namespace rec
+} // namespace rec

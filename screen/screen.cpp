@@ -27,15 +27,13 @@ int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int Linear(int row, int col) { return (row - 1) * columns + (col - 1); }
 
 void PutCell(int index, uint8_t ch, uint8_t attr) {
-    if (index < 0 || index >= kCells)
-        return;
+    if (index < 0 || index >= kCells) return;
     platform::Video()[2 * index] = ch;
     platform::Video()[2 * index + 1] = attr;
 }
 
 void PutAttr(int index, uint8_t attr) {
-    if (index < 0 || index >= kCells)
-        return;
+    if (index < 0 || index >= kCells) return;
     platform::Video()[2 * index + 1] = attr;
 }
 
@@ -96,8 +94,7 @@ void ScreenInit() {
 
 void WriteAt(int row, int col, uint8_t attr, std::string_view text) {
     int index = Linear(row, col);
-    for (char ch : text)
-        PutCell(index++, static_cast<uint8_t>(ch), attr);
+    for (char ch : text) PutCell(index++, static_cast<uint8_t>(ch), attr);
 }
 
 void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view text) {
@@ -108,20 +105,18 @@ void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view 
 void FillBlock(int row, int col, int rows, int cols, uint8_t attr, uint8_t ch) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
-        for (int c = 0; c < cols; ++c)
-            PutCell(index + c, ch, attr);
+        for (int c = 0; c < cols; ++c) PutCell(index + c, ch, attr);
     }
 }
 
 void FillAttr(int row, int col, int rows, int cols, uint8_t attr) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
-        for (int c = 0; c < cols; ++c)
-            PutAttr(index + c, attr);
+        for (int c = 0; c < cols; ++c) PutAttr(index + c, attr);
     }
 }
 
-void SaveBlock(int row, int col, int rows, int cols, CellBuffer &buffer) {
+void SaveBlock(int row, int col, int rows, int cols, CellBuffer& buffer) {
     size_t at = 0;
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
@@ -132,7 +127,7 @@ void SaveBlock(int row, int col, int rows, int cols, CellBuffer &buffer) {
     }
 }
 
-void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer &buffer) {
+void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer& buffer) {
     size_t at = 0;
     for (int r = 0; r < rows; ++r) {
         int index = Linear(row + r, col);
@@ -181,17 +176,14 @@ void PaintAttr(int row, int col, int rows, int cols, uint8_t attr) {
             PutCell(last, CellChar(last), attr);
         }
     }
-    if (last >= 0 && last < kCells)
-        CursorToCell(last);
+    if (last >= 0 && last < kCells) CursorToCell(last);
 }
 
 void PaintChars(int row, int col, int rows, int count, uint8_t ch, uint8_t attr) {
     for (int r = 0; r < rows; ++r) {
         int index = Linear(WindowAbsRow(row + r), WindowAbsCol(col));
-        if (index >= 0 && index < kCells)
-            CursorToCell(index);
-        for (int c = 0; c < count; ++c)
-            PutCell(index + c, ch, attr);
+        if (index >= 0 && index < kCells) CursorToCell(index);
+        for (int c = 0; c < count; ++c) PutCell(index + c, ch, attr);
     }
 }
 
@@ -207,7 +199,7 @@ void WriteLineCentered(int row, uint8_t attr, std::string_view text) {
     WriteColored(row, (columns - static_cast<int>(text.size())) / 2, attr, text);
 }
 
-void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region) {
+void SaveRegion(int row, int col, int rows, int cols, ScreenRegion& region) {
     region[0] = static_cast<uint8_t>(row);
     region[1] = static_cast<uint8_t>(col);
     region[2] = static_cast<uint8_t>(rows);
@@ -221,11 +213,10 @@ void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region) {
             region[at + 1] = CellAttr(last);
         }
     }
-    if (last >= 0 && last < kCells)
-        CursorToCell(last);
+    if (last >= 0 && last < kCells) CursorToCell(last);
 }
 
-void RestoreRegion(const ScreenRegion &region) {
+void RestoreRegion(const ScreenRegion& region) {
     int row = region[0], col = region[1], rows = region[2], cols = region[3];
     size_t at = 4;
     int last = -1;
@@ -235,16 +226,13 @@ void RestoreRegion(const ScreenRegion &region) {
             PutCell(last, region[at], region[at + 1]);
         }
     }
-    if (last >= 0 && last < kCells)
-        CursorToCell(last);
+    if (last >= 0 && last < kCells) CursorToCell(last);
 }
 
 uint8_t GetKey() {
     uint8_t key = platform::ReadKeyByte();
-    if (key == 0 && platform::KeyReady())
-        key = static_cast<uint8_t>(platform::ReadKeyByte() + 128);
-    if (key >= 'a' && key <= 'z')
-        key = static_cast<uint8_t>(key - 'a' + 'A');
+    if (key == 0 && platform::KeyReady()) key = static_cast<uint8_t>(platform::ReadKeyByte() + 128);
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     return key;
 }
 
@@ -266,8 +254,7 @@ void ConsoleWrite(std::string_view text) {
             platform::Bell();
             break;
         case 8:
-            if (col > window.left)
-                --col;
+            if (col > window.left) --col;
             break;
         case 10:
             lineFeed();
@@ -276,8 +263,7 @@ void ConsoleWrite(std::string_view text) {
             col = window.left;
             break;
         default:
-            if (row <= ScreenRows)
-                PutCell(Linear(row, col), ch, TextAttr);
+            if (row <= ScreenRows) PutCell(Linear(row, col), ch, TextAttr);
             if (++col > window.right) {
                 col = window.left;
                 lineFeed();
@@ -294,8 +280,7 @@ std::string ConsoleReadLine() {
         ConsoleWrite("\b \b");
     };
     auto recall = [&] {
-        if (line.size() >= previousLine.size() || line.size() >= kMaxLine)
-            return false;
+        if (line.size() >= previousLine.size() || line.size() >= kMaxLine) return false;
         line += previousLine[line.size()];
         ConsoleWrite(std::string_view(&line.back(), 1));
         return true;
@@ -309,13 +294,11 @@ std::string ConsoleReadLine() {
             return line;
         case 8:
         case 19: // ^S
-            if (!line.empty())
-                erase();
+            if (!line.empty()) erase();
             break;
         case 27:
         case 1: // ^A
-            while (!line.empty())
-                erase();
+            while (!line.empty()) erase();
             break;
         case 4: // ^D
             recall();
@@ -325,8 +308,7 @@ std::string ConsoleReadLine() {
             }
             break;
         case 0: // an extended key is not part of a line: drop its scan code too
-            if (platform::KeyReady())
-                platform::ReadKeyByte();
+            if (platform::KeyReady()) platform::ReadKeyByte();
             break;
         default:
             if (key >= 32 && line.size() < kMaxLine) {
@@ -340,8 +322,7 @@ std::string ConsoleReadLine() {
 void MoveCursor(int col, int row) {
     int absCol = window.left + col - 1;
     int absRow = window.top + row - 1;
-    if (col < 1 || row < 1 || absCol > window.right || absRow > window.bottom)
-        return;
+    if (col < 1 || row < 1 || absCol > window.right || absRow > window.bottom) return;
     platform::SetHardwareCursor(absRow, absCol);
 }
 
@@ -351,8 +332,7 @@ int CursorRow() { return platform::HardwareCursorRow() - window.top + 1; }
 void ClearWindow() {
     int bottom = window.bottom > ScreenRows ? ScreenRows : window.bottom;
     for (int r = window.top; r <= bottom; ++r)
-        for (int c = window.left; c <= window.right; ++c)
-            PutCell(Linear(r, c), ' ', TextAttr);
+        for (int c = window.left; c <= window.right; ++c) PutCell(Linear(r, c), ' ', TextAttr);
     platform::SetHardwareCursor(window.top, window.left);
 }
 

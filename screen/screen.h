@@ -27,8 +27,8 @@ void WriteAt(int row, int col, uint8_t attr, std::string_view text);
 void WriteCentered(int row, int left, int right, uint8_t attr, std::string_view text);
 void FillBlock(int row, int col, int rows, int cols, uint8_t attr, uint8_t ch);
 void FillAttr(int row, int col, int rows, int cols, uint8_t attr);
-void SaveBlock(int row, int col, int rows, int cols, CellBuffer &buffer);
-void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer &buffer);
+void SaveBlock(int row, int col, int rows, int cols, CellBuffer& buffer);
+void RestoreBlock(int row, int col, int rows, int cols, const CellBuffer& buffer);
 void SetCursor(int row, int col);
 void CursorOff();
 void CursorOn();
@@ -42,8 +42,8 @@ void PaintAttr(int row, int col, int rows, int cols, uint8_t attr);
 void PaintChars(int row, int col, int rows, int count, uint8_t ch, uint8_t attr);
 void WriteColored(int row, int col, uint8_t attr, std::string_view text);
 void WriteLineCentered(int row, uint8_t attr, std::string_view text);
-void SaveRegion(int row, int col, int rows, int cols, ScreenRegion &region);
-void RestoreRegion(const ScreenRegion &region);
+void SaveRegion(int row, int col, int rows, int cols, ScreenRegion& region);
+void RestoreRegion(const ScreenRegion& region);
 uint8_t GetKey(); // extended keys as scan + 128, letters upper-cased
 
 // Console operations, window-relative.

@@ -41,8 +41,8 @@ struct SortState {
 };
 SortState sort;
 
-unsigned failAt = 0;       // the allocation to fail, 0 = none
-unsigned allocations = 0;  // allocations of the running sort
+unsigned failAt = 0;      // the allocation to fail, 0 = none
+unsigned allocations = 0; // allocations of the running sort
 
 bool Allowed() { return failAt == 0 || ++allocations != failAt; }
 
@@ -54,7 +54,8 @@ uint8_t* TakeBlock(size_t bytes) {
     Arena& a = sort.arena;
     bytes = (bytes + 7) & ~size_t(7);
     if (a.chunk == nullptr || a.used + bytes > a.size) {
-        size_t size = bytes + sizeof(uint8_t*) > kArenaChunk ? bytes + sizeof(uint8_t*) : kArenaChunk;
+        size_t size =
+            bytes + sizeof(uint8_t*) > kArenaChunk ? bytes + sizeof(uint8_t*) : kArenaChunk;
         auto* chunk = static_cast<uint8_t*>(std::malloc(size));
         if (chunk == nullptr) return nullptr;
         std::memcpy(chunk, &a.chunk, sizeof(uint8_t*));
@@ -145,7 +146,7 @@ void SortSlots(uint32_t first, uint32_t last) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void FailSortAllocation(unsigned n) { failAt = n; }
 
@@ -218,4 +219,4 @@ bool ReturnItem(void* item) {
     return true;
 }
 
-}  // namespace scr
+} // namespace scr

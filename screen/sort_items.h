@@ -14,11 +14,11 @@ using SortLess = bool (*)(const uint8_t* a, const uint8_t* b);
 // means string items (a LenString: first byte + 1 bytes).
 uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
                   SortLess less, const std::function<void()>& output);
-bool ReleaseItem(const void* item);  // only inside the input procedure
-bool ReturnItem(void* item);         // only inside the output procedure
+bool ReleaseItem(const void* item); // only inside the input procedure
+bool ReturnItem(void* item);        // only inside the output procedure
 
 // Tests: make the allocation numbered n (1-based, counted from the next SortItems call) fail;
 // 0 turns the fault off.
 void FailSortAllocation(unsigned n);
 
-}  // namespace scr
+} // namespace scr

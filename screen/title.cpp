@@ -13,20 +13,12 @@ constexpr int kFieldLength = 30;
 
 // The pictures as drawn, in UTF-8 for readability; ToCp437 turns them into screen bytes.
 constexpr std::string_view kMonitor[7] = {
-    "   ┌──────────────┐",
-    "   │ ┌─────────┐  │",
-    "   │ │         │  │",
-    "   │ │         │ o│",
-    "   │ │         │ o│",
-    "   │ └─────────┘ o│",
-    "   └─┼──────────┼─┘",
+    "   ┌──────────────┐", "   │ ┌─────────┐  │", "   │ │         │  │", "   │ │         │ o│",
+    "   │ │         │ o│", "   │ └─────────┘ o│", "   └─┼──────────┼─┘",
 };
 constexpr std::string_view kCase[5] = {
-    " ┌───┴──────────┴───┐",
-    " │[]  ┌──────┬────┐ │",
-    " │    │|-++-|├────┤ │",
-    " │    └──────┴────┘ │",
-    " └──────────────────┘",
+    " ┌───┴──────────┴───┐", " │[]  ┌──────┬────┐ │", " │    │|-++-|├────┤ │",
+    " │    └──────┴────┘ │", " └──────────────────┘",
 };
 
 // The credit words of the file editor's monitors.
@@ -79,7 +71,7 @@ void WritePair(int row, const TitlePlacement& at, uint8_t attr, const std::strin
     WriteAt(row, at.rightCol, attr, piece);
 }
 
-}  // namespace
+} // namespace
 
 TitlePlacement UserEditorPlacement() {
     TitlePlacement p;
@@ -121,10 +113,8 @@ void DrawLogoFrame(int n, const TitlePlacement& at) {
 void DrawLogoFrame(int n) { DrawLogoFrame(n, TitlePlacement{}); }
 
 void DrawComputers(const TitlePlacement& at) {
-    for (int i = 0; i < 7; ++i)
-        WritePair(at.topRow + i, at, at.monitorAttr, ToCp437(kMonitor[i]));
-    for (int i = 0; i < 5; ++i)
-        WritePair(at.topRow + 7 + i, at, at.caseAttr, ToCp437(kCase[i]));
+    for (int i = 0; i < 7; ++i) WritePair(at.topRow + i, at, at.monitorAttr, ToCp437(kMonitor[i]));
+    for (int i = 0; i < 5; ++i) WritePair(at.topRow + 7 + i, at, at.caseAttr, ToCp437(kCase[i]));
 }
 
 void DrawCreditBoxes(uint8_t attr, const std::array<std::string_view, 4>& words) {
@@ -173,4 +163,4 @@ uint8_t AnimatedGetKey(const TitlePlacement& at) {
     return GetKey();
 }
 
-}  // namespace scr
+} // namespace scr

@@ -15,10 +15,10 @@ constexpr int LogoLength = 36;
 // Where and in which colours the two programs draw the pictures and run the animation. The
 // defaults are the file editor's.
 struct TitlePlacement {
-    int topRow = 12;          // first monitor row; the cases start 7 rows lower
-    int leftCol = 2;          // where each line of the left picture is written from
-    int rightCol = 58;        // the same for the right picture
-    bool fillGap = true;      // also blank the columns between the two pictures
+    int topRow = 12;     // first monitor row; the cases start 7 rows lower
+    int leftCol = 2;     // where each line of the left picture is written from
+    int rightCol = 58;   // the same for the right picture
+    bool fillGap = true; // also blank the columns between the two pictures
     uint8_t monitorAttr = 12;
     uint8_t caseAttr = 12;
     int logoRow = 22;
@@ -31,7 +31,7 @@ TitlePlacement UserEditorPlacement();
 // The 36-character text of animation frame n (1..49): "|]=" + field + "=[|". Other n are taken
 // modulo the cycle.
 std::string LogoFrame(int n);
-void DrawLogoFrame(int n);  // at row 22, column 23, attribute 5 (file editor placement)
+void DrawLogoFrame(int n); // at row 22, column 23, attribute 5 (file editor placement)
 void DrawLogoFrame(int n, const TitlePlacement& at);
 
 // The monitor (7 rows) and computer-case (5 rows) pictures, once on the left and once on the
@@ -48,7 +48,7 @@ void DrawPictures();
 // information lines that follow are the area picker's; it draws them right after this.
 // Lines that would fall below the screen are left out.
 void DrawTitleLines(int lastListRow);
-int TitleLineRow(int lastListRow);  // the row of the first title line
+int TitleLineRow(int lastListRow); // the row of the first title line
 
 // One step of the animation for callers with a waiting loop of their own: draws the next frame,
 // moves on (after frame 49 comes frame 1) and waits 100 ms.
@@ -63,4 +63,4 @@ void AnimateUntilKey(const TitlePlacement& at = TitlePlacement{});
 // AnimateUntilKey, then GetKey.
 uint8_t AnimatedGetKey(const TitlePlacement& at = TitlePlacement{});
 
-}  // namespace scr
+} // namespace scr

@@ -12,4 +12,4 @@ struct TreeEnvironment {
 };
 const TreeEnvironment treeEnvironment;
 
-}  // namespace
+} // namespace

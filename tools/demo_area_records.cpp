@@ -17,7 +17,7 @@ int Weekday(int y, int m, int d) { // 0 = Sunday (Zeller's rule)
     return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
 }
 
-bool Date(const char *text, double &out) {
+bool Date(const char* text, double& out) {
     int y, m, d;
     if (std::sscanf(text, "%d-%d-%d", &y, &m, &d) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
         return false;
@@ -25,16 +25,16 @@ bool Date(const char *text, double &out) {
     return true;
 }
 
-bool Time(const char *text, double &out) {
+bool Time(const char* text, double& out) {
     int h, mi, s;
     if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) return false;
     out = h * 10000.0 + mi * 100 + s;
     return true;
 }
 
-bool Append(const char *file, const uint8_t *bytes, size_t size) {
+bool Append(const char* file, const uint8_t* bytes, size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char *>(bytes), static_cast<std::streamsize>(size));
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
 }
 
@@ -48,7 +48,7 @@ int Usage() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string kind = argv[1];
     if (kind == "area" && argc == 9) {

@@ -27,11 +27,11 @@ std::string Lower(std::string s) {
 
 ue::shell::UserRecord DemoUser(int k) {
     uint8_t raw[ue::shell::kUserRecordSize];
-    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k);  // Reserved
+    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k); // Reserved
     ue::shell::UserRecord u = ue::shell::DecodeUserRecord(raw);
     std::string name = std::string(kFirst[(k - 1) % 16]) + " " + kLast[(k - 1) / 16];
-    if (k % 5 == 0) name = Upper(name);   // as most hosts store them
-    if (k % 11 == 0) name = Lower(name);  // and a few typed in by hand
+    if (k % 5 == 0) name = Upper(name);  // as most hosts store them
+    if (k % 11 == 0) name = Lower(name); // and a few typed in by hand
     u.Name = name;
     u.Signature = "-- " + name.substr(0, name.find(' '));
     u.City = kCities[k % 5];
@@ -39,7 +39,7 @@ ue::shell::UserRecord DemoUser(int k) {
     u.Age = std::to_string(18 + k % 50);
     u.Password = k % 9 == 0 ? "SECRET" : "PW" + std::to_string(k * 37 % 1000);
     char phone[32];
-    int line = k % 13 == 0 ? 1212 : 1000 + k;  // every 13th caller shares one number
+    int line = k % 13 == 0 ? 1212 : 1000 + k; // every 13th caller shares one number
     std::snprintf(phone, sizeof phone, "(503)555-%04d", line);
     u.Phone = phone;
     u.IdNumber = int16_t(k);
@@ -59,20 +59,20 @@ ue::shell::UserRecord DemoUser(int k) {
     u.FilePoints = int16_t(k % 25);
     for (int i = 0; i < 30; ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
     u.SetUps = {uint8_t(k % 2), 0, uint8_t(k % 3 == 0), 0, 0, 0, 0, 0, 0, 0};
-    if (k > 56) u.SetUps[1] = 1;   // the newest callers
-    if (k == 40) u.SetUps[1] = 2;  // a mark that is set but not "new"
+    if (k > 56) u.SetUps[1] = 1;  // the newest callers
+    if (k == 40) u.SetUps[1] = 2; // a mark that is set but not "new"
     u.Level = int16_t(k == 1 ? 100 : 10 + k % 5 * 5);
     u.Creations = 0;
     u.Deleted = uint8_t(k % 8 == 3 ? 1 : 0);
-    if (k == 30) u.Deleted = 2;  // counts as not deleted
-    if (k == 59) u.Deleted = 1;  // deleted and new
+    if (k == 30) u.Deleted = 2; // counts as not deleted
+    if (k == 59) u.Deleted = 1; // deleted and new
     u.ClearChar = 12;
     for (int i = 0; i < 10; ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
     for (int i = 0; i < 10; ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
     return u;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char *const kItems[] = {"  Apples  ", "  Pears   ", "  Plums   ", "  Cherries"};
+const char* const kItems[] = {"  Apples  ", "  Pears   ", "  Plums   ", "  Cherries"};
 constexpr int kItemCount = 4;
 constexpr int kFirstItemRow = 6;
 constexpr int kItemCol = 10;
@@ -52,8 +52,7 @@ int main() {
         } else {
             std::snprintf(raw, sizeof raw, "%02X", first);
         }
-        if (key >= 'a' && key <= 'z')
-            key -= 32;
+        if (key >= 'a' && key <= 'z') key -= 32;
         char line[80];
         std::snprintf(line, sizeof line, "Key: GetKey=%d bytes=%s", key, raw);
         scr::FillBlock(20, 4, 1, 60, kFrameAttr, ' ');
@@ -72,8 +71,7 @@ int main() {
             scr::Tone(1000);
             scr::Silence();
         }
-        if (key == scr::KeyF10)
-            break;
+        if (key == scr::KeyF10) break;
     }
     platform::EndProgram(0, "Screen probe ended.");
 }

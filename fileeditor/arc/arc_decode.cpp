@@ -29,15 +29,32 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
     UnpackResult r;
     switch (method) {
     case 1:
-    case 2: r = CopyData<false>(d); break;
-    case 3: r = CopyData<true>(d); break;
-    case 4: r = Unsqueeze(d); break;
-    case 5: r = Uncrunch(d, false, false); break;
-    case 6: r = Uncrunch(d, false, true); break;
-    case 7: r = Uncrunch(d, true, true); break;
-    case 8: r = UnpackLzw(d, 12, true); break;
-    case 9: r = UnpackLzw(d, 13, false); break;
-    default: return UnpackResult::kBadMethod;
+    case 2:
+        r = CopyData<false>(d);
+        break;
+    case 3:
+        r = CopyData<true>(d);
+        break;
+    case 4:
+        r = Unsqueeze(d);
+        break;
+    case 5:
+        r = Uncrunch(d, false, false);
+        break;
+    case 6:
+        r = Uncrunch(d, false, true);
+        break;
+    case 7:
+        r = Uncrunch(d, true, true);
+        break;
+    case 8:
+        r = UnpackLzw(d, 12, true);
+        break;
+    case 9:
+        r = UnpackLzw(d, 13, false);
+        break;
+    default:
+        return UnpackResult::kBadMethod;
     }
     if (r == UnpackResult::kOk && d.truncated) r = UnpackResult::kTruncated;
     return r;

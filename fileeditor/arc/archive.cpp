@@ -79,11 +79,14 @@ bool ReadHeader(ArcHeader& header, int& method) {
         header = h.header;
         method = h.method;
         return true;
-    case HeaderResult::kEnd: return false;
+    case HeaderResult::kEnd:
+        return false;
     case HeaderResult::kNotArchive:
         ArchiveErrorBox(archivePath + " is not an archive");
         return false;
-    case HeaderResult::kLengthError: ArchiveErrorBox("Archive length error"); return false;
+    case HeaderResult::kLengthError:
+        ArchiveErrorBox("Archive length error");
+        return false;
     case HeaderResult::kUnknownMethod:
         ArchiveErrorBox("What is file " + Printable(h.name) + " in archive " + archivePath);
         return false;

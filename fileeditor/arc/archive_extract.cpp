@@ -66,9 +66,13 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
         }
         break;
     }
-    case UnpackResult::kBadTree: ArchiveAbort("File has an invalid decode tree"); break;
+    case UnpackResult::kBadTree:
+        ArchiveAbort("File has an invalid decode tree");
+        break;
     case UnpackResult::kStackOverflow:
-    case UnpackResult::kBadCodes: ArchiveAbort("stack overflow"); break;
+    case UnpackResult::kBadCodes:
+        ArchiveAbort("stack overflow");
+        break;
     case UnpackResult::kBadMaxBits:
         scr::ConsoleWrite("\r\nFile packed with " + std::to_string(d.maxBits) +
                           " bits, I can only handle 12\r\n");
@@ -79,7 +83,9 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
         ArchiveErrorBox("Archive length error");
         ClearArchiveError();
         break;
-    case UnpackResult::kBadMethod: CloseOutput(); break;
+    case UnpackResult::kBadMethod:
+        CloseOutput();
+        break;
     }
     SeekArchive(end);
 }
@@ -133,8 +139,8 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     int method = 0;
     while (ReadHeader(header, method)) {
         if (k < selection.size() && selection[k] != 0 && m == selection[k]) {
-            std::string field = Printable(
-                std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
+            std::string field =
+                Printable(std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
             scr::ConsoleWrite("Adding File " + field + "\r\n");
             ++k;
             PutByte(kMarker);

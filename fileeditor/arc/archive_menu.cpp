@@ -264,15 +264,21 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
             scr::DrawFrame(21, 1, 4, 79, 0x0A, 0x0F, scr::FrameStyle(4), true, "");
             choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, 0x0E, 0x1D, 0x0F);
             switch (choice) {
-            case 1: ExtractAll(); break;
+            case 1:
+                ExtractAll();
+                break;
             case 2: {
                 std::string name = scr::TrimBlanks(
                     scr::UpperCase(PromptLine(0x09, 3, "Enter archived filename: ", 66)));
                 if (!name.empty()) ExtractByName(name);
                 break;
             }
-            case 3: RunMake(); break;
-            case 4: restart = RunRead(); break;
+            case 3:
+                RunMake();
+                break;
+            case 4:
+                restart = RunRead();
+                break;
             case 5:
                 if (last > kPageMembers) {
                     first = last - 29;
@@ -288,8 +294,11 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
                     RelistPage(first, last, count);
                 }
                 break;
-            case 7: return;
-            default: choice = 0; break;
+            case 7:
+                return;
+            default:
+                choice = 0;
+                break;
             }
         }
     }

@@ -23,11 +23,11 @@ dos::File list;
 bool justCreated = false;
 const std::string kNoText;
 
-void Check(int rc, const char *place) {
+void Check(int rc, const char* place) {
     if (rc != dos::kOk) platform::RuntimeError(rc, place);
 }
 
-void ReadRecordAt(dos::File &f, int64_t record, uint8_t *buffer, const char *place) {
+void ReadRecordAt(dos::File& f, int64_t record, uint8_t* buffer, const char* place) {
     Check(dos::Seek(f, record), place);
     Check(dos::Read(f, buffer), place);
 }
@@ -36,11 +36,11 @@ void ReadRecordAt(dos::File &f, int64_t record, uint8_t *buffer, const char *pla
 
 int AreaCount() { return count; }
 
-const std::string &AreaDescription(int n) {
+const std::string& AreaDescription(int n) {
     return n >= 1 && n <= count ? descriptions[n - 1] : kNoText;
 }
 
-const std::string &AreaPath(int n) { return n >= 1 && n <= count ? paths[n - 1] : kNoText; }
+const std::string& AreaPath(int n) { return n >= 1 && n <= count ? paths[n - 1] : kNoText; }
 
 int CurrentArea() { return current; }
 void SetCurrentArea(int n) { current = n; }
@@ -104,7 +104,7 @@ AreaRecord ReadArea(int n) {
     return DecodeAreaRecord(buffer.data());
 }
 
-void WriteArea(int n, const AreaRecord &record) {
+void WriteArea(int n, const AreaRecord& record) {
     // Only existing areas of the table are rewritten; nothing lands past entry 50.
     if (n < 1 || n > kMaxAreas || n > AreaListRecords()) return;
     std::array<uint8_t, kAreaRecordSize> buffer{};
@@ -113,7 +113,7 @@ void WriteArea(int n, const AreaRecord &record) {
     Check(dos::Write(list, buffer.data()), "WriteArea");
 }
 
-void AppendArea(const AreaRecord &record) {
+void AppendArea(const AreaRecord& record) {
     int64_t records = AreaListRecords();
     if (records >= kMaxAreas) return;
     std::array<uint8_t, kAreaRecordSize> buffer{};

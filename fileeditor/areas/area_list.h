@@ -17,8 +17,8 @@ constexpr int kMaxAreas = 50; // the table holds 50; nothing past entry 50 is ev
 
 // The table, as last loaded.
 int AreaCount();                           // 0..50
-const std::string &AreaDescription(int n); // 1..AreaCount(); empty text outside
-const std::string &AreaPath(int n);        // 1..AreaCount(); empty text outside
+const std::string& AreaDescription(int n); // 1..AreaCount(); empty text outside
+const std::string& AreaPath(int n);        // 1..AreaCount(); empty text outside
 int CurrentArea();                         // 1 after start-up
 void SetCurrentArea(int n);
 
@@ -37,8 +37,8 @@ void ReloadAreaTable();
 
 // Record operations on the open list; n is the area number (record n - 1).
 AreaRecord ReadArea(int n);
-void WriteArea(int n, const AreaRecord &record);
-void AppendArea(const AreaRecord &record);
+void WriteArea(int n, const AreaRecord& record);
+void AppendArea(const AreaRecord& record);
 // Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak.
 // The hook runs after each of the two renames (the delete dialog blanks its line there).
 void RemoveArea(int n, void (*afterRename)() = nullptr);

@@ -23,7 +23,7 @@ using fe::shell::kPromptAttr;
 
 constexpr uint8_t kNumberAttr = 12; // light red: the number of the area being removed
 
-const char *Double() { return scr::FrameStyle(1); }
+const char* Double() { return scr::FrameStyle(1); }
 
 void Prompt(int row, int col, std::string_view text) { scr::WriteAt(row, col, kPromptAttr, text); }
 
@@ -60,11 +60,11 @@ int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt
 int deleteRow = 0; // the line the delete dialog blanks after each rename
 void BlankDeleteLine() { Blank(deleteRow, 5, 49); }
 
-void ShowAreaRecord(const AreaRecord &r) {
+void ShowAreaRecord(const AreaRecord& r) {
     scr::FramedBox(10, 20, 10, 41, kMainAttr, kBorderAttr, Double());
     struct Line {
         int row;
-        const char *label;
+        const char* label;
         std::string value;
     };
     const Line lines[] = {
@@ -75,7 +75,7 @@ void ShowAreaRecord(const AreaRecord &r) {
         {15, "Last File Date: ", scr::DateText(r.LastFileDate)},
         {16, "Last File Time: ", scr::TimeText(r.LastFileTime)},
     };
-    for (const Line &l : lines) {
+    for (const Line& l : lines) {
         std::string label = l.label;
         scr::WriteAt(l.row, 21, kMainAttr, label);
         // Values stay inside the box (its right border is column 60).
@@ -87,7 +87,7 @@ void ShowAreaRecord(const AreaRecord &r) {
 
 // Edits a text field of the modify dialog on row 18: the entry starts after the label and is 25
 // wide; an empty entry keeps the field. Then blanks cells of the row.
-void EditAreaText(std::string_view label, int blanks, std::string &field) {
+void EditAreaText(std::string_view label, int blanks, std::string& field) {
     scr::WriteAt(18, 21, kMainAttr, label);
     std::string text = scr::EditText(18, 21 + static_cast<int>(label.size()), 25, "");
     if (!text.empty()) field = text.substr(0, kAreaTextCap);
@@ -96,7 +96,7 @@ void EditAreaText(std::string_view label, int blanks, std::string &field) {
 
 // Edits a level field of the modify dialog: asks again until a whole number or an empty first
 // entry. Returns false when the first entry was empty.
-bool EditLevel(const char *label, int col, uint8_t &level) {
+bool EditLevel(const char* label, int col, uint8_t& level) {
     scr::TextAttr = kPromptAttr;
     scr::WriteAt(18, 21, kMainAttr, label);
     bool first = true;
@@ -115,7 +115,7 @@ bool EditLevel(const char *label, int col, uint8_t &level) {
     return false;
 }
 
-bool ParentUsable(const std::string &path) {
+bool ParentUsable(const std::string& path) {
     // The drive must exist; the directory itself may be made by us.
     return dos::DriveExists(dos::DriveOf(path));
 }
@@ -242,11 +242,20 @@ void ModifyArea() {
         if (key == scr::KeyF10) break;
         scr::TextAttr = kPromptAttr;
         switch (key) {
-        case '1': EditAreaText("Description: ", 40, r.Description); break;
-        case '2': EditAreaText("Area Path: ", 39, r.AreaPath); break;
-        case '3': EditLevel("Upload Level: ", 35, r.UploadLevel); break;
-        case '4': EditLevel("Access Level: ", 35, r.AccessLevel); break;
-        default: break;
+        case '1':
+            EditAreaText("Description: ", 40, r.Description);
+            break;
+        case '2':
+            EditAreaText("Area Path: ", 39, r.AreaPath);
+            break;
+        case '3':
+            EditLevel("Upload Level: ", 35, r.UploadLevel);
+            break;
+        case '4':
+            EditLevel("Access Level: ", 35, r.AccessLevel);
+            break;
+        default:
+            break;
         }
     }
     WriteArea(n, r);
@@ -264,10 +273,17 @@ void AreaMenu() {
         int chosen = scr::VerticalMenu(selection, items, 35, 17, 34, 14, kMainAttr, kMenuBarAttr);
         if (chosen != 0) selection = chosen; // Escape keeps the bar where it was
         switch (chosen) {
-        case 1: AddArea(); break;
-        case 2: DeleteArea(); break;
-        case 3: ModifyArea(); break;
-        default: break;
+        case 1:
+            AddArea();
+            break;
+        case 2:
+            DeleteArea();
+            break;
+        case 3:
+            ModifyArea();
+            break;
+        default:
+            break;
         }
         fe::shell::DrawPickerScreen();
         scr::SaveBlock(1, 1, 25, 80, saved);

@@ -6,7 +6,7 @@
 
 namespace fe::areas {
 
-AreaRecord DecodeAreaRecord(const uint8_t *bytes) {
+AreaRecord DecodeAreaRecord(const uint8_t* bytes) {
     AreaRecord r;
     std::copy(bytes, bytes + kAreaRecordSize, r.bytes.begin());
     r.Description = rec::GetLenString(bytes + 0, kAreaTextCap);
@@ -18,7 +18,7 @@ AreaRecord DecodeAreaRecord(const uint8_t *bytes) {
     return r;
 }
 
-void EncodeAreaRecord(const AreaRecord &r, uint8_t *out) {
+void EncodeAreaRecord(const AreaRecord& r, uint8_t* out) {
     std::copy(r.bytes.begin(), r.bytes.end(), out);
     rec::PutLenString(out + 0, kAreaTextCap, r.Description);
     rec::PutLenString(out + 31, kAreaTextCap, r.AreaPath);

@@ -23,8 +23,8 @@ struct AreaRecord {
     double LastFileTime = 0; // offset 70, Real6 TimeNumber that goes with it
 };
 
-AreaRecord DecodeAreaRecord(const uint8_t *bytes);
+AreaRecord DecodeAreaRecord(const uint8_t* bytes);
 // Writes 76 bytes: the record's raw bytes with every field put over them.
-void EncodeAreaRecord(const AreaRecord &record, uint8_t *out);
+void EncodeAreaRecord(const AreaRecord& record, uint8_t* out);
 
 } // namespace fe::areas

@@ -26,7 +26,7 @@ constexpr std::string_view kContactsLine =
 constexpr std::string_view kPhonesLine =
     "     Voice: (555) 014-2290                   Voice: (555) 017-8813";
 
-void Check(int rc, const char *place) {
+void Check(int rc, const char* place) {
     if (rc != dos::kOk) platform::RuntimeError(rc, place);
 }
 
@@ -35,7 +35,7 @@ struct Output {
     std::string buffer;
 };
 
-void Flush(Output &out) {
+void Flush(Output& out) {
     if (out.buffer.empty()) return;
     uint32_t done = 0;
     Check(dos::WriteBlock(out.file, out.buffer.data(), static_cast<uint32_t>(out.buffer.size()),
@@ -45,13 +45,13 @@ void Flush(Output &out) {
     out.buffer.clear();
 }
 
-void Line(Output &out, std::string_view text) {
+void Line(Output& out, std::string_view text) {
     out.buffer.append(text);
     out.buffer.append("\r\n");
     if (out.buffer.size() >= kFlushBytes) Flush(out);
 }
 
-void WriteHeader(Output &out) {
+void WriteHeader(Output& out) {
     Line(out, std::string(31, ' ') + "<< Quillmere >>");
     Line(out, "                    Host Computer Communications Software");
     Line(out, "");
@@ -71,11 +71,11 @@ void WriteHeader(Output &out) {
 }
 
 // A LenString's text in place (a length above the capacity reads as the capacity).
-std::string_view LenText(const uint8_t *p, int cap) {
-    return {reinterpret_cast<const char *>(p + 1), std::min<size_t>(p[0], cap)};
+std::string_view LenText(const uint8_t* p, int cap) {
+    return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
 }
 
-void AppendNumber(std::string &s, long value) {
+void AppendNumber(std::string& s, long value) {
     char digits[24];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;
@@ -85,7 +85,7 @@ void AppendNumber(std::string &s, long value) {
 // "<< ", the name with blanks before its dot until the dot is ninth (as PadFileName does; a
 // name whose dot cannot stand ninth goes as it is), " >>", cut to 18 and upper-cased. Written
 // straight into the output: the catalog makes one per entry.
-void AppendNameField(std::string &s, std::string_view name) {
+void AppendNameField(std::string& s, std::string_view name) {
     size_t start = s.size();
     name = name.substr(0, 12);
     s += "<< ";
@@ -108,9 +108,9 @@ void AppendNameField(std::string &s, std::string_view name) {
 struct DateTexts {
     std::unordered_map<uint64_t, std::string> made;
     uint64_t lastKey = ~uint64_t{0};
-    const std::string *last = nullptr;
+    const std::string* last = nullptr;
 
-    const std::string &Of(const uint8_t *real6) {
+    const std::string& Of(const uint8_t* real6) {
         uint64_t key = 0;
         for (int i = 0; i < 6; ++i) key |= uint64_t{real6[i]} << (8 * i);
         if (key == lastKey) return *last;
@@ -122,7 +122,7 @@ struct DateTexts {
     }
 };
 
-void WriteArea(Output &out, int area, const std::string &path, DateTexts &dates) {
+void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates) {
     dos::File dir;
     std::string dirFile = path + "\\DIR.QLM";
     if (dos::Open(dir, dirFile, fe::dir::kFileRecordSize) != dos::kOk) {
@@ -137,8 +137,8 @@ void WriteArea(Output &out, int area, const std::string &path, DateTexts &dates)
         Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done), "BuildCatalog");
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded.
-            const uint8_t *r = block.data() + k * fe::dir::kFileRecordSize;
-            std::string &s = out.buffer;
+            const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
+            std::string& s = out.buffer;
             s += prefix;
             AppendNumber(s, ++entry);
             s += "  ";

@@ -10,7 +10,7 @@ namespace fe::dir {
 namespace {
 constexpr uint8_t kText = 14;
 constexpr uint8_t kBorder = 33;
-}  // namespace
+} // namespace
 
 void SaveScreen(scr::CellBuffer& saved) { scr::SaveBlock(1, 1, 25, 80, saved); }
 
@@ -64,4 +64,4 @@ void SkipNotice(std::string_view text) {
     scr::Pause(2000);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -27,4 +27,4 @@ int ReadNumberAt(int row, int col);
 // A line on row 5 of the window that says why an entry was left alone, for 2 seconds.
 void SkipNotice(std::string_view text);
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -41,7 +41,7 @@ bool IsMarkedName(const uint8_t* r) {
     return name == kDeletedMarker || name == kMovedMarker;
 }
 
-}  // namespace
+} // namespace
 
 std::string InArea(std::string_view areaPath, std::string_view name) {
     std::string path(areaPath);
@@ -135,10 +135,8 @@ void CompactDirectory(const std::string& areaPath) {
 void RotateDirectory(const std::string& areaPath) {
     CloseDirectory();
     (void)dos::Erase(InArea(areaPath, "DIR.BAK"));
-    Check(dos::Rename(InArea(areaPath, "DIR.QLM"), InArea(areaPath, "DIR.BAK")),
-          "RotateDirectory");
-    Check(dos::Rename(InArea(areaPath, "DIR.TMP"), InArea(areaPath, "DIR.QLM")),
-          "RotateDirectory");
+    Check(dos::Rename(InArea(areaPath, "DIR.QLM"), InArea(areaPath, "DIR.BAK")), "RotateDirectory");
+    Check(dos::Rename(InArea(areaPath, "DIR.TMP"), InArea(areaPath, "DIR.QLM")), "RotateDirectory");
     Check(OpenDirectory(areaPath), "RotateDirectory");
 }
 
@@ -146,4 +144,4 @@ bool DirectoryChanged() { return changed; }
 
 void SetDirectoryChanged(bool value) { changed = value; }
 
-}  // namespace fe::dir
+} // namespace fe::dir

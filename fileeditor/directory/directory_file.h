@@ -53,4 +53,4 @@ void SetDirectoryChanged(bool changed);
 // areaPath + "\" + name.
 std::string InArea(std::string_view areaPath, std::string_view name);
 
-}  // namespace fe::dir
+} // namespace fe::dir

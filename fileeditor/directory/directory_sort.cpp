@@ -20,7 +20,7 @@ void Check(int code, std::string_view place) {
 
 uint8_t Fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
-}  // namespace
+} // namespace
 
 bool NameLess(const uint8_t* a, const uint8_t* b) {
     int la = a[0] > kFileNameCap ? kFileNameCap : a[0];
@@ -86,4 +86,4 @@ void UpperCaseNames() {
     }
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -15,4 +15,4 @@ void UpperCaseNames();
 // first.
 bool NameLess(const uint8_t* a, const uint8_t* b);
 
-}  // namespace fe::dir
+} // namespace fe::dir

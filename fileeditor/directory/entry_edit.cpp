@@ -33,7 +33,7 @@ void ShowFields(const FileRecord& copy) {
     Say(8, 3, "6.]       Cost: " + std::to_string(copy.Cost));
 }
 
-const char* const kFieldPrompts[] = {"New File Name: ", "New Desc: ",        "Ok",
+const char* const kFieldPrompts[] = {"New File Name: ", "New Desc: ",       "Ok",
                                      "New UpLoader: ",  "# of DownLoads: ", "New Cost: "};
 
 // Reads field 1, 2 or 4 into the copy; an empty line puts the stored value back.
@@ -43,7 +43,7 @@ void EditText(std::string& field, const std::string& stored, size_t cap) {
     field = line.empty() ? stored : line;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
@@ -183,11 +183,21 @@ void ModifyEntry() {
             }
             scr::NormalCursor();
             switch (field) {
-                case 1: EditText(copy.FileName, stored.FileName, kFileNameCap); break;
-                case 2: EditText(copy.Description, stored.Description, kDescriptionCap); break;
-                case 4: EditText(copy.Uploader, stored.Uploader, kUploaderCap); break;
-                case 5: copy.DownloadCount = static_cast<int16_t>(scr::ReadNumber()); break;
-                case 6: copy.Cost = static_cast<uint8_t>(scr::ReadNumber() & 0xFF); break;
+            case 1:
+                EditText(copy.FileName, stored.FileName, kFileNameCap);
+                break;
+            case 2:
+                EditText(copy.Description, stored.Description, kDescriptionCap);
+                break;
+            case 4:
+                EditText(copy.Uploader, stored.Uploader, kUploaderCap);
+                break;
+            case 5:
+                copy.DownloadCount = static_cast<int16_t>(scr::ReadNumber());
+                break;
+            case 6:
+                copy.Cost = static_cast<uint8_t>(scr::ReadNumber() & 0xFF);
+                break;
             }
             scr::HideCursor();
             scr::RestoreBlock(10, 1, 3, 80, rows);
@@ -215,4 +225,4 @@ void SetGlobalCost() {
     RestoreScreen(saved);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

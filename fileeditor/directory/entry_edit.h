@@ -20,4 +20,4 @@ void SetGlobalCost();
 // the directory.
 std::vector<std::string> ListedNames();
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -34,7 +34,7 @@ bool IsDirectoryFile(std::string_view upper) {
     return upper == "DIR.QLM" || upper == "DIR.BAK" || upper == "DIR.TMP";
 }
 
-}  // namespace
+} // namespace
 
 bool IsDirectoryFileName(std::string_view name) {
     std::string upper = scr::UpperCase(scr::TrimBlanks(name));
@@ -45,4 +45,4 @@ bool IsTransferableName(std::string_view name) {
     return IsPlainFileName(name) && !IsDirectoryFileName(name);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

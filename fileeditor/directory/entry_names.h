@@ -16,4 +16,4 @@ bool IsDirectoryFileName(std::string_view name);
 // A plain name that is not one of the directory files: safe to open, move, copy or erase.
 bool IsTransferableName(std::string_view name);
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -56,15 +56,14 @@ const char* const kPageTwo[] = {
     "",
 };
 
-template <size_t N>
-void ShowPage(const char* const (&lines)[N], int promptRow) {
+template <size_t N> void ShowPage(const char* const (&lines)[N], int promptRow) {
     scr::FillBlock(1, 1, 25, 80, 7, ' ');
     for (size_t i = 0; i < N; ++i) scr::WriteAt(static_cast<int>(i) + 1, 1, kHelp, lines[i]);
     scr::WriteAt(promptRow, 1, kHelp, "press any key to continue...");
     (void)scr::GetKey();
 }
 
-}  // namespace
+} // namespace
 
 void FileListHelp() {
     scr::CellBuffer saved;
@@ -74,4 +73,4 @@ void FileListHelp() {
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -6,4 +6,4 @@ namespace fe::dir {
 // Saves the screen, shows both pages (a key turns each), restores the screen.
 void FileListHelp();
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -41,7 +41,7 @@ bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& si
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string ListDate(uint32_t packed) {
     scr::FileTime t = scr::UnpackFileTime(packed);
@@ -89,7 +89,8 @@ void DrawPage(const std::string& areaName, const std::string& areaPath, int top,
     int count = EntryCount();
     scr::FillBlock(1, 1, 1, 80, kText, ' ');
     scr::WriteCentered(1, 1, 80, kText,
-                       areaName + "  File Area Contains [" + scr::RightAligned(count, 3) + "] Files");
+                       areaName + "  File Area Contains [" + scr::RightAligned(count, 3) +
+                           "] Files");
     int row = 5;
     for (int n = top; n <= bottom && n <= count; ++n) {
         ReadEntry(n);
@@ -101,4 +102,4 @@ void DrawPage(const std::string& areaName, const std::string& areaPath, int top,
     }
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -17,4 +17,4 @@ void DrawEntry(int row, int n, const FileRecord& record, const std::string& area
 // "MM/DD/YY" of a packed DOS date, the year as year - 1900 cut to two characters.
 std::string ListDate(uint32_t packed);
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -51,7 +51,7 @@ int AskJump(int count) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void FileListScreen() {
     const int area = fe::areas::CurrentArea();
@@ -84,54 +84,82 @@ void FileListScreen() {
         const int count = EntryCount();
         uint8_t key = scr::GetKey();
         switch (key) {
-            case scr::KeyF1: FileListHelp(); redraw = false; break;
-            case scr::KeyF2: MoveEntries(); break;
-            case scr::KeyF3: CopyEntry(); break;
-            case scr::KeyF4: AddEntry(); break;
-            case scr::KeyF5: DeleteEntry(); break;
-            case scr::KeyF6: ModifyEntry(); break;
-            case scr::KeyF7: SortDirectory(path); break;
-            case scr::KeyF8: SetGlobalCost(); break;
-            case scr::KeyF9: {
-                scr::CellBuffer saved;
-                scr::SaveBlock(1, 1, 25, 80, saved);
-                fe::arc::OpenArchiveMenu(path);
-                scr::RestoreBlock(1, 1, 25, 80, saved);
-                redraw = false;
-                break;
+        case scr::KeyF1:
+            FileListHelp();
+            redraw = false;
+            break;
+        case scr::KeyF2:
+            MoveEntries();
+            break;
+        case scr::KeyF3:
+            CopyEntry();
+            break;
+        case scr::KeyF4:
+            AddEntry();
+            break;
+        case scr::KeyF5:
+            DeleteEntry();
+            break;
+        case scr::KeyF6:
+            ModifyEntry();
+            break;
+        case scr::KeyF7:
+            SortDirectory(path);
+            break;
+        case scr::KeyF8:
+            SetGlobalCost();
+            break;
+        case scr::KeyF9: {
+            scr::CellBuffer saved;
+            scr::SaveBlock(1, 1, 25, 80, saved);
+            fe::arc::OpenArchiveMenu(path);
+            scr::RestoreBlock(1, 1, 25, 80, saved);
+            redraw = false;
+            break;
+        }
+        case scr::KeyF10:
+            if (DirectoryChanged()) CompactDirectory(path);
+            return;
+        case scr::KeyHome:
+            top = 1;
+            break;
+        case scr::KeyUp:
+            if (top != 1) --top;
+            break;
+        case scr::KeyPgUp:
+            top = top < 9 ? 1 : top - 10;
+            break;
+        case scr::KeyDown:
+            if (bottom < count) ++top;
+            break;
+        case scr::KeyPgDn:
+            if (bottom + 9 >= count) {
+                top = count - 8;
+            } else {
+                top = bottom + 1;
             }
-            case scr::KeyF10:
-                if (DirectoryChanged()) CompactDirectory(path);
-                return;
-            case scr::KeyHome: top = 1; break;
-            case scr::KeyUp:
-                if (top != 1) --top;
-                break;
-            case scr::KeyPgUp: top = top < 9 ? 1 : top - 10; break;
-            case scr::KeyDown:
-                if (bottom < count) ++top;
-                break;
-            case scr::KeyPgDn:
-                if (bottom + 9 >= count) {
-                    top = count - 8;
-                } else {
-                    top = bottom + 1;
-                }
-                break;
-            case scr::KeyEnd: top = count - 8; break;
-            case 'C': UpperCaseNames(); redraw = false; break;
-            case 'J':
-                if (count > 12) {
-                    top = AskJump(count);
-                } else {
-                    redraw = false;
-                }
-                break;
-            default: redraw = false; break;
+            break;
+        case scr::KeyEnd:
+            top = count - 8;
+            break;
+        case 'C':
+            UpperCaseNames();
+            redraw = false;
+            break;
+        case 'J':
+            if (count > 12) {
+                top = AskJump(count);
+            } else {
+                redraw = false;
+            }
+            break;
+        default:
+            redraw = false;
+            break;
         }
         bottom = top + 8;
     }
     if (DirectoryChanged()) CompactDirectory(path);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -8,4 +8,4 @@ namespace fe::dir {
 // with it open (reopened when it was rebuilt). Area name and path: fe::areas::CurrentArea().
 void FileListScreen();
 
-}  // namespace fe::dir
+} // namespace fe::dir

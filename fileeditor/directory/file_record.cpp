@@ -34,4 +34,4 @@ bool IsMarked(const FileRecord& record) {
     return record.FileName == kDeletedMarker || record.FileName == kMovedMarker;
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

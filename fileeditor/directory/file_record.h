@@ -21,7 +21,7 @@ constexpr std::string_view kDeletedMarker = "DELETED";
 constexpr std::string_view kMovedMarker = "MOVED";
 
 struct FileRecord {
-    std::array<uint8_t, kFileRecordSize> bytes{};  // as read (all zero for a new record)
+    std::array<uint8_t, kFileRecordSize> bytes{}; // as read (all zero for a new record)
     std::string FileName;      // offset 0, LenString[12]: DOS name in the area, or a marker
     std::string Description;   // offset 13, LenString[72]: the line shown under the entry
     uint8_t Private = 0;       // offset 86: 0 no, 1 yes
@@ -39,4 +39,4 @@ void EncodeFileRecord(const FileRecord& record, uint8_t* out);
 // "DELETED" or "MOVED", exactly: compaction drops such an entry.
 bool IsMarked(const FileRecord& record);
 
-}  // namespace fe::dir
+} // namespace fe::dir

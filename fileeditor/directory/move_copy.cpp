@@ -89,7 +89,7 @@ std::string RefusalFor(std::string_view fileName) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::vector<int> ParseMoveList(std::string_view typed) {
     std::string line(typed);
@@ -204,8 +204,7 @@ void MoveEntries() {
     }
 
     const std::string destination = scr::UpperPath(fe::areas::AreaPath(area));
-    std::string prompt =
-        "MOVE FILE(s) to " + fe::areas::AreaDescription(area) + " Area  [Y,n] ";
+    std::string prompt = "MOVE FILE(s) to " + fe::areas::AreaDescription(area) + " Area  [Y,n] ";
     ClearRow(5, 5, 29);
     if (!AskYes(4, 5, prompt, 6)) {
         RestoreScreen(saved);
@@ -332,4 +331,4 @@ void CopyEntry() {
     RestoreScreen(saved);
 }
 
-}  // namespace fe::dir
+} // namespace fe::dir

@@ -23,4 +23,4 @@ void CopyEntry();
 // (full disk) removes the partial target and keeps the source (101).
 int CopyFile(std::string_view source, std::string_view target, bool move);
 
-}  // namespace fe::dir
+} // namespace fe::dir

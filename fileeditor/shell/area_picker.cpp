@@ -132,10 +132,10 @@ void WriteInformationText() {
     }
 }
 
-void HelpPage(const std::vector<std::string> &lines) {
+void HelpPage(const std::vector<std::string>& lines) {
     scr::FillBlock(1, 1, 25, 80, kHelpAttr, ' ');
     int row = 1;
-    for (const std::string &line : lines) scr::WriteAt(row++, 1, kHelpAttr, line);
+    for (const std::string& line : lines) scr::WriteAt(row++, 1, kHelpAttr, line);
     scr::WriteAt(25, 1, kHelpAttr, "press any key to continue...");
     (void)scr::GetKey();
 }
@@ -272,10 +272,16 @@ void PickArea() {
             menuRequested = true;
             if (count > 0) BarOff();
             return;
-        case scr::KeyF1: Help(); break;
-        case scr::KeyF4: CatalogPrompt(); break;
-        case scr::KeyF10: ExitFileEditor();
-        default: break;
+        case scr::KeyF1:
+            Help();
+            break;
+        case scr::KeyF4:
+            CatalogPrompt();
+            break;
+        case scr::KeyF10:
+            ExitFileEditor();
+        default:
+            break;
         }
         DrawInformationLines();
     }
@@ -285,7 +291,7 @@ bool AreaMenuRequested() { return menuRequested; }
 void ClearAreaMenuRequest() { menuRequested = false; }
 
 int LastListRow() { return lastListRow; }
-const scr::CellBuffer &AreaListImage() { return image; }
+const scr::CellBuffer& AreaListImage() { return image; }
 int AreaListImageRows() { return imageRows; }
 void ShowAreaListImage() {
     if (imageRows > 0) scr::RestoreBlock(1, 1, imageRows, 80, image);
@@ -294,7 +300,7 @@ void ShowAreaListImage() {
 void DrawInformationLines() {
     scr::WriteCentered(lastListRow + 4, 1, 80, kInfoAttr, scr::Blanks(34));
     if (AreaCount() > 0) {
-        const std::string &path = fe::areas::AreaPath(CurrentArea());
+        const std::string& path = fe::areas::AreaPath(CurrentArea());
         int drive = path.empty() ? 0 : DriveNumber(path[0]);
         if (drive == 0) {
             freeKnown = false;
@@ -323,14 +329,14 @@ void ComputeFreeSpace(int drive) {
     freeKnown = true;
 }
 
-void SetCommandLineArgument(const std::string &argument) {
+void SetCommandLineArgument(const std::string& argument) {
     commandLine = argument;
     commandLinePending = true;
 }
 
-int MatchArea(const std::string &a) {
+int MatchArea(const std::string& a) {
     for (int i = 1; i <= AreaCount(); ++i) {
-        const std::string &path = fe::areas::AreaPath(i);
+        const std::string& path = fe::areas::AreaPath(i);
         if (a == path) return i;
         size_t first = path.find('\\');
         if (first == std::string::npos) continue;

@@ -23,7 +23,7 @@ void ClearAreaMenuRequest();
 // Row of the last area line (2 + number of shown rows); the bottom border is the row after.
 int LastListRow();
 // Screen rows 1 to the list's bottom border, all 80 columns, as last drawn.
-const scr::CellBuffer &AreaListImage();
+const scr::CellBuffer& AreaListImage();
 int AreaListImageRows();
 // Puts AreaListImage back on the screen.
 void ShowAreaListImage();
@@ -35,10 +35,10 @@ void DrawInformationLines();
 void DrawStartInformationLines();
 
 // The command-line argument the picker tries once, on its first entry.
-void SetCommandLineArgument(const std::string &argument);
+void SetCommandLineArgument(const std::string& argument);
 // The area the argument names by the matching rules (exact path, path without its drive, the
 // trailing directory names run together), or 0.
-int MatchArea(const std::string &argument);
+int MatchArea(const std::string& argument);
 
 // Free space of a drive (0 = default) for the information lines.
 void ComputeFreeSpace(int drive);

@@ -49,7 +49,7 @@ void DrawPickerScreen() {
     scr::RestoreBlock(2, 2, last, 78, block);
 }
 
-int RunFileEditor(int argc, char **argv) {
+int RunFileEditor(int argc, char** argv) {
     scr::ScreenInit();
     (void)scr::QueryVideoMode();
     scr::TextAttr = kPromptAttr;

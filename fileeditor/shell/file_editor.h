@@ -4,7 +4,7 @@
 namespace fe::shell {
 
 // The program: start-up, then the main loop until ExitFileEditor.
-int RunFileEditor(int argc, char **argv);
+int RunFileEditor(int argc, char** argv);
 
 // Draws the whole picker screen from the area list file: the list (reloaded), the screen frame
 // with "[ File Areas ]", the pictures, the title and information lines, the list on top.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char *kUsage =
+constexpr const char* kUsage =
     "Usage: qlmfe [AREA-PATH]\n"
     "\n"
     "Full-screen editor of the host's file areas (FILEAREA.QLM in the working directory).\n"
@@ -20,7 +20,7 @@ constexpr const char *kUsage =
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     // An area path never starts with "--".
     if (argc > 1 && std::string_view(argv[1]).starts_with("--")) {
         std::string_view option = argv[1];

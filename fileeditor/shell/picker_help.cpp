@@ -2,7 +2,7 @@
 
 namespace fe::shell {
 
-const std::vector<std::string> &HelpPageOne() {
+const std::vector<std::string>& HelpPageOne() {
     static const std::vector<std::string> page = {
         "Use the arrow keys to move highlited bar/cursor over the file area.",
         "",
@@ -31,7 +31,7 @@ const std::vector<std::string> &HelpPageOne() {
     return page;
 }
 
-const std::vector<std::string> &HelpPageTwo() {
+const std::vector<std::string>& HelpPageTwo() {
     static const std::vector<std::string> page = {
         "The command line path is compared with every area, in order, in three ways:",
         "",

@@ -9,7 +9,7 @@ namespace fe::shell {
 
 constexpr uint8_t kHelpAttr = 11; // light cyan on black
 
-const std::vector<std::string> &HelpPageOne(); // rows 1-23
-const std::vector<std::string> &HelpPageTwo(); // rows 1-15
+const std::vector<std::string>& HelpPageOne(); // rows 1-23
+const std::vector<std::string>& HelpPageTwo(); // rows 1-15
 
 } // namespace fe::shell

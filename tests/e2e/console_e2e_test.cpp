@@ -15,18 +15,16 @@
 namespace {
 
 class ConsoleE2e : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
-        if (!e2e::TmuxAvailable())
-            GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
         char tmpl[] = "/tmp/qlm_e2e_console_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
         session = e2e::TmuxSession();
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
+        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
     // Starts the probe inside a shell that records the terminal settings before and after it
     // and then reads one line, so that the restored terminal can be tried.
@@ -39,7 +37,7 @@ class ConsoleE2e : public ::testing::Test {
         ASSERT_TRUE(session.ok) << session.error;
         ASSERT_TRUE(e2e::WaitForText(session, "F10 ends.")) << e2e::Capture(session);
     }
-    std::string ReadFile(const std::string &name) {
+    std::string ReadFile(const std::string& name) {
         std::ifstream in(dir + "/" + name);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -53,7 +51,7 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
     StartProbe();
     struct Case {
         std::vector<std::string> keys;
-        const char *shown;
+        const char* shown;
     };
     const Case cases[] = {
         {{"Up"}, "GetKey=200 bytes=00 48"},     {{"Down"}, "GetKey=208 bytes=00 50"},
@@ -70,7 +68,7 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
         {{"C-q"}, "GetKey=17 bytes=11"},        {{"a"}, "GetKey=65 bytes=61"},
         {{"Tab"}, "GetKey=9 bytes=09"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         ASSERT_TRUE(e2e::SendKeys(session, c.keys));
         EXPECT_TRUE(e2e::WaitForText(session, c.shown, 3000)) << c.keys[0] << "\n"
                                                               << e2e::CaptureRow(session, 20);
@@ -105,18 +103,15 @@ TEST_F(ConsoleE2e, FrameAndHighlightShowAsBoxCharactersAndAttributes) {
         std::string line;
         for (int row = 1; std::getline(lines, line); ++row) {
             size_t at = line.find("\x1b[30m\x1b[47m");
-            if (at == std::string::npos)
-                at = line.find("\x1b[30;47m");
-            if (at != std::string::npos)
-                return row;
+            if (at == std::string::npos) at = line.find("\x1b[30;47m");
+            if (at != std::string::npos) return row;
         }
         return 0;
     };
     EXPECT_EQ(barRow(), 6);
     ASSERT_TRUE(e2e::SendKeys(session, {"Down", "Down"}));
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=208"));
-    for (int i = 0; i < 50 && barRow() != 8; ++i)
-        usleep(20000);
+    for (int i = 0; i < 50 && barRow() != 8; ++i) usleep(20000);
     EXPECT_EQ(barRow(), 8) << e2e::Capture(session, true);
     EXPECT_EQ(e2e::Cursor(session), std::make_pair(20, 4));
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
@@ -140,11 +135,11 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterTheProgramEnds) {
 
 TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     struct Case {
-        const char *signal;
-        const char *shown;
+        const char* signal;
+        const char* shown;
     };
     const Case cases[] = {{"-TERM", "probe exit=143"}, {"-HUP", "probe exit=129"}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         StartProbe();
         // The probe is the child of the pane's shell.
         e2e::RunResult child = e2e::Run({"pgrep", "-P", std::to_string(e2e::PanePid(session))});

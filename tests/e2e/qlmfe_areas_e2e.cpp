@@ -16,9 +16,9 @@
 
 namespace {
 
-std::string Shell(const std::string &command) {
+std::string Shell(const std::string& command) {
     std::string out;
-    FILE *p = popen(command.c_str(), "r");
+    FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
     char buf[4096];
     size_t n;
@@ -27,14 +27,14 @@ std::string Shell(const std::string &command) {
     return out;
 }
 
-std::string Quote(const std::string &s) {
+std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 // The 1-based screen column where the text starts in a captured (UTF-8) line, 0 if absent.
-size_t ColumnOf(const std::string &line, const std::string &text) {
+size_t ColumnOf(const std::string& line, const std::string& text) {
     size_t at = line.find(text);
     if (at == std::string::npos) return 0;
     size_t column = 1;
@@ -43,7 +43,7 @@ size_t ColumnOf(const std::string &line, const std::string &text) {
     return column;
 }
 
-std::vector<uint8_t> Bytes(const std::filesystem::path &p) {
+std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -51,17 +51,17 @@ std::vector<uint8_t> Bytes(const std::filesystem::path &p) {
 // One tmux server of our own (its own socket), one session running the command.
 class Terminal {
 public:
-    explicit Terminal(const std::string &command)
+    explicit Terminal(const std::string& command)
         : socket_("qlm-areas-e2e-" + std::to_string(getpid())) {
         Tmux("new-session -d -s main -x 80 -y 25 " + Quote(command));
     }
     ~Terminal() { Tmux("kill-server"); }
 
-    void Keys(const std::string &names) { Tmux("send-keys -t main " + names); }
-    void Text(const std::string &text) { Tmux("send-keys -t main -l " + Quote(text)); }
+    void Keys(const std::string& names) { Tmux("send-keys -t main " + names); }
+    void Text(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
     std::string Screen() { return Tmux("capture-pane -p -t main"); }
     // Waits until the screen shows the text; false after the timeout.
-    bool WaitFor(const std::string &text, int millis = 5000) {
+    bool WaitFor(const std::string& text, int millis = 5000) {
         for (int waited = 0; waited < millis; waited += 50) {
             if (Screen().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -69,7 +69,7 @@ public:
         return false;
     }
     // Waits until the text has left the screen; false after the timeout.
-    bool WaitGone(const std::string &text, int millis = 5000) {
+    bool WaitGone(const std::string& text, int millis = 5000) {
         for (int waited = 0; waited < millis; waited += 50) {
             if (Screen().find(text) == std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    std::string Tmux(const std::string &args) {
+    std::string Tmux(const std::string& args) {
         return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
     }
     std::string socket_;
@@ -112,12 +112,12 @@ protected:
         if (!host.empty()) std::filesystem::remove_all(host);
     }
     // qlmfe in the host directory; the shell then tells the exit code and waits to be read.
-    std::string Command(const std::string &args = "") {
+    std::string Command(const std::string& args = "") {
         return "cd " + Quote(host.string()) + " && QLM_DRIVES=" + Quote("C=" + host.string()) +
                " TERM=xterm-256color " + Quote(qlmfe) + " " + args +
                "; echo \"exit code $?\"; sleep 30";
     }
-    void Add(Terminal &t, const std::string &description, const std::string &path) {
+    void Add(Terminal& t, const std::string& description, const std::string& path) {
         ASSERT_TRUE(t.WaitFor("Enter Area's Name/Description"));
         t.Text(description);
         t.Keys("Enter");
@@ -219,7 +219,7 @@ TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
     std::copy(p.begin(), p.end(), record.begin() + 32);
     {
         std::ofstream out(host / "FILEAREA.QLM", std::ios::binary);
-        out.write(reinterpret_cast<const char *>(record.data()), 76);
+        out.write(reinterpret_cast<const char*>(record.data()), 76);
     }
     Terminal t(Command("LOST"));
     ASSERT_TRUE(t.WaitFor("C:\\LOST\\DIR.QLM")) << t.Screen();
@@ -236,14 +236,14 @@ TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
 
 TEST_F(QlmfeInTmux, HelpAndVersionOptions) {
     struct Case {
-        const char *option;
-        const char *text;
+        const char* option;
+        const char* text;
         int code;
     };
     const Case cases[] = {{"--help", "Usage: qlmfe [AREA-PATH]", 0},
                           {"--version", "V1.0", 0},
                           {"--frobnicate", "unknown option", 2}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string out = Shell(Quote(qlmfe) + " " + c.option + " 2>&1; echo \"code $?\"");
         EXPECT_NE(out.find(c.text), std::string::npos) << out;
         EXPECT_NE(out.find("code " + std::to_string(c.code)), std::string::npos) << out;

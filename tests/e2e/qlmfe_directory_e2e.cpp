@@ -68,11 +68,11 @@ protected:
         host_ = pattern;
         fs::create_directories(host_ / "bbs");
         fs::create_directories(host_ / "cdrom");
-        e2e::RunResult made = e2e::Run({"bash", "-c",
-                                         "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
-                                             Quote(std::string(QLM_SOURCE) +
-                                                   "/tools/make-demo-areas.sh") +
-                                             " " + Quote(host_.string())});
+        e2e::RunResult made =
+            e2e::Run({"bash", "-c",
+                      "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
+                          Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
+                          Quote(host_.string())});
         ASSERT_EQ(made.code, 0) << made.output;
         games_ = host_ / "bbs/FILES/GAMES";
         util_ = host_ / "bbs/FILES/UTIL";
@@ -197,4 +197,4 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     EXPECT_EQ(utilArea.LastFileDate, Today());
 }
 
-}  // namespace
+} // namespace

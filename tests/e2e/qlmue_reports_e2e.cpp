@@ -56,9 +56,9 @@ protected:
         bbs_ = demo_ / "bbs";
         const std::string source = std::getenv("QLM_SOURCE_DIR");
         const std::string build = std::getenv("QLM_BINARY_DIR");
-        const e2e::RunResult made = e2e::Run(
-            {"env", "QLM_BUILD=" + build, "bash", source + "/tools/make-demo-users.sh",
-             demo_.string()});
+        const e2e::RunResult made =
+            e2e::Run({"env", "QLM_BUILD=" + build, "bash", source + "/tools/make-demo-users.sh",
+                      demo_.string()});
         ASSERT_EQ(made.code, 0) << made.output;
         const std::string bytes = Read(bbs_ / "USERLIST.QLM");
         users_.assign(bytes.begin(), bytes.end());
@@ -102,8 +102,8 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
 
     // Every file as the report functions make it from the same user file today.
     const std::string date = scr::DateText(scr::CurrentDateNumber());
-    for (const auto* kind : {&ue::reports::Posters, &ue::reports::Uploaders,
-                             &ue::reports::Downloaders}) {
+    for (const auto* kind :
+         {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
         const std::string text = Read(Find(bbs_, std::string(kind->fileName)));
         EXPECT_EQ(text, ue::reports::TopTenText(*kind, users_, date)) << kind->fileName;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16) << kind->fileName;
@@ -125,8 +125,8 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
         got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
     }
     for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
-        expected.push_back({scr::UpperCase(rec::GetLenString(&users_[at], 30)),
-                            rec::GetInt16(&users_[at + 121])});
+        expected.push_back(
+            {scr::UpperCase(rec::GetLenString(&users_[at], 30)), rec::GetInt16(&users_[at + 121])});
     }
     EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
                                [](const auto& a, const auto& b) { return a.first < b.first; }));
@@ -163,4 +163,4 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     EXPECT_EQ(Read(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ struct Terminal {
 };
 
 class QlmueInTmux : public ::testing::Test {
-  protected:
+protected:
     std::filesystem::path demo, bbs, users;
     std::vector<uint8_t> original;
 
@@ -65,10 +65,10 @@ class QlmueInTmux : public ::testing::Test {
         if (!demo.empty()) std::filesystem::remove_all(demo);
     }
     Terminal Start() const {
-        Terminal t{e2e::Start({.command = QLM_BUILD_TREE "/usereditor/qlmue",
-                               .workdir = bbs.string(),
-                               .env = {{"QLM_DRIVES", "C=" + bbs.string()},
-                                       {"TERM", "xterm-256color"}}})};
+        Terminal t{
+            e2e::Start({.command = QLM_BUILD_TREE "/usereditor/qlmue",
+                        .workdir = bbs.string(),
+                        .env = {{"QLM_DRIVES", "C=" + bbs.string()}, {"TERM", "xterm-256color"}}})};
         EXPECT_TRUE(t.session.ok) << t.session.error;
         return t;
     }
@@ -120,14 +120,14 @@ TEST_F(QlmueInTmux, BrowseLayoutsAndToggleDeleted) {
     t.Keys("Right");
     ASSERT_TRUE(t.WaitFor("[Posts]"));
     t.Keys("PageDown");
-    ASSERT_TRUE(t.WaitFor("Erin Mitchell")) << t.Screen();  // user 21 heads the page
+    ASSERT_TRUE(t.WaitFor("Erin Mitchell")) << t.Screen(); // user 21 heads the page
     ASSERT_EQ(original[20 * kRecord + kDeleted], 0);
     t.Keys("D");
     WaitForByte(21, kDeleted, 1, 5000);
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List"));
     ExpectOnly({{21, kDeleted, 1}});
-    t.Keys("F10");  // ends the run through the sorted list
+    t.Keys("F10"); // ends the run through the sorted list
     EXPECT_EQ(t.Exit(), std::optional<int>(0)) << t.Screen();
     ExpectOnly({{21, kDeleted, 1}});
 }
@@ -154,16 +154,16 @@ TEST_F(QlmueInTmux, EditOneUserAndGlobalLevel) {
 
     t.Keys("Down");
     t.Keys("Down");
-    t.Keys("Enter");  // Global Change
+    t.Keys("Enter"); // Global Change
     ASSERT_TRUE(t.WaitFor("Exit\\Return")) << t.Screen();
-    t.Keys("Enter");  // Level
+    t.Keys("Enter"); // Level
     ASSERT_TRUE(t.WaitFor("Enter New System Level:"));
     t.Text("55");
     t.Keys("Enter");
     ASSERT_TRUE(t.WaitGone("Enter New System Level:"));
     WaitForByte(64, kLevel, 55, 3000);
     for (int i = 0; i < 7; ++i) t.Keys("Down");
-    t.Keys("Enter");  // Exit\Return
+    t.Keys("Enter"); // Exit\Return
     ASSERT_TRUE(t.WaitGone("Exit\\Return"));
     std::vector<std::tuple<size_t, size_t, uint8_t>> levels;
     for (size_t r = 1; r <= original.size() / kRecord; ++r) {
@@ -215,4 +215,4 @@ TEST_F(QlmueInTmux, MissingUserFileEndsWithCodeZero) {
     EXPECT_NE(t.Screen().find("Quillmere | 'USERLIST.QLM'  not available."), std::string::npos);
 }
 
-}  // namespace
+} // namespace

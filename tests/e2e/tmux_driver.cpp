@@ -18,23 +18,22 @@ namespace e2e {
 namespace {
 
 std::atomic<int> sessionCounter{0};
-constexpr const char *kSessionName = "e2e";
+constexpr const char* kSessionName = "e2e";
 
-std::vector<std::string> TmuxArgs(const TmuxSession &s, std::vector<std::string> rest) {
+std::vector<std::string> TmuxArgs(const TmuxSession& s, std::vector<std::string> rest) {
     // -u: UTF-8 output whatever the test's locale.
     std::vector<std::string> argv = {"tmux", "-u", "-L", s.socket, "-f", s.config};
     argv.insert(argv.end(), rest.begin(), rest.end());
     return argv;
 }
 
-RunResult Tmux(const TmuxSession &s, std::vector<std::string> rest) {
+RunResult Tmux(const TmuxSession& s, std::vector<std::string> rest) {
     return Run(TmuxArgs(s, std::move(rest)));
 }
 
 std::string TerminalName() {
-    for (const char *dir : {"/lib/terminfo/t/", "/usr/share/terminfo/t/", "/etc/terminfo/t/"})
-        if (std::filesystem::exists(std::string(dir) + "tmux-256color"))
-            return "tmux-256color";
+    for (const char* dir : {"/lib/terminfo/t/", "/usr/share/terminfo/t/", "/etc/terminfo/t/"})
+        if (std::filesystem::exists(std::string(dir) + "tmux-256color")) return "tmux-256color";
     return "screen-256color";
 }
 
@@ -43,21 +42,18 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 template <typename Done> bool Poll(int timeoutMs, Done done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         Sleep(40);
     }
 }
 
 } // namespace
 
-RunResult Run(const std::vector<std::string> &argv) {
+RunResult Run(const std::vector<std::string>& argv) {
     RunResult result;
     int out[2];
-    if (argv.empty() || pipe(out) != 0)
-        return result;
+    if (argv.empty() || pipe(out) != 0) return result;
     pid_t pid = fork();
     if (pid < 0) {
         close(out[0]);
@@ -74,9 +70,8 @@ RunResult Run(const std::vector<std::string> &argv) {
         close(out[0]);
         close(out[1]);
         unsetenv("TMUX"); // a test run from inside tmux still gets its own server
-        std::vector<char *> args;
-        for (const auto &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -85,8 +80,7 @@ RunResult Run(const std::vector<std::string> &argv) {
     char buf[4096];
     ssize_t n;
     while ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            result.output.append(buf, static_cast<size_t>(n));
+        if (n > 0) result.output.append(buf, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -95,9 +89,9 @@ RunResult Run(const std::vector<std::string> &argv) {
     return result;
 }
 
-TmuxSession::TmuxSession(TmuxSession &&other) noexcept { *this = std::move(other); }
+TmuxSession::TmuxSession(TmuxSession&& other) noexcept { *this = std::move(other); }
 
-TmuxSession &TmuxSession::operator=(TmuxSession &&other) noexcept {
+TmuxSession& TmuxSession::operator=(TmuxSession&& other) noexcept {
     if (this != &other) {
         Kill(*this);
         ok = other.ok;
@@ -117,7 +111,7 @@ TmuxSession::~TmuxSession() { Kill(*this); }
 
 bool TmuxAvailable() { return Run({"tmux", "-V"}).code == 0; }
 
-TmuxSession Start(const TmuxOptions &options) {
+TmuxSession Start(const TmuxOptions& options) {
     TmuxSession s;
     s.socket = "qlm-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++) +
                "-" +
@@ -139,7 +133,7 @@ TmuxSession Start(const TmuxOptions &options) {
         rest.push_back("-c");
         rest.push_back(options.workdir);
     }
-    for (const auto &[name, value] : options.env) {
+    for (const auto& [name, value] : options.env) {
         rest.push_back("-e");
         rest.push_back(name + "=" + value);
     }
@@ -161,95 +155,82 @@ TmuxSession Start(const TmuxOptions &options) {
     return s;
 }
 
-bool SendKeys(const TmuxSession &session, const std::vector<std::string> &names) {
-    if (!session.ok)
-        return false;
+bool SendKeys(const TmuxSession& session, const std::vector<std::string>& names) {
+    if (!session.ok) return false;
     std::vector<std::string> rest = {"send-keys", "-t", kSessionName};
     rest.insert(rest.end(), names.begin(), names.end());
     return Tmux(session, rest).code == 0;
 }
 
-bool SendText(const TmuxSession &session, std::string_view text) {
-    if (!session.ok)
-        return false;
+bool SendText(const TmuxSession& session, std::string_view text) {
+    if (!session.ok) return false;
     return Tmux(session, {"send-keys", "-t", kSessionName, "-l", std::string(text)}).code == 0;
 }
 
-std::string Capture(const TmuxSession &session, bool withAttributes) {
-    if (!session.ok)
-        return {};
+std::string Capture(const TmuxSession& session, bool withAttributes) {
+    if (!session.ok) return {};
     std::vector<std::string> rest = {"capture-pane", "-p", "-t", kSessionName};
-    if (withAttributes)
-        rest.push_back("-e");
+    if (withAttributes) rest.push_back("-e");
     return Tmux(session, rest).output;
 }
 
-std::string CaptureRow(const TmuxSession &session, int row) {
+std::string CaptureRow(const TmuxSession& session, int row) {
     std::string all = Capture(session);
     size_t start = 0;
     for (int r = 1; r < row; ++r) {
         start = all.find('\n', start);
-        if (start == std::string::npos)
-            return {};
+        if (start == std::string::npos) return {};
         ++start;
     }
     size_t end = all.find('\n', start);
     return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::pair<int, int> Cursor(const TmuxSession &session) {
-    if (!session.ok)
-        return {0, 0};
+std::pair<int, int> Cursor(const TmuxSession& session) {
+    if (!session.ok) return {0, 0};
     RunResult r =
         Tmux(session, {"display-message", "-p", "-t", kSessionName, "#{cursor_y} #{cursor_x}"});
     int y = -1, x = -1;
-    if (std::sscanf(r.output.c_str(), "%d %d", &y, &x) != 2)
-        return {0, 0};
+    if (std::sscanf(r.output.c_str(), "%d %d", &y, &x) != 2) return {0, 0};
     return {y + 1, x + 1};
 }
 
-int PanePid(const TmuxSession &session) {
-    if (!session.ok)
-        return 0;
+int PanePid(const TmuxSession& session) {
+    if (!session.ok) return 0;
     RunResult r = Tmux(session, {"display-message", "-p", "-t", kSessionName, "#{pane_pid}"});
     return std::atoi(r.output.c_str());
 }
 
-std::string Query(const TmuxSession &session, const std::string &format) {
-    if (!session.ok)
-        return {};
+std::string Query(const TmuxSession& session, const std::string& format) {
+    if (!session.ok) return {};
     std::string out = Tmux(session, {"display-message", "-p", "-t", kSessionName, format}).output;
-    if (!out.empty() && out.back() == '\n')
-        out.pop_back();
+    if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
 
-bool Resize(const TmuxSession &session, int columns, int rows) {
-    if (!session.ok)
-        return false;
+bool Resize(const TmuxSession& session, int columns, int rows) {
+    if (!session.ok) return false;
     return Tmux(session, {"resize-window", "-t", kSessionName, "-x", std::to_string(columns), "-y",
                           std::to_string(rows)})
                .code == 0;
 }
 
-bool WaitForText(const TmuxSession &session, std::string_view text, int timeoutMs) {
+bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutMs) {
     return Poll(timeoutMs, [&] { return Capture(session).find(text) != std::string::npos; });
 }
 
-bool WaitForTextGone(const TmuxSession &session, std::string_view text, int timeoutMs) {
+bool WaitForTextGone(const TmuxSession& session, std::string_view text, int timeoutMs) {
     return Poll(timeoutMs, [&] { return Capture(session).find(text) == std::string::npos; });
 }
 
-std::optional<int> WaitForExit(const TmuxSession &session, int timeoutMs) {
+std::optional<int> WaitForExit(const TmuxSession& session, int timeoutMs) {
     std::optional<int> code;
-    if (!session.ok)
-        return code;
+    if (!session.ok) return code;
     Poll(timeoutMs, [&] {
         // "dead:status:signal"; a program killed by a signal has no status.
         RunResult r = Tmux(session, {"display-message", "-p", "-t", kSessionName,
                                      "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
-        if (r.output.rfind("1:", 0) != 0)
-            return false;
+        if (r.output.rfind("1:", 0) != 0) return false;
         std::ifstream recorded(session.config + ".status");
         int value = -1;
         if (recorded >> value) {
@@ -272,9 +253,8 @@ std::optional<int> WaitForExit(const TmuxSession &session, int timeoutMs) {
     return code;
 }
 
-void Kill(TmuxSession &session) {
-    if (!session.socket.empty())
-        Run(TmuxArgs(session, {"kill-server"}));
+void Kill(TmuxSession& session) {
+    if (!session.socket.empty()) Run(TmuxArgs(session, {"kill-server"}));
     // The server leaves its socket file behind.
     if (!session.socketPath.empty()) {
         std::error_code ignored;

@@ -36,54 +36,54 @@ struct TmuxSession {
     std::string socketPath; // the server's socket file, removed with the session
 
     TmuxSession() = default;
-    TmuxSession(TmuxSession &&other) noexcept;
-    TmuxSession &operator=(TmuxSession &&other) noexcept;
-    TmuxSession(const TmuxSession &) = delete;
-    TmuxSession &operator=(const TmuxSession &) = delete;
+    TmuxSession(TmuxSession&& other) noexcept;
+    TmuxSession& operator=(TmuxSession&& other) noexcept;
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
     ~TmuxSession();
 };
 
 // tmux is installed and can start a server.
 bool TmuxAvailable();
 
-TmuxSession Start(const TmuxOptions &options);
+TmuxSession Start(const TmuxOptions& options);
 
 // Sends keys by their tmux names ("F10", "Up", "BTab", "C-Left", "Enter", "Escape", "a" ...).
-bool SendKeys(const TmuxSession &session, const std::vector<std::string> &names);
+bool SendKeys(const TmuxSession& session, const std::vector<std::string>& names);
 // Types a text literally.
-bool SendText(const TmuxSession &session, std::string_view text);
+bool SendText(const TmuxSession& session, std::string_view text);
 
 // The pane as UTF-8 text, one line per row ("\n" separated). withAttributes adds the escape
 // sequences of colours and attributes (capture-pane -e).
-std::string Capture(const TmuxSession &session, bool withAttributes = false);
+std::string Capture(const TmuxSession& session, bool withAttributes = false);
 // One row (1-based) of the pane, without attributes.
-std::string CaptureRow(const TmuxSession &session, int row);
+std::string CaptureRow(const TmuxSession& session, int row);
 // The cursor position, 1-based (row, column); (0, 0) when it cannot be read.
-std::pair<int, int> Cursor(const TmuxSession &session);
+std::pair<int, int> Cursor(const TmuxSession& session);
 
 // The process id of the pane's command (the shell when the command is a shell line); 0 if gone.
-int PanePid(const TmuxSession &session);
+int PanePid(const TmuxSession& session);
 
 // A tmux format expanded for the pane, without the line end: Query(s, "#{alternate_on}").
-std::string Query(const TmuxSession &session, const std::string &format);
+std::string Query(const TmuxSession& session, const std::string& format);
 // Resizes the pane's window.
-bool Resize(const TmuxSession &session, int columns, int rows);
+bool Resize(const TmuxSession& session, int columns, int rows);
 
 // Waits until the text appears on the pane; false after the timeout.
-bool WaitForText(const TmuxSession &session, std::string_view text, int timeoutMs = 5000);
+bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutMs = 5000);
 // Waits until the text is no longer on the pane.
-bool WaitForTextGone(const TmuxSession &session, std::string_view text, int timeoutMs = 5000);
+bool WaitForTextGone(const TmuxSession& session, std::string_view text, int timeoutMs = 5000);
 // Waits until the command has ended and gives its exit code; nothing after the timeout.
-std::optional<int> WaitForExit(const TmuxSession &session, int timeoutMs = 5000);
+std::optional<int> WaitForExit(const TmuxSession& session, int timeoutMs = 5000);
 
 // Ends the session and its server now (also done by the destructor).
-void Kill(TmuxSession &session);
+void Kill(TmuxSession& session);
 
 // Runs a program with arguments (no shell) and gives its exit code and standard output.
 struct RunResult {
     int code = -1;
     std::string output;
 };
-RunResult Run(const std::vector<std::string> &argv);
+RunResult Run(const std::vector<std::string>& argv);
 
 } // namespace e2e

@@ -21,11 +21,11 @@ struct Ended {
 };
 
 class ConsoleTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         headless::Reset();
         platform::ConsoleStart();
-        platform::OnExit([](int code, const std::string &text) { throw Ended{code, text}; });
+        platform::OnExit([](int code, const std::string& text) { throw Ended{code, text}; });
     }
     void TearDown() override { platform::OnExit(nullptr); }
 };
@@ -78,8 +78,7 @@ TEST_F(ConsoleTest, ExhaustedHandlerRunsForAWaitAndForEndlessPolling) {
     EXPECT_EQ(polls, 36001); // the first poll after an hour of pauses
 
     // A batch job polling for an abort key without pauses is left alone.
-    for (int i = 0; i < 200000; ++i)
-        platform::KeyReady();
+    for (int i = 0; i < 200000; ++i) platform::KeyReady();
     EXPECT_EQ(calls, 2);
     // A key in the script ends the streak.
     headless::Keys("x");
@@ -138,7 +137,7 @@ TEST_F(ConsoleTest, TonesAreLoggedWithTheirVirtualTime) {
 }
 
 TEST_F(ConsoleTest, ReadBack) {
-    uint8_t *v = platform::Video();
+    uint8_t* v = platform::Video();
     v[(2 * 80 + 4) * 2] = 'Q';
     v[(2 * 80 + 4) * 2 + 1] = 0x1E;
     EXPECT_EQ(headless::CharAt(3, 5), 'Q');
@@ -161,7 +160,7 @@ TEST_F(ConsoleTest, MonochromeSelectsMode7) {
 TEST(Cp437, GlyphTable) {
     struct Case {
         uint8_t code;
-        const char *utf8;
+        const char* utf8;
     };
     const Case cases[] = {
         {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x0A, "\u25D9"}, {0x0D, "\u266A"},
@@ -170,7 +169,7 @@ TEST(Cp437, GlyphTable) {
         {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
         {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(platform::Cp437ToUtf8(std::string(1, static_cast<char>(c.code))), c.utf8)
             << "code " << int(c.code);
     }
@@ -190,14 +189,14 @@ TEST_F(ConsoleTest, RuntimeErrorTextAndCode) {
     try {
         platform::RuntimeError(101, "WriteRecord");
         FAIL() << "returned";
-    } catch (const Ended &e) {
+    } catch (const Ended& e) {
         EXPECT_EQ(e.code, 101);
         EXPECT_EQ(e.text, "Runtime error 101 at WriteRecord.");
     }
     try {
         platform::EndProgram(0, "Bye\n");
         FAIL() << "returned";
-    } catch (const Ended &e) {
+    } catch (const Ended& e) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.text, "Bye\n");
     }
@@ -208,29 +207,25 @@ TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string out = std::string(dir) + "/out.txt";
     auto printed = [&] {
-        std::FILE *f = std::fopen(out.c_str(), "rb");
+        std::FILE* f = std::fopen(out.c_str(), "rb");
         std::string text;
-        if (f == nullptr)
-            return text;
+        if (f == nullptr) return text;
         char buf[256];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         std::fclose(f);
         return text;
     };
     EXPECT_EXIT(
         {
-            if (std::freopen(out.c_str(), "wb", stdout) == nullptr)
-                std::abort();
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
             platform::EndProgram(3, "Thanks \xC9\xCD\xBB\nsecond");
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(printed(), "Thanks \u2554\u2550\u2557\nsecond\n");
     EXPECT_EXIT(
         {
-            if (std::freopen(out.c_str(), "wb", stdout) == nullptr)
-                std::abort();
+            if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
             platform::RuntimeError(2, "OpenFile");
         },
         ::testing::ExitedWithCode(2), "");
@@ -323,7 +318,7 @@ TEST(TerminalKeys, SequencesToDosKeys) {
          "A",
          "", 1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, true);
         EXPECT_EQ(d.bytes, c.bytes) << testing::PrintToString(c.raw);
         EXPECT_EQ(d.consumed, c.consumed) << testing::PrintToString(c.raw);
@@ -339,7 +334,7 @@ TEST(TerminalKeys, IncompleteSequencesWaitThenStandAsTheyAre) {
         {"\x1b", "\x1b"}, {"\x1bO", "\x1b"}, {"\x1b[", ""},  {"\x1b[1;5", ""},
         {"\x1b[21", ""},  {"\xe2\x95", ""},  {"\x1b[[", ""},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(platform::DecodeTerminalKey(c.raw, true).consumed, 0u)
             << testing::PrintToString(c.raw);
         platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, false);

@@ -59,8 +59,9 @@ protected:
 
 TEST_F(DosTest, NamesResolveWithoutRegardToCase) {
     Put("files/Uploads/FileArea.qlm", "abc");
-    for (const char* name : {"files\\uploads\\FILEAREA.QLM", "C:\\FILES\\UPLOADS\\filearea.qlm",
-                             "c:files/UPLOADS/FileArea.QLM", "\\Files\\.\\x\\..\\uploads\\fileAREA.qlm"}) {
+    for (const char* name :
+         {"files\\uploads\\FILEAREA.QLM", "C:\\FILES\\UPLOADS\\filearea.qlm",
+          "c:files/UPLOADS/FileArea.QLM", "\\Files\\.\\x\\..\\uploads\\fileAREA.qlm"}) {
         SCOPED_TRACE(name);
         dos::File f;
         ASSERT_EQ(dos::Open(f, name, 1), dos::kOk);
@@ -69,7 +70,8 @@ TEST_F(DosTest, NamesResolveWithoutRegardToCase) {
         EXPECT_EQ(size, 3);
         EXPECT_EQ(dos::Close(f), dos::kOk);
     }
-    EXPECT_EQ(dos::NativePath("FILES\\UPLOADS\\FILEAREA.QLM"), root + "/files/Uploads/FileArea.qlm");
+    EXPECT_EQ(dos::NativePath("FILES\\UPLOADS\\FILEAREA.QLM"),
+              root + "/files/Uploads/FileArea.qlm");
     EXPECT_EQ(dos::NativePath("files\\new\\x.txt"), root + "/files/NEW/X.TXT");
     EXPECT_EQ(dos::NativePath("Q:\\X"), "");
 }
@@ -85,7 +87,8 @@ TEST_F(DosTest, CreateUpperCasesNewNamesAndKeepsExistingSpelling) {
     ASSERT_EQ(dos::Create(f, "longnamefile.arcx", 1), dos::kOk);
     ASSERT_EQ(dos::Close(f), dos::kOk);
     ASSERT_EQ(dos::MakeDir("newdir"), dos::kOk);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"LONGNAME.ARC", "NEWDIR", "TEMPAREA.QLM", "dir.qlm"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"LONGNAME.ARC", "NEWDIR", "TEMPAREA.QLM", "dir.qlm"}));
     EXPECT_EQ(Get("dir.qlm"), "");
     EXPECT_TRUE(dos::Exists("LongNameFile.arc"));
 }
@@ -157,7 +160,7 @@ TEST_F(DosTest, RecordsReadWriteSeekAndSizes) {
     ASSERT_EQ(dos::WriteBlock(f, "DDDD", 1, done), dos::kOk);
     EXPECT_EQ(done, 1u);
     ASSERT_EQ(dos::Close(f), dos::kOk);
-    Put("REC.DAT", Get("REC.DAT") + "EE");  // a trailing partial record
+    Put("REC.DAT", Get("REC.DAT") + "EE"); // a trailing partial record
 
     ASSERT_EQ(dos::Open(f, "rec.dat", 4), dos::kOk);
     int64_t n = 0, bytes = 0, pos = -1;
@@ -197,7 +200,8 @@ TEST_F(DosTest, FileTimeRoundTripsInLocalTime) {
     dos::File f;
     ASSERT_EQ(dos::Open(f, "T.DAT", 1), dos::kOk);
     // 15 Aug 1987 15:17:42 and 31 Dec 2030 23:59:58.
-    for (uint32_t packed : {0x0F0F7A35u, uint32_t((50u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u))}) {
+    for (uint32_t packed : {0x0F0F7A35u, uint32_t((50u << 9 | 12u << 5 | 31u) << 16 |
+                                                  (23u << 11 | 59u << 5 | 29u))}) {
         SCOPED_TRACE(packed);
         ASSERT_EQ(dos::SetFileTime(f, packed), dos::kOk);
         uint32_t back = 0;
@@ -239,7 +243,7 @@ TEST_F(DosTest, DirectoriesMakeAndRemove) {
     EXPECT_TRUE(dos::DirectoryExists("Files\\Up"));
     EXPECT_TRUE(dos::DirectoryExists("C:\\"));
     EXPECT_FALSE(dos::Exists("FILES"));
-    EXPECT_EQ(dos::RemoveDir("FILES"), dos::kAccessDenied);  // not empty
+    EXPECT_EQ(dos::RemoveDir("FILES"), dos::kAccessDenied); // not empty
     EXPECT_EQ(dos::RemoveDir("FILES\\UP"), dos::kOk);
     EXPECT_EQ(dos::RemoveDir("FILES\\UP"), dos::kPathNotFound);
     EXPECT_EQ(Names(), std::vector<std::string>{"FILES"});
@@ -248,7 +252,8 @@ TEST_F(DosTest, DirectoriesMakeAndRemove) {
 TEST_F(DosTest, DotDotNeverLeavesTheDrive) {
     EXPECT_EQ(dos::NativePath("..\\..\\..\\etc\\passwd"), root + "/ETC/PASSWD");
     dos::File f;
-    EXPECT_EQ(dos::Open(f, "C:\\..\\..\\..\\..\\etc\\passwd", 1, dos::Access::kRead), dos::kPathNotFound);
+    EXPECT_EQ(dos::Open(f, "C:\\..\\..\\..\\..\\etc\\passwd", 1, dos::Access::kRead),
+              dos::kPathNotFound);
 }
 
 TEST_F(DosTest, SearchShowsOnly83NamesUpperCasedInOrder) {
@@ -341,7 +346,7 @@ TEST_F(DosTest, WriteLockConflictsWithAnotherProcess) {
     dos::File f;
     EXPECT_EQ(dos::Open(f, "USERLIST.QLM", 337, dos::Access::kDenyWrite), dos::kAccessDenied);
     EXPECT_EQ(dos::Create(f, "USERLIST.QLM", 337, true), dos::kAccessDenied);
-    EXPECT_EQ(Get("USERLIST.QLM"), "users");  // nothing truncated
+    EXPECT_EQ(Get("USERLIST.QLM"), "users"); // nothing truncated
     EXPECT_EQ(dos::Open(f, "USERLIST.QLM", 337, dos::Access::kRead), dos::kOk);
     EXPECT_EQ(dos::Close(f), dos::kOk);
     ASSERT_EQ(write(release[1], "x", 1), 1);
@@ -362,9 +367,11 @@ TEST_F(DosTest, WriteLockConflictsWithAnotherProcess) {
 TEST_F(DosTest, HoldlockToolHoldsTheWriteLock) {
     // The build tree: QLM_BINARY_DIR, or two levels above this test binary.
     const char* bin = std::getenv("QLM_BINARY_DIR");
-    std::string tool = bin ? std::string(bin) + "/tools/holdlock"
-                           : (fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() /
-                              "tools/holdlock").string();
+    std::string tool =
+        bin ? std::string(bin) + "/tools/holdlock"
+            : (fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() /
+               "tools/holdlock")
+                  .string();
     ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool << " is not built";
     Put("SList.qlm", "list");
     FILE* p = popen((tool + " " + root + "/slist.QLM 0.3").c_str(), "r");
@@ -434,15 +441,17 @@ TEST(DosNames, Valid83) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"A", true},         {"FILEAREA.QLM", true}, {"a.b", true},        {"SOWRK.$$$", true},
-        {"12345678.123", true}, {"", false},         {"123456789", false}, {"A.1234", false},
-        {"A.", false},       {".A", false},          {"A.B.C", false},     {"A B", false},
-        {"A*.B", false},     {"A?", false},          {"A+B", false},       {"A,B", false},
-        {"A;B", false},      {"A=B", false},         {"A[B]", false},      {"A\\B", false},
-        {"A/B", false},      {"A:B", false},         {"A\"B", false},      {"A<B", false},
-        {"A>B", false},      {"A|B", false},         {"A\tB", false},
+        {"A", true},          {"FILEAREA.QLM", true}, {"a.b", true},
+        {"SOWRK.$$$", true},  {"12345678.123", true}, {"", false},
+        {"123456789", false}, {"A.1234", false},      {"A.", false},
+        {".A", false},        {"A.B.C", false},       {"A B", false},
+        {"A*.B", false},      {"A?", false},          {"A+B", false},
+        {"A,B", false},       {"A;B", false},         {"A=B", false},
+        {"A[B]", false},      {"A\\B", false},        {"A/B", false},
+        {"A:B", false},       {"A\"B", false},        {"A<B", false},
+        {"A>B", false},       {"A|B", false},         {"A\tB", false},
     };
     for (const auto& c : cases) EXPECT_EQ(dos::IsValid83(c.name), c.valid) << '"' << c.name << '"';
 }
 
-}  // namespace
+} // namespace

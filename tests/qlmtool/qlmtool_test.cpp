@@ -75,8 +75,8 @@ protected:
     Result Run(const fs::path& demo, const std::string& args) {
         fs::path errFile = root_ / "stderr.txt";
         std::string cmd = "cd '" + (demo / "bbs").string() + "' && QLM_DRIVES='" + Drives(demo) +
-                          "' '" + Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool' " + args +
-                          " 2>'" + errFile.string() + "' </dev/null";
+                          "' '" + Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool' " + args + " 2>'" +
+                          errFile.string() + "' </dev/null";
         Result r;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -89,8 +89,7 @@ protected:
     }
 
     // Runs code in this process as the editors would, in demo's home with its drives.
-    template <typename F>
-    void InProcess(const fs::path& demo, F code) {
+    template <typename F> void InProcess(const fs::path& demo, F code) {
         setenv("QLM_DRIVES", Drives(demo).c_str(), 1);
         dos::ReloadDrives();
         fs::current_path(demo / "bbs");
@@ -104,9 +103,9 @@ protected:
 
 TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {
     fs::path demo = MakeDemo("demo");
-    for (const char* args : {"", "frobnicate", "catalog", "catalog abc", "catalog 300",
-                             "dump", "dump dir", "dump things", "arc list", "arc open X.ARC",
-                             "check extra", "bulletins now"}) {
+    for (const char* args :
+         {"", "frobnicate", "catalog", "catalog abc", "catalog 300", "dump", "dump dir",
+          "dump things", "arc list", "arc open X.ARC", "check extra", "bulletins now"}) {
         Result r = Run(demo, args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_NE(r.err.find("qlmtool: "), std::string::npos) << args;
@@ -129,7 +128,7 @@ TEST_F(QlmTool, MissingFilesAreErrorsNotPrompts) {
         EXPECT_EQ(r.code, 1) << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
-    EXPECT_FALSE(fs::exists(empty / "bbs" / "FILEAREA.QLM"));  // no list was created
+    EXPECT_FALSE(fs::exists(empty / "bbs" / "FILEAREA.QLM")); // no list was created
 }
 
 TEST_F(QlmTool, ReportsAreTheEditorsBytes) {
@@ -148,8 +147,8 @@ TEST_F(QlmTool, ReportsAreTheEditorsBytes) {
         ue::reports::DuplicateReport();
         EXPECT_EQ(ue::reports::WriteSortedList(), 0);
     });
-    for (const char* name : {"CATALOG.NEW", "POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT",
-                             "DUPES.TXT", "SLIST.QLM"}) {
+    for (const char* name :
+         {"CATALOG.NEW", "POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT", "DUPES.TXT", "SLIST.QLM"}) {
         std::string a = ReadFile(tool / "bbs" / name), b = ReadFile(editor / "bbs" / name);
         EXPECT_FALSE(a.empty()) << name;
         EXPECT_EQ(a, b) << name;
@@ -210,18 +209,21 @@ void MakeCleanHost(const fs::path& demo) {
     a.Description = "Files";
     a.AreaPath = "C:\\FILES";
     fe::areas::EncodeAreaRecord(a, area);
-    WriteFile(demo / "bbs" / "FILEAREA.QLM", std::string(reinterpret_cast<char*>(area), sizeof area));
+    WriteFile(demo / "bbs" / "FILEAREA.QLM",
+              std::string(reinterpret_cast<char*>(area), sizeof area));
     uint8_t entry[fe::dir::kFileRecordSize];
     fe::dir::FileRecord f;
-    f.FileName = "a.txt";  // lower case in the record, upper case on disk
+    f.FileName = "a.txt"; // lower case in the record, upper case on disk
     fe::dir::EncodeFileRecord(f, entry);
-    WriteFile(demo / "bbs" / "FILES" / "DIR.QLM", std::string(reinterpret_cast<char*>(entry), sizeof entry));
+    WriteFile(demo / "bbs" / "FILES" / "DIR.QLM",
+              std::string(reinterpret_cast<char*>(entry), sizeof entry));
     WriteFile(demo / "bbs" / "FILES" / "A.TXT", "hello\r\n");
     uint8_t user[ue::shell::kUserRecordSize] = {};
     ue::shell::UserRecord u;
     u.Name = "Some One";
     ue::shell::EncodeUserRecord(u, user);
-    WriteFile(demo / "bbs" / "USERLIST.QLM", std::string(reinterpret_cast<char*>(user), sizeof user));
+    WriteFile(demo / "bbs" / "USERLIST.QLM",
+              std::string(reinterpret_cast<char*>(user), sizeof user));
 }
 
 TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
@@ -237,30 +239,38 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
         const char* expect;
     };
     const Fault faults[] = {
-        {"partial area record", [](const fs::path& b) {
+        {"partial area record",
+         [](const fs::path& b) {
              std::ofstream(b / "FILEAREA.QLM", std::ios::app | std::ios::binary) << "xyz";
-         }, "FILEAREA.QLM: partial record of 3 bytes"},
-        {"length byte too big", [](const fs::path& b) {
+         },
+         "FILEAREA.QLM: partial record of 3 bytes"},
+        {"length byte too big",
+         [](const fs::path& b) {
              std::string s = ReadFile(b / "USERLIST.QLM");
              s[0] = 40;
              WriteFile(b / "USERLIST.QLM", s);
-         }, "USERLIST.QLM user 1: Name length byte 40 exceeds its capacity 30"},
+         },
+         "USERLIST.QLM user 1: Name length byte 40 exceeds its capacity 30"},
         {"directory file gone", [](const fs::path& b) { fs::remove(b / "FILES" / "DIR.QLM"); },
          "C:\\FILES\\DIR.QLM: missing"},
         {"area directory gone", [](const fs::path& b) { fs::remove_all(b / "FILES"); },
          "C:\\FILES: directory missing"},
         {"entry file gone", [](const fs::path& b) { fs::remove(b / "FILES" / "A.TXT"); },
          "entry 1: file a.txt missing"},
-        {"hostile name", [](const fs::path& b) {
+        {"hostile name",
+         [](const fs::path& b) {
              std::string s = ReadFile(b / "FILES" / "DIR.QLM");
              s.replace(0, 6, std::string("\x05..\\AB", 6));
              WriteFile(b / "FILES" / "DIR.QLM", s);
-         }, "is not a plain file name"},
+         },
+         "is not a plain file name"},
         {"stale work file", [](const fs::path& b) { WriteFile(b / "FILES" / "DIR.TMP", ""); },
          "C:\\FILES: stale DIR.TMP"},
-        {"partial directory record", [](const fs::path& b) {
+        {"partial directory record",
+         [](const fs::path& b) {
              std::ofstream(b / "FILES" / "DIR.QLM", std::ios::app | std::ios::binary) << "zz";
-         }, "DIR.QLM: partial record of 2 bytes"},
+         },
+         "DIR.QLM: partial record of 2 bytes"},
     };
     for (const Fault& f : faults) {
         fs::path host = root_ / "damaged";
@@ -313,4 +323,4 @@ TEST_F(QlmTool, ArchivesListTestAndExtractSafely) {
     EXPECT_FALSE(t.err.empty());
 }
 
-}  // namespace
+} // namespace

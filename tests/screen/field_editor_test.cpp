@@ -86,8 +86,8 @@ TEST_F(FieldEditor, KeysThatKeepTheEditGoing) {
         {"tab over a full stop", 13, "one two.three", "\t\t", "one two.three", 9, false},
         {"tab stops at the last position", 13, "one two.three", "\t\t\t", "one two.three", 13,
          false},
-        {"shift-tab to the previous word", 13, "one two.three", "\t\t" + kShiftTab,
-         "one two.three", 5, false},
+        {"shift-tab to the previous word", 13, "one two.three", "\t\t" + kShiftTab, "one two.three",
+         5, false},
         {"shift-tab to the first word", 13, "one two.three", "\t\t" + kShiftTab + kShiftTab,
          "one two.three", 1, false},
         {"shift-tab at the first position beeps", 5, "abc", kShiftTab, "abc  ", 1, true},
@@ -99,7 +99,10 @@ TEST_F(FieldEditor, KeysThatKeepTheEditGoing) {
         {"del deletes at the cursor", 5, "abcde", kRight + kDel, "acde ", 2, false},
         {"overwrite", 5, "abcde", "XY", "XYcde", 3, false},
         {"insert pushes the last character out", 5, "abcde", kIns + "XY", "XYabc", 3, false},
-        {"escape is typed", 3, "abc", "\x1b", "\x1b" "bc", 2, false},
+        {"escape is typed", 3, "abc", "\x1b",
+         "\x1b"
+         "bc",
+         2, false},
         {"lower case", 6, "AbC1Z", "\x04", "abc1z ", 1, false},
         {"upper case", 6, "aBc1z", kRight + "\x15", "ABC1Z ", 2, false},
         {"remove leading blanks", 6, "  ab c", kRight + kRight + kRight + "\x0c", "ab c  ", 1,
@@ -107,8 +110,7 @@ TEST_F(FieldEditor, KeysThatKeepTheEditGoing) {
         {"blank to the end", 5, "abcde", kRight + kRight + "\x18", "ab   ", 3, false},
         {"erase blanks the field", 5, "abc", kRight + "\x05", "     ", 1, false},
         {"restore the start and go on", 5, "abc", "XYZ\x13", "abc  ", 1, false},
-        {"first recall text", 30, "", kRight + "\x10", "No previous data received     ", 1,
-         false},
+        {"first recall text", 30, "", kRight + "\x10", "No previous data received     ", 1, false},
         {"first recall text cut to the width", 10, "", "\x10", "No previou", 1, false},
         {"erase then recall", 5, "abc", "\x05\x10", "abc  ", 1, false},
         {"a long start text is cut", 4, "abcdefgh", "", "abcd", 1, false},
@@ -258,17 +260,16 @@ TEST(ConvertNumber, Table) {
         int value;
     };
     const Case cases[] = {
-        {"0", true, 0},          {"12", true, 12},         {"   12", true, 12},
-        {"-5", true, -5},        {"+7", true, 7},          {"0000000000012", true, 12},
-        {"32767", true, 32767},  {"-32768", true, -32768}, {"$1F", true, 31},
-        {"$ff", true, 255},      {"-$10", true, -16},      {"$7FFF", true, 32767},
-        {"-$8000", true, -32768},
-        {"32768", false, 0},     {"-32769", false, 0},     {"$8000", false, 0},
-        {"$FFFF", false, 0},     {"99999999999999999999", false, 0},
-        {"", false, 0},          {"   ", false, 0},        {"-", false, 0},
-        {"$", false, 0},         {"12x", false, 0},        {"12 ", false, 0},
-        {"1 2", false, 0},       {"1.5", false, 0},        {"\t5", false, 0},
-        {"--5", false, 0},       {"$-5", false, 0},        {"1F", false, 0},
+        {"0", true, 0},           {"12", true, 12},         {"   12", true, 12},
+        {"-5", true, -5},         {"+7", true, 7},          {"0000000000012", true, 12},
+        {"32767", true, 32767},   {"-32768", true, -32768}, {"$1F", true, 31},
+        {"$ff", true, 255},       {"-$10", true, -16},      {"$7FFF", true, 32767},
+        {"-$8000", true, -32768}, {"32768", false, 0},      {"-32769", false, 0},
+        {"$8000", false, 0},      {"$FFFF", false, 0},      {"99999999999999999999", false, 0},
+        {"", false, 0},           {"   ", false, 0},        {"-", false, 0},
+        {"$", false, 0},          {"12x", false, 0},        {"12 ", false, 0},
+        {"1 2", false, 0},        {"1.5", false, 0},        {"\t5", false, 0},
+        {"--5", false, 0},        {"$-5", false, 0},        {"1F", false, 0},
         {"$G", false, 0},
     };
     for (const Case& c : cases) {
@@ -282,7 +283,7 @@ TEST(ConvertNumber, Table) {
 TEST_F(FieldEditor, ReadNumberEmptyLineGivesZero) {
     headless::Keys("\r");
     EXPECT_EQ(scr::ReadNumber(), 0);
-    EXPECT_EQ(platform::CursorStart() & 0x20, 0x20);  // hidden again
+    EXPECT_EQ(platform::CursorStart() & 0x20, 0x20); // hidden again
 }
 
 TEST_F(FieldEditor, ReadNumberAsksAgainAtTheSamePlace) {
@@ -299,4 +300,4 @@ TEST_F(FieldEditor, ReadNumberRejectsOutOfRange) {
     EXPECT_EQ(scr::ReadNumber(), -16);
 }
 
-}  // namespace
+} // namespace

@@ -133,8 +133,8 @@ TEST_F(FilePicker, BoxGeometry) {
         int names, columns, height, width;
     };
     const Case cases[] = {
-        {1, 1, 3, 16}, {17, 1, 19, 16}, {18, 2, 19, 31}, {34, 3, 19, 46},
-        {85, 5, 19, 76}, {86, 5, 19, 76},
+        {1, 1, 3, 16},   {17, 1, 19, 16}, {18, 2, 19, 31},
+        {34, 3, 19, 46}, {85, 5, 19, 76}, {86, 5, 19, 76},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.names);
@@ -163,7 +163,7 @@ TEST_F(FilePicker, BoxGeometry) {
 }
 
 TEST_F(FilePicker, CursorKeysAndClamping) {
-    TouchNames(20);  // two columns: 1-17 and 18-20
+    TouchNames(20); // two columns: 1-17 and 18-20
     const std::string down = Ext(headless::kDown), up = Ext(headless::kUp);
     const std::string right = Ext(headless::kRight), left = Ext(headless::kLeft);
     struct Case {
@@ -214,13 +214,13 @@ TEST_F(FilePicker, SecondPage) {
     TouchNames(86);
     const std::string pgdn = Ext(headless::kPgDn), pgup = Ext(headless::kPgUp);
     RunUntilKeysEnd("");
-    EXPECT_EQ(headless::CharAt(4, 78), 0xB8);  // five columns
+    EXPECT_EQ(headless::CharAt(4, 78), 0xB8); // five columns
     EXPECT_EQ(headless::RowText(21, 65, 8), Name(85));
 
     RunUntilKeysEnd(Ext(headless::kDown) + pgdn);
-    EXPECT_EQ(headless::CharAt(4, 18), 0xB8);  // one column, one name
+    EXPECT_EQ(headless::CharAt(4, 18), 0xB8); // one column, one name
     EXPECT_EQ(headless::CharAt(6, 3), 0xD4);
-    EXPECT_EQ(headless::CharAt(4, 19), '.');  // the old page's box is gone
+    EXPECT_EQ(headless::CharAt(4, 19), '.'); // the old page's box is gone
     EXPECT_EQ(headless::CharAt(21, 65), '.');
     EXPECT_EQ(headless::RowText(5, 5, 8), Name(86));
     EXPECT_TRUE(Highlighted(5, 5));
@@ -246,4 +246,4 @@ TEST_F(FilePicker, EveryNameReachablePastTwoPages) {
     EXPECT_EQ(scr::PickFile(kMask, {}), Name(87));
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ TEST(TimeText, Examples) {
         double number;
         const char* text;
     } cases[] = {
-        {150742, "3:07 P.M."}, {0, "12:00 A.M."},     {120500, "12:05 P.M."},
+        {150742, "3:07 P.M."}, {0, "12:00 A.M."},      {120500, "12:05 P.M."},
         {91500, "9:15 A.M."},  {235959, "11:59 P.M."}, {120000, "12:00 P.M."},
         {5, "12:00 A.M."},     {115959, "11:59 A.M."}, {130000, "1:00 P.M."},
     };
@@ -91,7 +91,7 @@ TEST(PadFileName, DotGoesToTheNinthPlace) {
         {".X", "        .X"},
         {"NODOT", "NODOT"},
         {"LONGERNAME.X", "LONGERNAME.X"},
-        {"A.BCDEFGHIJK", "A       .BCD"},  // cut to 12
+        {"A.BCDEFGHIJK", "A       .BCD"}, // cut to 12
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(scr::PadFileName(c.in), c.out) << c.in;
@@ -129,7 +129,7 @@ TEST_F(FormatFiles, FileExistsOpensForReadingAndWriting) {
     EXPECT_TRUE(scr::FileExists("c:\\catalog.new"));
     EXPECT_FALSE(scr::FileExists("MISSING.TXT"));
     EXPECT_FALSE(scr::FileExists("NODIR\\MISSING.TXT"));
-    EXPECT_FALSE(scr::FileExists("RO.TXT"));  // read-only counts as missing
+    EXPECT_FALSE(scr::FileExists("RO.TXT")); // read-only counts as missing
     EXPECT_FALSE(scr::FileExists("SUB"));
     EXPECT_FALSE(scr::FileExists("Q:\\X"));
 }
@@ -145,4 +145,4 @@ TEST_F(FormatFiles, DiskFreeWithPercentage) {
     EXPECT_EQ(percent, 0);
 }
 
-}  // namespace
+} // namespace

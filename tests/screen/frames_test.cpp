@@ -14,7 +14,7 @@ struct KeysUsedUp : std::runtime_error {
 };
 
 class FramesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         headless::Reset();
         headless::OnKeysExhausted([] { throw KeysUsedUp(); });
@@ -26,9 +26,7 @@ class FramesTest : public ::testing::Test {
             scr::WriteAt(r, 1, static_cast<uint8_t>(r),
                          std::string(80, static_cast<char>('a' + r % 26)));
     }
-    std::string Snapshot() {
-        return std::string(reinterpret_cast<char *>(platform::Video()), 4000);
-    }
+    std::string Snapshot() { return std::string(reinterpret_cast<char*>(platform::Video()), 4000); }
 };
 
 TEST_F(FramesTest, FrameStyleTable) {
@@ -86,7 +84,7 @@ TEST_F(FramesTest, CaptionPlacement) {
         {10, "CaptionTooLong", 20, 18}, // longer than the frame: starts to its left
         {10, "NineChars", 20, 20},      // w = 0: at col - (9 - 10) div 2
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Reset();
         scr::DrawFrame(2, c.col, 3, c.width, 0x1E, 0x4F, scr::FrameStyle(1), true, c.caption);
         EXPECT_EQ(headless::RowText(2, c.expectedStart, static_cast<int>(c.caption.size())),
@@ -115,8 +113,7 @@ TEST_F(FramesTest, AlertBoxGeometryTonesAndRestore) {
     std::vector<std::string> rows; // rows 10-12 as shown during the first pause
     headless::OnPause([&](unsigned) {
         if (rows.empty())
-            for (int r = 10; r <= 12; ++r)
-                rows.push_back(headless::RowText(r));
+            for (int r = 10; r <= 12; ++r) rows.push_back(headless::RowText(r));
     });
     scr::AlertBox(text);
     ASSERT_EQ(rows.size(), 3u);
@@ -126,7 +123,7 @@ TEST_F(FramesTest, AlertBoxGeometryTonesAndRestore) {
     EXPECT_EQ(rows[1].substr(63, 3), "T \xBA");
     EXPECT_EQ(rows[2][65], '\xBC');
     EXPECT_EQ(Snapshot(), before);
-    const auto &tones = headless::Tones();
+    const auto& tones = headless::Tones();
     ASSERT_EQ(tones.size(), 4u);
     const unsigned hz[] = {2500, 3500, 2000, 0};
     const uint64_t at[] = {0, 100, 200, 300};
@@ -143,10 +140,8 @@ TEST_F(FramesTest, NoticeAndFileErrorBoxesRestoreAndTime) {
     std::string shown;
     uint8_t textAttr = 0;
     headless::OnPause([&](unsigned) {
-        if (shown.empty())
-            shown = headless::RowText(11);
-        if (textAttr == 0)
-            textAttr = headless::AttrAt(11, 32);
+        if (shown.empty()) shown = headless::RowText(11);
+        if (textAttr == 0) textAttr = headless::AttrAt(11, 32);
     });
     scr::NoticeBox("Number not valid!");
     EXPECT_EQ(shown.substr(0, 2), "\xBA ");
@@ -177,7 +172,7 @@ TEST_F(FramesTest, NoticeAndFileErrorBoxesRestoreAndTime) {
 const std::vector<std::string> kFour = {"First", "Second", "Third", "Fourth"};
 
 struct MenuCase {
-    const char *name;
+    const char* name;
     int first;
     std::string keys;
     int result;
@@ -195,7 +190,7 @@ TEST_F(FramesTest, VerticalMenuKeys) {
         {"selection 0 starts on item 1", 0, "\r", 1},
         {"selection 0 then up", 0, std::string("\0H\r", 3), 4},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Reset();
         headless::Keys(c.keys);
         EXPECT_EQ(scr::VerticalMenu(c.first, kFour, 10, 5, 8, 12, 0x1F, 0x70), c.result) << c.name;
@@ -222,7 +217,7 @@ const std::vector<std::string> kSevenDesc = {
     "List every member", "Extract all", "Extract one", "Make an archive",
     "Read a text",       "Erase",       "Leave"};
 
-int FindText(int row, const std::string &text) {
+int FindText(int row, const std::string& text) {
     std::string line = headless::RowText(row);
     auto at = line.find(text);
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
@@ -232,8 +227,7 @@ TEST_F(FramesTest, MenuBarLayoutOnOnePage) {
     headless::Keys("\r");
     ASSERT_EQ(scr::MenuBar(1, kSeven, kSevenDesc, 76, 3, 20, 0x1F, 0x70, 0x0E), 1);
     const int cols[] = {3, 15, 27, 36, 45, 54, 63};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(FindText(20, kSeven[i]), cols[i]) << kSeven[i];
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(FindText(20, kSeven[i]), cols[i]) << kSeven[i];
     EXPECT_EQ(headless::AttrAt(20, 3), 0x70);
     EXPECT_EQ(headless::AttrAt(20, 12), 0x1F);
     EXPECT_EQ(headless::RowText(21, 3, 17), "List every member");
@@ -260,7 +254,7 @@ TEST_F(FramesTest, MenuBarPaging) {
         {"other keys ignored", 4, std::string("\0x\r", 3), 4},
         {"selection 0 starts on item 1", 0, "\r", 1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Reset();
         headless::Keys(c.keys);
         EXPECT_EQ(scr::MenuBar(c.first, kSeven, kSevenDesc, 60, 3, 20, 0x1F, 0x70, 0x0E), c.result)

@@ -18,7 +18,7 @@ namespace {
 
 using Item = std::vector<uint8_t>;
 
-size_t compareBytes = 33;  // how much of an item the order looks at
+size_t compareBytes = 33; // how much of an item the order looks at
 
 bool LessBytes(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, compareBytes) < 0; }
 
@@ -83,8 +83,11 @@ std::vector<Item> MakeItems(size_t n, uint16_t size, int order, uint32_t seed) {
     items.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         Item it(size);
-        uint32_t key = order == 0 ? uint32_t(k) : order == 1 ? uint32_t(n - k) : order == 2 ? 5 : rng() % 3000;
-        size_t keyBytes = size < 4 ? size : 4;  // big-endian, so byte order is key order
+        uint32_t key = order == 0   ? uint32_t(k)
+                       : order == 1 ? uint32_t(n - k)
+                       : order == 2 ? 5
+                                    : rng() % 3000;
+        size_t keyBytes = size < 4 ? size : 4; // big-endian, so byte order is key order
         for (size_t b = 0; b < keyBytes; ++b) it[b] = uint8_t(key >> (8 * (keyBytes - 1 - b)));
         for (size_t b = keyBytes; b < size; ++b) it[b] = uint8_t(rng());
         items.push_back(it);
@@ -164,7 +167,7 @@ TEST_F(PagedSortTest, SpillingSortMatchesStdSort) {
 
 TEST_F(PagedSortTest, KeyOnlyOrderKeepsEveryItem) {
     scr::SetPagedSortBudget(10000);
-    compareBytes = 4;  // equal keys, different tails: the order among them is the sort's own
+    compareBytes = 4; // equal keys, different tails: the order among them is the sort's own
     for (int order : {2, 3}) {
         SCOPED_TRACE(order);
         std::vector<Item> items = MakeItems(5000, 33, order, 11);
@@ -257,4 +260,4 @@ TEST_F(PagedSortTest, OutsideASortNothingHappens) {
     EXPECT_EQ(b[0], 1);
 }
 
-}  // namespace
+} // namespace

@@ -60,9 +60,9 @@ TEST(Real6, ByteExamples) {
         {0.5, {0x80, 0, 0, 0, 0, 0x00}},
         {-0.75, {0x80, 0, 0, 0, 0, 0xC0}},
         {198706151.0, {0x9C, 0x00, 0x70, 0x3E, 0x80, 0x3D}},
-        {1099511627776.0, {0xA9, 0, 0, 0, 0, 0}},        // 2^40
-        {1099511627775.0, {0xA8, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},  // 2^40 - 1
-        {std::ldexp(1.0, -128), {0x01, 0, 0, 0, 0, 0}},  // the smallest
+        {1099511627776.0, {0xA9, 0, 0, 0, 0, 0}},                // 2^40
+        {1099511627775.0, {0xA8, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}, // 2^40 - 1
+        {std::ldexp(1.0, -128), {0x01, 0, 0, 0, 0, 0}},          // the smallest
         {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST(Real6, FractionsRoundToTheNearestReal6) {
 TEST(Real6, ZeroExponentIsZeroWhateverTheRest) {
     Bytes garbage = {0x00, 0x12, 0x34, 0x56, 0x78, 0x9A};
     EXPECT_EQ(rec::GetReal6(garbage.data()), 0.0);
-    rec::PutReal6(garbage.data(), 0.0);  // already reads as 0: untouched
+    rec::PutReal6(garbage.data(), 0.0); // already reads as 0: untouched
     EXPECT_EQ(garbage[5], 0x9A);
     Bytes out;
     out.fill(0xEE);
@@ -120,10 +120,10 @@ TEST(Real6, RoundsToNearestTiesToEven) {
     struct Case {
         double in, out;
     } cases[] = {
-        {one + ulp / 2, one},                 // tie, down to even
-        {one + 3 * ulp / 2, one + 2 * ulp},   // tie, up to even
+        {one + ulp / 2, one},               // tie, down to even
+        {one + 3 * ulp / 2, one + 2 * ulp}, // tie, up to even
         {one + ulp * 0.75, one + ulp},
-        {2.0 - ulp / 4, 2.0},                 // carries into the exponent
+        {2.0 - ulp / 4, 2.0}, // carries into the exponent
     };
     for (const auto& c : cases) {
         Bytes b{};
@@ -144,15 +144,18 @@ TEST(Real6, EveryWholeNumberAndDateTimeRoundTrips) {
             EXPECT_NEAR(back, v, std::fabs(v) * 1e-11);
         Bytes again{};
         rec::EncodeReal6(back, again.data());
-        EXPECT_EQ(again, b) << v;  // decoding is exact, so re-encoding gives the same bytes
+        EXPECT_EQ(again, b) << v; // decoding is exact, so re-encoding gives the same bytes
     }
 }
 
 // Every Real6 decodes to a double that encodes back to the same six bytes.
 TEST(Real6, EveryExponentRoundTripsExactly) {
-    const Bytes mantissas[] = {{0, 0, 0, 0, 0, 0},          {0, 1, 0, 0, 0, 0},
-                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0, 0x12, 0x34, 0x56, 0x78, 0x1A},
-                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0, 0x01, 0, 0, 0, 0x80}};
+    const Bytes mantissas[] = {{0, 0, 0, 0, 0, 0},
+                               {0, 1, 0, 0, 0, 0},
+                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+                               {0, 0x12, 0x34, 0x56, 0x78, 0x1A},
+                               {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                               {0, 0x01, 0, 0, 0, 0x80}};
     for (int e = 1; e <= 255; ++e) {
         for (Bytes b : mantissas) {
             b[0] = uint8_t(e);
@@ -171,4 +174,4 @@ TEST(Real6, PutLeavesEqualBytesAlone) {
     EXPECT_EQ(b, (Bytes{0x83, 0, 0, 0, 0, 0x20}));
 }
 
-}  // namespace
+} // namespace

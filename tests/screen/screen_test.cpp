@@ -14,7 +14,7 @@ struct KeysUsedUp : std::runtime_error {
 };
 
 class ScreenTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         headless::Reset();
         headless::OnKeysExhausted([] { throw KeysUsedUp(); });
@@ -61,7 +61,7 @@ TEST_F(ScreenTest, WriteCenteredStartColumns) {
     const CenterCase cases[] = {
         {1, 80, 80, 1}, {1, 80, 10, 36}, {1, 80, 9, 36}, {5, 75, 4, 38}, {1, 80, 81, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Reset();
         std::string text(c.length, 'x');
         scr::WriteCentered(12, c.left, c.right, 0x0F, text);
@@ -98,8 +98,7 @@ TEST_F(ScreenTest, SaveAndRestoreBlockGiveBackCellsAndAttributes) {
     scr::CellBuffer part{};
     scr::SaveBlock(8, 70, 4, 20, part); // runs past column 80 onto the next rows
     uint8_t before[4000];
-    for (int i = 0; i < 4000; ++i)
-        before[i] = platform::Video()[i];
+    for (int i = 0; i < 4000; ++i) before[i] = platform::Video()[i];
 
     scr::FillBlock(1, 1, 25, 80, 0x4F, '*');
     scr::RestoreBlock(8, 70, 4, 20, part);
@@ -107,8 +106,7 @@ TEST_F(ScreenTest, SaveAndRestoreBlockGiveBackCellsAndAttributes) {
     EXPECT_EQ(headless::CharAt(9, 9), before[((8 * 80) + 8) * 2]);
     EXPECT_EQ(headless::CharAt(9, 10), '*'); // past the saved cells
     scr::RestoreBlock(1, 1, 25, 80, whole);
-    for (int i = 0; i < 4000; ++i)
-        ASSERT_EQ(platform::Video()[i], before[i]) << "byte " << i;
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(platform::Video()[i], before[i]) << "byte " << i;
 }
 
 TEST_F(ScreenTest, SaveAndRestoreRegionKeepTheirPlace) {
@@ -153,8 +151,7 @@ TEST_F(ScreenTest, MakeAttrTable) {
         uint8_t attr;
     };
     const Case cases[] = {{4, 15, 0x74}, {15, 0, 0x0F}, {14, 1, 0x1E}, {0, 7, 0x70}, {15, 8, 0x0F}};
-    for (const auto &c : cases)
-        EXPECT_EQ(scr::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;
+    for (const auto& c : cases) EXPECT_EQ(scr::MakeAttr(c.fg, c.bg), c.attr) << c.fg << "," << c.bg;
 }
 
 TEST_F(ScreenTest, CursorShapes) {
@@ -201,7 +198,7 @@ TEST_F(ScreenTest, GetKeyFoldsExtendedKeysAndUpperCases) {
         {std::string("\0\x73", 2), 243},
         {"\xE1", 0xE1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Keys(c.bytes);
         EXPECT_EQ(scr::GetKey(), c.key) << "bytes " << c.bytes.size();
         EXPECT_EQ(headless::KeysLeft(), 0u);
@@ -269,7 +266,7 @@ TEST_F(ScreenTest, MoveCursorOutsideTheWindowIsIgnored) {
     EXPECT_EQ(platform::HardwareCursorRow(), 7);
     EXPECT_EQ(platform::HardwareCursorColumn(), 15);
     const int outside[][2] = {{0, 1}, {1, 0}, {31, 1}, {1, 11}};
-    for (const auto &p : outside) {
+    for (const auto& p : outside) {
         scr::MoveCursor(p[0], p[1]);
         EXPECT_EQ(scr::CursorColumn(), 5);
         EXPECT_EQ(scr::CursorRow(), 2);
@@ -290,7 +287,7 @@ TEST_F(ScreenTest, ForegroundAndBackground) {
 // ---- Line input ----
 
 struct LineCase {
-    const char *name;
+    const char* name;
     std::string keys;
     std::string line;
 };
@@ -311,7 +308,7 @@ TEST_F(ScreenTest, ConsoleReadLineEditing) {
         {"high characters kept", "\x82t\xE9\r", "\x82t\xE9"},
         {"empty", "\r", ""},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Reset();
         scr::ScreenInit();
         scr::MoveCursor(5, 10);
@@ -338,7 +335,7 @@ TEST_F(ScreenTest, ConsoleReadLineRecallsThePreviousLine) {
         {"all the rest", "a\x06\r", "abcdef"},
         {"nothing beyond the end", "\x06\x04\x04\r", "abcdef"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         headless::Keys(c.keys);
         EXPECT_EQ(scr::ConsoleReadLine(), c.line) << c.name;
         // Each line read becomes the line to recall.

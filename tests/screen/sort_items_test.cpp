@@ -46,7 +46,8 @@ struct Outcome {
 };
 
 // Releases the items (stopping at the first refusal) and collects what comes back.
-Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& items, scr::SortLess less) {
+Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& items,
+             scr::SortLess less) {
     Outcome run{0, false, {}};
     run.result = scr::SortItems(
         maxItems, itemSize,
@@ -179,10 +180,18 @@ std::vector<uint32_t> Keys(Order order, size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
     for (size_t k = 0; k < n; ++k) {
         switch (order) {
-        case Order::kSorted: keys[k] = uint32_t(k); break;
-        case Order::kReverse: keys[k] = uint32_t(n - k); break;
-        case Order::kEqual: keys[k] = 7; break;
-        case Order::kRandom: keys[k] = rng() % 5000; break;  // with many duplicates
+        case Order::kSorted:
+            keys[k] = uint32_t(k);
+            break;
+        case Order::kReverse:
+            keys[k] = uint32_t(n - k);
+            break;
+        case Order::kEqual:
+            keys[k] = 7;
+            break;
+        case Order::kRandom:
+            keys[k] = rng() % 5000;
+            break; // with many duplicates
         }
     }
     return keys;
@@ -210,8 +219,10 @@ TEST_F(SortItemsTest, MaximumCountsMatchStdSort) {
         Outcome run = Sort(0, kRecord, records, LessRecord);
         ASSERT_EQ(run.result, 0);
         ASSERT_EQ(run.out.size(), records.size());
-        EXPECT_TRUE(std::is_sorted(run.out.begin(), run.out.end(),
-                                   [](const Item& a, const Item& b) { return LessRecord(a.data(), b.data()); }));
+        EXPECT_TRUE(
+            std::is_sorted(run.out.begin(), run.out.end(), [](const Item& a, const Item& b) {
+                return LessRecord(a.data(), b.data());
+            }));
         std::vector<Item> in = records, got = run.out;
         std::sort(in.begin(), in.end());
         std::sort(got.begin(), got.end());
@@ -219,12 +230,15 @@ TEST_F(SortItemsTest, MaximumCountsMatchStdSort) {
 
         // Inline 4-byte items against std::sort directly.
         std::vector<Item> longs;
-        for (uint32_t key : keys) longs.push_back({uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16), uint8_t(key >> 24)});
+        for (uint32_t key : keys)
+            longs.push_back(
+                {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16), uint8_t(key >> 24)});
         run = Sort(65535, 4, longs, LessLong);
         ASSERT_EQ(run.result, 0);
         std::vector<uint32_t> want = keys, back;
         std::sort(want.begin(), want.end());
-        for (const auto& it : run.out) back.push_back(it[0] | it[1] << 8 | it[2] << 16 | uint32_t(it[3]) << 24);
+        for (const auto& it : run.out)
+            back.push_back(it[0] | it[1] << 8 | it[2] << 16 | uint32_t(it[3]) << 24);
         EXPECT_TRUE(back == want);
     }
 }
@@ -241,9 +255,9 @@ TEST_F(SortItemsTest, RandomStringsMatchStdSort) {
     }
     Outcome run = Sort(20000, 0, items, LessString);
     ASSERT_EQ(run.result, 0);
-    std::sort(texts.begin(), texts.end());  // std::string orders bytes the same way
+    std::sort(texts.begin(), texts.end()); // std::string orders bytes the same way
     ASSERT_EQ(run.out.size(), texts.size());
     for (size_t k = 0; k < texts.size(); ++k) ASSERT_EQ(run.out[k], Str(texts[k])) << k;
 }
 
-}  // namespace
+} // namespace

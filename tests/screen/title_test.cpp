@@ -69,23 +69,15 @@ TEST(LogoFrames, Texts) {
         const char* field;
     };
     const Case cases[] = {
-        {1, "e-----------------------------"},
-        {5, "lmere-------------------------"},
-        {9, "Quillmere---------------------"},
-        {10, "-Quillmere--------------------"},
-        {30, "---------------------Quillmere"},
-        {31, "----------------------Quillmer"},
-        {38, "-----------------------------Q"},
-        {39, "------------------------------"},
-        {41, "------------------------------"},
-        {42, "---------------------eremlliuQ"},
-        {43, "----------------eremlliuQ-----"},
-        {44, "-----------eremlliuQ----------"},
-        {45, "-----eremlliuQ----------------"},
-        {46, "eremlliuQ---------------------"},
-        {47, "------------------------------"},
-        {49, "------------------------------"},
-        {50, "e-----------------------------"},  // round again
+        {1, "e-----------------------------"},  {5, "lmere-------------------------"},
+        {9, "Quillmere---------------------"},  {10, "-Quillmere--------------------"},
+        {30, "---------------------Quillmere"}, {31, "----------------------Quillmer"},
+        {38, "-----------------------------Q"}, {39, "------------------------------"},
+        {41, "------------------------------"}, {42, "---------------------eremlliuQ"},
+        {43, "----------------eremlliuQ-----"}, {44, "-----------eremlliuQ----------"},
+        {45, "-----eremlliuQ----------------"}, {46, "eremlliuQ---------------------"},
+        {47, "------------------------------"}, {49, "------------------------------"},
+        {50, "e-----------------------------"}, // round again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -163,7 +155,7 @@ TEST_F(Title, TitleLineRowsFollowTheAreaList) {
     struct Case {
         int areas, firstRow;
     };
-    const Case cases[] = {{1, 18}, {5, 18}, {16, 18}, {17, 18}, {18, 18},
+    const Case cases[] = {{1, 18},  {5, 18},  {16, 18}, {17, 18}, {18, 18},
                           {19, 19}, {20, 19}, {23, 21}, {24, 21}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.areas);
@@ -187,9 +179,9 @@ TEST_F(Title, TitleLineRowsFollowTheAreaList) {
 }
 
 TEST_F(Title, TitleLinesBelowTheScreenAreLeftOut) {
-    scr::DrawTitleLines(17);  // rows 24, 25 and 26
+    scr::DrawTitleLines(17); // rows 24, 25 and 26
     EXPECT_EQ(headless::RowText(25, 35, 11), "File Editor");
-    scr::DrawTitleLines(30);  // entirely below
+    scr::DrawTitleLines(30); // entirely below
     EXPECT_EQ(headless::RowText(1), std::string(80, '#'));
 }
 
@@ -223,4 +215,4 @@ TEST_F(Title, AnimatedGetKeyReadsTheKey) {
     EXPECT_EQ(headless::PausedMillis(), 200u);
 }
 
-}  // namespace
+} // namespace

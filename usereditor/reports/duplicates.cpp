@@ -76,7 +76,7 @@ void ShowProgress(size_t number) {
     scr::ConsoleWrite(std::to_string(number));
 }
 
-}  // namespace
+} // namespace
 
 std::string DuplicateHeading(std::string_view dateText) {
     std::string line = "Listed; duplicate phone numbers and passwords thru ";
@@ -153,4 +153,4 @@ void DuplicateReport() {
     CloseTextFile(file);
 }
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -26,4 +26,4 @@ std::string PhoneLine(size_t i, std::string_view nameI, std::string_view phoneI,
                       std::string_view nameJ, std::string_view phoneJ);
 std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string_view nameJ);
 
-}  // namespace ue::reports
+} // namespace ue::reports

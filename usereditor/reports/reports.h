@@ -20,4 +20,4 @@ void DuplicateReport();
 // SList.qlm ends it with the runtime error instead.
 [[noreturn]] void FinishUpAndQuit();
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -31,7 +31,7 @@ bool CreateList(dos::File& list) {
     int rc = dos::Create(list, kListName, kListItemSize, true);
     if (rc == dos::kAccessDenied) {
         scr::ConsoleWrite(kWaitLine);
-        platform::ConsoleFlush();  // the retries below never wait for a key, which would show it
+        platform::ConsoleFlush(); // the retries below never wait for a key, which would show it
         const TimeOfDay start = NoteTime();
         do {
             rc = dos::Create(list, kListName, kListItemSize, true);
@@ -79,7 +79,7 @@ void Output() {
     if (rc != 0 && listError == 0) listError = rc;
 }
 
-}  // namespace
+} // namespace
 
 void MakeListItem(const uint8_t* user, uint8_t* item) {
     std::memset(item, 0, kListItemSize);
@@ -109,4 +109,4 @@ void FinishUpAndQuit() {
     platform::EndProgram(0);
 }
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -20,4 +20,4 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b);
 // has removed its work file).
 uint16_t WriteSortedList();
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -10,11 +10,10 @@
 
 namespace ue::reports {
 
-const TopTenKind Posters{"POSTERS.TXT", kMessagesAt,
-                         "Listed are the top message posters through ", "  Posted ",
-                         " messages."};
-const TopTenKind Uploaders{"UPLOADS.TXT", kUploadsAt,
-                           "Listed are the top file uploaders through ", "  Uploaded ", " Files."};
+const TopTenKind Posters{"POSTERS.TXT", kMessagesAt, "Listed are the top message posters through ",
+                         "  Posted ", " messages."};
+const TopTenKind Uploaders{"UPLOADS.TXT", kUploadsAt, "Listed are the top file uploaders through ",
+                           "  Uploaded ", " Files."};
 const TopTenKind Downloaders{"DNLOADS.TXT", kDownloadsAt,
                              "Listed are the top file downloaders through ", "  Downloaded ",
                              " Files."};
@@ -29,7 +28,7 @@ struct Entry {
     int16_t count = 0;
 };
 
-}  // namespace
+} // namespace
 
 bool IsExcludedName(std::string_view name) {
     const std::string upper = scr::UpperCase(name);
@@ -81,4 +80,4 @@ void TopPosters() { WriteTopTen(Posters); }
 void TopUploaders() { WriteTopTen(Uploaders); }
 void TopDownloaders() { WriteTopTen(Downloaders); }
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -11,7 +11,7 @@ namespace ue::reports {
 
 struct TopTenKind {
     std::string_view fileName;
-    size_t countOffset;  // the counted signed 16-bit field in the user record
+    size_t countOffset; // the counted signed 16-bit field in the user record
     std::string_view heading;
     std::string_view prefix;
     std::string_view suffix;
@@ -33,4 +33,4 @@ std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
 // Reads the user file once and writes the kind's file.
 void WriteTopTen(const TopTenKind& kind);
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -14,9 +14,9 @@
 namespace ue::reports {
 
 constexpr size_t kUserSize = 337;
-constexpr size_t kNameAt = 0;       // LenString 30
-constexpr size_t kPasswordAt = 94;  // LenString 12
-constexpr size_t kPhoneAt = 107;    // LenString 13
+constexpr size_t kNameAt = 0;      // LenString 30
+constexpr size_t kPasswordAt = 94; // LenString 12
+constexpr size_t kPhoneAt = 107;   // LenString 13
 constexpr size_t kIdNumberAt = 121;
 constexpr size_t kUploadsAt = 139;
 constexpr size_t kDownloadsAt = 141;
@@ -52,4 +52,4 @@ void AppendText(TextFile& file, std::string_view text);
 void CloseTextFile(TextFile& file);
 void WriteTextFile(std::string_view name, std::string_view text);
 
-}  // namespace ue::reports
+} // namespace ue::reports

@@ -23,7 +23,7 @@ std::vector<uint8_t> ReadAllUsers() {
 void ForEachUserRecord(const std::function<void(const uint8_t*)>& take) {
     if (shell::OpenUserFile(shell::UserFileRead) != shell::OpenResult::kOpen) return;
     const int n = shell::UserCount();
-    shell::UserRecord second;  // the second record buffer, beside the current one
+    shell::UserRecord second; // the second record buffer, beside the current one
     for (int k = 1; k <= n; ++k) {
         if (!shell::ReadUserRecord(k, second)) break;
         take(second.bytes.data());
@@ -53,7 +53,7 @@ void AppendText(TextFile& f, std::string_view text) {
     uint32_t done = 0;
     if (dos::WriteBlock(f.file, text.data(), static_cast<uint32_t>(text.size()), done) != 0 ||
         done != text.size()) {
-        f.open = false;  // the disk is full: the rest is lost, as the host would find it
+        f.open = false; // the disk is full: the rest is lost, as the host would find it
         (void)dos::Close(f.file);
     }
 }
@@ -71,4 +71,4 @@ void WriteTextFile(std::string_view name, std::string_view text) {
     CloseTextFile(f);
 }
 
-}  // namespace ue::reports
+} // namespace ue::reports

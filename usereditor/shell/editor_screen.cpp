@@ -11,7 +11,7 @@ namespace {
 
 EditorColours colours{0x0D, 0x0B, 0x0E, 0x78, 0x78};
 
-}  // namespace
+} // namespace
 
 const BoxStyle DoubleBox = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
 
@@ -108,4 +108,4 @@ void ErrorBox(std::string_view text) {
     scr::RestoreBlock(10, 1, 3, 80, saved);
 }
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -20,11 +20,11 @@ uint8_t EditorAttr(int fg, int bg);
 
 // The colours every screen of the user editor uses, made once at start-up.
 struct EditorColours {
-    uint8_t status;     // 13, 0
-    uint8_t frame;      // 11, 0: outer frame, error box inside, title text, prompts
-    uint8_t menuText;   // 14, 0
-    uint8_t highlight;  // 15, 4: the bar
-    uint8_t error;      // 4, 15: error box frame and text, title name boxes
+    uint8_t status;    // 13, 0
+    uint8_t frame;     // 11, 0: outer frame, error box inside, title text, prompts
+    uint8_t menuText;  // 14, 0
+    uint8_t highlight; // 15, 4: the bar
+    uint8_t error;     // 4, 15: error box frame and text, title name boxes
 };
 void MakeColours();
 const EditorColours& Colours();
@@ -47,4 +47,4 @@ int MenuPick(int choice, const std::vector<std::string>& items, int count, int c
 // The text centred in a box across rows 10-12, a beep, two seconds, then the rows put back.
 void ErrorBox(std::string_view text);
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -87,20 +87,39 @@ void HelpPageOne(bool paragraphAOnly) {
 
 void RunItem(int item) {
     switch (item) {
-    case 1: ue::users::UserList(); break;
-    case 2: ue::users::EditFromMenu(); break;
-    case 3: ue::users::DeleteUser(); break;
-    case 4: ue::users::GlobalChange(); break;
-    case 5: ue::reports::TopPosters(); break;
-    case 6: ue::reports::TopUploaders(); break;
-    case 7: ue::reports::TopDownloaders(); break;
-    case 8: MainHelp(); break;
-    case 9: ue::reports::DuplicateReport(); break;
-    default: ue::reports::FinishUpAndQuit();
+    case 1:
+        ue::users::UserList();
+        break;
+    case 2:
+        ue::users::EditFromMenu();
+        break;
+    case 3:
+        ue::users::DeleteUser();
+        break;
+    case 4:
+        ue::users::GlobalChange();
+        break;
+    case 5:
+        ue::reports::TopPosters();
+        break;
+    case 6:
+        ue::reports::TopUploaders();
+        break;
+    case 7:
+        ue::reports::TopDownloaders();
+        break;
+    case 8:
+        MainHelp();
+        break;
+    case 9:
+        ue::reports::DuplicateReport();
+        break;
+    default:
+        ue::reports::FinishUpAndQuit();
     }
 }
 
-}  // namespace
+} // namespace
 
 void DrawStatusLine() {
     std::string text = scr::TimeText(scr::CurrentTimeNumber()) + " Quillmere User Editor V1.0";
@@ -152,4 +171,4 @@ void RunUserEditor() {
     }
 }
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -13,4 +13,4 @@ void DrawTitleScreen();
 // The two pages of the main help (menu item 8); page 1 alone when firstPageOnly.
 void MainHelp(bool firstPageOnly = false);
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -32,7 +32,7 @@ int currentNumber = 1;
     platform::EndProgram(0, number + "\nQuillmere | 'USERLIST.QLM'  not available.");
 }
 
-}  // namespace
+} // namespace
 
 double ElapsedBetween(int h0, int m0, int s0, int c0, int h, int m, int s, int c) {
     double then = h0 * 3600 + m0 * 60 + s0 + c0 / 100.0;
@@ -147,4 +147,4 @@ bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& afte
     return saved;
 }
 
-}  // namespace ue::shell
+} // namespace ue::shell

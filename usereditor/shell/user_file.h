@@ -12,14 +12,14 @@
 namespace ue::shell {
 
 enum UserFileAccess {
-    UserFileRead,   // read only, others may read and write (DOS mode 40h)
-    UserFileWrite,  // read/write, others may only read (DOS mode 22h)
+    UserFileRead,  // read only, others may read and write (DOS mode 40h)
+    UserFileWrite, // read/write, others may only read (DOS mode 22h)
 };
 
 enum class OpenResult {
     kOpen,
-    kTimedOut,  // another process held the file for the whole wait
-    kFailed,    // any other failure: the file is not open, screens find no records
+    kTimedOut, // another process held the file for the whole wait
+    kFailed,   // any other failure: the file is not open, screens find no records
 };
 
 // Opens USERLIST.QLM positioned at record 1 (closing the handle first if it is open). A missing
@@ -63,4 +63,4 @@ double ElapsedBetween(int h0, int m0, int s0, int c0, int h, int m, int s, int c
 // The sharing wait of a save, in seconds.
 constexpr double kShareWaitSeconds = 20.0;
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -47,7 +47,7 @@ constexpr bool SpansTileRecord() {
 }
 static_assert(SpansTileRecord(), "field spans must cover the record exactly, in order");
 
-}  // namespace
+} // namespace
 
 UserRecord DecodeUserRecord(const uint8_t* b) {
     UserRecord r;
@@ -120,4 +120,4 @@ void MergeChangedFields(const uint8_t* before, const uint8_t* after, uint8_t* cu
     }
 }
 
-}  // namespace ue::shell
+} // namespace ue::shell

@@ -25,7 +25,7 @@ int Weekday(int y, int m, int d) {
 
 std::string FirstTwo(std::string_view s) { return std::string(s.substr(0, 2)); }
 
-}  // namespace
+} // namespace
 
 DateCheck ParseLogonDate(std::string_view answer, double& dateNumber) {
     size_t slash = answer.find('/');
@@ -53,11 +53,15 @@ DateCheck ParseLogonDate(std::string_view answer, double& dateNumber) {
 
 const char* DateCheckText(DateCheck check) {
     switch (check) {
-    case DateCheck::kMonth: return "Month out of range i.e. <> 1-12";
+    case DateCheck::kMonth:
+        return "Month out of range i.e. <> 1-12";
     case DateCheck::kDay:
-    case DateCheck::kNoSuchDay: return "Date out of range i.e. <> 1-31";
-    case DateCheck::kYear: return "Year out of range i.e. <> 1980-2099";
-    case DateCheck::kOk: break;
+    case DateCheck::kNoSuchDay:
+        return "Date out of range i.e. <> 1-31";
+    case DateCheck::kYear:
+        return "Year out of range i.e. <> 1980-2099";
+    case DateCheck::kOk:
+        break;
     }
     return "";
 }
@@ -69,4 +73,4 @@ bool ReadLogonDate(std::string_view answer, double& dateNumber) {
     return false;
 }
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -14,4 +14,4 @@ const char* DateCheckText(DateCheck check);
 // Parses the answer and shows the error box when it fails; true with the date number on success.
 bool ReadLogonDate(std::string_view answer, double& dateNumber);
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -20,4 +20,4 @@ bool ReadPhone(std::string& phone);
 // Blanks the prompt line (row 21) over n columns from column 10, and row 22 over m.
 void ClearPromptLines(int n, int m = 0);
 
-}  // namespace ue::users
+} // namespace ue::users

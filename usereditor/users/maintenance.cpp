@@ -113,12 +113,15 @@ void RunGlobalItem(int item) {
             ChangeEveryUser([&](UserRecord& u) { u.Ballots[element] = 0; });
         }
         break;
-    case 7: ChangeEveryUser([](UserRecord& u) { u.MiscInts[0] = 0; }); break;
-    default: break;
+    case 7:
+        ChangeEveryUser([](UserRecord& u) { u.MiscInts[0] = 0; });
+        break;
+    default:
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 void DeleteUser() {
     scr::CellBuffer saved;
@@ -164,4 +167,4 @@ void GlobalChange() {
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -8,4 +8,4 @@ void DeleteUser();
 // Main menu item 4: one field set in every record, or a booth, question or trivia cleared.
 void GlobalChange();
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -22,7 +22,7 @@ bool ReadPhone(std::string& phone) {
         uint8_t key = scr::ReadKeyByte();
         lastWasBackspace = key == '\b';
         if (key == 0) {
-            (void)scr::ReadKeyByte();  // an extended key's scan code, ignored with it
+            (void)scr::ReadKeyByte(); // an extended key's scan code, ignored with it
         } else if (key == 27) {
             return false;
         } else if (key >= '0' && key <= '9') {
@@ -37,4 +37,4 @@ bool ReadPhone(std::string& phone) {
     return true;
 }
 
-}  // namespace ue::users
+} // namespace ue::users

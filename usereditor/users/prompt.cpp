@@ -41,7 +41,7 @@ std::string ReadSecretAnswer(uint8_t echoAttr) {
     for (;;) {
         uint8_t key = scr::ReadKeyByte();
         if (key == 0) {
-            (void)scr::ReadKeyByte();  // the scan code of an extended key
+            (void)scr::ReadKeyByte(); // the scan code of an extended key
         } else if (key == '\r') {
             break;
         } else if (key == '\b' || key == 19) {
@@ -103,4 +103,4 @@ void Separator(int row, uint8_t attr) {
 
 std::string Cut(std::string_view text, size_t n) { return std::string(text.substr(0, n)); }
 
-}  // namespace ue::users
+} // namespace ue::users

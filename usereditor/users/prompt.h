@@ -8,10 +8,10 @@
 namespace ue::users {
 
 // The colours of the user maintenance screens (all through EditorAttr).
-uint8_t Yellow();        // 14, 0: letters, fills, list rows
-uint8_t Cyan();          // 11, 0: frames and separators
-uint8_t LightBlue();     // 9, 0: labels, prompts, messages
-uint8_t LightMagenta();  // 13, 0: values
+uint8_t Yellow();       // 14, 0: letters, fills, list rows
+uint8_t Cyan();         // 11, 0: frames and separators
+uint8_t LightBlue();    // 9, 0: labels, prompts, messages
+uint8_t LightMagenta(); // 13, 0: values
 
 // Writes a text at (row, col) and puts the visible cursor just after it.
 void PromptAt(int row, int col, uint8_t attr, std::string_view text);
@@ -41,4 +41,4 @@ void Separator(int row, uint8_t attr);
 // A text cut to at most n characters.
 std::string Cut(std::string_view text, size_t n);
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -24,7 +24,7 @@ struct Field {
     const char* label;
     Kind kind;
     const char* prompt;
-    int capacity;  // of a text field
+    int capacity; // of a text field
 };
 
 const Field kFields[26] = {
@@ -58,30 +58,49 @@ const Field kFields[26] = {
 
 std::string* TextOf(UserRecord& u, char key) {
     switch (key) {
-    case 'A': return &u.Name;
-    case 'B': return &u.Signature;
-    case 'C': return &u.Age;
-    case 'E': return &u.Password;
-    case 'F': return &u.City;
-    case 'G': return &u.State;
-    default: return nullptr;
+    case 'A':
+        return &u.Name;
+    case 'B':
+        return &u.Signature;
+    case 'C':
+        return &u.Age;
+    case 'E':
+        return &u.Password;
+    case 'F':
+        return &u.City;
+    case 'G':
+        return &u.State;
+    default:
+        return nullptr;
     }
 }
 
 int16_t* NumberOf(UserRecord& u, char key) {
     switch (key) {
-    case 'D': return &u.IdNumber;
-    case 'I': return &u.Level;
-    case 'J': return &u.MaxTime;
-    case 'K': return &u.TimeLeft;
-    case 'N': return &u.Uploads;
-    case 'O': return &u.Downloads;
-    case 'P': return &u.Messages;
-    case 'Q': return &u.Logons;
-    case 'R': return &u.FileLevel;
-    case 'S': return &u.FilePoints;
-    case 'V': return &u.Creations;
-    default: return nullptr;
+    case 'D':
+        return &u.IdNumber;
+    case 'I':
+        return &u.Level;
+    case 'J':
+        return &u.MaxTime;
+    case 'K':
+        return &u.TimeLeft;
+    case 'N':
+        return &u.Uploads;
+    case 'O':
+        return &u.Downloads;
+    case 'P':
+        return &u.Messages;
+    case 'Q':
+        return &u.Logons;
+    case 'R':
+        return &u.FileLevel;
+    case 'S':
+        return &u.FilePoints;
+    case 'V':
+        return &u.Creations;
+    default:
+        return nullptr;
     }
 }
 
@@ -91,17 +110,25 @@ bool IsRight(int index) { return index >= 13; }
 std::string ValueText(UserRecord& u, int index) {
     const Field& f = kFields[index];
     switch (f.key) {
-    case 'E': return std::string(u.Password.size(), '*');  // never in the clear
-    case 'H': return u.Phone;
-    case 'L': return u.LastLogDate <= 0 ? "Unk." : scr::DateText(u.LastLogDate);
-    case 'M': return scr::TimeText(u.LastLogTime);
+    case 'E':
+        return std::string(u.Password.size(), '*'); // never in the clear
+    case 'H':
+        return u.Phone;
+    case 'L':
+        return u.LastLogDate <= 0 ? "Unk." : scr::DateText(u.LastLogDate);
+    case 'M':
+        return scr::TimeText(u.LastLogTime);
     case 'T':
     case 'U':
     case 'Y':
-    case 'Z': return " [view]";
-    case 'W': return shell::IsDeleted(u) ? "True" : "False";
-    case 'X': return std::to_string(u.ClearChar);
-    default: break;
+    case 'Z':
+        return " [view]";
+    case 'W':
+        return shell::IsDeleted(u) ? "True" : "False";
+    case 'X':
+        return std::to_string(u.ClearChar);
+    default:
+        break;
     }
     if (std::string* text = TextOf(u, f.key)) return *text;
     if (int16_t* number = NumberOf(u, f.key)) return std::to_string(*number);
@@ -240,7 +267,8 @@ void EditLoop() {
             if (key == 'Y') MiscIntsWindow(u);
             if (key == 'Z') MiscRealsWindow(u);
             break;
-        case Kind::kNone: break;
+        case Kind::kNone:
+            break;
         }
     }
     UserRecord after = u;
@@ -301,7 +329,7 @@ int Lookup() {
     return FindByName(name);
 }
 
-}  // namespace
+} // namespace
 
 void EditFromMenu() {
     scr::CellBuffer screen;
@@ -330,4 +358,4 @@ void EditFromList(int recordNumber) {
     EditLoop();
 }
 
-}  // namespace ue::users
+} // namespace ue::users

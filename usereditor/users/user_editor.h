@@ -9,4 +9,4 @@ void EditFromMenu();
 // From the list with the user under the bar (brought into 1..count); the list restores the screen.
 void EditFromList(int recordNumber);
 
-}  // namespace ue::users
+} // namespace ue::users

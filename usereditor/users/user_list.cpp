@@ -39,7 +39,7 @@ struct ListState {
     int first = 1;
     int last = kPageRows;
     int current = 1;
-    uint8_t rowColour[kPageRows] = {};  // each row's own colour, given back when the bar leaves
+    uint8_t rowColour[kPageRows] = {}; // each row's own colour, given back when the bar leaves
 };
 
 uint8_t RowColour(const shell::UserRecord& u) {
@@ -166,7 +166,7 @@ void ToggleMark(ListState& s, bool deletedMark) {
     PutBar(s);
 }
 
-}  // namespace
+} // namespace
 
 int& ListLayout() { return layout; }
 
@@ -260,11 +260,16 @@ void UserList() {
                 scr::RestoreBlock(1, 1, 25, 80, page);
             }
             break;
-        case scr::KeyF1: shell::MainHelp(true); break;
-        case scr::KeyF10: scr::RestoreBlock(1, 1, 25, 80, saved); return;
-        default: break;
+        case scr::KeyF1:
+            shell::MainHelp(true);
+            break;
+        case scr::KeyF10:
+            scr::RestoreBlock(1, 1, 25, 80, saved);
+            return;
+        default:
+            break;
         }
     }
 }
 
-}  // namespace ue::users
+} // namespace ue::users

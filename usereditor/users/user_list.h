@@ -9,4 +9,4 @@ void UserList();
 // The layout kept between visits (1-3); 1 at start-up.
 int& ListLayout();
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -122,7 +122,7 @@ void MiscWindow(int cols, const char* title, const char* firstLabel, const char*
     CloseWindow(w);
 }
 
-}  // namespace
+} // namespace
 
 void ClearPromptLines(int n, int m) {
     scr::FillBlock(21, 10, 1, n, LightBlue(), ' ');
@@ -163,4 +163,4 @@ void MiscRealsWindow(shell::UserRecord& u) {
         [&] { DrawMiscReals(u); });
 }
 
-}  // namespace ue::users
+} // namespace ue::users

@@ -139,11 +139,21 @@ std::string EncodeMember(std::string_view name, int method, std::string_view ori
                          uint16_t date, uint16_t time) {
     std::string data;
     switch (method) {
-    case 3: data = RleEncode(original); break;
-    case 5: data = CrunchEncode(original, false); break;
-    case 6: data = CrunchEncode(RleEncode(original), false); break;
-    case 7: data = CrunchEncode(RleEncode(original), true); break;
-    default: data = std::string(original); break;
+    case 3:
+        data = RleEncode(original);
+        break;
+    case 5:
+        data = CrunchEncode(original, false);
+        break;
+    case 6:
+        data = CrunchEncode(RleEncode(original), false);
+        break;
+    case 7:
+        data = CrunchEncode(RleEncode(original), true);
+        break;
+    default:
+        data = std::string(original);
+        break;
     }
     return RawMember(name, method, data, Crc16(original), uint32_t(original.size()), date, time);
 }

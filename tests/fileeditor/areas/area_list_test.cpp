@@ -62,7 +62,7 @@ TEST_F(AreaListFile, LoadsWholeRecordsOnlyAndAtMostFifty) {
         int expectedCount;
     };
     const Case cases[] = {{0, 0, 0}, {3, 0, 3}, {3, 20, 3}, {0, 75, 0}, {50, 0, 50}, {55, 40, 50}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.records) + " records + " + std::to_string(c.extraBytes));
         auto bytes = ListBytes(NumberedAreas(c.records));
         bytes.insert(bytes.end(), c.extraBytes, 0x41);
@@ -87,7 +87,7 @@ TEST_F(AreaListFile, RemovingRenumbersAndKeepsTheOldListAsBackup) {
         std::vector<int> left;
     };
     const Case cases[] = {{3, 1, {2, 3}}, {3, 2, {1, 3}}, {3, 3, {1, 2}}, {1, 1, {}}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("remove " + std::to_string(c.remove) + " of " + std::to_string(c.areas));
         auto areas = NumberedAreas(c.areas);
         areas[0].bytes[40] = 0x99; // a stray byte behind a path must travel with its record
@@ -155,7 +155,7 @@ TEST_F(AreaListFile, DirectoryFileOfAnArea) {
 }
 
 TEST_F(AreaListFile, MissingListIsCreatedOnYes) {
-    for (const char *key : {"Y", "y"}) {
+    for (const char* key : {"Y", "y"}) {
         std::filesystem::remove(ListFile());
         headless::Reset();
         Type(key);
@@ -170,13 +170,13 @@ TEST_F(AreaListFile, MissingListIsCreatedOnYes) {
 }
 
 TEST_F(AreaListFile, DecliningTheNewListEndsTheProgram) {
-    for (const char *key : {"N", "x", "\r"}) {
+    for (const char* key : {"N", "x", "\r"}) {
         headless::Reset();
         Type(key);
         try {
             fe::areas::OpenAreaList();
             FAIL() << "the program should have ended";
-        } catch (const ProgramEnded &e) {
+        } catch (const ProgramEnded& e) {
             EXPECT_EQ(e.code, 0);
             EXPECT_NE(e.text.find("Thanks for using QLMFE!"), std::string::npos);
         }

@@ -32,8 +32,8 @@ protected:
         return out;
     }
     bool Toned(unsigned hz) {
-        const auto &t = headless::Tones();
-        return std::any_of(t.begin(), t.end(), [&](const auto &e) { return e.hz == hz; });
+        const auto& t = headless::Tones();
+        return std::any_of(t.begin(), t.end(), [&](const auto& e) { return e.hz == hz; });
     }
     void LoadAndDraw() {
         fe::areas::ReloadAreaTable();
@@ -48,7 +48,7 @@ TEST(AreaLevels, LevelRule) {
     };
     const Case cases[] = {{300, 255}, {256, 255}, {255, 255},  {1, 1},      {0, 0},
                           {-1, 255},  {-256, 0},  {-300, 212}, {32767, 255}};
-    for (const Case &c : cases) EXPECT_EQ(fe::areas::LevelOf(c.typed), c.level) << c.typed;
+    for (const Case& c : cases) EXPECT_EQ(fe::areas::LevelOf(c.typed), c.level) << c.typed;
 }
 
 TEST_F(AreaDialogs, ReadLevelAsksAgainUntilANumber) {
@@ -60,7 +60,7 @@ TEST_F(AreaDialogs, ReadLevelAsksAgainUntilANumber) {
     const Case cases[] = {{"300\r", 255, false}, {"0\r", 0, false},           {"-1\r", 255, false},
                           {"$1F\r", 31, false},  {"  12\r", 12, false},       {"abc\r9\r", 9, true},
                           {"\r5\r", 5, true},    {"12x\r40000\r7\r", 7, true}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         headless::Reset();
         Type(c.keys);
@@ -131,7 +131,7 @@ TEST_F(AreaDialogs, AddWritesNothingOnAnEmptyDescriptionOrABadPath) {
     };
     WriteList(NumberedAreas(2));
     auto before = ReadBytes(ListFile());
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         headless::Reset();
         Type(c.keys);

@@ -31,18 +31,18 @@ struct ProgramEnded {
 };
 struct KeysUsedUp {};
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path &p) {
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteBytes(const std::filesystem::path &p, const std::vector<uint8_t> &bytes) {
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
+    out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
-inline fe::areas::AreaRecord Area(const std::string &description, const std::string &path,
+inline fe::areas::AreaRecord Area(const std::string& description, const std::string& path,
                                   uint8_t upload = 10, uint8_t access = 10, double date = 198703150,
                                   double time = 140509) {
     fe::areas::AreaRecord r;
@@ -55,15 +55,15 @@ inline fe::areas::AreaRecord Area(const std::string &description, const std::str
     return r;
 }
 
-inline std::vector<uint8_t> Encode(const fe::areas::AreaRecord &r) {
+inline std::vector<uint8_t> Encode(const fe::areas::AreaRecord& r) {
     std::vector<uint8_t> bytes(fe::areas::kAreaRecordSize);
     fe::areas::EncodeAreaRecord(r, bytes.data());
     return bytes;
 }
 
-inline std::vector<uint8_t> ListBytes(const std::vector<fe::areas::AreaRecord> &areas) {
+inline std::vector<uint8_t> ListBytes(const std::vector<fe::areas::AreaRecord>& areas) {
     std::vector<uint8_t> bytes;
-    for (const auto &a : areas) {
+    for (const auto& a : areas) {
         auto one = Encode(a);
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
@@ -87,7 +87,7 @@ protected:
         dos::ReloadDrives();
         headless::Reset();
         headless::OnKeysExhausted([] { throw KeysUsedUp{}; });
-        platform::OnExit([](int code, const std::string &text) { throw ProgramEnded{code, text}; });
+        platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
         scr::ScreenInit();
         fe::shell::ResetPicker();
         fe::areas::SetCurrentArea(1);
@@ -102,19 +102,19 @@ protected:
     }
 
     std::filesystem::path ListFile() const { return root / "FILEAREA.QLM"; }
-    void WriteList(const std::vector<fe::areas::AreaRecord> &areas) {
+    void WriteList(const std::vector<fe::areas::AreaRecord>& areas) {
         WriteBytes(ListFile(), ListBytes(areas));
     }
     // Makes the directory of a path on C: with a DIR.QLM of the given bytes.
-    std::filesystem::path MakeAreaDir(const std::string &relative,
-                                      const std::vector<uint8_t> &dirQlm = {}) {
+    std::filesystem::path MakeAreaDir(const std::string& relative,
+                                      const std::vector<uint8_t>& dirQlm = {}) {
         std::filesystem::path d = root / relative;
         std::filesystem::create_directories(d);
         WriteBytes(d / "DIR.QLM", dirQlm);
         return d;
     }
     void Key(uint8_t scan) { headless::ExtendedKey(scan); }
-    void Type(const std::string &text) { headless::Keys(text); }
+    void Type(const std::string& text) { headless::Keys(text); }
 };
 
 // Five areas on C: named Area One .. Area Five with paths C:\A1 .. C:\A5.

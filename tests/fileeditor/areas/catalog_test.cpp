@@ -10,9 +10,9 @@ namespace {
 
 using namespace areatest;
 
-std::vector<uint8_t> Entries(const std::vector<fe::dir::FileRecord> &records) {
+std::vector<uint8_t> Entries(const std::vector<fe::dir::FileRecord>& records) {
     std::vector<uint8_t> bytes;
-    for (const auto &r : records) {
+    for (const auto& r : records) {
         uint8_t one[fe::dir::kFileRecordSize];
         fe::dir::EncodeFileRecord(r, one);
         bytes.insert(bytes.end(), one, one + fe::dir::kFileRecordSize);
@@ -20,7 +20,7 @@ std::vector<uint8_t> Entries(const std::vector<fe::dir::FileRecord> &records) {
     return bytes;
 }
 
-fe::dir::FileRecord Entry(const std::string &name, const std::string &description,
+fe::dir::FileRecord Entry(const std::string& name, const std::string& description,
                           int16_t downloads, double date) {
     fe::dir::FileRecord r;
     r.FileName = name;
@@ -34,7 +34,7 @@ fe::dir::FileRecord Entry(const std::string &name, const std::string &descriptio
 }
 
 // The catalog split at CRLF; fails on a bare LF or a missing final CRLF.
-std::vector<std::string> CatalogLines(const std::filesystem::path &p) {
+std::vector<std::string> CatalogLines(const std::filesystem::path& p) {
     auto bytes = ReadBytes(p);
     std::string text(bytes.begin(), bytes.end());
     std::vector<std::string> lines;
@@ -108,9 +108,9 @@ std::vector<std::string> UpEntries(int area) {
 TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
     fe::areas::BuildCatalog(100);
     std::vector<std::string> expected = kHeader;
-    for (const auto &l : UpEntries(1)) expected.push_back(l);
+    for (const auto& l : UpEntries(1)) expected.push_back(l);
     expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
-    for (const auto &l : UpEntries(4)) expected.push_back(l);
+    for (const auto& l : UpEntries(4)) expected.push_back(l);
     auto lines = CatalogLines(CatalogFile());
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
@@ -139,14 +139,14 @@ TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
         {201, {up1, sys, gone, up4}},
         {32767, {up1, sys, gone, up4}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE("lock out " + std::to_string(c.lockOut));
         fe::areas::BuildCatalog(c.lockOut);
         auto lines = CatalogLines(CatalogFile());
         ASSERT_GE(lines.size(), kHeader.size());
         std::vector<std::string> firsts;
         for (size_t i = kHeader.size(); i < lines.size(); ++i) {
-            const std::string &l = lines[i];
+            const std::string& l = lines[i];
             bool areaLine = l.rfind("Area #: ", 0) == 0;
             bool first = l.find("File #: 1 ") != std::string::npos;
             bool missing = l.find("not available") != std::string::npos;
@@ -172,8 +172,8 @@ TEST_F(Catalog, ReplacesAnOlderCatalog) {
 
 TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {
     struct Case {
-        const char *name;
-        const char *field;
+        const char* name;
+        const char* field;
     };
     const Case cases[] = {
         {"READ.ME", "<< READ    .ME >>"},
@@ -187,7 +187,7 @@ TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {
         {"a.txt", "<< A       .TXT >>"},
         {"", "<<  >>"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::string field = fe::areas::CatalogNameField(c.name);
         EXPECT_EQ(field, c.field) << c.name;
         EXPECT_LE(field.size(), 18u) << c.name;

@@ -147,4 +147,4 @@ std::vector<std::string> Names(const std::vector<fe::dir::FileRecord>& entries) 
     return out;
 }
 
-}  // namespace dirtest
+} // namespace dirtest

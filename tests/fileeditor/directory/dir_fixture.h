@@ -23,7 +23,7 @@ struct ProgramEnded {
 
 struct Area {
     std::string description;
-    std::string path;  // DOS path, e.g. "C:\FILES\ONE"
+    std::string path; // DOS path, e.g. "C:\FILES\ONE"
 };
 
 class DirFixture : public ::testing::Test {
@@ -57,4 +57,4 @@ fe::dir::FileRecord Entry(const std::string& name, const std::string& descriptio
                           int cost = 5, int downloads = 2);
 std::vector<std::string> Names(const std::vector<fe::dir::FileRecord>& entries);
 
-}  // namespace dirtest
+} // namespace dirtest

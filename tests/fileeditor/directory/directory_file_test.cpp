@@ -39,14 +39,14 @@ TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
 
     std::array<uint8_t, kFileRecordSize> back{};
     EncodeFileRecord(r, back.data());
-    EXPECT_EQ(back, raw);  // bytes behind the texts' lengths included
+    EXPECT_EQ(back, raw); // bytes behind the texts' lengths included
 
     r.FileName = "B";
     r.Cost = 7;
     EncodeFileRecord(r, back.data());
     EXPECT_EQ(back[0], 1);
     EXPECT_EQ(back[1], 'B');
-    EXPECT_EQ(back[2], raw[2]);  // behind the new length: as it was
+    EXPECT_EQ(back[2], raw[2]); // behind the new length: as it was
     EXPECT_EQ(back[132], 7);
 }
 
@@ -61,7 +61,7 @@ TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
     struct Case {
         const char* name;
         bool marked;
-    } cases[] = {{"DELETED", true}, {"MOVED", true},     {"Moved", false},
+    } cases[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
                  {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
     for (const auto& c : cases) {
         FileRecord r;
@@ -112,7 +112,7 @@ TEST_F(DirectoryFile, ReadWriteAppendMarkInPlace) {
     EXPECT_EQ(Names(entries), (std::vector<std::string>{"A.TXT", "B.TXT", "DELETED", "D.TXT"}));
     EXPECT_EQ(entries[1].Cost, 9);
     EXPECT_EQ(entries[2].Description, "");
-    EXPECT_EQ(entries[2].Uploader, "A CALLER");  // a mark changes nothing else
+    EXPECT_EQ(entries[2].Uploader, "A CALLER"); // a mark changes nothing else
     EXPECT_EQ(entries[2].DownloadCount, 2);
 }
 
@@ -122,13 +122,12 @@ TEST_F(DirectoryFile, AppendAfterPartialRecordStartsAtTheWholeCount) {
     WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
     OpenArea(1);
     AppendEntry(Entry("C.TXT"));
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
-              (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
 TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     WriteAreas({{"One", "C:\\FILES\\ONE"}});
-    std::vector<FileRecord> before = {Entry("A.TXT"), Entry("MOVED"),     Entry("Moved"),
+    std::vector<FileRecord> before = {Entry("A.TXT"),   Entry("MOVED"),     Entry("Moved"),
                                       Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
     WriteDir("c/FILES/ONE", before);
     const std::string oldBytes = DirBytes("c/FILES/ONE");
@@ -155,7 +154,7 @@ TEST_F(DirectoryFile, CompactionOfEmptyAndPartialDirectories) {
     WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
     OpenArea(1);
     CompactDirectory("C:\\FILES\\ONE");
-    EXPECT_EQ(DirBytes("c/FILES/ONE").size(), 133u);  // the partial tail is no entry
+    EXPECT_EQ(DirBytes("c/FILES/ONE").size(), 133u); // the partial tail is no entry
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK").size(), 300u);
 
     WriteDir("c/FILES/ONE", {});
@@ -193,4 +192,4 @@ TEST_F(DirectoryFile, AppendToAnotherAreaLeavesTheOpenDirectoryAlone) {
     EXPECT_THROW(AppendEntryTo("D:\\NONE", Entry("Y.TXT")), ProgramEnded);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
     } cases[] = {{"ABC.ARC", "Abc.txt", true}, {"abc.txt", "ABC.ARC", false},
                  {"Abc.txt", "zip.arc", true}, {"AB", "AB.C", true},
                  {"AB.C", "AB", false},        {"same", "SAME", false},
-                 {"_A", "a", false},           {"[", "z", false}};  // only a-z fold
+                 {"_A", "a", false},           {"[", "z", false}}; // only a-z fold
     for (const auto& c : cases) {
         FileRecord ra, rb;
         ra.FileName = c.a;
@@ -142,4 +142,4 @@ TEST_F(DirectorySort, UpperCaseNamesChangesOnlyLetters) {
     EXPECT_FALSE(DirectoryChanged());
 }
 
-}  // namespace
+} // namespace

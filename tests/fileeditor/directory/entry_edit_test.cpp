@@ -29,8 +29,7 @@ protected:
                     WriteFile("c/FILES/ONE/" + e.FileName, "data");
         OpenArea(1);
     }
-    template <typename F>
-    void Run(const std::string& keys, F operation) {
+    template <typename F> void Run(const std::string& keys, F operation) {
         headless::Keys(keys);
         operation();
         EXPECT_EQ(headless::KeysLeft(), 0u) << keys;
@@ -61,7 +60,7 @@ TEST_F(EntryEdit, AddDeclinedOrNothingNewChangesNothing) {
     WriteFile("c/FILES/ONE/DIR.TMP", "stale");
     WriteFile("c/FILES/ONE/DIR.BAK", "old");
     const std::string before = DirBytes("c/FILES/ONE");
-    Run("", AddEntry);  // NO NEW FILES: nothing to pick, no key read
+    Run("", AddEntry); // NO NEW FILES: nothing to pick, no key read
     WriteFile("c/FILES/ONE/NEW.TXT", "new");
     Run("\rdesc\rN", AddEntry);
     EXPECT_EQ(DirBytes("c/FILES/ONE"), before);
@@ -122,8 +121,7 @@ TEST_F(EntryEdit, DeleteNeverErasesOutsideTheAreaOrItsDirectoryFiles) {
     for (const char* keys : {"1\rYY", "2\rYY", "3\rYY", "4\rYY"}) Run(keys, DeleteEntry);
     EXPECT_EQ(ReadFile("c/FILES/SECRET"), "outside");
     EXPECT_EQ(ReadFile("c/FILES/ONE/DIR.BAK"), "backup");
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
-              (Strings{"DELETED", "DELETED", "DELETED", "DELETED"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"DELETED", "DELETED", "DELETED", "DELETED"}));
 }
 
 TEST_F(EntryEdit, ModifyEditsTheCopyAndF10WritesIt) {
@@ -136,14 +134,14 @@ TEST_F(EntryEdit, ModifyEditsTheCopyAndF10WritesIt) {
         std::string name, description, uploader;
         int priv, downloads, cost;
     } cases[] = {
-        {"1\r" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},        // Private kept
-        {"1\r2\r5\r" + f10, "A.TXT", "old words", "A CALLER", 1, 0, 5},   // empty keeps, 0
-        {"1\r33" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},      // twice: back
+        {"1\r" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},      // Private kept
+        {"1\r2\r5\r" + f10, "A.TXT", "old words", "A CALLER", 1, 0, 5}, // empty keeps, 0
+        {"1\r33" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},    // twice: back
         {"1\r3" + f10, "A.TXT", "old words", "A CALLER", 0, 17, 5},
-        {"1\r70A" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},     // ignored keys
+        {"1\r70A" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5}, // ignored keys
         {"1\r1new.nam\r2fresh\r4ME\r5300\r6300\r" + f10, "new.nam", "fresh", "ME", 1, 300, 44},
         {"1\r6-1\r" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 255},
-        {"9\r1\r" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5},     // asks again
+        {"9\r1\r" + f10, "A.TXT", "old words", "A CALLER", 1, 17, 5}, // asks again
     };
     for (const auto& c : cases) {
         Prepare({stored});
@@ -167,9 +165,9 @@ TEST_F(EntryEdit, ModifyLongAnswersLeaveTheWindowWhole) {
     Prepare({Entry("A.TXT")});
     // Field 5 takes the answer as a number: leading blanks are allowed.
     for (const std::string& field : {"1" + std::string(120, 'x'), "2" + std::string(120, 'x'),
-                                    "5" + std::string(119, ' ') + "7"}) {
+                                     "5" + std::string(119, ' ') + "7"}) {
         headless::Keys("1\r" + field + "\r");
-        EXPECT_THROW(ModifyEntry(), std::runtime_error) << field[0];  // waits for the next key
+        EXPECT_THROW(ModifyEntry(), std::runtime_error) << field[0]; // waits for the next key
         EXPECT_EQ(headless::CharAt(10, 79), 0xBA) << field[0];
         EXPECT_EQ(headless::CharAt(11, 2), 0xBA) << field[0];
         EXPECT_EQ(headless::RowText(11, 3, 70), std::string(70, ' ')) << field[0];
@@ -191,7 +189,8 @@ TEST_F(EntryEdit, GlobalCostTakesTheLowEightBits) {
     struct Case {
         const char* keys;
         int cost;
-    } cases[] = {{"300\r", 44}, {"-1\r", 255}, {"7\r", 7}, {"1234\r", 123}, {"abc\r", 5}, {"\r", 5}};
+    } cases[] = {{"300\r", 44},   {"-1\r", 255}, {"7\r", 7},
+                 {"1234\r", 123}, {"abc\r", 5},  {"\r", 5}};
     for (const auto& c : cases) {
         Prepare({Entry("A.TXT"), Entry("DELETED"), Entry("B.TXT")});
         Run(c.keys, SetGlobalCost);
@@ -200,4 +199,4 @@ TEST_F(EntryEdit, GlobalCostTakesTheLowEightBits) {
     EXPECT_FALSE(DirectoryChanged());
 }
 
-}  // namespace
+} // namespace

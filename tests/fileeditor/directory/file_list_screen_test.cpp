@@ -91,7 +91,7 @@ TEST_F(FileList, PagingKeys) {
         {5, Ext(headless::kDown), "1"},
         {5, Ext(headless::kPgDn), "1"},
         {5, Ext(headless::kEnd), "1"},
-        {5, "J", "1"},  // ignored at 12 entries or fewer
+        {5, "J", "1"}, // ignored at 12 entries or fewer
         {30, Ext(headless::kPgDn), "10"},
         {30, Ext(headless::kPgDn) + Ext(headless::kPgUp), "1"},
         {30, Ext(headless::kPgDn) + Ext(headless::kPgDn), "19"},
@@ -103,7 +103,7 @@ TEST_F(FileList, PagingKeys) {
         {30, Ext(headless::kUp), "1"},
         {30, Ext(headless::kDown) + Ext(headless::kDown) + Ext(headless::kUp), "2"},
         {30, "J25\r", "21"},
-        {30, "J26\r4\rx\r5\r", "1"},  // asks again until 5..25
+        {30, "J26\r4\rx\r5\r", "1"}, // asks again until 5..25
         {30, "j25\r", "21"},
     };
     for (const auto& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(FileList, LongJumpAnswersLeaveTheBoxAndThePageWhole) {
     RunUntilKeysEnd("");
     const std::string row18 = RowText(18);
     headless::Reset();
-    RunUntilKeysEnd("J" + std::string(120, 'x') + "\r");  // asked again, waits for keys
+    RunUntilKeysEnd("J" + std::string(120, 'x') + "\r"); // asked again, waits for keys
     EXPECT_EQ(headless::CharAt(17, 30), 0xC8);
     EXPECT_EQ(RowText(16, 45, 4), "    ");
     EXPECT_EQ(headless::CharAt(16, 49), 0xBA);
@@ -151,14 +151,14 @@ TEST_F(FileList, MissingFilesDatesAndNames) {
     EXPECT_EQ(RowText(5, 19, 8), "       5");
     EXPECT_EQ(RowText(5, 44, 8), "12/21/87");
     EXPECT_EQ(RowText(7, 19, 8), "       3");
-    EXPECT_EQ(RowText(7, 44, 8), "00/00/0 ");  // the search never matches a lower-case name
+    EXPECT_EQ(RowText(7, 44, 8), "00/00/0 "); // the search never matches a lower-case name
     const std::string missing = " Missing!          \"not found on disk\"";
     for (int row : {9, 11, 13, 15}) {
         EXPECT_EQ(RowText(row, 19, static_cast<int>(missing.size())), missing) << row;
         EXPECT_EQ(headless::AttrAt(row, 20), 12) << row;
         EXPECT_EQ(RowText(row + 1), std::string(80, ' ')) << row;
     }
-    EXPECT_EQ(RowText(13, 5, 12), "MOVED       ");  // no dot: nothing in 14-16
+    EXPECT_EQ(RowText(13, 5, 12), "MOVED       "); // no dot: nothing in 14-16
     EXPECT_EQ(ListDate(scr::PackFileTime({2005, 3, 4, 0, 0, 0})), "03/04/10");
 }
 
@@ -180,7 +180,7 @@ TEST_F(FileList, EmptyDirectoryAddThenLeaveCompacts) {
     auto entries = ReadDir("c/FILES/ONE");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FileName, "NEW.TXT");
-    EXPECT_TRUE(Exists("c/FILES/ONE/DIR.BAK"));  // add sets the flag
+    EXPECT_TRUE(Exists("c/FILES/ONE/DIR.BAK")); // add sets the flag
 }
 
 TEST_F(FileList, LeavingCompactsOnlyAfterAChange) {
@@ -227,7 +227,8 @@ TEST_F(FileList, HelpPagesAndBack) {
     headless::Keys(Ext(headless::kF1));
     headless::OnKeysExhausted([] { throw std::runtime_error("page one"); });
     EXPECT_THROW(FileListScreen(), std::runtime_error);
-    EXPECT_EQ(RowText(1, 1, 73), "The F1 key you used to read this of course. Each assigned function key is");
+    EXPECT_EQ(RowText(1, 1, 73),
+              "The F1 key you used to read this of course. Each assigned function key is");
     EXPECT_EQ(RowText(24, 1, 28), "press any key to continue...");
     EXPECT_EQ(headless::AttrAt(1, 1), 11);
     headless::Keys(Ext(headless::kF1) + " ");
@@ -238,7 +239,7 @@ TEST_F(FileList, HelpPagesAndBack) {
     EXPECT_EQ(headless::Dump(), before);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -258,9 +259,8 @@ protected:
     }
     // Whole entries, some sound and some damaged, and now and then a partial one at the end.
     std::string DamagedDirectory() {
-        const char* names[] = {"A.TXT",    "B.TXT", "..\\SECRET", "DIR.QLMX", "dir.bak.old",
-                               "DIR.TMP",  "C:\\X", "",           "MOVED",    "b.txt",
-                               "C.ARC"};
+        const char* names[] = {"A.TXT", "B.TXT", "..\\SECRET", "DIR.QLMX", "dir.bak.old", "DIR.TMP",
+                               "C:\\X", "",      "MOVED",      "b.txt",    "C.ARC"};
         std::string bytes;
         int count = static_cast<int>(Next() % 18);
         for (int i = 0; i < count; ++i) {
@@ -268,9 +268,14 @@ protected:
             EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
             std::string r(reinterpret_cast<char*>(raw), sizeof raw);
             switch (Next() % 6) {
-                case 0: r[0] = r[13] = r[87] = '\xFF'; break;  // lengths past the capacities
-                case 1: r = RandomBytes(kFileRecordSize); break;
-                default: break;
+            case 0:
+                r[0] = r[13] = r[87] = '\xFF';
+                break; // lengths past the capacities
+            case 1:
+                r = RandomBytes(kFileRecordSize);
+                break;
+            default:
+                break;
             }
             bytes += r;
         }
@@ -282,10 +287,10 @@ protected:
 TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
     using H = headless::Scan;
     std::vector<std::string> keys = {
-        Ext(H::kF2), Ext(H::kF3), Ext(H::kF4),   Ext(H::kF5),   Ext(H::kF6), Ext(H::kF7),
+        Ext(H::kF2), Ext(H::kF3), Ext(H::kF4),   Ext(H::kF5),   Ext(H::kF6),  Ext(H::kF7),
         Ext(H::kF8), Ext(H::kUp), Ext(H::kDown), Ext(H::kPgDn), Ext(H::kEnd), "C",
-        "J",         "1",         "2",           "3",           "1,2,3",     "13",
-        "0",         "-1",        "300",         "x",           "Y",         "n",
+        "J",         "1",         "2",           "3",           "1,2,3",      "13",
+        "0",         "-1",        "300",         "x",           "Y",          "n",
         "\r",        "\r",        "\x1b",        kF10};
     // Whole operations on the first entries, so that each one is reached often.
     for (const char* n : {"1", "2", "3", "4", "5", "6"}) {
@@ -302,7 +307,8 @@ TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
         headless::Reset();
         WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "C:\\FILES\\TWO"}, {"Three", "D:\\THREE"}});
         WriteFile("c/FILES/SECRET", "outside");
-        for (const char* f : {"A.TXT", "B.TXT", "C.ARC"}) WriteFile(std::string("c/FILES/ONE/") + f, f);
+        for (const char* f : {"A.TXT", "B.TXT", "C.ARC"})
+            WriteFile(std::string("c/FILES/ONE/") + f, f);
         WriteFile("c/FILES/ONE/DIR.BAK", "");
         WriteFile("c/FILES/TWO/DIR.QLM", "");
         WriteFile("d/THREE/DIR.QLM", "");
@@ -332,4 +338,4 @@ TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
     }
 }
 
-}  // namespace
+} // namespace

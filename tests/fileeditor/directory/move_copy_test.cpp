@@ -48,7 +48,7 @@ TEST_F(MoveCopy, MoveOneEntryWithinTheDrive) {
     Move("2\r2\rY");
     EXPECT_FALSE(Exists("c/FILES/ONE/B.ZIP"));
     EXPECT_EQ(ReadFile("c/FILES/TWO/B.ZIP"), "content of B.ZIP");
-    EXPECT_EQ(DirBytes("c/FILES/TWO"), Record(2));  // appended unchanged
+    EXPECT_EQ(DirBytes("c/FILES/TWO"), Record(2)); // appended unchanged
     auto source = ReadDir("c/FILES/ONE");
     EXPECT_EQ(Names(source), (Strings{"A.TXT", "MOVED", "C.ARC", "D.DOC", "E.EXE"}));
     EXPECT_EQ(source[1].Description, "");
@@ -73,7 +73,7 @@ TEST_F(MoveCopy, MoveListsSkipOutOfRangeAndStopAtEmptyToken) {
     struct Case {
         const char* line;
         Strings names;
-        size_t appended;  // records the destination gets
+        size_t appended; // records the destination gets
     } cases[] = {
         {"1,99,3", {"MOVED", "B.ZIP", "MOVED", "D.DOC", "E.EXE"}, 2},
         {"1,,3", {"MOVED", "B.ZIP", "C.ARC", "D.DOC", "E.EXE"}, 1},
@@ -117,7 +117,8 @@ TEST_F(MoveCopy, DecliningOneOverwriteSkipsOnlyThatEntry) {
     Move("1,2\r2\rYN");
     EXPECT_EQ(ReadFile("c/FILES/TWO/A.TXT"), "older A");
     EXPECT_EQ(DirBytes("c/FILES/TWO"), Record(2));
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"A.TXT", "MOVED", "C.ARC", "D.DOC", "E.EXE"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"A.TXT", "MOVED", "C.ARC", "D.DOC", "E.EXE"}));
 }
 
 TEST_F(MoveCopy, AcceptedOverwriteReplacesTheFile) {
@@ -148,7 +149,8 @@ TEST_F(MoveCopy, OtherDriveMoveSkipsMissingAndReadOnlySources) {
     std::filesystem::remove(Native("c/FILES/ONE/A.TXT"));
     std::filesystem::permissions(Native("c/FILES/ONE/B.ZIP"), std::filesystem::perms::owner_read);
     Move("1,2,3\r3\rY");
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"A.TXT", "B.ZIP", "MOVED", "D.DOC", "E.EXE"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"A.TXT", "B.ZIP", "MOVED", "D.DOC", "E.EXE"}));
     EXPECT_EQ(DirBytes("d/THREE"), Record(3));
     EXPECT_TRUE(Exists("c/FILES/ONE/B.ZIP"));
 }
@@ -187,9 +189,9 @@ TEST_F(MoveCopy, UnsafeNamesNeverLeaveTheAreaNorReplaceDirectoryFiles) {
     WriteFile("c/FILES/ONE/DIR.BAK", "backup of one");
     CloseDirectory();
     // DIR.QLMX and DIR.BAK.OLD reach DIR.QLM and DIR.BAK when DOS cuts them to 8.3.
-    WriteDir("c/FILES/ONE", {Entry("..\\SECRET"), Entry("DIR.QLM"), Entry("dir.bak"),
-                             Entry("C:\\X"), Entry("DIR.QLMX"), Entry("DIR.BAK.OLD"),
-                             Entry("A.TXT")});
+    WriteDir("c/FILES/ONE",
+             {Entry("..\\SECRET"), Entry("DIR.QLM"), Entry("dir.bak"), Entry("C:\\X"),
+              Entry("DIR.QLMX"), Entry("DIR.BAK.OLD"), Entry("A.TXT")});
     const std::string bytes = DirBytes("c/FILES/ONE");
     WriteFile("d/THREE/DIR.QLM", "");
     OpenArea(1);
@@ -198,10 +200,9 @@ TEST_F(MoveCopy, UnsafeNamesNeverLeaveTheAreaNorReplaceDirectoryFiles) {
     EXPECT_FALSE(Exists("d/SECRET"));
     EXPECT_EQ(ReadFile("c/FILES/ONE/DIR.BAK"), "backup of one");
     EXPECT_FALSE(Exists("d/THREE/DIR.BAK"));
-    EXPECT_EQ(DirBytes("d/THREE"), bytes.substr(6 * 133));  // only A.TXT went
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
-              (Strings{"..\\SECRET", "DIR.QLM", "dir.bak", "C:\\X", "DIR.QLMX", "DIR.BAK.OLD",
-                       "MOVED"}));
+    EXPECT_EQ(DirBytes("d/THREE"), bytes.substr(6 * 133)); // only A.TXT went
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"..\\SECRET", "DIR.QLM", "dir.bak", "C:\\X",
+                                                      "DIR.QLMX", "DIR.BAK.OLD", "MOVED"}));
     Copy("1\r2\rY\r");
     Copy("2\r2\rY\r");
     EXPECT_EQ(DirBytes("c/FILES/TWO"), "");
@@ -220,7 +221,11 @@ TEST_F(MoveCopy, CopyAppendsAndLeavesTheSource) {
 TEST_F(MoveCopy, CopyStartsOverOnBadInput) {
     // out of range, unknown area, declined confirmation, declined overwrite, then a copy.
     WriteFile("c/FILES/TWO/C.ARC", "older C");
-    Copy("7\r" "1\r9\r" "1\r2\rN" "3\r2\rYN" "4\r2\rY");
+    Copy("7\r"
+         "1\r9\r"
+         "1\r2\rN"
+         "3\r2\rYN"
+         "4\r2\rY");
     EXPECT_EQ(ReadFile("c/FILES/TWO/C.ARC"), "older C");
     EXPECT_EQ(DirBytes("c/FILES/TWO"), Record(4));
 }
@@ -272,4 +277,4 @@ TEST_F(CopyFileTest, Transfers) {
     EXPECT_EQ(ReadFile("c/ONE/DIR.QLM"), "");
 }
 
-}  // namespace
+} // namespace

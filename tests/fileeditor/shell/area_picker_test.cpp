@@ -11,7 +11,7 @@ using namespace areatest;
 
 class Picker : public ScratchHost {
 protected:
-    void Load(const std::vector<fe::areas::AreaRecord> &areas) {
+    void Load(const std::vector<fe::areas::AreaRecord>& areas) {
         WriteList(areas);
         fe::areas::ReloadAreaTable();
         fe::shell::DrawAreaList();
@@ -27,9 +27,9 @@ protected:
     // Runs the picker until the script runs out, leaving the bar on the screen.
     void PickUntilKeysRunOut() { EXPECT_THROW(fe::shell::PickArea(), KeysUsedUp); }
     int Count(unsigned hz) {
-        const auto &t = headless::Tones();
+        const auto& t = headless::Tones();
         return static_cast<int>(
-            std::count_if(t.begin(), t.end(), [&](const auto &e) { return e.hz == hz; }));
+            std::count_if(t.begin(), t.end(), [&](const auto& e) { return e.hz == hz; }));
     }
     void ExpectBarOn(int row, int firstCol, uint8_t attr) {
         for (int c = firstCol; c < firstCol + 33; ++c)
@@ -52,7 +52,7 @@ TEST_F(Picker, MovementTable) {
         {4, 2, H::kDown, 4},  {4, 4, H::kRight, 1}, {1, 1, H::kRight, 1}, {1, 1, H::kDown, 1},
         {1, 1, H::kLeft, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.areas) + " areas, from " + std::to_string(c.from) + " key " +
                      std::to_string(c.key));
         headless::Reset();
@@ -98,7 +98,7 @@ TEST_F(Picker, BarColoursAndClicks) {
         bool mono;
         uint8_t on, off;
     };
-    for (const Case &c : {Case{false, 79, 13}, Case{true, 120, 15}}) {
+    for (const Case& c : {Case{false, 79, 13}, Case{true, 120, 15}}) {
         SCOPED_TRACE(c.mono ? "monochrome" : "colour");
         headless::SetMonochrome(c.mono);
         headless::Reset();
@@ -123,7 +123,7 @@ TEST_F(Picker, ListGeometry) {
     };
     const Case cases[] = {{1, 3},   {5, 5},   {17, 11}, {18, 11},
                           {19, 12}, {20, 12}, {23, 14}, {24, 14}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.areas) + " areas");
         headless::Reset();
         fe::shell::ResetPicker();
@@ -189,7 +189,7 @@ TEST_F(Picker, LongListsScrollSoEveryAreaCanBeReached) {
     EXPECT_NE(headless::CharAt(15, 4), 0x1F);
     EXPECT_EQ(fe::shell::LastListRow(), 14);
     // The image for the move dialog shows what the screen shows.
-    const auto &image = fe::shell::AreaListImage();
+    const auto& image = fe::shell::AreaListImage();
     EXPECT_EQ(image[((14 - 1) * 80 + 41) * 2], '5');
 
     headless::Reset();
@@ -237,7 +237,7 @@ TEST(PickerDrives, DriveNumberOfALetter) {
     };
     const Case cases[] = {{'A', 1},  {'a', 1}, {'C', 3}, {'c', 3},  {'O', 15},
                           {'o', 15}, {'P', 0}, {'z', 0}, {'\\', 0}, {'1', 0}};
-    for (const Case &c : cases) EXPECT_EQ(fe::shell::DriveNumber(c.letter), c.drive) << c.letter;
+    for (const Case& c : cases) EXPECT_EQ(fe::shell::DriveNumber(c.letter), c.drive) << c.letter;
 }
 
 class PickerArgument : public Picker {
@@ -250,7 +250,7 @@ protected:
 
 TEST_F(PickerArgument, MatchingRules) {
     struct Case {
-        const char *argument;
+        const char* argument;
         int area;
     };
     const Case cases[] = {
@@ -267,7 +267,7 @@ TEST_F(PickerArgument, MatchingRules) {
         {"", 0},
         {"\\", 0},
     };
-    for (const Case &c : cases) EXPECT_EQ(fe::shell::MatchArea(c.argument), c.area) << c.argument;
+    for (const Case& c : cases) EXPECT_EQ(fe::shell::MatchArea(c.argument), c.area) << c.argument;
 }
 
 TEST_F(PickerArgument, AMatchChoosesTheAreaAtOnce) {
@@ -285,9 +285,9 @@ TEST_F(PickerArgument, NoMatchBeepsOnceAndWaits) {
     fe::shell::SetCommandLineArgument("c:\\files\\uploads");
     Pick();
     EXPECT_EQ(fe::areas::CurrentArea(), 1);
-    const auto &tones = headless::Tones();
+    const auto& tones = headless::Tones();
     auto beep =
-        std::find_if(tones.begin(), tones.end(), [](const auto &e) { return e.hz == 2500; });
+        std::find_if(tones.begin(), tones.end(), [](const auto& e) { return e.hz == 2500; });
     ASSERT_NE(beep, tones.end());
     ASSERT_NE(beep + 1, tones.end());
     EXPECT_EQ(beep[1].hz, 0u);

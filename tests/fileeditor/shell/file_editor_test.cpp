@@ -14,23 +14,23 @@ class FileEditor : public ScratchHost {
 protected:
     // Runs the program to its end; returns how it ended.
     ProgramEnded Run(std::vector<std::string> args = {}) {
-        std::vector<char *> argv;
+        std::vector<char*> argv;
         std::string name = "qlmfe";
         argv.push_back(name.data());
-        for (auto &a : args) argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         try {
             fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data());
-        } catch (const ProgramEnded &e) {
+        } catch (const ProgramEnded& e) {
             return e;
         }
         ADD_FAILURE() << "the program returned";
         return {-1, ""};
     }
     void RunUntilKeysRunOut(std::vector<std::string> args = {}) {
-        std::vector<char *> argv;
+        std::vector<char*> argv;
         std::string name = "qlmfe";
         argv.push_back(name.data());
-        for (auto &a : args) argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         EXPECT_THROW(fe::shell::RunFileEditor(static_cast<int>(argv.size()), argv.data()),
                      KeysUsedUp);
     }
@@ -46,7 +46,7 @@ TEST_F(FileEditor, OpeningScreen) {
     EXPECT_EQ(headless::RowText(3, 2, 12), "\xBA 1 - Area 1");
     EXPECT_EQ(headless::AttrAt(3, 8), 79); // the bar on area 1
     EXPECT_NE(headless::RowText(6).find("File Area 1"), std::string::npos);
-    for (const auto &t : headless::Tones()) EXPECT_NE(t.hz, 2500u); // no argument, no beep
+    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u); // no argument, no beep
 }
 
 TEST_F(FileEditor, SpaceAfterTheWindowGivesBackTheSamePickerScreen) {
@@ -91,7 +91,7 @@ TEST_F(FileEditor, ExitWithADirectoryOpenSaysNothing) {
     ASSERT_EQ(fe::dir::OpenDirectory("C:\\A1"), 0);
     try {
         fe::shell::ExitFileEditor();
-    } catch (const ProgramEnded &e) {
+    } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.text, "");
     }
@@ -115,7 +115,7 @@ TEST_F(FileEditor, MissingDirectoryFileWindow) {
 TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
     // The key that closes the window is the picker's first key.
     struct Case {
-        const char *name;
+        const char* name;
         std::vector<uint8_t> keys; // after the Enter that opened the window; 0 x = extended x
     };
     const Case cases[] = {
@@ -124,7 +124,7 @@ TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
         {"Enter tries again", {'\r', ' ', 0, headless::kF10}},
         {"F2 opens the menu", {0, headless::kF2, '\r', 0, headless::kF10}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Reset();
         fe::shell::ResetPicker();
@@ -172,7 +172,7 @@ TEST_F(FileEditor, ArgumentOpensTheAreaAtOnce) {
     WriteList({Area("Uploads", "C:\\FILES\\UPLOADS"), Area("CD", "D:\\UPLOADS")});
     RunUntilKeysRunOut({"\\UPLOADS"}); // area 2: its drive does not exist
     EXPECT_NE(headless::RowText(14).find("D:\\UPLOADS\\DIR.QLM"), std::string::npos);
-    for (const auto &t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
+    for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
 }
 
 TEST_F(FileEditor, AreaMenuRoundTrip) {
@@ -246,26 +246,26 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
         f2 + up + "\r2\r" + f10,
     };
     std::vector<std::string> keys = {std::string("\0", 1) + char(H::kUp),
-                                           std::string("\0", 1) + char(H::kDown),
-                                           std::string("\0", 1) + char(H::kLeft),
-                                           std::string("\0", 1) + char(H::kRight),
-                                           std::string("\0", 1) + char(H::kF1),
-                                           std::string("\0", 1) + char(H::kF2),
-                                           std::string("\0", 1) + char(H::kF3),
-                                           std::string("\0", 1) + char(H::kF4),
-                                           std::string("\0", 1) + char(H::kF10),
-                                           "\r",
-                                           " ",
-                                           "\x1b",
-                                           "1",
-                                           "2",
-                                           "9",
-                                           "-1",
-                                           "300",
-                                           "x",
-                                           "C:\\R",
-                                           "\\",
-                                           "$FF"};
+                                     std::string("\0", 1) + char(H::kDown),
+                                     std::string("\0", 1) + char(H::kLeft),
+                                     std::string("\0", 1) + char(H::kRight),
+                                     std::string("\0", 1) + char(H::kF1),
+                                     std::string("\0", 1) + char(H::kF2),
+                                     std::string("\0", 1) + char(H::kF3),
+                                     std::string("\0", 1) + char(H::kF4),
+                                     std::string("\0", 1) + char(H::kF10),
+                                     "\r",
+                                     " ",
+                                     "\x1b",
+                                     "1",
+                                     "2",
+                                     "9",
+                                     "-1",
+                                     "300",
+                                     "x",
+                                     "C:\\R",
+                                     "\\",
+                                     "$FF"};
     keys.insert(keys.end(), dialogs.begin(), dialogs.end());
     uint32_t seed = 12345;
     auto next = [&] {
@@ -277,7 +277,7 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
         headless::Reset();
         fe::shell::ResetPicker();
         std::vector<uint8_t> bytes(next() % (76 * 8 + 40));
-        for (auto &b : bytes) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 40);
+        for (auto& b : bytes) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 40);
         WriteBytes(ListFile(), bytes);
         std::string script;
         int n = 5 + next() % 40;
@@ -287,18 +287,19 @@ TEST_F(FileEditor, RandomListsAndKeysNeverBreakIt) {
         for (int k = 0; k < 4; ++k) Key(headless::kF10);
         try {
             fe::shell::RunFileEditor(1, nullptr);
-        } catch (const ProgramEnded &e) {
+        } catch (const ProgramEnded& e) {
             EXPECT_EQ(e.code, 0) << e.text;
-        } catch (const KeysUsedUp &) {
+        } catch (const KeysUsedUp&) {
         }
         fe::areas::CloseAreaList();
         if (std::filesystem::exists(ListFile())) {
             auto after = ReadBytes(ListFile());
             // Whole records, or a trailing partial record kept as it was (a rewrite in place).
             const size_t tail = bytes.size() % 76;
-            EXPECT_TRUE(after == bytes || after.size() % 76 == 0 ||
-                        (after.size() % 76 == tail && after.size() >= bytes.size() &&
-                         std::equal(bytes.end() - long(tail), bytes.end(), after.end() - long(tail))))
+            EXPECT_TRUE(
+                after == bytes || after.size() % 76 == 0 ||
+                (after.size() % 76 == tail && after.size() >= bytes.size() &&
+                 std::equal(bytes.end() - long(tail), bytes.end(), after.end() - long(tail))))
                 << after.size() << " bytes after " << bytes.size();
         }
     }

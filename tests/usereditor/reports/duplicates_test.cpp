@@ -88,8 +88,8 @@ TEST(DuplicateText, Cases) {
 TEST(DuplicateText, BytesBehindTheTextsDoNotMatter) {
     std::vector<uint8_t> file = UserFile({{.name = "A", .phone = "12", .password = "pw"},
                                           {.name = "B", .phone = "12", .password = "pw"}});
-    file[337 + 107 + 3] = 'Z';  // behind B's phone text
-    file[337 + 94 + 3] = 'Z';   // behind B's password text
+    file[337 + 107 + 3] = 'Z'; // behind B's phone text
+    file[337 + 94 + 3] = 'Z';  // behind B's password text
     EXPECT_EQ(DuplicateText(file, "12/22/26"),
               Report({"[1] A = 12 || [2] B = 12", "[1] A = ******** || [2] B = ********"}));
 }
@@ -125,7 +125,8 @@ TEST(DuplicateText, MatchesThePairwiseReport) {
 TEST(DuplicateText, LargeReportComesInBoundedPieces) {
     std::vector<User> users;
     for (int k = 0; k < 400; ++k) {
-        users.push_back({.name = "Caller " + std::to_string(k), .phone = "",
+        users.push_back({.name = "Caller " + std::to_string(k),
+                         .phone = "",
                          .password = k % 2 ? "Zq" : "Zq" + std::to_string(k)});
     }
     const std::vector<uint8_t> file = UserFile(users);
@@ -145,7 +146,8 @@ class DuplicateFile : public reports_test::ScratchDir {};
 TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
     std::vector<User> users;
     for (int k = 0; k < 12; ++k) {
-        users.push_back({.name = "U" + std::to_string(k), .phone = std::to_string(k % 3),
+        users.push_back({.name = "U" + std::to_string(k),
+                         .phone = std::to_string(k % 3),
                          .password = "Zq" + std::to_string(k % 5)});
     }
     const std::vector<uint8_t> file = UserFile(users);
@@ -158,4 +160,4 @@ TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
     EXPECT_EQ(headless::RowText(1, 1, 3), "12 ") << headless::Dump();
 }
 
-}  // namespace
+} // namespace

@@ -21,24 +21,39 @@ void Down(int times) {
 
 TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
     const std::vector<uint8_t> users = reports_test::UserFile({
-        {.name = "Ann", .phone = "(555)111-2222", .password = "Zq1", .id = 11, .uploads = 3,
-         .downloads = 40, .messages = 7},
-        {.name = "bob", .phone = "(555)111-2222", .password = "Zq2", .id = 12, .uploads = 9,
-         .downloads = 2, .messages = 7},
-        {.name = "SysOp", .phone = "(555)000-0000", .password = "Zq2", .id = 1, .uploads = 99,
-         .downloads = 99, .messages = 99},
+        {.name = "Ann",
+         .phone = "(555)111-2222",
+         .password = "Zq1",
+         .id = 11,
+         .uploads = 3,
+         .downloads = 40,
+         .messages = 7},
+        {.name = "bob",
+         .phone = "(555)111-2222",
+         .password = "Zq2",
+         .id = 12,
+         .uploads = 9,
+         .downloads = 2,
+         .messages = 7},
+        {.name = "SysOp",
+         .phone = "(555)000-0000",
+         .password = "Zq2",
+         .id = 1,
+         .uploads = 99,
+         .downloads = 99,
+         .messages = 99},
     });
     WriteBytes("USERLIST.QLM", users);
     Down(4);
-    headless::Keys("\r");  // 5: posters
+    headless::Keys("\r"); // 5: posters
     Down(1);
-    headless::Keys("\r");  // 6: uploaders
+    headless::Keys("\r"); // 6: uploaders
     Down(1);
-    headless::Keys("\r");  // 7: downloaders
+    headless::Keys("\r"); // 7: downloaders
     Down(2);
-    headless::Keys("\r");  // 9: duplicates
+    headless::Keys("\r"); // 9: duplicates
     Down(1);
-    headless::Keys("\r");  // 10: sorted list and exit
+    headless::Keys("\r"); // 10: sorted list and exit
     int code = -1;
     try {
         ue::shell::RunUserEditor();
@@ -55,10 +70,9 @@ TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
     EXPECT_EQ(ReadText("DNLOADS.TXT"),
               ue::reports::TopTenText(ue::reports::Downloaders, users, date));
     EXPECT_NE(ReadText("UPLOADS.TXT").find("[ 1]  bob"), std::string::npos);
-    EXPECT_EQ(ReadText("DUPES.TXT"),
-              "\r\n\r\n" + ue::reports::DuplicateHeading(date) + "\r\n\r\n" +
-                  "[1] Ann = (555)111-2222 || [2] bob = (555)111-2222\r\n"
-                  "[2] bob = ******** || [3] SysOp = ********\r\n\r\n");
+    EXPECT_EQ(ReadText("DUPES.TXT"), "\r\n\r\n" + ue::reports::DuplicateHeading(date) + "\r\n\r\n" +
+                                         "[1] Ann = (555)111-2222 || [2] bob = (555)111-2222\r\n"
+                                         "[2] bob = ******** || [3] SysOp = ********\r\n\r\n");
     const std::string list = ReadText("SList.qlm");
     ASSERT_EQ(list.size(), 3u * 33);
     const auto* bytes = reinterpret_cast<const uint8_t*>(list.data());
@@ -68,4 +82,4 @@ TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
     EXPECT_EQ(rec::GetInt16(bytes + 66 + 31), 1);
 }
 
-}  // namespace
+} // namespace

@@ -30,10 +30,9 @@ inline std::string PairwiseDuplicateText(std::span<const uint8_t> users, std::st
         for (size_t j = i + 1; j < n; ++j) {
             const uint8_t* b = users.data() + j * 337;
             if (SameText(a + 107, b + 107, 13)) {
-                text += ue::reports::PhoneLine(i + 1, rec::GetLenString(a, 30),
-                                               rec::GetLenString(a + 107, 13), j + 1,
-                                               rec::GetLenString(b, 30),
-                                               rec::GetLenString(b + 107, 13));
+                text += ue::reports::PhoneLine(
+                    i + 1, rec::GetLenString(a, 30), rec::GetLenString(a + 107, 13), j + 1,
+                    rec::GetLenString(b, 30), rec::GetLenString(b + 107, 13));
                 text += "\r\n";
             }
             if (SameText(a + 94, b + 94, 12)) {
@@ -46,4 +45,4 @@ inline std::string PairwiseDuplicateText(std::span<const uint8_t> users, std::st
     return text + "\r\n";
 }
 
-}  // namespace reports_test
+} // namespace reports_test

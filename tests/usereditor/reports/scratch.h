@@ -36,9 +36,7 @@ protected:
         dos::ReloadDrives();
         headless::Reset();
         scr::ScreenInit();
-        platform::OnExit([](int code, const std::string& text) {
-            throw ProgramEnded{code, text};
-        });
+        platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
     }
     void TearDown() override {
         ue::shell::CloseUserFile();
@@ -68,4 +66,4 @@ protected:
     std::filesystem::path dir_;
 };
 
-}  // namespace reports_test
+} // namespace reports_test

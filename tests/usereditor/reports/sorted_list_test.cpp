@@ -83,9 +83,9 @@ TEST(ListItems, NameOrder) {
         bool less;
     };
     const Case cases[] = {
-        {"ABC", "ABD", true}, {"ABD", "ABC", false}, {"AB", "ABC", true}, {"ABC", "AB", false},
-        {"ABC", "ABC", false}, {"", "A", true},     {"A", "", false},    {"Z", "\x80", true},
-        {"B C", "BA", true},
+        {"ABC", "ABD", true}, {"ABD", "ABC", false}, {"AB", "ABC", true},
+        {"ABC", "AB", false}, {"ABC", "ABC", false}, {"", "A", true},
+        {"A", "", false},     {"Z", "\x80", true},   {"B C", "BA", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ue::reports::ListItemLess(item(c.a).data(), item(c.b).data()), c.less)
@@ -135,7 +135,7 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
         users.push_back({.name = name, .id = static_cast<int16_t>(k)});
     }
     OpenUsers(UserFile(users));
-    scr::SetPagedSortBudget(12000);  // a few pages of 33-byte items: the work file is needed
+    scr::SetPagedSortBudget(12000); // a few pages of 33-byte items: the work file is needed
     EXPECT_EQ(FinishUp(), 0);
     EXPECT_FALSE(Exists("SOWRK.$$$"));
     const std::vector<ListEntry> list = ReadList();
@@ -143,8 +143,8 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
     std::vector<std::pair<std::string, int16_t>> expected, got;
     for (const User& u : users) expected.push_back({scr::UpperCase(u.name), u.id});
     for (const ListEntry& e : list) got.push_back({e.name, e.id});
-    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
-                               [](auto& a, auto& b) { return a.first < b.first; }));
+    EXPECT_TRUE(
+        std::is_sorted(got.begin(), got.end(), [](auto& a, auto& b) { return a.first < b.first; }));
     std::sort(expected.begin(), expected.end());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
@@ -152,7 +152,7 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
 
 TEST_F(SortedList, SortFailureStillEndsWithCodeZero) {
     OpenUsers(UserFile({{.name = "A"}, {.name = "B"}}));
-    scr::SetPagedSortBudget(100);  // not even one page: result 3, the output is never called
+    scr::SetPagedSortBudget(100); // not even one page: result 3, the output is never called
     EXPECT_EQ(FinishUp(), 0);
     EXPECT_EQ(ended_, "");
     EXPECT_FALSE(Exists("SList.qlm"));
@@ -219,4 +219,4 @@ TEST_F(SortedList, WriteErrorEndsWithTheRuntimeError) {
     EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
 
-}  // namespace
+} // namespace

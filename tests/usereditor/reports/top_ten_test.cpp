@@ -96,10 +96,10 @@ TEST(TopTenText, RanksEveryUserOfALargeFile) {
     // The leaders lie beyond the 1000th record, and ties run across the whole file.
     std::vector<User> users(1500, User{.name = "Filler", .messages = 1});
     for (int k = 0; k < 10; ++k) {
-        users[1200 + k] = User{.name = "Late " + std::to_string(k),
-                               .messages = static_cast<int16_t>(100 + k)};
+        users[1200 + k] =
+            User{.name = "Late " + std::to_string(k), .messages = static_cast<int16_t>(100 + k)};
     }
-    users[3].messages = 2;  // stays eleventh
+    users[3].messages = 2; // stays eleventh
     std::vector<std::pair<std::string, int>> expected;
     for (int k = 9; k >= 0; --k) expected.push_back({"Late " + std::to_string(k), 100 + k});
     EXPECT_EQ(TopTenText(ue::reports::Posters, UserFile(users), "D"),
@@ -117,8 +117,8 @@ TEST(IsExcludedName, ComparesUpperCased) {
         const char* name;
         bool excluded;
     };
-    const Case cases[] = {{"SYSOP", true},  {"sysop", true},      {"SysOp", true},
-                          {"GUEST", true},  {"Quillmere", true},  {"sysop ", false},
+    const Case cases[] = {{"SYSOP", true},   {"sysop", true},     {"SysOp", true},
+                          {"GUEST", true},   {"Quillmere", true}, {"sysop ", false},
                           {"Sysop2", false}, {"", false},         {"John Sysop", false}};
     for (const Case& c : cases)
         EXPECT_EQ(ue::reports::IsExcludedName(c.name), c.excluded) << c.name;
@@ -132,9 +132,9 @@ TEST_F(TopTenFiles, MenuItemsWriteAndReplaceTheirFiles) {
         {.name = "Bob", .uploads = 6, .downloads = 1, .messages = 8},
     });
     std::vector<uint8_t> file = users;
-    file.resize(file.size() + 200, 'x');  // a trailing partial record is no user
+    file.resize(file.size() + 200, 'x'); // a trailing partial record is no user
     OpenUsers(file);
-    WriteBytes("POSTERS.TXT", std::vector<uint8_t>(5000, 'o'));  // an old, longer bulletin
+    WriteBytes("POSTERS.TXT", std::vector<uint8_t>(5000, 'o')); // an old, longer bulletin
     ue::reports::TopPosters();
     ue::reports::TopUploaders();
     ue::reports::TopDownloaders();
@@ -145,4 +145,4 @@ TEST_F(TopTenFiles, MenuItemsWriteAndReplaceTheirFiles) {
     EXPECT_EQ(headless::RowText(1), std::string(80, ' ')) << "nothing is shown";
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ struct User {
 
 inline void AppendUser(std::vector<uint8_t>& file, const User& u) {
     const size_t at = file.size();
-    file.resize(at + 337, 0xEE);  // stray bytes behind the texts must not matter
+    file.resize(at + 337, 0xEE); // stray bytes behind the texts must not matter
     uint8_t* r = file.data() + at;
     rec::PutLenString(r + 0, 30, u.name);
     rec::PutLenString(r + 94, 12, u.password);
@@ -40,4 +40,4 @@ inline std::vector<uint8_t> UserFile(const std::vector<User>& users) {
     return file;
 }
 
-}  // namespace reports_test
+} // namespace reports_test

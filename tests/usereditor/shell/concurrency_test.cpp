@@ -69,5 +69,5 @@ TEST_F(UserFileTest, SavesBesideTheHostLoseNothingAndTearNothing) {
     ExpectFileIsUsers();
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

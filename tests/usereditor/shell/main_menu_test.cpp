@@ -9,7 +9,7 @@ namespace {
 using namespace ue::shell;
 
 class MainMenuTest : public UserFileTest {
-  protected:
+protected:
     // The row (3-12) of the menu bar, 0 when none.
     static int BarRow() {
         for (int row = 3; row <= 12; ++row)
@@ -30,10 +30,10 @@ TEST_F(MainMenuTest, StartUpDrawsTitleMenuAndStatus) {
     EXPECT_EQ(headless::AttrAt(4, 23), 0x0E);
     EXPECT_EQ(headless::RowText(16, 27, 27), "Quillmere User Editor  V1.0");
     EXPECT_EQ(headless::AttrAt(16, 27), 0x0B);
-    EXPECT_EQ(headless::AttrAt(12, 5), 0x0D);             // monitor
-    EXPECT_EQ(headless::AttrAt(19, 3), 0x02);             // case
-    EXPECT_EQ(headless::AttrAt(15, 8), Colours().error);  // name box
-    EXPECT_EQ(headless::RowText(22, 23, 3), "|]=");       // the logo runs while it waits
+    EXPECT_EQ(headless::AttrAt(12, 5), 0x0D);            // monitor
+    EXPECT_EQ(headless::AttrAt(19, 3), 0x02);            // case
+    EXPECT_EQ(headless::AttrAt(15, 8), Colours().error); // name box
+    EXPECT_EQ(headless::RowText(22, 23, 3), "|]=");      // the logo runs while it waits
     std::string status = headless::RowText(24, 2, 78);
     EXPECT_NE(status.find(" Quillmere User Editor V1.0"), std::string::npos);
     EXPECT_EQ(headless::AttrAt(24, 40), 0x0D);
@@ -98,7 +98,7 @@ TEST_F(MainMenuTest, MenuReopensOnTheItemRunAndRedrawsTheStatusLine) {
     platform::ClockReading at{1987, 6, 15, 1, 15, 7, 0, 0};
     headless::FixClock(&at);
     for (int i = 0; i < 4; ++i) Ext(headless::kDown);
-    Keys("\r");  // item 5 writes POSTERS.TXT and comes back
+    Keys("\r"); // item 5 writes POSTERS.TXT and comes back
     RunUntilKeysRunOut([] { RunUserEditor(); });
     EXPECT_EQ(BarRow(), 7);
     EXPECT_EQ(headless::RowText(24, 23, 36), "3:07 P.M. Quillmere User Editor V1.0");
@@ -128,5 +128,5 @@ TEST_F(MainMenuTest, DrawBoxNeedsTwoRowsAndColumns) {
     EXPECT_EQ(headless::RowText(6, 5, 2), "\xC8\xBC");
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

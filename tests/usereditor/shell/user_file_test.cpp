@@ -84,7 +84,7 @@ TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
         SCOPED_TRACE(readOnly ? "read-only file" : "held by another open");
         WriteUsers(3);
         headless::Reset();
-        dos::File holder;  // another open holding the write lock
+        dos::File holder; // another open holding the write lock
         if (readOnly)
             std::filesystem::permissions(dir_ / "USERLIST.QLM",
                                          std::filesystem::perms::owner_read |
@@ -118,8 +118,8 @@ TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
     }
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test
 
 namespace ue_test {
 namespace {
@@ -134,10 +134,10 @@ TEST_F(UserFileTest, TrailingPartialRecordIsNeverTouched) {
     UserRecord after = before;
     after.Name = "Renamed";
     EXPECT_TRUE(ue::shell::SaveUser(2, before, after));
-    EXPECT_FALSE(ue::shell::SaveUser(3, before, after));  // no third record to write
+    EXPECT_FALSE(ue::shell::SaveUser(3, before, after)); // no third record to write
     users_[1].Name = "Renamed";
     EXPECT_EQ(FileBytes(), UsersBytes(tail));
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

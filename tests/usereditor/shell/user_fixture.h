@@ -74,7 +74,7 @@ inline std::vector<uint8_t> Bytes(const UserRecord& u) {
 }
 
 class UserFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         old_ = std::filesystem::current_path();
         std::string pattern = "/tmp/qlm-users-XXXXXX";
@@ -165,4 +165,4 @@ class UserFileTest : public ::testing::Test {
     std::vector<UserRecord> users_;
 };
 
-}  // namespace ue_test
+} // namespace ue_test

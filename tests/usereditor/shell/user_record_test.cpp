@@ -33,7 +33,7 @@ TEST(UserRecordTest, FieldsSitAtTheirOffsets) {
         {88, {2, 'O', 'R'}},
         {91, {2, '3', '4'}},
         {121, {0x34, 0x12}},
-        {127, {0}},  // a zero date: exponent byte 0
+        {127, {0}}, // a zero date: exponent byte 0
         {180, {7}},
         {190, {9}},
         {191, {0xFE, 0xFF}},
@@ -57,7 +57,7 @@ TEST(UserRecordTest, UntouchedRecordWritesBackEveryByte) {
     for (int round = 0; round < 50; ++round) {
         uint8_t raw[kUserRecordSize];
         for (uint8_t& x : raw) x = uint8_t(rng());
-        raw[0] = 0xFF;  // length bytes beyond their capacity
+        raw[0] = 0xFF; // length bytes beyond their capacity
         raw[94] = 200;
         uint8_t out[kUserRecordSize];
         EncodeUserRecord(DecodeUserRecord(raw), out);
@@ -80,7 +80,7 @@ TEST(UserRecordTest, MergeCarriesOnlyTheChangedFields) {
     edited.Level = 99;
     edited.Ballots[3] = 0;
     edited.Name = "Cy";
-    UserRecord host = base;  // what another process wrote meanwhile
+    UserRecord host = base; // what another process wrote meanwhile
     host.TimeLeft = 5;
     host.Ballots[4] = 0;
     host.City = "Elsewhere";
@@ -109,5 +109,5 @@ TEST(EditorScreenTest, EditorAttrPacedAndUnpaced) {
     EXPECT_EQ(ue::shell::EditorAttr(15, 4), 0x78);
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

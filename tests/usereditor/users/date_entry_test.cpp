@@ -29,8 +29,8 @@ TEST(DateEntryTest, AnswersAndTheirChecks) {
         {"02/30/88", DateCheck::kNoSuchDay, 0},
         {"2/29/87", DateCheck::kNoSuchDay, 0},
         {"4/31/90", DateCheck::kNoSuchDay, 0},
-        {"1/1/79", DateCheck::kOk, 207901010},  // only 80-99 are taken as 19xx
-        {"1/1/ab", DateCheck::kOk, 200001016},  // a year that is not a number counts as 0
+        {"1/1/79", DateCheck::kOk, 207901010}, // only 80-99 are taken as 19xx
+        {"1/1/ab", DateCheck::kOk, 200001016}, // a year that is not a number counts as 0
     };
     for (const Case& c : cases) {
         double date = 0;
@@ -44,5 +44,5 @@ TEST(DateEntryTest, AnswersAndTheirChecks) {
     EXPECT_STREQ(DateCheckText(DateCheck::kMonth), "Month out of range i.e. <> 1-12");
 }
 
-}  // namespace
-}  // namespace ue::users
+} // namespace
+} // namespace ue::users

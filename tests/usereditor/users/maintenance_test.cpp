@@ -11,7 +11,7 @@ namespace {
 using namespace ue::shell;
 
 class MaintenanceTest : public UserFileTest {
-  protected:
+protected:
     void SetUp() override {
         UserFileTest::SetUp();
         WriteUsers({"Alice Smith", "Bob", "Carol Jones", "Dan", "Erin Ross", "Fay", "Gus Grey"});
@@ -21,7 +21,7 @@ class MaintenanceTest : public UserFileTest {
 TEST_F(MaintenanceTest, DeleteByExactNameOrNumber) {
     struct Case {
         const char* answer;
-        int deleted;  // 0: not found
+        int deleted; // 0: not found
     };
     const Case cases[] = {
         {"5\r", 5},           {"-2\r", 2},  {"8\r", 0},   {"0\r", 0}, {"Carol Jones\r", 3},
@@ -41,7 +41,7 @@ TEST_F(MaintenanceTest, DeleteByExactNameOrNumber) {
 }
 
 TEST_F(MaintenanceTest, DeletingTwiceKeepsTheMark) {
-    for (uint8_t mark : {1, 2}) {  // 2 is not deleted: it becomes 1 as well
+    for (uint8_t mark : {1, 2}) { // 2 is not deleted: it becomes 1 as well
         users_[3].Deleted = mark;
         Store();
         headless::Reset();
@@ -61,10 +61,10 @@ TEST_F(MaintenanceTest, NotFoundMessage) {
 }
 
 struct GlobalCase {
-    int item;            // 1-7
-    const char* answer;  // typed at the prompt ("" for Trivia)
+    int item;           // 1-7
+    const char* answer; // typed at the prompt ("" for Trivia)
     bool errorBox;
-    std::function<void(UserRecord&)> change;  // applied to every record; empty: none
+    std::function<void(UserRecord&)> change; // applied to every record; empty: none
 };
 
 TEST_F(MaintenanceTest, GlobalChangesEveryRecordOrNone) {
@@ -121,13 +121,13 @@ TEST_F(MaintenanceTest, GlobalMenuShowsItsItemsAndIgnoresF10) {
     EXPECT_EQ(headless::CharAt(11, 64), 0xBC);
     EXPECT_EQ(headless::RowText(3, 52, 5), "Level");
     EXPECT_EQ(headless::RowText(10, 52, 11), "Exit\\Return");
-    EXPECT_EQ(headless::AttrAt(4, 51), Colours().highlight);  // still on item 2
+    EXPECT_EQ(headless::AttrAt(4, 51), Colours().highlight); // still on item 2
     EXPECT_EQ(headless::AttrAt(3, 52), Colours().menuText);
 
     headless::Reset();
     Ext(headless::kDown);
     Ext(headless::kF10);
-    Keys("\r7\r");  // Enter on item 2, Max Time
+    Keys("\r7\r"); // Enter on item 2, Max Time
     for (int i = 2; i < 8; ++i) Ext(headless::kDown);
     Keys("\r");
     ue::users::GlobalChange();
@@ -145,8 +145,8 @@ TEST_F(MaintenanceTest, GlobalPromptBox) {
     EXPECT_EQ(headless::CharAt(19, 1), 0xC9);
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test
 
 #include "usereditor/users/user_editor.h"
 
@@ -161,7 +161,7 @@ TEST_F(UserFileTest, EmptyFileFindsNobodyAndGlobalChangesNothing) {
         headless::Reset();
         Keys(answer);
         ue::users::EditFromMenu();
-        EXPECT_GE(headless::PausedMillis(), 2000u);  // the not-found message
+        EXPECT_GE(headless::PausedMillis(), 2000u); // the not-found message
         headless::Reset();
         Keys(answer);
         ue::users::DeleteUser();
@@ -172,7 +172,7 @@ TEST_F(UserFileTest, EmptyFileFindsNobodyAndGlobalChangesNothing) {
     for (int i = 1; i < 8; ++i) Ext(headless::kDown);
     Keys("\r");
     ue::users::GlobalChange();
-    ue::users::EditFromList(1);  // nothing to edit: returns at once
+    ue::users::EditFromList(1); // nothing to edit: returns at once
     EXPECT_TRUE(FileBytes().empty());
 }
 
@@ -188,5 +188,5 @@ TEST_F(UserFileTest, GlobalChangeKeepsATrailingPartialRecord) {
     EXPECT_EQ(FileBytes(), UsersBytes(tail));
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

@@ -15,7 +15,7 @@ struct EditCase {
 };
 
 class UserEditorTest : public UserFileTest {
-  protected:
+protected:
     void SetUp() override {
         UserFileTest::SetUp();
         WriteUsers({"Alice Smith", "BOB MITCHELL", "Carol Smithers", "dave", "Erin Mitford",
@@ -39,14 +39,14 @@ class UserEditorTest : public UserFileTest {
 
 TEST_F(UserEditorTest, LookupFindsByNumberFragmentOrName) {
     struct Case {
-        const char* keys;  // the answer and what follows, then "I42\r" and F10 when found
-        int edited;        // record that gets Level 42; 0 for none
+        const char* keys; // the answer and what follows, then "I42\r" and F10 when found
+        int edited;       // record that gets Level 42; 0 for none
     };
     const Case cases[] = {
         {"3\r", 3},        {"-3\r", 3},     {"12\r", 0}, {"0\r", 0}, {"carol smithers\r", 3},
-        {"DAVE\r", 4},     {"+mit\rnY", 2},  // Smith passed, MITCHELL picked
-        {"+MIT\r\r", 1},                     // Enter picks the first match
-        {"+mit\rnnnn", 0},                   // every match passed, then no user is named "mit"
+        {"DAVE\r", 4},     {"+mit\rnY", 2}, // Smith passed, MITCHELL picked
+        {"+MIT\r\r", 1},                    // Enter picks the first match
+        {"+mit\rnnnn", 0},                  // every match passed, then no user is named "mit"
         {"+zz\r", 0},      {"nobody\r", 0},
     };
     for (const Case& c : cases) {
@@ -71,7 +71,7 @@ TEST_F(UserEditorTest, NotFoundShowsTheMessageForTwoSeconds) {
     headless::OnKeysExhausted([] { throw KeysExhausted{}; });
     ue::users::EditFromMenu();
     EXPECT_GE(headless::PausedMillis(), 2000u);
-    EXPECT_EQ(headless::CharAt(11, 12), ' ');  // the screen is back
+    EXPECT_EQ(headless::CharAt(11, 12), ' '); // the screen is back
 }
 
 TEST_F(UserEditorTest, EmptyAnswerReturnsWithoutWriting) {
@@ -140,7 +140,7 @@ TEST_F(UserEditorTest, PasswordNeverShowsInTheClear) {
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
     EXPECT_EQ(headless::Dump().find("hunter2"), std::string::npos);
     EXPECT_EQ(headless::RowText(21, 10, 27), "Enter New PassWord: *******") << headless::Dump();
-    EXPECT_EQ(headless::RowText(6, 16, 4), "*** ");  // the stored "PW1"
+    EXPECT_EQ(headless::RowText(6, 16, 4), "*** "); // the stored "PW1"
 }
 
 TEST_F(UserEditorTest, LongAnswersLeaveTheFrameAndTheSeparatorWhole) {
@@ -171,7 +171,7 @@ TEST_F(UserEditorTest, ScreenShowsLabelsAndValues) {
     EXPECT_EQ(headless::RowText(14, 50, 14), "Z. Misc Real :");
     EXPECT_EQ(headless::RowText(13, 16, 4), "Unk.");
     EXPECT_EQ(headless::RowText(14, 16, 9), "3:07 P.M.");
-    EXPECT_EQ(headless::RowText(11, 64, 5), "False");  // Deleted = 2 is not deleted
+    EXPECT_EQ(headless::RowText(11, 64, 5), "False"); // Deleted = 2 is not deleted
     EXPECT_EQ(headless::RowText(8, 64, 7), " [view]");
     EXPECT_EQ(headless::RowText(12, 64, 2), "12");
     EXPECT_EQ(headless::AttrAt(2, 2), 0x0E);
@@ -217,7 +217,7 @@ TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     headless::Reset();
     Keys("U\r");
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
-    EXPECT_EQ(headless::RowText(9, 50, 14), "U. Set Ups   :");  // block restored
+    EXPECT_EQ(headless::RowText(9, 50, 14), "U. Set Ups   :"); // block restored
     EXPECT_EQ(headless::RowText(22, 10, 12), std::string(12, ' '));
 
     headless::Reset();
@@ -226,12 +226,12 @@ TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     EXPECT_EQ(headless::RowText(5, 22, 12), "[Misc Reals]");
     EXPECT_EQ(headless::RowText(6, 21, 17), " 1.Bonus Points :");
     EXPECT_EQ(headless::RowText(7, 39, 8), "   0.500");
-    EXPECT_EQ(headless::RowText(8, 39, 14), "-1.000000e+30 ");  // too long for the window as digits
+    EXPECT_EQ(headless::RowText(8, 39, 14), "-1.000000e+30 "); // too long for the window as digits
 }
 
 TEST_F(UserEditorTest, HelpKeyDoesNotActAsACommand) {
     Ext(headless::kF1);
-    Keys("W");  // closes the help only
+    Keys("W"); // closes the help only
     Ext(headless::kF10);
     ue::users::EditFromList(1);
     ExpectFileIsUsers();
@@ -258,5 +258,5 @@ TEST_F(UserEditorTest, FromTheListTheNumberIsBroughtIntoRange) {
     }
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test

@@ -9,7 +9,7 @@ namespace {
 using namespace ue::shell;
 
 class UserListTest : public UserFileTest {
-  protected:
+protected:
     void SetUp() override {
         UserFileTest::SetUp();
         ue::users::ListLayout() = 1;
@@ -28,7 +28,7 @@ class UserListTest : public UserFileTest {
 
 struct ListCase {
     int users;
-    std::vector<int> keys;  // scan codes, or 1000 + a character
+    std::vector<int> keys; // scan codes, or 1000 + a character
     const char* firstShown;
     int barRow;
 };
@@ -92,7 +92,7 @@ TEST_F(UserListTest, KeysMoveTheBarAndThePage) {
 
 TEST_F(UserListTest, JumpAsksAgainOnTheBoxAsDrawn) {
     WriteUsers(100);
-    Keys("J" + std::string(60, '7') + "\r");  // not a number: asked again
+    Keys("J" + std::string(60, '7') + "\r"); // not a number: asked again
     Run();
     EXPECT_EQ(headless::RowText(11, 29, 22), "\xBAJump to USER #:     \xBA") << headless::Dump();
     EXPECT_EQ(headless::CharAt(12, 29), 0xC8);
@@ -153,25 +153,25 @@ TEST_F(UserListTest, LayoutsShowTheirColumnsAndKeepTheBar) {
     Ext(headless::kRight);
     Run();
     EXPECT_EQ(headless::RowText(2, 43, 10), "[PassWord]");
-    EXPECT_EQ(headless::RowText(4, 42, 4), "*** ");  // "PW1", never in the clear
+    EXPECT_EQ(headless::RowText(4, 42, 4), "*** "); // "PW1", never in the clear
     EXPECT_EQ(headless::RowText(4, 55, 13), "(503)555-0111");
     EXPECT_EQ(BarRow(), 6);
 
     Ext(headless::kDown);
-    Ext(headless::kRight);  // the layout is kept from the last visit
+    Ext(headless::kRight); // the layout is kept from the last visit
     Run();
     EXPECT_EQ(headless::RowText(2, 36, 7), "[Posts]");
-    EXPECT_EQ(headless::RowText(6, 38, 1), "9");   // messages of user 3
-    EXPECT_EQ(headless::RowText(6, 47, 1), "3");   // uploads
-    EXPECT_EQ(headless::RowText(6, 55, 1), "6");   // downloads
-    EXPECT_EQ(headless::RowText(6, 64, 2), "60");  // max time
-    EXPECT_EQ(headless::RowText(6, 74, 1), "5");   // file points
+    EXPECT_EQ(headless::RowText(6, 38, 1), "9");  // messages of user 3
+    EXPECT_EQ(headless::RowText(6, 47, 1), "3");  // uploads
+    EXPECT_EQ(headless::RowText(6, 55, 1), "6");  // downloads
+    EXPECT_EQ(headless::RowText(6, 64, 2), "60"); // max time
+    EXPECT_EQ(headless::RowText(6, 74, 1), "5");  // file points
     EXPECT_EQ(BarRow(), 5);
 
-    Ext(headless::kRight);  // 3 wraps to 1
+    Ext(headless::kRight); // 3 wraps to 1
     Run();
     EXPECT_EQ(headless::RowText(2, 43, 7), "[#Logs]");
-    Ext(headless::kLeft);  // 1 wraps to 3
+    Ext(headless::kLeft); // 1 wraps to 3
     Run();
     EXPECT_EQ(headless::RowText(2, 36, 7), "[Posts]");
 }
@@ -180,7 +180,7 @@ TEST_F(UserListTest, DAndNToggleTheMarkOnDisk) {
     struct Case {
         int user;
         char key;
-        uint8_t deleted, setUp2;  // before
+        uint8_t deleted, setUp2; // before
         uint8_t deletedAfter, setUp2After;
         uint8_t rowColour;
     };
@@ -198,7 +198,7 @@ TEST_F(UserListTest, DAndNToggleTheMarkOnDisk) {
         headless::Reset();
         for (int i = 1; i < c.user; ++i) Ext(headless::kDown);
         Keys(std::string(1, c.key));
-        Ext(headless::kDown);  // take the bar off to see the row's colour
+        Ext(headless::kDown); // take the bar off to see the row's colour
         Run();
         users_[c.user - 1].Deleted = c.deletedAfter;
         users_[c.user - 1].SetUps[1] = c.setUp2After;
@@ -213,7 +213,7 @@ TEST_F(UserListTest, EnterEditsTheUserUnderTheBarAndPutsTheListBack) {
     Keys("\rI55\r");
     Ext(headless::kF10);
     Run();
-    EXPECT_EQ(headless::RowText(5, 72, 2), "10");  // not redrawn yet
+    EXPECT_EQ(headless::RowText(5, 72, 2), "10"); // not redrawn yet
     users_[1].Level = 55;
     ExpectFileIsUsers();
     Ext(headless::kHome);
@@ -246,5 +246,5 @@ TEST_F(UserListTest, EmptyFileShowsNothingAndChangesNothing) {
     EXPECT_TRUE(FileBytes().empty());
 }
 
-}  // namespace
-}  // namespace ue_test
+} // namespace
+} // namespace ue_test
