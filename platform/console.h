@@ -47,6 +47,10 @@ void ConsoleFlush();
 // it (nothing when no back end started).
 void RegisterConsoleStop(void (*stop)());
 void RestoreConsole();
+// The same for a signal handler: the registered stop may use async-signal-safe calls only (it
+// writes prepared reset sequences and puts back the saved terminal modes).
+void RegisterConsoleSignalStop(void (*stop)());
+void RestoreConsoleFromSignal();
 
 // Keyboard, as the DOS console delivers it: an ordinary key is one code page 437 byte; an
 // extended key is a 0 byte followed by its scan code (F1 = 59 ... F10 = 68, Home 71, Up 72,

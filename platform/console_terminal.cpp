@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,54 @@ std::string pending;      // raw input not decoded yet
 std::deque<uint8_t> keys; // decoded key bytes
 bool toneOn = false;
 bool toneRung = false;
+
+// What a signal handler needs to give the terminal back without curses: the modes the shell had
+// and the sequences endwin would send, made ready while the program runs normally.
+termios shellModes{};
+bool haveShellModes = false;
+int outputFd = STDOUT_FILENO;
+char resetBuffers[2][256];
+int resetLengths[2] = {0, 0};
+volatile sig_atomic_t resetIndex = 0;
+volatile sig_atomic_t signalResetArmed = 0;
+
+void AppendCap(std::string& out, const char* name) {
+    const char* cap = tigetstr(const_cast<char*>(name));
+    if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
+}
+
+// Rebuilt on start and on every resize, since the last row moves with the size.
+void PrepareSignalReset() {
+    std::string out = "\x18"; // CAN: ends an escape sequence the signal cut short
+    AppendCap(out, "sgr0");
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) out += tiparm(cup, LINES - 1, 0);
+    AppendCap(out, "Se"); // the cursor style, should one have been set
+    AppendCap(out, "cnorm");
+    AppendCap(out, "rmkx");
+    AppendCap(out, "rmcup");
+    int next = 1 - resetIndex;
+    size_t length = out.size() < sizeof resetBuffers[0] ? out.size() : sizeof resetBuffers[0];
+    std::memcpy(resetBuffers[next], out.data(), length);
+    resetLengths[next] = static_cast<int>(length);
+    resetIndex = next; // the handler reads whole buffers only: the switch is one store
+}
+
+void SignalStop() {
+    if (!signalResetArmed) return;
+    signalResetArmed = 0;
+    int index = resetIndex;
+    const char* p = resetBuffers[index];
+    ssize_t left = resetLengths[index];
+    while (left > 0) {
+        ssize_t n = write(outputFd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= n;
+    }
+    if (haveShellModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+}
 
 // PC colour number -> terminal colour number (the PC puts blue at 1, the terminal red).
 constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -167,6 +216,7 @@ void Pump(bool wait) {
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
             // Whatever the new size, the whole screen is drawn again.
+            PrepareSignalReset();
             if (!CheckSize()) WaitForSize();
             forceRedraw = true;
             clearok(stdscr, TRUE);
@@ -204,6 +254,8 @@ void ConsoleStart() {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     const char* noColor = std::getenv("NO_COLOR");
+    haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
+    outputFd = fileno(stdout);
     terminalScreen = newterm(nullptr, stdout, stdin);
     if (terminalScreen == nullptr) {
         std::fprintf(stderr, "Cannot use this terminal (TERM=%s).\n",
@@ -222,6 +274,9 @@ void ConsoleStart() {
         firstStart = false;
     }
     RegisterConsoleStop(&ConsoleStop);
+    RegisterConsoleSignalStop(&SignalStop);
+    PrepareSignalReset();
+    signalResetArmed = 1;
     InstallSignalHandlers();
     std::atexit(StopAtExit);
     raw();
@@ -251,6 +306,7 @@ void ConsoleStop() {
     }
     curs_set(1);
     endwin();
+    signalResetArmed = 0; // after endwin: a signal during it still gets the terminal back
     started = false;
     std::fflush(stdout);
 }

@@ -77,10 +77,11 @@ void AppendUtf8(std::string& out, char32_t c) {
     std::exit(code);
 }
 
+// Only async-signal-safe work here: curses is not, and the signal may have cut into it.
 void OnSignal(int sig) {
-    RestoreConsole();
+    RestoreConsoleFromSignal();
     std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    std::raise(sig); // delivered, with its default action, as the handler returns
 }
 
 } // namespace
@@ -97,10 +98,13 @@ void EndProgram(int code, std::string_view text) { Leave(code, std::string(text)
 void OnExit(ExitHandler handler) { exitHandler = std::move(handler); }
 
 void InstallSignalHandlers() {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+    for (int sig : kSignals) {
         struct sigaction action = {};
         action.sa_handler = OnSignal;
+        // One restore at a time: the other signals wait until the process is gone.
         sigemptyset(&action.sa_mask);
+        for (int other : kSignals) sigaddset(&action.sa_mask, other);
         sigaction(sig, &action, nullptr);
     }
 }

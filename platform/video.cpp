@@ -12,6 +12,7 @@ uint8_t cursorStart = 6;
 uint8_t cursorEnd = 7;
 int videoMode = 3;
 void (*stopHook)() = nullptr;
+void (*signalStopHook)() = nullptr;
 
 } // namespace
 
@@ -40,6 +41,12 @@ void RegisterConsoleStop(void (*stop)()) { stopHook = stop; }
 
 void RestoreConsole() {
     if (stopHook != nullptr) stopHook();
+}
+
+void RegisterConsoleSignalStop(void (*stop)()) { signalStopHook = stop; }
+
+void RestoreConsoleFromSignal() {
+    if (signalStopHook != nullptr) signalStopHook();
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // screen_probe: a small program on the terminal back end for checking a terminal by eye or from
 // the end-to-end tests. Shows a double frame with a caption, code page 437 box characters, a
 // highlight bar that Up and Down move, and the code of every key pressed; F2 sounds a tone and
-// F3 a click. F10 ends it.
+// F3 a click, F4 shows a message box for five seconds. F10 ends it.
 #include <cstdio>
 #include <string>
 
@@ -70,6 +70,8 @@ int main() {
         } else if (key == scr::KeyF3) {
             scr::Tone(1000);
             scr::Silence();
+        } else if (key == scr::KeyF4) {
+            scr::AlertBox("A box that closes itself");
         }
         if (key == scr::KeyF10) break;
     }

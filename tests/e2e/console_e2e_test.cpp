@@ -137,10 +137,18 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     struct Case {
         const char* signal;
         const char* shown;
+        bool boxUp; // the signal comes while a message box waits out its time
     };
-    const Case cases[] = {{"-TERM", "probe exit=143"}, {"-HUP", "probe exit=129"}};
+    const Case cases[] = {{"-TERM", "probe exit=143", false},
+                          {"-HUP", "probe exit=129", false},
+                          {"-TERM", "probe exit=143", true},
+                          {"-HUP", "probe exit=129", true}};
     for (const auto& c : cases) {
         StartProbe();
+        if (c.boxUp) {
+            ASSERT_TRUE(e2e::SendKeys(session, {"F4"}));
+            ASSERT_TRUE(e2e::WaitForText(session, "A box that closes itself")) << c.signal;
+        }
         // The probe is the child of the pane's shell.
         e2e::RunResult child = e2e::Run({"pgrep", "-P", std::to_string(e2e::PanePid(session))});
         ASSERT_EQ(child.code, 0) << c.signal;
@@ -149,6 +157,7 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
                                                         << e2e::Capture(session);
         ASSERT_TRUE(e2e::WaitForText(session, "say:")) << c.signal;
         EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt")) << c.signal;
+        EXPECT_EQ(e2e::Query(session, "#{alternate_on} #{cursor_flag}"), "0 1") << c.signal;
         ASSERT_TRUE(e2e::SendKeys(session, {"q", "Enter"}));
         EXPECT_TRUE(e2e::WaitForText(session, "heard [q]")) << c.signal << "\n"
                                                             << e2e::Capture(session);
