@@ -72,9 +72,14 @@ bool IsWholeNumber(const std::string& text, int& n) {
     return scr::ConvertNumber(text, n);
 }
 
+// One row per member: a line that fills the row (member 100 on, a wide ratio) already moves the
+// cursor down, and a further line end would push the page over the menu and scroll the screen.
 void ListPage(int first, int last, int count) {
-    for (int n = first; n <= last && n <= count; ++n)
-        scr::ConsoleWrite(MemberLine(n, Member(n).header, Member(n).method) + "\r\n");
+    for (int n = first; n <= last && n <= count; ++n) {
+        std::string line = MemberLine(n, Member(n).header, Member(n).method);
+        if (line.size() > 80) line.resize(80);
+        scr::ConsoleWrite(line.size() < 80 ? line + "\r\n" : line);
+    }
 }
 
 void DrawList(int first, int last, int count) {

@@ -242,6 +242,36 @@ TEST_F(ArchiveMenu, PagesOfTwentyMembers) {
     Run("TWENTY\r");
 }
 
+// Member numbers of three digits and wide ratios make a line of 80 columns or more: each still
+// takes one row, so the page stays under its heading and above the menu.
+TEST_F(ArchiveMenu, WideMemberLinesKeepOneRowEach) {
+    std::string a;
+    for (int i = 1; i <= 120; ++i) {
+        if (i == 118)
+            a += RawMember("WIDE.DAT", 2, std::string(2000, 'w'), 0, 10);
+        else
+            a += EncodeMember("M" + std::to_string(i) + ".TXT", 2, "x");
+    }
+    Archive("WIDE.ARC", a + EndMarker());
+    std::string pages;
+    for (int i = 0; i < 7; ++i) pages += kEnter; // PgDn to the page of 106 to 120
+    Stage({}, pages);
+    Stage(
+        [] {
+            EXPECT_EQ(Trimmed(headless::RowText(2)).substr(0, 11), "       NAME");
+            for (int n = 106, row = 4; n <= 120; ++n, ++row) {
+                std::string want =
+                    std::to_string(n) + (n == 118 ? ": WIDE" : ": M" + std::to_string(n));
+                EXPECT_EQ(headless::RowText(row, 1, int(want.size())), want)
+                    << "row " << row << "\n"
+                    << headless::Dump();
+            }
+            EXPECT_EQ(Trimmed(headless::RowText(19)), "");
+        },
+        Pick(6, 7));
+    Run("WIDE\r");
+}
+
 TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
     Archive("GAMES.ARC", Members(2));
     std::vector<fe::dir::FileRecord> entries(2);
