@@ -153,6 +153,9 @@ DecodedKey DecodeTerminalKey(std::string_view raw, bool moreMayCome) {
         return {1, "\x1B"}; // Escape, then the next byte as a key of its own
     }
     if (first == 0x7F || first == 0x08) return {1, "\x08"};
+    // Ctrl-@ (Ctrl-Space): DOS gives it as extended key 3, never as a lone 0 byte, which the
+    // readers would take for the start of an extended key and pair with the next key.
+    if (first == 0) return {1, Extended(3)};
     if (first < 0x80) return {1, std::string(1, static_cast<char>(first))};
     return DecodeUtf8(raw, moreMayCome);
 }

@@ -66,7 +66,7 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
         {{"C-h"}, "GetKey=8 bytes=08"},         {{"Escape"}, "GetKey=27 bytes=1B"},
         {{"C-c"}, "GetKey=3 bytes=03"},         {{"C-s"}, "GetKey=19 bytes=13"},
         {{"C-q"}, "GetKey=17 bytes=11"},        {{"a"}, "GetKey=65 bytes=61"},
-        {{"Tab"}, "GetKey=9 bytes=09"},
+        {{"Tab"}, "GetKey=9 bytes=09"},         {{"C-Space"}, "GetKey=131 bytes=00 03"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(e2e::SendKeys(session, c.keys));

@@ -296,6 +296,8 @@ TEST(TerminalKeys, SequencesToDosKeys) {
         {"\x03", "\x03", 1},
         {"\x13", "\x13", 1},
         {"\x11", "\x11", 1},
+        {std::string(1, '\0'), Ext(3), 1},
+        {std::string("\0H", 2), Ext(3), 1},
         {"\t", "\t", 1},
         {"a", "a", 1},
         {"ab", "a", 1},
