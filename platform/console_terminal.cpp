@@ -167,20 +167,36 @@ bool CheckSize() {
     return !tooSmall;
 }
 
-void ApplyCursor() {
+int WantedVisibility() { return (platform::CursorStart() & 0x20) ? 0 : 1; }
+
+// Blinking, as a PC's cursor: underline for a thin shape at the bottom (6-7, 12-13), block for
+// anything taller (the half block 4-7 has no terminal style nearer than the block).
+int WantedStyle() {
     uint8_t start = platform::CursorStart(), end = platform::CursorEnd();
-    int visibility = (start & 0x20) ? 0 : 1;
+    return end >= start && end - start <= 2 && start >= 5 ? 3 : 1;
+}
+
+// The shape alone can change (Ins in the field editor), with no cell and no position changed.
+bool CursorLookChanged() {
+    int visibility = WantedVisibility();
+    if (visibility != shownVisibility) return true;
+    return visibility != 0 && canStyleCursor && WantedStyle() != shownStyle;
+}
+
+void ApplyCursor() {
+    int visibility = WantedVisibility();
     if (visibility != shownVisibility) {
         curs_set(visibility);
         shownVisibility = visibility;
     }
     if (visibility == 0 || !canStyleCursor) return;
-    // Blinking, as a PC's cursor: underline for a thin shape at the bottom (6-7, 12-13), block
-    // for anything taller (the half block 4-7 has no terminal style nearer than the block).
-    int style = end >= start && end - start <= 2 && start >= 5 ? 3 : 1;
+    int style = WantedStyle();
     if (style != shownStyle) {
         const char* ss = tigetstr(const_cast<char*>("Ss"));
-        if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) putp(tiparm(ss, style));
+        if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) {
+            putp(tiparm(ss, style));
+            std::fflush(stdout); // putp goes through stdio, not through the curses buffer
+        }
         shownStyle = style;
     }
 }
@@ -328,7 +344,7 @@ void ConsoleFlush() {
     row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
     col = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
     bool moved = row != shownCursorRow || col != shownCursorCol;
-    if (!changed && !moved && shownVisibility == ((CursorStart() & 0x20) ? 0 : 1)) return;
+    if (!changed && !moved && !CursorLookChanged()) return;
     ApplyCursor();
     wmove(stdscr, row - 1, col - 1);
     shownCursorRow = row;

@@ -1,7 +1,8 @@
 // screen_probe: a small program on the terminal back end for checking a terminal by eye or from
 // the end-to-end tests. Shows a double frame with a caption, code page 437 box characters, a
 // highlight bar that Up and Down move, and the code of every key pressed; F2 sounds a tone and
-// F3 a click, F4 shows a message box for five seconds. F10 ends it.
+// F3 a click, F4 shows a message box for five seconds, F5 switches the cursor between the
+// underline and the block as the field editor's Ins does. F10 ends it.
 #include <cstdio>
 #include <string>
 
@@ -72,6 +73,9 @@ int main() {
             scr::Silence();
         } else if (key == scr::KeyF4) {
             scr::AlertBox("A box that closes itself");
+        } else if (key == scr::KeyF5) {
+            bool block = platform::CursorStart() == 4;
+            platform::SetCursorShape(block ? 6 : 4, 7);
         }
         if (key == scr::KeyF10) break;
     }

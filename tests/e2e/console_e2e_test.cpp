@@ -164,6 +164,27 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     }
 }
 
+// Ins in the field editor changes only the cursor's shape: no cell and no position changes, and
+// the terminal's cursor style must follow all the same (block, then underline again).
+TEST_F(ConsoleE2e, CursorStyleFollowsAShapeChangeAlone) {
+    StartProbe();
+    ASSERT_TRUE(e2e::RecordOutput(session, dir + "/out.txt"));
+    auto waitForOutput = [&](const std::string& text, size_t from) {
+        for (int i = 0; i < 150; ++i) {
+            size_t at = ReadFile("out.txt").find(text, from);
+            if (at != std::string::npos) return at;
+            usleep(20000);
+        }
+        return std::string::npos;
+    };
+    ASSERT_TRUE(e2e::SendKeys(session, {"F5"}));
+    size_t block = waitForOutput("\x1b[1 q", 0);
+    ASSERT_NE(block, std::string::npos) << "block cursor";
+    ASSERT_TRUE(e2e::SendKeys(session, {"F5"}));
+    EXPECT_NE(waitForOutput("\x1b[3 q", block), std::string::npos) << "underline cursor again";
+    ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
+}
+
 TEST_F(ConsoleE2e, ALastingToneRingsTheBellAndAClickDoesNot) {
     StartProbe();
     auto bell = [&] { return e2e::Query(session, "#{window_bell_flag}") == "1"; };

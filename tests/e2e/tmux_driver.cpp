@@ -215,6 +215,14 @@ bool Resize(const TmuxSession& session, int columns, int rows) {
                .code == 0;
 }
 
+bool RecordOutput(const TmuxSession& session, const std::string& path) {
+    if (!session.ok) return false;
+    std::string quoted = "'";
+    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    return Tmux(session, {"pipe-pane", "-O", "-t", kSessionName, "cat >> " + quoted}).code == 0;
+}
+
 bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutMs) {
     return Poll(timeoutMs, [&] { return Capture(session).find(text) != std::string::npos; });
 }

@@ -68,6 +68,9 @@ int PanePid(const TmuxSession& session);
 std::string Query(const TmuxSession& session, const std::string& format);
 // Resizes the pane's window.
 bool Resize(const TmuxSession& session, int columns, int rows);
+// Appends from now on everything the program writes to the terminal to a file (pipe-pane), for
+// checking sequences that capture-pane does not show, such as the cursor style.
+bool RecordOutput(const TmuxSession& session, const std::string& path);
 
 // Waits until the text appears on the pane; false after the timeout.
 bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutMs = 5000);
