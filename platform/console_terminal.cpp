@@ -205,6 +205,7 @@ void ApplyCursor() {
 void WaitForSize() {
     while (!CheckSize()) {
         wtimeout(stdscr, -1);
+        errno = 0; // a stale EINTR would keep this loop spinning once the input is gone
         int c = wgetch(stdscr);
         if (c == ERR && errno != EINTR) break; // input is gone: nothing left to wait for
     }
