@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kPageMembers = 15;
 constexpr int kReadPageLines = 23;
+constexpr int kReadLastRow = 24; // row 25 holds the keys
 
 const char* const kHeading =
     "       NAME          METHOD     SIZE    LENGTH RATIO    DATE       TIME    CRC";
@@ -169,14 +170,25 @@ bool RunRead() {
         25, 0x1F,
         "                          \"PgDn\"  to scroll  F10<exits>                       ");
     std::string line;
+    bool held = false; // a line read that did not fit on the page before
     for (;;) {
-        for (int row = 1; row <= kReadPageLines && text.Next(line); ++row) {
-            size_t room = size_t(25 - row) * 80; // never onto the key line
+        // A line wider than a row takes the rows it needs; the next one starts below it, so
+        // no line is written over another's tail.
+        for (int row = 1, lines = 0; lines < kReadPageLines && row < kReadLastRow + 1; ++lines) {
+            if (!held && !text.Next(line)) break;
+            held = false;
+            const int rows = line.empty() ? 1 : int((line.size() + 79) / 80);
+            if (row > 1 && row + rows - 1 > kReadLastRow) {
+                held = true;
+                break;
+            }
+            size_t room = size_t(kReadLastRow + 1 - row) * 80; // never onto the key line
             if (line.size() > room) line.resize(room);
             scr::WriteColored(row, 1, 0x0B, line);
+            row += rows;
         }
         uint8_t key = scr::GetKey();
-        if (!text.More()) key = scr::KeyF10;
+        if (!held && !text.More()) key = scr::KeyF10;
         scr::PaintChars(1, 1, 24, 80, ' ', 0x0B);
         if (key == scr::KeyF10) break;
     }

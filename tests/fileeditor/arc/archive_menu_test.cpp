@@ -385,6 +385,44 @@ TEST_F(ArchiveMenu, ReadShowsTwentyThreeLinesAPageAndRemovesTheFile) {
     EXPECT_EQ(AreaFiles(), std::vector<std::string>{"DOCS.ARC"});
 }
 
+// A line wider than a row goes on over the rows it needs; the next line starts below it instead
+// of overwriting its tail, and a line that no longer fits waits for the next page.
+TEST_F(ArchiveMenu, ReadGivesALongLineTheRowsItNeeds) {
+    const std::string wide = "W" + std::string(99, 'w');      // two rows
+    const std::string tall = "T" + std::string(24 * 80, 't'); // more than a page
+    std::string text = "first\r\n" + wide + "\r\nafter\r\n";
+    for (int i = 4; i <= 22; ++i) text += "L" + std::to_string(i) + "\r\n";
+    text += wide + "\r\n" + tall + "\r\nlast\r\n";
+    Archive("DOCS.ARC", EncodeMember("WIDE.TXT", 2, text) + EndMarker());
+    Stage(nullptr, Pick(6, 4) + "WIDE.TXT\r");
+    Stage(
+        [&] {
+            EXPECT_EQ(Trimmed(headless::RowText(1)), "first");
+            EXPECT_EQ(headless::RowText(2), wide.substr(0, 80));
+            EXPECT_EQ(Trimmed(headless::RowText(3)), wide.substr(80));
+            EXPECT_EQ(Trimmed(headless::RowText(4)), "after");
+            EXPECT_EQ(Trimmed(headless::RowText(23)), "L22");
+            EXPECT_EQ(Trimmed(headless::RowText(24)), "") << headless::Dump(); // wide waits
+        },
+        " ");
+    Stage(
+        [&] {
+            EXPECT_EQ(headless::RowText(1), wide.substr(0, 80));
+            EXPECT_EQ(Trimmed(headless::RowText(2)), wide.substr(80));
+            EXPECT_EQ(Trimmed(headless::RowText(3)), "") << headless::Dump(); // tall waits
+        },
+        " ");
+    Stage(
+        [&] {
+            EXPECT_EQ(headless::RowText(1), tall.substr(0, 80));
+            EXPECT_EQ(headless::RowText(24), tall.substr(23 * 80, 80)); // cut at the key line
+        },
+        " ");
+    Stage([] { EXPECT_EQ(Trimmed(headless::RowText(1)), "last"); }, " ");
+    Stage([] { EXPECT_EQ(headless::RowText(4, 1, 7), " 1: WID"); }, Pick(6, 7));
+    Run("DOCS\r");
+}
+
 TEST_F(ArchiveMenu, ReadLeavesAFileOfTheSameNameAlone) {
     Archive("DOCS.ARC", EncodeMember("README.TXT", 2, Lines(3)) + EndMarker());
     WriteFile(s.Path("AREA/README.TXT"), "the operator's own file");
