@@ -51,9 +51,23 @@ int resetLengths[2] = {0, 0};
 volatile sig_atomic_t resetIndex = 0;
 volatile sig_atomic_t signalResetArmed = 0;
 
+// A capability as the terminal must see it: without the "$<5>" delays that only tputs reads.
+void AppendWithoutPadding(std::string& out, const char* cap) {
+    for (const char* p = cap; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+}
+
 void AppendCap(std::string& out, const char* name) {
     const char* cap = tigetstr(const_cast<char*>(name));
-    if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
+    if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) AppendWithoutPadding(out, cap);
 }
 
 // Rebuilt on start and on every resize, since the last row moves with the size.
@@ -61,7 +75,8 @@ void PrepareSignalReset() {
     std::string out = "\x18"; // CAN: ends an escape sequence the signal cut short
     AppendCap(out, "sgr0");
     const char* cup = tigetstr(const_cast<char*>("cup"));
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) out += tiparm(cup, LINES - 1, 0);
+    if (cup != nullptr && cup != reinterpret_cast<char*>(-1))
+        AppendWithoutPadding(out, tiparm(cup, LINES - 1, 0));
     AppendCap(out, "Se"); // the cursor style, should one have been set
     AppendCap(out, "cnorm");
     AppendCap(out, "rmkx");

@@ -28,9 +28,13 @@ protected:
     }
     // Starts the probe inside a shell that records the terminal settings before and after it
     // and then reads one line, so that the restored terminal can be tried.
-    void StartProbe(std::vector<std::pair<std::string, std::string>> env = {}) {
+    // A terminal name other than the pane's own is set on the command line: tmux gives the pane
+    // its own TERM whatever the environment says.
+    void StartProbe(std::vector<std::pair<std::string, std::string>> env = {},
+                    const std::string& term = {}) {
         env.push_back({"LANG", "C.UTF-8"});
-        std::string command = std::string("stty -g > before.txt; '") + SCREEN_PROBE +
+        std::string setTerm = term.empty() ? std::string() : "TERM=" + term + " ";
+        std::string command = "stty -g > before.txt; " + setTerm + "'" + SCREEN_PROBE +
                               "'; echo \"probe exit=$?\"; stty -g > after.txt; "
                               "printf 'say: '; read answer; echo \"heard [$answer]\"";
         session = e2e::Start({command, dir, env});
@@ -137,14 +141,17 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
     struct Case {
         const char* signal;
         const char* shown;
-        bool boxUp; // the signal comes while a message box waits out its time
+        bool boxUp;       // the signal comes while a message box waits out its time
+        const char* term; // empty: the driver's terminal
     };
-    const Case cases[] = {{"-TERM", "probe exit=143", false},
-                          {"-HUP", "probe exit=129", false},
-                          {"-TERM", "probe exit=143", true},
-                          {"-HUP", "probe exit=129", true}};
+    // vt100's capabilities carry delays ("$<2>") that must not reach the screen.
+    const Case cases[] = {{"-TERM", "probe exit=143", false, ""},
+                          {"-HUP", "probe exit=129", false, ""},
+                          {"-TERM", "probe exit=143", true, ""},
+                          {"-HUP", "probe exit=129", true, ""},
+                          {"-TERM", "probe exit=143", false, "vt100"}};
     for (const auto& c : cases) {
-        StartProbe();
+        StartProbe({}, c.term);
         if (c.boxUp) {
             ASSERT_TRUE(e2e::SendKeys(session, {"F4"}));
             ASSERT_TRUE(e2e::WaitForText(session, "A box that closes itself")) << c.signal;
@@ -158,6 +165,9 @@ TEST_F(ConsoleE2e, TerminalIsRestoredAfterHangUpOrTerminate) {
         ASSERT_TRUE(e2e::WaitForText(session, "say:")) << c.signal;
         EXPECT_EQ(ReadFile("before.txt"), ReadFile("after.txt")) << c.signal;
         EXPECT_EQ(e2e::Query(session, "#{alternate_on} #{cursor_flag}"), "0 1") << c.signal;
+        EXPECT_EQ(e2e::Capture(session).find("$<"), std::string::npos)
+            << c.signal << " " << c.term << "\n"
+            << e2e::Capture(session);
         ASSERT_TRUE(e2e::SendKeys(session, {"q", "Enter"}));
         EXPECT_TRUE(e2e::WaitForText(session, "heard [q]")) << c.signal << "\n"
                                                             << e2e::Capture(session);
