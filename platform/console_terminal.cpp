@@ -177,6 +177,7 @@ void ShowTooSmall() {
 }
 
 bool CheckSize() {
+    PrepareSignalReset(); // the bottom row moves with the size
     tooSmall = LINES < platform::kScreenRows || COLS < platform::kScreenColumns;
     if (tooSmall) ShowTooSmall();
     return !tooSmall;
@@ -248,7 +249,6 @@ void Pump(bool wait) {
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
             // Whatever the new size, the whole screen is drawn again.
-            PrepareSignalReset();
             if (!CheckSize()) WaitForSize();
             forceRedraw = true;
             clearok(stdscr, TRUE);
