@@ -12,22 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using e2e::FileBytes;
+using e2e::ShellQuote;
 
 bool WaitForFile(const fs::path& p, bool there, int ms = 5000) {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -49,17 +42,9 @@ protected:
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
         if (e2e::Run({"sh", "-c", "command -v arc && command -v nomarch"}).code != 0)
             GTEST_SKIP() << "arc or nomarch missing";
-        char pattern[] = "/tmp/qlmfe-arc-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_ = pattern;
-        fs::create_directories(host_ / "bbs");
-        fs::create_directories(host_ / "cdrom");
-        e2e::RunResult made =
-            e2e::Run({"bash", "-c",
-                      "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
-                          Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
-                          Quote(host_.string())});
-        ASSERT_EQ(made.code, 0) << made.output;
+        std::string error;
+        host_ = e2e::MakeDemoHost("qlmfe-arc-e2e", {"areas"}, error);
+        ASSERT_FALSE(host_.empty()) << error;
         up_ = host_ / "bbs/FILES/UPLOADS";
         ASSERT_TRUE(fs::exists(up_ / "DIR.QLM"));
         // BIG.ARC in the area: nineteen short members and a 30-line text, made by arc.
@@ -73,11 +58,12 @@ protected:
         std::ofstream doc(src / "ZDOC.TXT", std::ios::binary);
         for (int i = 1; i <= 30; ++i) doc << "Line " << (i < 10 ? "0" : "") << i << "\r\n";
         doc.close();
-        ASSERT_EQ(e2e::Run({"sh", "-c",
-                            "cd " + Quote(src.string()) + " && arc a " +
-                                Quote((up_ / "BIG.ARC").string()) + names + " ZDOC.TXT >/dev/null"})
-                      .code,
-                  0);
+        ASSERT_EQ(
+            e2e::Run({"sh", "-c",
+                      "cd " + ShellQuote(src.string()) + " && arc a " +
+                          ShellQuote((up_ / "BIG.ARC").string()) + names + " ZDOC.TXT >/dev/null"})
+                .code,
+            0);
     }
     void TearDown() override {
         std::error_code ec;
@@ -85,9 +71,10 @@ protected:
     }
     e2e::TmuxSession StartQlmfe() {
         std::string drives = "C=" + (host_ / "bbs").string() + ",D=" + (host_ / "cdrom").string();
-        return e2e::Start({.command = Quote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
-                           .workdir = (host_ / "bbs").string(),
-                           .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
+        return e2e::Start(
+            {.command = ShellQuote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
+             .workdir = (host_ / "bbs").string(),
+             .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
     }
     fs::path host_, up_;
 };
@@ -129,7 +116,7 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     e2e::SendKeys(s, {"Enter"});
     ASSERT_TRUE(WaitForFile(up_ / "M03.TXT", true));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(Bytes(up_ / "M03.TXT"), "member 3\r\n");
+    EXPECT_EQ(FileBytes(up_ / "M03.TXT"), "member 3\r\n");
 
     // READ the 30-line text: 23 lines, then the rest, then back to the list.
     e2e::SendKeys(s, {"Right", "Right", "Enter"});
@@ -170,8 +157,8 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     EXPECT_NE(listed.output.find("m05.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("m01.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(e2e::Run({"nomarch", "-t", (up_ / "QLM-BIG.ARC").string()}).code, 0);
-    EXPECT_EQ(e2e::Run({"sh", "-c", "cd " + Quote(up_.string()) + " && arc t QLM-BIG.ARC"}).code,
-              0);
+    EXPECT_EQ(
+        e2e::Run({"sh", "-c", "cd " + ShellQuote(up_.string()) + " && arc t QLM-BIG.ARC"}).code, 0);
     // Nothing else was left in the area: the extracted member, the new archive, the originals.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(up_)) names.push_back(e.path().filename().string());

@@ -16,6 +16,7 @@
 
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/file_record.h"
+#include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 
 namespace {
@@ -23,19 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using fe::dir::FileRecord;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using e2e::FileBytes;
+using e2e::ShellQuote;
 
 std::vector<FileRecord> Entries(const fs::path& p) {
-    std::string bytes = Bytes(p);
+    std::string bytes = FileBytes(p);
     std::vector<FileRecord> out;
     for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size();
          at += fe::dir::kFileRecordSize)
@@ -63,17 +56,9 @@ class DirectoryInTmux : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
-        char pattern[] = "/tmp/qlmfe-dir-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_ = pattern;
-        fs::create_directories(host_ / "bbs");
-        fs::create_directories(host_ / "cdrom");
-        e2e::RunResult made =
-            e2e::Run({"bash", "-c",
-                      "QLM_BUILD=" + Quote(QLM_BUILD_TREE) + " bash " +
-                          Quote(std::string(QLM_SOURCE) + "/tools/make-demo-areas.sh") + " " +
-                          Quote(host_.string())});
-        ASSERT_EQ(made.code, 0) << made.output;
+        std::string error;
+        host_ = e2e::MakeDemoHost("qlmfe-dir-e2e", {"areas"}, error);
+        ASSERT_FALSE(host_.empty()) << error;
         games_ = host_ / "bbs/FILES/GAMES";
         util_ = host_ / "bbs/FILES/UTIL";
         ASSERT_TRUE(fs::exists(games_ / "DIR.QLM"));
@@ -101,9 +86,10 @@ protected:
     }
     e2e::TmuxSession StartQlmfe() {
         std::string drives = "C=" + (host_ / "bbs").string() + ",D=" + (host_ / "cdrom").string();
-        return e2e::Start({.command = Quote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
-                           .workdir = (host_ / "bbs").string(),
-                           .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
+        return e2e::Start(
+            {.command = ShellQuote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
+             .workdir = (host_ / "bbs").string(),
+             .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
     }
     fs::path host_, games_, util_;
 };
@@ -190,7 +176,7 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     EXPECT_EQ(util[utilBefore].bytes, before[1].bytes);
     EXPECT_EQ(util[utilBefore + 1].bytes, before[2].bytes);
 
-    std::string areas = Bytes(host_ / "bbs/FILEAREA.QLM");
+    std::string areas = FileBytes(host_ / "bbs/FILEAREA.QLM");
     ASSERT_GE(areas.size(), 3u * fe::areas::kAreaRecordSize);
     auto utilArea = fe::areas::DecodeAreaRecord(
         reinterpret_cast<const uint8_t*>(&areas[2 * fe::areas::kAreaRecordSize]));

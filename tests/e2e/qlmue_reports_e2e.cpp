@@ -15,6 +15,7 @@
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/records.h"
+#include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 #include "usereditor/reports/duplicates.h"
 #include "usereditor/reports/top_ten.h"
@@ -33,11 +34,6 @@ fs::path Find(const fs::path& dir, const std::string& name) {
     return {};
 }
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 bool WaitForFile(const fs::path& dir, const std::string& name, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         if (!Find(dir, name).empty()) return true;
@@ -50,17 +46,11 @@ class QlmueReports : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
-        std::string pattern = "/tmp/qlmue-reports-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        demo_ = pattern;
+        std::string error;
+        demo_ = e2e::MakeDemoHost("qlmue-reports-e2e", {"users"}, error);
+        ASSERT_FALSE(demo_.empty()) << error;
         bbs_ = demo_ / "bbs";
-        const std::string source = std::getenv("QLM_SOURCE_DIR");
-        const std::string build = std::getenv("QLM_BINARY_DIR");
-        const e2e::RunResult made =
-            e2e::Run({"env", "QLM_BUILD=" + build, "bash", source + "/tools/make-demo-users.sh",
-                      demo_.string()});
-        ASSERT_EQ(made.code, 0) << made.output;
-        const std::string bytes = Read(bbs_ / "USERLIST.QLM");
+        const std::string bytes = e2e::FileBytes(bbs_ / "USERLIST.QLM");
         users_.assign(bytes.begin(), bytes.end());
         ASSERT_GE(users_.size(), 10u * 337);
     }
@@ -104,11 +94,11 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     const std::string date = scr::DateText(scr::CurrentDateNumber());
     for (const auto* kind :
          {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
-        const std::string text = Read(Find(bbs_, std::string(kind->fileName)));
+        const std::string text = e2e::FileBytes(Find(bbs_, std::string(kind->fileName)));
         EXPECT_EQ(text, ue::reports::TopTenText(*kind, users_, date)) << kind->fileName;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16) << kind->fileName;
     }
-    const std::string dupes = Read(Find(bbs_, "DUPES.TXT"));
+    const std::string dupes = e2e::FileBytes(Find(bbs_, "DUPES.TXT"));
     EXPECT_EQ(dupes, ue::reports::DuplicateText(users_, date));
     EXPECT_NE(dupes.find(" || ["), std::string::npos) << "the demo has duplicates";
     for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
@@ -117,7 +107,7 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
         EXPECT_EQ(dupes.find(password), std::string::npos) << password;
     }
 
-    const std::string list = Read(Find(bbs_, "SList.qlm"));
+    const std::string list = e2e::FileBytes(Find(bbs_, "SList.qlm"));
     ASSERT_EQ(list.size(), users_.size() / 337 * 33);
     std::vector<std::pair<std::string, int16_t>> got, expected;
     for (size_t at = 0; at < list.size(); at += 33) {
@@ -160,7 +150,7 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     pclose(helper);
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(Read(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
+    EXPECT_EQ(e2e::FileBytes(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 
 namespace {
@@ -49,15 +50,11 @@ protected:
 
     void SetUp() override {
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not available";
-        char pattern[] = "/tmp/qlmue-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        demo = pattern;
+        std::string error;
+        demo = e2e::MakeDemoHost("qlmue-e2e", {"users"}, error);
+        ASSERT_FALSE(demo.empty()) << error;
         bbs = demo / "bbs";
         users = bbs / "USERLIST.QLM";
-        const e2e::RunResult made =
-            e2e::Run({"env", "QLM_BUILD=" QLM_BUILD_TREE, "bash",
-                      QLM_SOURCE "/tools/make-demo-users.sh", demo.string()});
-        ASSERT_EQ(made.code, 0) << made.output;
         original = Bytes(users);
         ASSERT_GE(original.size(), 60 * kRecord);
     }

@@ -1,0 +1,22 @@
+// Scratch demo hosts for the end-to-end tests: the demo maker's parts run into a fresh folder
+// under /tmp, with bbs as drive C: and cdrom as drive D:.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+namespace e2e {
+
+// Makes /tmp/PREFIX-XXXXXX with the named parts ("areas", "users": tools/make-demo-PART.sh).
+// Empty on failure, with what the maker said in error.
+std::filesystem::path MakeDemoHost(const std::string& prefix,
+                                   std::initializer_list<const char*> parts, std::string& error);
+
+// The whole file, as bytes.
+std::string FileBytes(const std::filesystem::path& path);
+
+// The text as one single-quoted shell word.
+std::string ShellQuote(const std::string& text);
+
+} // namespace e2e
