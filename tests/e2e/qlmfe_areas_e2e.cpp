@@ -14,24 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/demo_host.h"
+#include "tests/e2e/tmux_driver.h"
+
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using e2e::ShellQuote;
 
 // The 1-based screen column where the text starts in a captured (UTF-8) line, 0 if absent.
 size_t ColumnOf(const std::string& line, const std::string& text) {
@@ -48,51 +36,35 @@ std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One tmux server of our own (its own socket), one session running the command.
+// The session's calls in the few words the tests below use, over the shared tmux driver.
 class Terminal {
 public:
-    explicit Terminal(const std::string& command)
-        : socket_("qlm-areas-e2e-" + std::to_string(getpid())) {
-        Tmux("new-session -d -s main -x 80 -y 25 " + Quote(command));
-    }
-    ~Terminal() { Tmux("kill-server"); }
+    explicit Terminal(const std::string& command) : session_(e2e::Start({command, "", {}})) {}
 
-    void Keys(const std::string& names) { Tmux("send-keys -t main " + names); }
-    void Text(const std::string& text) { Tmux("send-keys -t main -l " + Quote(text)); }
-    std::string Screen() { return Tmux("capture-pane -p -t main"); }
-    // Waits until the screen shows the text; false after the timeout.
-    bool WaitFor(const std::string& text, int millis = 5000) {
-        for (int waited = 0; waited < millis; waited += 50) {
-            if (Screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Space-separated tmux key names: "Enter", "Down", "F10" ...
+    void Keys(const std::string& names) {
+        std::vector<std::string> keys;
+        for (size_t at = 0; at < names.size();) {
+            size_t space = names.find(' ', at);
+            if (space == std::string::npos) space = names.size();
+            if (space > at) keys.push_back(names.substr(at, space - at));
+            at = space + 1;
         }
-        return false;
+        e2e::SendKeys(session_, keys);
     }
-    // Waits until the text has left the screen; false after the timeout.
+    void Text(const std::string& text) { e2e::SendText(session_, text); }
+    std::string Screen() { return e2e::Capture(session_); }
+    bool WaitFor(const std::string& text, int millis = 5000) {
+        return e2e::WaitForText(session_, text, millis);
+    }
     bool WaitGone(const std::string& text, int millis = 5000) {
-        for (int waited = 0; waited < millis; waited += 50) {
-            if (Screen().find(text) == std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return e2e::WaitForTextGone(session_, text, millis);
     }
     // Line r (1-based) of the screen.
-    std::string Row(int r) {
-        std::string s = Screen();
-        size_t start = 0;
-        for (int i = 1; i < r; ++i) {
-            start = s.find('\n', start);
-            if (start == std::string::npos) return "";
-            ++start;
-        }
-        return s.substr(start, s.find('\n', start) - start);
-    }
+    std::string Row(int r) { return e2e::CaptureRow(session_, r); }
 
 private:
-    std::string Tmux(const std::string& args) {
-        return Shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-    }
-    std::string socket_;
+    e2e::TmuxSession session_;
 };
 
 class QlmfeInTmux : public ::testing::Test {
@@ -101,7 +73,7 @@ protected:
     std::string qlmfe;
 
     void SetUp() override {
-        if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
         qlmfe = QLMFE_PROGRAM;
         ASSERT_TRUE(std::filesystem::exists(qlmfe));
         char pattern[] = "/tmp/qlmfe-e2e-XXXXXX";
@@ -113,9 +85,9 @@ protected:
     }
     // qlmfe in the host directory; the shell then tells the exit code and waits to be read.
     std::string Command(const std::string& args = "") {
-        return "cd " + Quote(host.string()) + " && QLM_DRIVES=" + Quote("C=" + host.string()) +
-               " TERM=xterm-256color " + Quote(qlmfe) + " " + args +
-               "; echo \"exit code $?\"; sleep 30";
+        return "cd " + ShellQuote(host.string()) +
+               " && QLM_DRIVES=" + ShellQuote("C=" + host.string()) + " TERM=xterm-256color " +
+               ShellQuote(qlmfe) + " " + args + "; echo \"exit code $?\"; sleep 30";
     }
     void Add(Terminal& t, const std::string& description, const std::string& path) {
         ASSERT_TRUE(t.WaitFor("Enter Area's Name/Description"));
@@ -244,7 +216,9 @@ TEST_F(QlmfeInTmux, HelpAndVersionOptions) {
                           {"--version", "V1.0", 0},
                           {"--frobnicate", "unknown option", 2}};
     for (const Case& c : cases) {
-        std::string out = Shell(Quote(qlmfe) + " " + c.option + " 2>&1; echo \"code $?\"");
+        e2e::RunResult r =
+            e2e::Run({"sh", "-c", ShellQuote(qlmfe) + " " + c.option + " 2>&1; echo \"code $?\""});
+        std::string out = r.output;
         EXPECT_NE(out.find(c.text), std::string::npos) << out;
         EXPECT_NE(out.find("code " + std::to_string(c.code)), std::string::npos) << out;
     }
