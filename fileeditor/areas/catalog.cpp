@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -30,25 +31,33 @@ void Check(int rc, const char* place) {
     if (rc != dos::kOk) platform::RuntimeError(rc, place);
 }
 
+// The catalog's bytes go through one fixed buffer written out a megabyte at a time; an entry
+// is at most a few hundred bytes, so it always fits behind the flush point.
 struct Output {
     dos::File file;
-    std::string buffer;
+    std::vector<char> buffer = std::vector<char>(kFlushBytes + 64 * 1024);
+    size_t used = 0;
+
+    void Append(const char* p, size_t n) {
+        if (used + n > buffer.size()) Flush();
+        std::memcpy(buffer.data() + used, p, n);
+        used += n;
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Flush() {
+        if (used == 0) return;
+        uint32_t done = 0;
+        Check(dos::WriteBlock(file, buffer.data(), static_cast<uint32_t>(used), done),
+              "BuildCatalog");
+        if (done != used) platform::RuntimeError(dos::kWriteFailed, "BuildCatalog");
+        used = 0;
+    }
 };
 
-void Flush(Output& out) {
-    if (out.buffer.empty()) return;
-    uint32_t done = 0;
-    Check(dos::WriteBlock(out.file, out.buffer.data(), static_cast<uint32_t>(out.buffer.size()),
-                          done),
-          "BuildCatalog");
-    if (done != out.buffer.size()) platform::RuntimeError(dos::kWriteFailed, "BuildCatalog");
-    out.buffer.clear();
-}
-
 void Line(Output& out, std::string_view text) {
-    out.buffer.append(text);
-    out.buffer.append("\r\n");
-    if (out.buffer.size() >= kFlushBytes) Flush(out);
+    out.Append(text);
+    out.Append("\r\n", 2);
+    if (out.used >= kFlushBytes) out.Flush();
 }
 
 void WriteHeader(Output& out) {
@@ -75,32 +84,38 @@ std::string_view LenText(const uint8_t* p, int cap) {
     return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
 }
 
-void AppendNumber(std::string& s, long value) {
+void AppendNumber(Output& out, long value) {
     char digits[24];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;
-    s.append(digits, end);
+    out.Append(digits, static_cast<size_t>(end - digits));
 }
 
 // "<< ", the name with blanks before its dot until the dot is ninth (as PadFileName does; a
-// name whose dot cannot stand ninth goes as it is), " >>", cut to 18 and upper-cased. Written
-// straight into the output: the catalog makes one per entry.
-void AppendNameField(std::string& s, std::string_view name) {
-    size_t start = s.size();
+// name whose dot cannot stand ninth goes as it is), " >>", cut to 18 and upper-cased. Made in
+// place: the catalog makes one per entry.
+size_t NameField(char (&field)[32], std::string_view name) {
     name = name.substr(0, 12);
-    s += "<< ";
+    size_t n = 0;
+    auto put = [&](std::string_view t) {
+        std::memcpy(field + n, t.data(), t.size());
+        n += t.size();
+    };
+    put("<< ");
     size_t dot = name.find('.');
     if (dot != std::string_view::npos && dot < 8) {
-        s.append(name.substr(0, dot));
-        s.append(8 - dot, ' ');
-        s.append(name.substr(dot, 12 - 8)); // the padded name is cut to 12
+        put(name.substr(0, dot));
+        std::memset(field + n, ' ', 8 - dot);
+        n += 8 - dot;
+        put(name.substr(dot, 12 - 8)); // the padded name is cut to 12
     } else {
-        s.append(name);
+        put(name);
     }
-    s += " >>";
-    if (s.size() - start > 18) s.resize(start + 18);
-    for (size_t i = start; i < s.size(); ++i)
-        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 32);
+    put(" >>");
+    n = std::min<size_t>(n, 18);
+    for (size_t i = 0; i < n; ++i)
+        if (field[i] >= 'a' && field[i] <= 'z') field[i] = static_cast<char>(field[i] - 32);
+    return n;
 }
 
 // Dates repeat across a catalog, mostly in runs: keep the texts made so far, keyed by the six
@@ -138,19 +153,19 @@ void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates)
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded.
             const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
-            std::string& s = out.buffer;
-            s += prefix;
-            AppendNumber(s, ++entry);
-            s += "  ";
-            AppendNameField(s, LenText(r, fe::dir::kFileNameCap));
-            s += "  Dloads: ";
-            AppendNumber(s, rec::GetInt16(r + 130));
-            s += "  Date: ";
-            s += dates.Of(r + 118);
-            s += "\r\n";
-            s += LenText(r + 13, fe::dir::kDescriptionCap);
-            s += "\r\n\r\n";
-            if (s.size() >= kFlushBytes) Flush(out);
+            char field[32];
+            out.Append(prefix);
+            AppendNumber(out, ++entry);
+            out.Append("  ", 2);
+            out.Append(field, NameField(field, LenText(r, fe::dir::kFileNameCap)));
+            out.Append("  Dloads: ", 10);
+            AppendNumber(out, rec::GetInt16(r + 130));
+            out.Append("  Date: ", 8);
+            out.Append(dates.Of(r + 118));
+            out.Append("\r\n", 2);
+            out.Append(LenText(r + 13, fe::dir::kDescriptionCap));
+            out.Append("\r\n\r\n", 4);
+            if (out.used >= kFlushBytes) out.Flush();
         }
         if (done < kEntriesPerRead) break;
     }
@@ -160,9 +175,8 @@ void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates)
 } // namespace
 
 std::string CatalogNameField(std::string_view fileName) {
-    std::string field;
-    AppendNameField(field, fileName);
-    return field;
+    char field[32];
+    return std::string(field, NameField(field, fileName));
 }
 
 void BuildCatalog(int lockOut) {
@@ -174,7 +188,6 @@ void BuildCatalog(int lockOut) {
     }
     Output out;
     Check(dos::Create(out.file, "Catalog.new", 1), "BuildCatalog");
-    out.buffer.reserve(kFlushBytes + 512);
     WriteHeader(out);
     DateTexts dates;
     for (int64_t i = 1; i <= records; ++i) {
@@ -182,7 +195,7 @@ void BuildCatalog(int lockOut) {
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
     }
     CloseAreaList();
-    Flush(out);
+    out.Flush();
     Check(dos::Close(out.file), "BuildCatalog");
 }
 
