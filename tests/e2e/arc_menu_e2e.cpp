@@ -69,13 +69,7 @@ protected:
         std::error_code ec;
         if (!host_.empty()) fs::remove_all(host_, ec);
     }
-    e2e::TmuxSession StartQlmfe() {
-        std::string drives = "C=" + (host_ / "bbs").string() + ",D=" + (host_ / "cdrom").string();
-        return e2e::Start(
-            {.command = ShellQuote(QLMFE_PROGRAM) + "; echo \"exit code $?\"; sleep 30",
-             .workdir = (host_ / "bbs").string(),
-             .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
-    }
+    e2e::TmuxSession StartQlmfe() { return e2e::StartOnDemo(host_, QLMFE_PROGRAM); }
     fs::path host_, up_;
 };
 

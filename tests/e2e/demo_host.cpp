@@ -16,6 +16,13 @@ std::string ShellQuote(const std::string& text) {
     return q + "'";
 }
 
+TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& program) {
+    std::string drives = "C=" + (host / "bbs").string() + ",D=" + (host / "cdrom").string();
+    return Start({.command = ShellQuote(program) + "; echo \"exit code $?\"; sleep 30",
+                  .workdir = (host / "bbs").string(),
+                  .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -6,12 +6,18 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/e2e/tmux_driver.h"
+
 namespace e2e {
 
 // Makes /tmp/PREFIX-XXXXXX with the named parts ("areas", "users": tools/make-demo-PART.sh).
 // Empty on failure, with what the maker said in error.
 std::filesystem::path MakeDemoHost(const std::string& prefix,
                                    std::initializer_list<const char*> parts, std::string& error);
+
+// Starts the program in a demo host's home (bbs) with its two drives mapped; the pane keeps
+// the program's last screen and says "exit code N" when it ends.
+TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& program);
 
 // The whole file, as bytes.
 std::string FileBytes(const std::filesystem::path& path);
