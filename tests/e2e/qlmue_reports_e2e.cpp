@@ -82,8 +82,11 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     RunItem(s, 1, "UPLOADS.TXT");
     RunItem(s, 1, "DNLOADS.TXT");
     RunItem(s, 2, "DUPES.TXT");
+    // The file is created before the count is written, so wait for the count itself.
     const std::string count = std::to_string(users_.size() / 337);
-    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, count.size()), count) << e2e::Capture(s);
+    EXPECT_TRUE(e2e::WaitForRow(s, 1, [&](const std::string& row) {
+        return row.compare(0, count.size(), count) == 0;
+    })) << e2e::Capture(s);
 
     ASSERT_TRUE(e2e::SendKeys(s, {"Down", "Enter"}));
     const std::optional<int> code = e2e::WaitForExit(s, 10000);

@@ -227,6 +227,11 @@ bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutM
     return Poll(timeoutMs, [&] { return Capture(session).find(text) != std::string::npos; });
 }
 
+bool WaitForRow(const TmuxSession& session, int row,
+                const std::function<bool(const std::string&)>& test, int timeoutMs) {
+    return Poll(timeoutMs, [&] { return test(CaptureRow(session, row)); });
+}
+
 bool WaitForTextGone(const TmuxSession& session, std::string_view text, int timeoutMs) {
     return Poll(timeoutMs, [&] { return Capture(session).find(text) == std::string::npos; });
 }

@@ -12,6 +12,7 @@
 // captured and its exit code read. The session's server is killed when the TmuxSession dies.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ bool RecordOutput(const TmuxSession& session, const std::string& path);
 
 // Waits until the text appears on the pane; false after the timeout.
 bool WaitForText(const TmuxSession& session, std::string_view text, int timeoutMs = 5000);
+// Waits until one row (1-based) satisfies the test.
+bool WaitForRow(const TmuxSession& session, int row,
+                const std::function<bool(const std::string&)>& test, int timeoutMs = 5000);
 // Waits until the text is no longer on the pane.
 bool WaitForTextGone(const TmuxSession& session, std::string_view text, int timeoutMs = 5000);
 // Waits until the command has ended and gives its exit code; nothing after the timeout.

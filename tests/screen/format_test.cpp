@@ -135,12 +135,15 @@ TEST_F(FormatFiles, FileExistsOpensForReadingAndWriting) {
 }
 
 TEST_F(FormatFiles, DiskFreeWithPercentage) {
+    // The disk is shared with whatever else runs, so two readings agree only within a margin.
     int percent = -1;
     double free = scr::DiskFree(0, percent);
     EXPECT_GT(free, 0.0);
     EXPECT_GE(percent, 0);
     EXPECT_LE(percent, 100);
-    EXPECT_EQ(scr::DiskFree(3, percent), free);
+    int again = -1;
+    EXPECT_NEAR(scr::DiskFree(3, again), free, 1024.0 * 1024 * 1024);
+    EXPECT_NEAR(again, percent, 2);
     EXPECT_EQ(scr::DiskFree(4, percent), 0.0);
     EXPECT_EQ(percent, 0);
 }
