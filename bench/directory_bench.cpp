@@ -137,7 +137,7 @@ int main() {
         copyCompact += TimeCopy("C:\\HUGE\\DIR.QLM", "C:\\HUGE\\COPY.BIN");
         if (fe::dir::OpenDirectory("C:\\HUGE") != 0) return 1;
         start = Clock::now();
-        fe::dir::CompactDirectory("C:\\HUGE");
+        if (!fe::dir::CompactDirectory("C:\\HUGE")) return 1;
         compactMs += MillisSince(start);
         if (fe::dir::EntryCount() != entries - (entries + 6) / 10)
             std::printf("compaction kept %d entries\n", fe::dir::EntryCount());
@@ -147,7 +147,7 @@ int main() {
         copySort += TimeCopy("C:\\HUGE\\DIR.QLM", "C:\\HUGE\\COPY.BIN");
         if (fe::dir::OpenDirectory("C:\\HUGE") != 0) return 1;
         start = Clock::now();
-        fe::dir::SortDirectory("C:\\HUGE");
+        if (!fe::dir::SortDirectory("C:\\HUGE")) return 1;
         sortMs += MillisSince(start);
         if (fe::dir::EntryCount() != entries)
             std::printf("sort kept %d entries\n", fe::dir::EntryCount());

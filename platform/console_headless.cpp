@@ -2,6 +2,7 @@
 // array read back as text.
 #include <sys/time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,7 @@ std::vector<headless::ToneEvent> tones;
 bool monochrome = false;
 int bells = 0;
 std::function<void(unsigned)> pauseHandler;
+bool realTime = false;
 // A screen that polls KeyReady in a loop with an empty script would spin for ever. Empty polls
 // in a row across an hour of pauses (an animation waiting for a key), or very many of them with
 // no pause at all, are treated like a wait for a key. A long batch job that polls now and then
@@ -105,6 +107,12 @@ void Silence() { tones.push_back({0, pausedMillis}); }
 void Bell() { ++bells; }
 void Pause(unsigned ms) {
     if (pauseHandler) pauseHandler(ms);
+    if (realTime) {
+        timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+        return;
+    }
     pausedMillis += ms;
 }
 
@@ -157,6 +165,8 @@ void OnKeysExhausted(std::function<void()> handler) { exhaustedHandler = std::mo
 void OnPause(std::function<void(unsigned ms)> handler) { pauseHandler = std::move(handler); }
 
 uint64_t PausedMillis() { return pausedMillis; }
+
+void UseRealTime() { realTime = true; }
 
 void FixClock(const platform::ClockReading* reading) {
     clockFixed = reading != nullptr;

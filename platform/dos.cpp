@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -223,16 +225,39 @@ int FromErrno(int e, int missing = kFileNotFound) {
 
 bool NoWriteBits(const struct stat& s) { return (s.st_mode & 0222) == 0; }
 
-// A whole-file write lock held by the open file description, so a second open in this
-// process conflicts as well as another process does.
-bool LockWhole(int fd) {
+bool OfdLock(int fd, short type) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
     fl.l_len = 0;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// NFS makes a flock out of a POSIX lock, which our own open file description lock would refuse;
+// there the one lock is seen by both kinds already.
+bool FlockIsSeparate(int fd) {
+    constexpr long kNfsMagic = 0x6969;
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) != 0 || long(fs.f_type) != kNfsMagic;
+}
+
+// A whole-file write lock held by the open file description, both as a POSIX-style lock and as a
+// flock, so a second open in this process conflicts as well as another process does, whichever
+// kind it takes.
+bool LockWhole(int fd) {
+    if (!OfdLock(fd, F_WRLCK)) return false;
+    if (FlockIsSeparate(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        (void)OfdLock(fd, F_UNLCK);
+        return false;
+    }
+    return true;
+}
+
+void UnlockWhole(int fd) {
+    (void)::flock(fd, LOCK_UN);
+    (void)OfdLock(fd, F_UNLCK);
 }
 
 // Opens without blocking on a FIFO or device, then insists on a regular file.
@@ -281,6 +306,38 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
         put += size_t(n);
     }
     return ssize_t(put);
+}
+
+// Copies a file byte for byte into a new file, flushed; the new file goes again on failure.
+int CopyNative(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return FromErrno(errno);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        return FromErrno(e);
+    }
+    std::vector<uint8_t> buffer(64 * 1024);
+    int rc = kOk;
+    for (;;) {
+        ssize_t got = ReadFull(in, buffer.data(), buffer.size());
+        if (got < 0) {
+            rc = FromErrno(errno);
+            break;
+        }
+        if (got == 0) break;
+        int err = 0;
+        if (WriteFull(out, buffer.data(), size_t(got), err) != got) {
+            rc = err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : int(kWriteFailed);
+            break;
+        }
+    }
+    if (rc == kOk && ::fsync(out) != 0 && errno != EINVAL) rc = FromErrno(errno);
+    if (::close(out) != 0 && rc == kOk) rc = FromErrno(errno);
+    ::close(in);
+    if (rc != kOk) ::unlink(to.c_str());
+    return rc;
 }
 
 int CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
@@ -491,6 +548,15 @@ int Sync(File& f) {
     return kOk;
 }
 
+int Lock(File& f) {
+    if (int rc = CheckOpen(f)) return rc;
+    return LockWhole(f.fd) ? kOk : kAccessDenied;
+}
+
+void Unlock(File& f) {
+    if (f.fd >= 0) UnlockWhole(f.fd);
+}
+
 int GetFileTime(File& f, uint32_t& packed) {
     packed = 0;
     if (int rc = CheckOpen(f)) return rc;
@@ -535,6 +601,85 @@ int Rename(std::string_view from, std::string_view to) {
     if (::renameat2(AT_FDCWD, a.native.c_str(), AT_FDCWD, b.native.c_str(), RENAME_NOREPLACE) != 0)
         return FromErrno(errno, kFileNotFound);
     return kOk;
+}
+
+int Replace(std::string_view from, std::string_view to) {
+    Resolved a = Resolve(from);
+    if (!a.driveOk || !a.parentOk) return kPathNotFound;
+    if (!a.found || a.isRoot || KindOf(a.native) != Kind::kFile) return kFileNotFound;
+    Resolved b = Resolve(to);
+    if (!b.driveOk || !b.parentOk) return kPathNotFound;
+    if (a.drive != b.drive) return kNotSameDevice;
+    if (b.isRoot || (b.found && KindOf(b.native) == Kind::kDir)) return kAccessDenied;
+    if (::rename(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
+    return kOk;
+}
+
+int KeepBackup(std::string_view name, std::string_view backup) {
+    Resolved a = Resolve(name);
+    if (!a.driveOk || !a.parentOk) return kPathNotFound;
+    if (!a.found || KindOf(a.native) != Kind::kFile) return kFileNotFound;
+    (void)Erase(backup); // no backup yet is fine
+    Resolved b = Resolve(backup);
+    if (!b.driveOk || !b.parentOk) return kPathNotFound;
+    if (a.drive != b.drive) return kNotSameDevice;
+    if (b.found || b.isRoot) return kAccessDenied; // an old backup that would not go
+    if (::link(a.native.c_str(), b.native.c_str()) == 0) return kOk;
+    switch (errno) {
+    case EPERM: // file systems without hard links say so in several ways
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+    case ENOSYS:
+        return CopyNative(a.native, b.native);
+    default:
+        return FromErrno(errno);
+    }
+}
+
+bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
+                uint32_t recordSize) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk || r.found) return false;
+    Resolved w = Resolve(work);
+    struct stat s;
+    if (!w.found || KindOf(w.native, &s) != Kind::kFile) return false;
+    if (recordSize == 0 || s.st_size % recordSize != 0) return false;
+    return Exists(backup);
+}
+
+int CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
+                   uint32_t recordSize) {
+    w.target = std::string(target);
+    w.name = std::string(workName);
+    w.error = IsReadOnly(target) ? int(kAccessDenied) : Create(w.file, workName, recordSize);
+    return w.error;
+}
+
+int WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
+    if (w.error != kOk) return w.error;
+    uint32_t done = 0;
+    int rc = WriteBlock(w.file, buffer, count, done);
+    if (rc == kOk && done != count) rc = kWriteFailed;
+    w.error = rc;
+    return rc;
+}
+
+int CommitWorkFile(WorkFile& w, std::string_view backup) {
+    if (w.error == kOk) w.error = Sync(w.file);
+    if (IsOpen(w.file)) {
+        int rc = Close(w.file);
+        if (w.error == kOk) w.error = rc;
+    }
+    if (w.error == kOk && !backup.empty()) w.error = KeepBackup(w.target, backup);
+    if (w.error == kOk) w.error = Replace(w.name, w.target);
+    if (w.error != kOk) (void)Erase(w.name);
+    return w.error;
+}
+
+void DiscardWorkFile(WorkFile& w) {
+    if (IsOpen(w.file)) (void)Close(w.file);
+    (void)Erase(w.name);
 }
 
 int Erase(std::string_view name) {

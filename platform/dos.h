@@ -76,6 +76,13 @@ bool IsOpen(const File& f);
 // Flushes the file to disk (for durable replaces: flush, close, then rename).
 [[nodiscard]] int Sync(File& f);
 
+// The whole-file write lock of a deny-write open, on a file already open: an open file
+// description lock and a flock, both non-blocking, so that processes using either kind (or
+// classic POSIX locks) see it and are seen. 5 when another process, or another open in this one,
+// holds a lock on the file. Unlock, or closing the file, lets go of both.
+[[nodiscard]] int Lock(File& f);
+void Unlock(File& f);
+
 // Packed DOS date and time: high word the date (bits 15-9 year - 1980, 8-5 month, 4-0 day), low
 // word the time (15-11 hour, 10-5 minute, 4-0 seconds / 2). From and to the modification time,
 // in local time.
@@ -84,6 +91,18 @@ bool IsOpen(const File& f);
 
 // Whole-file operations by name.
 [[nodiscard]] int Rename(std::string_view from, std::string_view to); // never replaces: 5
+// Puts from in to's place in one atomic step, replacing to when it exists (a read-only or
+// missing to as well), so that to names the old file or the new one at every instant. Both must
+// lie in one directory of one drive. Only the rebuilds use it; DOS programs see Rename.
+[[nodiscard]] int Replace(std::string_view from, std::string_view to);
+// Keeps name as backup before a rebuild replaces it: any older backup is erased, then backup
+// becomes a second name of the file (a copy where the disk has no links). name is not changed.
+[[nodiscard]] int KeepBackup(std::string_view name, std::string_view backup);
+// An interrupted rebuild that can be finished: name is missing while its work file, a file of
+// whole records of recordSize bytes, and its backup are both there. Renaming work to name then
+// finishes it.
+bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
+                uint32_t recordSize);
 [[nodiscard]] int Erase(std::string_view name);
 [[nodiscard]] int MakeDir(std::string_view name);
 [[nodiscard]] int RemoveDir(std::string_view name);
@@ -92,6 +111,29 @@ bool IsReadOnly(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // True when both names resolve to the same existing file.
 bool SameFile(std::string_view a, std::string_view b);
+
+// A file written anew through a work file beside it: the work file is created, written,
+// flushed and then put in the file's place in one step, so that the file holds the old contents
+// whole or the new ones whole at every instant. Any failure removes the work file and leaves the
+// file as it was.
+struct WorkFile {
+    File file;
+    std::string target; // the file being replaced
+    std::string name;   // the work file
+    int error = 0;      // the first failure
+};
+// Creates the work file (replacing a stale one). 5 when the target is read-only: a new version
+// could not be created over it either.
+[[nodiscard]] int CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
+                                 uint32_t recordSize);
+// Writes count whole records; 101 when the disk takes fewer. After a failure it writes nothing
+// and returns that failure again.
+[[nodiscard]] int WriteWork(WorkFile& w, const void* buffer, uint32_t count);
+// Flushes and closes the work file, keeps the target as backup when one is named, and puts the
+// work file in the target's place. 0, or the first failure (the work file is then gone).
+[[nodiscard]] int CommitWorkFile(WorkFile& w, std::string_view backup = {});
+// Closes and removes the work file; the target stays as it was.
+void DiscardWorkFile(WorkFile& w);
 
 // Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
 // directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only

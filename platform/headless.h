@@ -62,6 +62,10 @@ void OnKeysExhausted(std::function<void()> handler);
 // that closes by itself is up. Reset removes it.
 void OnPause(std::function<void(unsigned ms)> handler);
 
+// For a program that runs without a terminal (the batch tool): Pause really sleeps and the clock
+// is the real one, so its sharing waits last as long as the editors'. Reset does not undo it.
+void UseRealTime();
+
 // Virtual milliseconds taken by Pause since Reset.
 uint64_t PausedMillis();
 // Fixes the clock at a reading (advanced by Pause); pass nothing to go back to the real clock.

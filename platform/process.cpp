@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 ExitHandler exitHandler;
+ExitStreamHandler exitStreamHandler;
+Stream runtimeErrorStream = Stream::kOut;
 
 // Unicode for each code page 437 byte; the control codes show as the glyphs a PC screen draws.
 constexpr char16_t kCp437[256] = {
@@ -52,12 +54,17 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-[[noreturn]] void Leave(int code, const std::string& text) {
+[[noreturn]] void Leave(int code, const std::string& text, Stream stream) {
     RestoreConsole();
-    if (exitHandler) {
-        exitHandler(code, text);
+    if (exitStreamHandler) {
+        exitStreamHandler(code, text, stream);
         std::abort(); // a handler must not return
     }
+    if (exitHandler) {
+        exitHandler(code, text);
+        std::abort();
+    }
+    std::FILE* to = stream == Stream::kErr ? stderr : stdout;
     if (!text.empty()) {
         // Line by line, so the line ends stay line ends and not their glyphs.
         std::string out;
@@ -71,9 +78,9 @@ void AppendUtf8(std::string& out, char32_t c) {
             out += '\n';
             start = end + 1;
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fwrite(out.data(), 1, out.size(), to);
     }
-    std::fflush(stdout);
+    std::fflush(to);
     std::exit(code);
 }
 
@@ -90,12 +97,26 @@ void RuntimeError(int code, std::string_view place) {
     std::string text = "Runtime error " + std::to_string(code) + " at ";
     text.append(place);
     text += '.';
-    Leave(code, text);
+    Leave(code, text, runtimeErrorStream);
 }
 
-void EndProgram(int code, std::string_view text) { Leave(code, std::string(text)); }
+void EndProgram(int code, std::string_view text, Stream stream) {
+    Leave(code, std::string(text), stream);
+}
 
-void OnExit(ExitHandler handler) { exitHandler = std::move(handler); }
+void RuntimeErrorsToStandardError() { runtimeErrorStream = Stream::kErr; }
+
+void OnExit(ExitHandler handler) {
+    exitHandler = std::move(handler);
+    exitStreamHandler = nullptr;
+}
+
+void OnExitWithStream(ExitStreamHandler handler) {
+    exitStreamHandler = std::move(handler);
+    exitHandler = nullptr;
+}
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void InstallSignalHandlers() {
     constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
@@ -107,6 +128,7 @@ void InstallSignalHandlers() {
         for (int other : kSignals) sigaddset(&action.sa_mask, other);
         sigaction(sig, &action, nullptr);
     }
+    IgnoreFileSizeSignal();
 }
 
 char32_t Cp437CodePoint(uint8_t code) { return kCp437[code]; }

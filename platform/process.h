@@ -13,17 +13,31 @@ namespace platform {
 // "Runtime error N at PLACE." and exits with code N.
 [[noreturn]] void RuntimeError(int code, std::string_view place);
 
+// Where the text of an end goes once the terminal is restored.
+enum class Stream { kOut, kErr };
+
 // A normal end: restores the terminal, prints the text (code page 437 bytes, "\n" separated
-// lines; empty prints nothing) and exits with the code.
-[[noreturn]] void EndProgram(int code, std::string_view text = {});
+// lines; empty prints nothing) on the stream and exits with the code.
+[[noreturn]] void EndProgram(int code, std::string_view text = {}, Stream stream = Stream::kOut);
+
+// Sends the "Runtime error" line to standard error instead of standard output (the batch tool,
+// whose standard output may be data).
+void RuntimeErrorsToStandardError();
 
 // Tests replace the final exit: the handler gets the exit code and the text the program would
 // have printed ("Runtime error ..." included). It must not return (tests throw).
 using ExitHandler = std::function<void(int code, const std::string& text)>;
 void OnExit(ExitHandler handler);
+// The same with the stream the text would have gone to.
+using ExitStreamHandler = std::function<void(int code, const std::string& text, Stream stream)>;
+void OnExitWithStream(ExitStreamHandler handler);
 
-// Installs SIGTERM/SIGHUP/SIGINT handlers that restore the terminal before the process dies.
+// Installs SIGTERM/SIGHUP/SIGINT handlers that restore the terminal before the process dies, and
+// ignores SIGXFSZ (IgnoreFileSizeSignal).
 void InstallSignalHandlers();
+// A write past the file-size limit then fails with 101 and takes the program's own failure path
+// instead of killing it with a torn file.
+void IgnoreFileSizeSignal();
 
 // Code page 437 byte to UTF-8, for all 256 codes (control codes as their glyphs).
 std::string Cp437ToUtf8(std::string_view bytes);

@@ -5,20 +5,38 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "screen/screen.h"
 
 namespace fe::dir {
 
 namespace {
 
+// Between two attempts on a held lock: a short pause, so the wait does not spin a processor.
+constexpr unsigned kLockRetryMillis = 10;
+constexpr uint32_t kBlock = 2048; // entries a rebuild moves at a time
+
 dos::File directory;
 std::string directoryPath;
 FileRecord current;
 bool changed = false;
+void (*stepHook)(RebuildStep) = nullptr;
 
 void Check(int code, std::string_view place) {
     if (code != dos::kOk) platform::RuntimeError(code, place);
+}
+
+// A failed step of a rebuild: DIR.TMP goes first, so nothing takes it for an interrupted one.
+void CheckRebuild(DirectoryRebuild& r, int code, std::string_view place) {
+    if (code == dos::kOk) return;
+    dos::DiscardWorkFile(r.work);
+    platform::RuntimeError(code, place);
+}
+
+double SecondsOfDay(const platform::ClockReading& t) {
+    return t.hour * 3600 + t.minute * 60 + t.second + t.hundredths / 100.0;
 }
 
 void WriteRecordAt(dos::File& f, int64_t record, const FileRecord& r, std::string_view place) {
@@ -88,15 +106,43 @@ void ReadRawEntries(int first, int count, uint8_t* out) {
 
 void WriteEntry(int n) { WriteRecordAt(directory, n - 1, current, "WriteEntry"); }
 
-void AppendEntry(const FileRecord& record) {
-    WriteRecordAt(directory, Records(directory, "AppendEntry"), record, "AppendEntry");
+bool LockDirectoryFile(dos::File& f) {
+    const double start = SecondsOfDay(platform::Now());
+    for (;;) {
+        int rc = dos::Lock(f);
+        if (rc == dos::kOk) return true;
+        if (rc != dos::kAccessDenied) Check(rc, "LockDirectoryFile");
+        double waited = SecondsOfDay(platform::Now()) - start;
+        if (waited < 0) waited += 86400; // across midnight
+        if (waited >= kDirectoryLockWait) return false;
+        scr::Pause(kLockRetryMillis);
+    }
 }
 
-void AppendEntryTo(const std::string& areaPath, const FileRecord& record) {
+bool AppendEntry(const FileRecord& record) {
+    if (!LockDirectoryFile(directory)) return false;
+    WriteRecordAt(directory, Records(directory, "AppendEntry"), record, "AppendEntry");
+    dos::Unlock(directory);
+    return true;
+}
+
+bool OpenForAppend(dos::File& f, const std::string& areaPath) {
+    Check(dos::Open(f, InArea(areaPath, "DIR.QLM"), kFileRecordSize), "AppendEntry");
+    if (LockDirectoryFile(f)) return true;
+    (void)dos::Close(f);
+    return false;
+}
+
+void AppendAndClose(dos::File& f, const FileRecord& record) {
+    WriteRecordAt(f, Records(f, "AppendEntry"), record, "AppendEntry");
+    Check(dos::Close(f), "AppendEntry");
+}
+
+bool AppendEntryTo(const std::string& areaPath, const FileRecord& record) {
     dos::File other;
-    Check(dos::Open(other, InArea(areaPath, "DIR.QLM"), kFileRecordSize), "AppendEntry");
-    WriteRecordAt(other, Records(other, "AppendEntry"), record, "AppendEntry");
-    Check(dos::Close(other), "AppendEntry");
+    if (!OpenForAppend(other, areaPath)) return false;
+    AppendAndClose(other, record);
+    return true;
 }
 
 void MarkEntry(int n, std::string_view marker) {
@@ -105,39 +151,85 @@ void MarkEntry(int n, std::string_view marker) {
     WriteEntry(n);
 }
 
-void CompactDirectory(const std::string& areaPath) {
-    dos::File work;
-    Check(dos::Create(work, InArea(areaPath, "DIR.TMP"), kFileRecordSize), "CompactDirectory");
-    int64_t total = Records(directory, "CompactDirectory");
-    constexpr int64_t kBlock = 2048;
-    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
-    Check(dos::Seek(directory, 0), "CompactDirectory");
-    for (int64_t done = 0; done < total;) {
-        auto chunk = static_cast<uint32_t>(total - done < kBlock ? total - done : kBlock);
-        Check(dos::Read(directory, in.data(), chunk), "CompactDirectory");
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < chunk; ++i) {
-            const uint8_t* r = in.data() + i * kFileRecordSize;
-            if (IsMarkedName(r)) continue;
-            std::copy(r, r + kFileRecordSize, out.data() + kept * kFileRecordSize);
-            ++kept;
-        }
-        if (kept > 0) Check(dos::Write(work, out.data(), kept), "CompactDirectory");
-        done += chunk;
+bool BeginRebuild(DirectoryRebuild& r, const std::string& areaPath) {
+    r = DirectoryRebuild{};
+    r.areaPath = areaPath;
+    if (!LockDirectoryFile(directory)) return false;
+    r.startEntries = Records(directory, "BeginRebuild");
+    int rc = dos::CreateWorkFile(r.work, InArea(areaPath, "DIR.QLM"), InArea(areaPath, "DIR.TMP"),
+                                 kFileRecordSize);
+    if (rc != dos::kOk) {
+        dos::Unlock(directory);
+        CheckRebuild(r, rc, "BeginRebuild");
     }
-    // On disk before it replaces the old directory.
-    Check(dos::Sync(work), "CompactDirectory");
-    Check(dos::Close(work), "CompactDirectory");
-    CloseDirectory();
-    RotateDirectory(areaPath);
+    return true;
 }
 
-void RotateDirectory(const std::string& areaPath) {
-    CloseDirectory();
-    (void)dos::Erase(InArea(areaPath, "DIR.BAK"));
-    Check(dos::Rename(InArea(areaPath, "DIR.QLM"), InArea(areaPath, "DIR.BAK")), "RotateDirectory");
-    Check(dos::Rename(InArea(areaPath, "DIR.TMP"), InArea(areaPath, "DIR.QLM")), "RotateDirectory");
-    Check(OpenDirectory(areaPath), "RotateDirectory");
+void RebuildWrite(DirectoryRebuild& r, const uint8_t* records, uint32_t count) {
+    if (count > 0) CheckRebuild(r, dos::WriteWork(r.work, records, count), "RebuildWrite");
+}
+
+void RotateDirectory(DirectoryRebuild& r) {
+    if (stepHook) stepHook(RebuildStep::kWritten);
+    // A host that appends without the lock: what it added while the rebuild read goes along.
+    int64_t now = 0;
+    CheckRebuild(r, dos::RecordCount(directory, now), "RotateDirectory");
+    std::vector<uint8_t> block(kBlock * kFileRecordSize);
+    for (int64_t at = r.startEntries; at < now;) {
+        auto chunk = static_cast<uint32_t>(now - at < kBlock ? now - at : kBlock);
+        CheckRebuild(r, dos::Seek(directory, at), "RotateDirectory");
+        CheckRebuild(r, dos::Read(directory, block.data(), chunk), "RotateDirectory");
+        RebuildWrite(r, block.data(), chunk);
+        at += chunk;
+    }
+    // The old directory is DIR.BAK before DIR.TMP replaces it: DIR.QLM is whole at every instant.
+    const std::string target = InArea(r.areaPath, "DIR.QLM");
+    int rc = dos::Sync(r.work.file);
+    if (rc == dos::kOk) rc = dos::Close(r.work.file);
+    if (rc == dos::kOk) rc = dos::KeepBackup(target, InArea(r.areaPath, "DIR.BAK"));
+    CheckRebuild(r, rc, "RotateDirectory");
+    if (stepHook) stepHook(RebuildStep::kBackupKept);
+    CheckRebuild(r, dos::Replace(r.work.name, target), "RotateDirectory");
+    if (stepHook) stepHook(RebuildStep::kReplaced);
+    CloseDirectory(); // lets go of the lock on the old file
+    Check(OpenDirectory(r.areaPath), "RotateDirectory");
+}
+
+void AbandonRebuild(DirectoryRebuild& r) {
+    dos::DiscardWorkFile(r.work);
+    dos::Unlock(directory);
+}
+
+bool CompactDirectory(const std::string& areaPath) {
+    DirectoryRebuild r;
+    if (!BeginRebuild(r, areaPath)) return false;
+    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
+    CheckRebuild(r, dos::Seek(directory, 0), "CompactDirectory");
+    for (int64_t done = 0; done < r.startEntries;) {
+        auto chunk = static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done
+                                                                          : kBlock);
+        CheckRebuild(r, dos::Read(directory, in.data(), chunk), "CompactDirectory");
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < chunk; ++i) {
+            const uint8_t* rec = in.data() + i * kFileRecordSize;
+            if (IsMarkedName(rec)) continue;
+            std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            ++kept;
+        }
+        RebuildWrite(r, out.data(), kept);
+        done += chunk;
+    }
+    RotateDirectory(r);
+    return true;
+}
+
+void OnRebuildStep(void (*hook)(RebuildStep step)) { stepHook = hook; }
+
+bool RestoreDirectoryFile(const std::string& areaPath) {
+    const std::string target = InArea(areaPath, "DIR.QLM");
+    const std::string work = InArea(areaPath, "DIR.TMP");
+    if (!dos::Restorable(target, work, InArea(areaPath, "DIR.BAK"), kFileRecordSize)) return false;
+    return dos::Rename(work, target) == dos::kOk;
 }
 
 bool DirectoryChanged() { return changed; }

@@ -14,10 +14,6 @@ namespace fe::dir {
 
 namespace {
 
-void Check(int code, std::string_view place) {
-    if (code != dos::kOk) platform::RuntimeError(code, place);
-}
-
 uint8_t Fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
 } // namespace
@@ -32,11 +28,13 @@ bool NameLess(const uint8_t* a, const uint8_t* b) {
     return la < lb;
 }
 
-void SortDirectory(const std::string& areaPath) {
-    int count = EntryCount();
+bool SortDirectory(const std::string& areaPath) {
+    DirectoryRebuild r;
+    if (!BeginRebuild(r, areaPath)) return false;
+    int count = static_cast<int>(r.startEntries > INT32_MAX ? INT32_MAX : r.startEntries);
     uint16_t limit = count > 65535 ? 65535 : static_cast<uint16_t>(count);
-    bool closed = false;
-    // The input reads the open directory from entry 1 to its end.
+    // The input reads the open directory from entry 1 to its end. DIR.QLM stays open, and
+    // locked, until the sorted directory has replaced it.
     auto feed = [&]() {
         constexpr int kBlock = 512;
         std::vector<uint8_t> raw(kBlock * kFileRecordSize);
@@ -47,34 +45,28 @@ void SortDirectory(const std::string& areaPath) {
                 if (!scr::ReleaseItem(raw.data() + i * kFileRecordSize)) return;
             }
         }
-        CloseDirectory();
-        closed = true;
     };
     auto drain = [&]() {
-        dos::File work;
-        Check(dos::Create(work, InArea(areaPath, "DIR.TMP"), kFileRecordSize), "SortDirectory");
         constexpr uint32_t kBlock = 512;
         std::vector<uint8_t> block(kBlock * kFileRecordSize);
         uint32_t held = 0;
         while (scr::ReturnItem(block.data() + held * kFileRecordSize)) {
             if (++held == kBlock) {
-                Check(dos::Write(work, block.data(), held), "SortDirectory");
+                RebuildWrite(r, block.data(), held);
                 held = 0;
             }
         }
-        if (held > 0) Check(dos::Write(work, block.data(), held), "SortDirectory");
-        // On disk before it replaces the old directory.
-        Check(dos::Sync(work), "SortDirectory");
-        Check(dos::Close(work), "SortDirectory");
+        RebuildWrite(r, block.data(), held);
     };
     uint8_t result = scr::SortItems(limit == 0 ? 1 : limit, kFileRecordSize, feed, NameLess, drain);
     if (result == 0) {
-        RotateDirectory(areaPath);
-        return;
+        RotateDirectory(r);
+        return true;
     }
-    // The directory stays the open one, whatever stage the sort gave up at.
-    if (closed) Check(OpenDirectory(areaPath), "SortDirectory");
+    // The directory stays the open one, as it was.
+    AbandonRebuild(r);
     scr::FileErrorBox(result == 1 ? "Not Enough Memory" : "Too Many Elements");
+    return true;
 }
 
 void UpperCaseNames() {

@@ -6,9 +6,10 @@
 
 namespace fe::dir {
 
-// Sorts the directory of areaPath (the open one) through DIR.TMP and RotateDirectory; on a
-// memory failure of the sort shows its box and leaves the directory as it was.
-void SortDirectory(const std::string& areaPath);
+// Sorts the directory of areaPath (the open one) through DIR.TMP and RotateDirectory, under the
+// directory's lock; on a memory failure of the sort shows its box and leaves the directory as
+// it was. False, nothing changed, when another process held the lock for the whole wait.
+[[nodiscard]] bool SortDirectory(const std::string& areaPath);
 void UpperCaseNames();
 
 // The sort's order of two raw records: FileName with a-z taken as A-Z, byte by byte, a prefix

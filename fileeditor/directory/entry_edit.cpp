@@ -91,8 +91,11 @@ void AddEntry() {
             record.TimeAdded = scr::CurrentTimeNumber();
             record.DownloadCount = 0;
             record.Cost = 1;
-            AppendEntry(record);
-            SetDirectoryChanged(true);
+            if (AppendEntry(record)) {
+                SetDirectoryChanged(true);
+            } else {
+                scr::FileErrorBox("DIR.QLM is in use by another program: nothing added");
+            }
         }
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(fe::areas::CurrentArea());

@@ -18,6 +18,9 @@ namespace fe::dir {
 
 namespace {
 
+constexpr char kInUseNotCompacted[] = "DIR.QLM is in use by another program: not compacted";
+constexpr char kInUseNotSorted[] = "DIR.QLM is in use by another program: not sorted";
+
 // The empty directory's question; true when the operator chose to add a file.
 bool OfferAdd() {
     scr::WriteAt(7, 2, 15, "No Files Found In DIR.QLM!");
@@ -49,6 +52,12 @@ int AskJump(int count) {
             return n - 4;
         }
     }
+}
+
+// Leaving the list compacts a changed directory; while another process holds it, the marks
+// stay for the next time.
+void LeaveList(const std::string& path) {
+    if (DirectoryChanged() && !CompactDirectory(path)) scr::FileErrorBox(kInUseNotCompacted);
 }
 
 } // namespace
@@ -104,7 +113,7 @@ void FileListScreen() {
             ModifyEntry();
             break;
         case scr::KeyF7:
-            SortDirectory(path);
+            if (!SortDirectory(path)) scr::FileErrorBox(kInUseNotSorted);
             break;
         case scr::KeyF8:
             SetGlobalCost();
@@ -118,7 +127,7 @@ void FileListScreen() {
             break;
         }
         case scr::KeyF10:
-            if (DirectoryChanged()) CompactDirectory(path);
+            LeaveList(path);
             return;
         case scr::KeyHome:
             top = 1;
@@ -159,7 +168,7 @@ void FileListScreen() {
         }
         bottom = top + 8;
     }
-    if (DirectoryChanged()) CompactDirectory(path);
+    LeaveList(path);
 }
 
 } // namespace fe::dir

@@ -102,7 +102,7 @@ TEST_F(DirectoryFile, ReadWriteAppendMarkInPlace) {
     EXPECT_EQ(CurrentEntry().FileName, "B.TXT");
     CurrentEntry().Cost = 9;
     WriteEntry(2);
-    AppendEntry(Entry("D.TXT"));
+    EXPECT_TRUE(AppendEntry(Entry("D.TXT")));
     ReadEntry(3);
     MarkEntry(3, kDeletedMarker);
     EXPECT_EQ(EntryCount(), 4);
@@ -121,7 +121,7 @@ TEST_F(DirectoryFile, AppendAfterPartialRecordStartsAtTheWholeCount) {
     WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("B.TXT")});
     WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
     OpenArea(1);
-    AppendEntry(Entry("C.TXT"));
+    EXPECT_TRUE(AppendEntry(Entry("C.TXT")));
     EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     WriteFile("c/FILES/ONE/DIR.TMP", "stale work file from an interrupted run");
     WriteFile("c/FILES/ONE/DIR.BAK", "older backup");
     OpenArea(1);
-    CompactDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(CompactDirectory("C:\\FILES\\ONE"));
 
     EXPECT_TRUE(DirectoryOpen());
     EXPECT_EQ(EntryCount(), 4);
@@ -153,14 +153,14 @@ TEST_F(DirectoryFile, CompactionOfEmptyAndPartialDirectories) {
     WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("DELETED")});
     WriteFile("c/FILES/ONE/DIR.QLM", DirBytes("c/FILES/ONE") + std::string(34, 'z'));
     OpenArea(1);
-    CompactDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(CompactDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(DirBytes("c/FILES/ONE").size(), 133u); // the partial tail is no entry
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK").size(), 300u);
 
     WriteDir("c/FILES/ONE", {});
     CloseDirectory();
     OpenArea(1);
-    CompactDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(CompactDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(EntryCount(), 0);
     EXPECT_TRUE(Exists("c/FILES/ONE/DIR.QLM"));
 }
@@ -172,7 +172,7 @@ TEST_F(DirectoryFile, FailedRotationLeavesOldDirectoryAsBakBesideCompleteTmp) {
     OpenArea(1);
     // A DIR.BAK that cannot be erased: a directory of that name.
     std::filesystem::create_directory(Native("c/FILES/ONE/DIR.BAK"));
-    EXPECT_THROW(CompactDirectory("C:\\FILES\\ONE"), ProgramEnded);
+    EXPECT_THROW((void)CompactDirectory("C:\\FILES\\ONE"), ProgramEnded);
     // Either the old directory is still DIR.QLM, or it is DIR.BAK beside a complete DIR.TMP.
     if (Exists("c/FILES/ONE/DIR.QLM")) {
         EXPECT_EQ(DirBytes("c/FILES/ONE"), oldBytes);
@@ -186,10 +186,10 @@ TEST_F(DirectoryFile, AppendToAnotherAreaLeavesTheOpenDirectoryAlone) {
     WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "D:\\TWO"}});
     WriteDir("c/FILES/ONE", {Entry("A.TXT")});
     OpenArea(1);
-    AppendEntryTo("D:\\TWO", Entry("X.TXT"));
+    EXPECT_TRUE(AppendEntryTo("D:\\TWO", Entry("X.TXT")));
     EXPECT_EQ(Names(ReadDir("d/TWO")), (std::vector<std::string>{"X.TXT"}));
     EXPECT_EQ(EntryCount(), 1);
-    EXPECT_THROW(AppendEntryTo("D:\\NONE", Entry("Y.TXT")), ProgramEnded);
+    EXPECT_THROW((void)AppendEntryTo("D:\\NONE", Entry("Y.TXT")), ProgramEnded);
 }
 
 } // namespace

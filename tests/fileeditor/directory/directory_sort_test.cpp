@@ -49,7 +49,7 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
 TEST_F(DirectorySort, SortsThroughTmpAndKeepsTheOldAsBak) {
     Prepare({"zip.arc", "DELETED", "ABC.ARC", "Abc.txt", "MOVED"});
     const std::string unsorted = DirBytes("c/FILES/ONE");
-    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
     EXPECT_TRUE(DirectoryOpen());
     EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
               (Strings{"ABC.ARC", "Abc.txt", "DELETED", "MOVED", "zip.arc"}));
@@ -60,7 +60,7 @@ TEST_F(DirectorySort, SortsThroughTmpAndKeepsTheOldAsBak) {
     EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, 133), unsorted.substr(2 * 133, 133));
 
     const std::string firstSorted = DirBytes("c/FILES/ONE");
-    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), firstSorted);
     ReadEntry(5);
     EXPECT_EQ(CurrentEntry().FileName, "zip.arc");
@@ -71,12 +71,12 @@ TEST_F(DirectorySort, OneEntryAndEmptyDirectoriesAreRewritten) {
     const std::string one = DirBytes("c/FILES/ONE");
     WriteFile("c/FILES/ONE/DIR.BAK", "old backup");
     WriteFile("c/FILES/ONE/DIR.TMP", "stale work file");
-    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(DirBytes("c/FILES/ONE"), one);
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), one);
 
     Prepare({});
-    SortDirectory("C:\\FILES\\ONE");
+    EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(EntryCount(), 0);
     EXPECT_TRUE(DirectoryOpen());
 }
@@ -87,7 +87,7 @@ TEST_F(DirectorySort, MemoryFailureLeavesTheDirectoryOpenAndUnchanged) {
         const std::string before = DirBytes("c/FILES/ONE");
         std::filesystem::remove(Native("c/FILES/ONE/DIR.BAK"));
         scr::FailSortAllocation(failing);
-        SortDirectory("C:\\FILES\\ONE");
+        EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
         scr::FailSortAllocation(0);
         EXPECT_EQ(DirBytes("c/FILES/ONE"), before) << failing;
         EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK")) << failing;
@@ -118,7 +118,7 @@ TEST_F(DirectorySort, LargeDirectoriesKeepEveryEntry) {
         WriteFile("c/FILES/ONE/DIR.QLM", bytes);
         OpenArea(1);
         EXPECT_EQ(EntryCount(), c.entries);
-        SortDirectory("C:\\FILES\\ONE");
+        EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
         ASSERT_TRUE(DirectoryOpen());
         EXPECT_EQ(EntryCount(), c.entries);
         ReadEntry(1);
