@@ -77,7 +77,7 @@ int main() {
     std::string bytes;
     for (int run = 0; run < kRuns; ++run) {
         auto t0 = std::chrono::steady_clock::now();
-        fe::areas::BuildCatalog(256);
+        if (fe::areas::BuildCatalog(256) != 0) return 1;
         auto t1 = std::chrono::steady_clock::now();
         catalog.push_back(Millis(t1 - t0));
 

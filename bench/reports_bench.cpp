@@ -115,10 +115,10 @@ int main() {
 
     const size_t budget = scr::PagedSortBudget();
     uint16_t rc = 0;
-    const double tMemory = Seconds([&] { rc = ue::reports::WriteSortedList(); });
+    const double tMemory = Seconds([&] { rc = ue::reports::WriteSortedList().sort; });
     std::printf("SList.qlm, %d users, in memory   : %.4f s (result %u)\n", kUsers, tMemory, rc);
     scr::SetPagedSortBudget(64 * 1024);
-    const double tSpill = Seconds([&] { rc = ue::reports::WriteSortedList(); });
+    const double tSpill = Seconds([&] { rc = ue::reports::WriteSortedList().sort; });
     std::printf("SList.qlm, %d users, 64 KB budget: %.4f s (result %u, work file left: %s)\n",
                 kUsers, tSpill, rc, std::filesystem::exists("SOWRK.$$$") ? "YES" : "no");
     scr::SetPagedSortBudget(budget);

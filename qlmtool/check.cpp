@@ -48,11 +48,23 @@ void CheckTexts(Findings& out, const std::string& where, const uint8_t* record,
     }
 }
 
+// A file missing beside the work file and backup of a rebuild cut short, which the editor
+// finishes when it next opens the file.
+struct Rebuilt {
+    std::string work;
+    std::string backup;
+};
+
 // Loads a record file; reports a missing or unreadable file and a partial trailing record.
-bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& file) {
+bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& file,
+          const Rebuilt& rebuilt = {}) {
     int rc = LoadRecords(name, size, file);
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
-        out.Say(name + ": missing");
+        if (!rebuilt.work.empty() && dos::Restorable(name, rebuilt.work, rebuilt.backup, size)) {
+            out.Say(name + ": missing; can be restored from " + rebuilt.work);
+        } else {
+            out.Say(name + ": missing");
+        }
         return false;
     }
     if (rc != dos::kOk) {
@@ -82,9 +94,12 @@ void CheckDirectory(Findings& out, const std::string& path) {
         return;
     }
     std::string dirFile = path + "\\DIR.QLM";
-    if (dos::Exists(path + "\\DIR.TMP")) out.Say(path + ": stale DIR.TMP");
+    const Rebuilt rebuilt{path + "\\DIR.TMP", path + "\\DIR.BAK"};
+    if (dos::Exists(rebuilt.work) &&
+        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, fe::dir::kFileRecordSize))
+        out.Say(path + ": stale DIR.TMP");
     RecordFile dir;
-    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir)) return;
+    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir, rebuilt)) return;
     std::set<std::string> present = NamesIn(path);
     for (int64_t i = 0; i < dir.records; ++i) {
         std::string where = dirFile + " entry " + std::to_string(i + 1);
@@ -105,7 +120,8 @@ int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
     Findings out;
     RecordFile list;
-    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list)) {
+    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list,
+             {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         for (int64_t i = 0; i < list.records; ++i) {
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);

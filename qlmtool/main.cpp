@@ -1,6 +1,7 @@
 // qlmtool: the editors' reports, catalog, archive code and a data check, without a terminal,
 // for scheduled batch events. Works in the current directory (the host's home) and maps drives
 // through QLM_DRIVES as the editors do.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/process.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
 
@@ -45,6 +47,15 @@ constexpr Command kCommands[] = {
     {"check", tool::Check},
 };
 
+// Standard output is output too: what could not be written there in full is a failure.
+int OutputWritten(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    const int e = errno;
+    const int dosCode = e == ENOSPC || e == EFBIG || e == EDQUOT ? 101 : 5;
+    tool::Fail(1, "standard output: cannot be written (DOS error " + std::to_string(dosCode) + ")");
+    return code == 0 ? 1 : code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +72,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qlmtool: the operation asked for a key\n");
         std::exit(1);
     });
+    // The sharing waits last as long as in the editors.
+    headless::UseRealTime();
+    // A file-size limit fails a write with 101 instead of killing the tool with a torn file; a
+    // runtime error goes where the other failures go.
+    platform::IgnoreFileSizeSignal();
+    platform::RuntimeErrorsToStandardError();
     for (const Command& c : kCommands) {
-        if (args[0] == c.name) return c.run(args);
+        if (args[0] == c.name) return OutputWritten(c.run(args));
     }
     return tool::Fail(2, "unknown command '" + args[0] + "'; qlmtool --help lists them");
 }

@@ -1,25 +1,54 @@
-// holdlock FILE SECONDS: holds the whole-file write lock that a deny-write open takes on FILE
-// for SECONDS, so tests can put a real second process on a shared file. FILE is a DOS name
-// (through QLM_DRIVES) or an absolute Linux path. Prints "locked" once it holds the lock.
-// Exit codes: 0 done, 1 bad arguments, otherwise the DOS code of the failed open (2, 3, 5).
+// holdlock [--flock | --posix] FILE SECONDS: holds a whole-file write lock on FILE for SECONDS,
+// so tests can put a real second process on a shared file. Without an option it is the lock the
+// programs take (a deny-write open: an open file description lock and a flock); --flock takes
+// only a flock, --posix only a classic POSIX record lock, as hosts written either way would.
+// FILE is a DOS name (through QLM_DRIVES) or an absolute Linux path. Prints "locked" once it
+// holds the lock. Exit codes: 0 done, 1 bad arguments, otherwise the DOS code of the failed
+// open or lock (2, 3, 5), so a lock already held elsewhere gives 5 at once.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "platform/dos.h"
 
+namespace {
+
+enum class Kind { kPrograms, kFlock, kPosix };
+
+// Takes a lock of one foreign kind on an open file; false when another holder has one.
+bool ForeignLock(int fd, Kind kind) {
+    if (kind == Kind::kFlock) return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: holdlock FILE SECONDS\n");
+    Kind kind = Kind::kPrograms;
+    int first = 1;
+    if (argc == 4 && std::string(argv[1]) == "--flock") kind = Kind::kFlock;
+    if (argc == 4 && std::string(argv[1]) == "--posix") kind = Kind::kPosix;
+    if (kind != Kind::kPrograms) first = 2;
+    if (argc != first + 2) {
+        std::fprintf(stderr, "usage: holdlock [--flock | --posix] FILE SECONDS\n");
         return 1;
     }
-    std::string name = argv[1];
+    std::string name = argv[first];
     char* end = nullptr;
-    double seconds = std::strtod(argv[2], &end);
-    if (end == argv[2] || *end != '\0' || !(seconds >= 0)) {
-        std::fprintf(stderr, "holdlock: bad number of seconds: %s\n", argv[2]);
+    double seconds = std::strtod(argv[first + 1], &end);
+    if (end == argv[first + 1] || *end != '\0' || !(seconds >= 0)) {
+        std::fprintf(stderr, "holdlock: bad number of seconds: %s\n", argv[first + 1]);
         return 1;
     }
     if (!name.empty() && name[0] == '/') {
@@ -30,9 +59,12 @@ int main(int argc, char** argv) {
     }
     dos::ReloadDrives();
     dos::File f;
-    int rc = dos::Open(f, name, 1, dos::Access::kDenyWrite);
+    int rc = dos::Open(f, name, 1,
+                       kind == Kind::kPrograms ? dos::Access::kDenyWrite : dos::Access::kReadWrite);
+    if (rc == dos::kOk && kind != Kind::kPrograms && !ForeignLock(f.fd, kind))
+        rc = dos::kAccessDenied;
     if (rc != dos::kOk) {
-        std::fprintf(stderr, "holdlock: cannot lock %s: error %d\n", argv[1], rc);
+        std::fprintf(stderr, "holdlock: cannot lock %s: error %d\n", argv[first], rc);
         return rc;
     }
     std::printf("locked\n");

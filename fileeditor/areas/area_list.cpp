@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/format.h"
+#include "screen/frames.h"
 #include "screen/screen.h"
 
 namespace fe::areas {
@@ -48,6 +49,14 @@ void SetCurrentArea(int n) { current = n; }
 void OpenAreaList() {
     if (dos::IsOpen(list)) return;
     if (dos::Open(list, "FileArea.QLM", kAreaRecordSize) == dos::kOk) return;
+    // A removal cut short between its two renames (by an older program, or a crash) left the new
+    // list as temparea.qlm beside the backup.
+    if (dos::Restorable("FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", kAreaRecordSize) &&
+        dos::Rename("TEMPAREA.QLM", "FILEAREA.QLM") == dos::kOk &&
+        dos::Open(list, "FileArea.QLM", kAreaRecordSize) == dos::kOk) {
+        scr::FileErrorBox("FILEAREA.QLM restored from TEMPAREA.QLM");
+        return;
+    }
     scr::ClearWindow();
     scr::ConsoleWrite("\a");
     scr::ConsoleWrite("Quillmere | 'FILEAREA.QLM'  not available.\r\n");
@@ -123,23 +132,32 @@ void AppendArea(const AreaRecord& record) {
 }
 
 void RemoveArea(int n, void (*afterRename)()) {
-    dos::File temp;
-    Check(dos::Create(temp, "TempArea.QLM", kAreaRecordSize), "RemoveArea");
+    // A failed step removes temparea.qlm, so that no start takes it for a removal cut short.
+    dos::WorkFile temp;
+    auto check = [&](int rc) {
+        if (rc == dos::kOk) return;
+        dos::DiscardWorkFile(temp);
+        platform::RuntimeError(rc, "RemoveArea");
+    };
+    check(dos::CreateWorkFile(temp, "FILEAREA.QLM", "TempArea.QLM", kAreaRecordSize));
     int64_t records = AreaListRecords();
     std::array<uint8_t, kAreaRecordSize> buffer{};
     for (int64_t i = 1; i <= records; ++i) {
         if (i == n) continue;
-        ReadRecordAt(list, i - 1, buffer.data(), "RemoveArea");
-        Check(dos::Write(temp, buffer.data()), "RemoveArea");
+        int rc = dos::Seek(list, i - 1);
+        if (rc == dos::kOk) rc = dos::Read(list, buffer.data());
+        check(rc);
+        check(dos::WriteWork(temp, buffer.data(), 1));
     }
-    Check(dos::Sync(temp), "RemoveArea");
-    Check(dos::Close(temp), "RemoveArea");
+    check(dos::Sync(temp.file));
+    check(dos::Close(temp.file));
     CloseAreaList();
-    (void)dos::Erase("filearea.bak"); // no backup yet is fine
-    Check(dos::Rename("filearea.qlm", "filearea.bak"), "RemoveArea");
+    // The old list is filearea.bak before the new one replaces it in one step: FILEAREA.QLM holds
+    // a whole list at every instant.
+    check(dos::KeepBackup("filearea.qlm", "filearea.bak"));
     if (afterRename) afterRename();
     scr::Pause(500);
-    Check(dos::Rename("temparea.qlm", "FILEAREA.QLM"), "RemoveArea");
+    check(dos::Replace("temparea.qlm", "FILEAREA.QLM"));
     if (afterRename) afterRename();
     scr::Pause(500);
 }

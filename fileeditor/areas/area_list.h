@@ -23,7 +23,9 @@ int CurrentArea();                         // 1 after start-up
 void SetCurrentArea(int n);
 
 // Opens "FileArea.QLM" for reading and writing; when it is missing, asks whether to create it
-// and ends the program (ExitFileEditor) when the operator declines.
+// and ends the program (ExitFileEditor) when the operator declines. A list missing beside a
+// temparea.qlm of whole records and filearea.bak (a removal cut short) is restored from
+// temparea.qlm instead, with a box that says so.
 void OpenAreaList();
 void CloseAreaList();
 bool AreaListOpen();
@@ -39,8 +41,10 @@ void ReloadAreaTable();
 AreaRecord ReadArea(int n);
 void WriteArea(int n, const AreaRecord& record);
 void AppendArea(const AreaRecord& record);
-// Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak.
-// The hook runs after each of the two renames (the delete dialog blanks its line there).
+// Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak
+// first and then putting the new one in place in one step. The hook runs after each of the two
+// steps (the delete dialog blanks its line there). A failure removes temparea.qlm before the
+// runtime error.
 void RemoveArea(int n, void (*afterRename)() = nullptr);
 
 // Opens the list, sets area n's LastFileDate to today, writes it back, closes the list.

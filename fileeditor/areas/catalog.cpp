@@ -27,14 +27,12 @@ constexpr std::string_view kContactsLine =
 constexpr std::string_view kPhonesLine =
     "     Voice: (555) 014-2290                   Voice: (555) 017-8813";
 
-void Check(int rc, const char* place) {
-    if (rc != dos::kOk) platform::RuntimeError(rc, place);
-}
-
 // The catalog's bytes go through one fixed buffer written out a megabyte at a time; an entry
-// is at most a few hundred bytes, so it always fits behind the flush point.
+// is at most a few hundred bytes, so it always fits behind the flush point. They go to a work
+// file that replaces Catalog.new only once it is whole; after a failed write nothing more is
+// written.
 struct Output {
-    dos::File file;
+    dos::WorkFile work;
     std::vector<char> buffer = std::vector<char>(kFlushBytes + 64 * 1024);
     size_t used = 0;
 
@@ -45,12 +43,15 @@ struct Output {
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
     void Flush() {
-        if (used == 0) return;
-        uint32_t done = 0;
-        Check(dos::WriteBlock(file, buffer.data(), static_cast<uint32_t>(used), done),
-              "BuildCatalog");
-        if (done != used) platform::RuntimeError(dos::kWriteFailed, "BuildCatalog");
+        if (used > 0) (void)dos::WriteWork(work, buffer.data(), static_cast<uint32_t>(used));
         used = 0;
+    }
+    bool Failed() const { return work.error != dos::kOk; }
+    // A failed read of the lists: the work file goes before the runtime error.
+    void Check(int rc) {
+        if (rc == dos::kOk) return;
+        dos::DiscardWorkFile(work);
+        platform::RuntimeError(rc, "BuildCatalog");
     }
 };
 
@@ -149,7 +150,7 @@ void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates)
     long entry = 0;
     for (;;) {
         uint32_t done = 0;
-        Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done), "BuildCatalog");
+        out.Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done));
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded.
             const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
@@ -167,9 +168,9 @@ void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates)
             out.Append("\r\n\r\n", 4);
             if (out.used >= kFlushBytes) out.Flush();
         }
-        if (done < kEntriesPerRead) break;
+        if (done < kEntriesPerRead || out.Failed()) break;
     }
-    Check(dos::Close(dir), "BuildCatalog");
+    out.Check(dos::Close(dir));
 }
 
 } // namespace
@@ -179,24 +180,27 @@ std::string CatalogNameField(std::string_view fileName) {
     return std::string(field, NameField(field, fileName));
 }
 
-void BuildCatalog(int lockOut) {
+int BuildCatalog(int lockOut) {
     OpenAreaList();
     int64_t records = AreaListRecords();
     if (records == 0) {
         CloseAreaList();
-        return;
+        return dos::kOk;
     }
     Output out;
-    Check(dos::Create(out.file, "Catalog.new", 1), "BuildCatalog");
+    if (dos::CreateWorkFile(out.work, "Catalog.new", "CATALOG.$$$", 1) != dos::kOk) {
+        CloseAreaList();
+        return out.work.error;
+    }
     WriteHeader(out);
     DateTexts dates;
-    for (int64_t i = 1; i <= records; ++i) {
+    for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
         AreaRecord r = ReadArea(static_cast<int>(i));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
     }
     CloseAreaList();
     out.Flush();
-    Check(dos::Close(out.file), "BuildCatalog");
+    return dos::CommitWorkFile(out.work);
 }
 
 } // namespace fe::areas

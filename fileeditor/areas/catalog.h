@@ -7,8 +7,10 @@
 namespace fe::areas {
 
 // Writes Catalog.new (CRLF lines) in the working directory for the areas whose AccessLevel is
-// below lockOut. An empty area list writes nothing and leaves an older catalog alone.
-void BuildCatalog(int lockOut);
+// below lockOut, through the work file CATALOG.$$$ that replaces it once whole. An empty area
+// list writes nothing and leaves an older catalog alone. Answers 0, or the DOS code of a write
+// that failed (a full disk): the older catalog is then kept whole and the work file is gone.
+[[nodiscard]] int BuildCatalog(int lockOut);
 
 // The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
 std::string CatalogNameField(std::string_view fileName);

@@ -8,6 +8,7 @@
 #include "fileeditor/shell/file_editor.h"
 #include "fileeditor/shell/picker_help.h"
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -172,7 +173,9 @@ void CatalogPrompt() {
     }
     scr::WriteAt(3, 5, kMainAttr, "File catalog is now being written to disk.");
     scr::Pause(0); // shows the line while the catalog is written
-    fe::areas::BuildCatalog(level);
+    // A catalog that cannot be written whole ends the program, as every failed write does; the
+    // older catalog is kept.
+    if (int rc = fe::areas::BuildCatalog(level)) platform::RuntimeError(rc, "writing Catalog.new");
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 

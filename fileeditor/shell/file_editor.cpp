@@ -71,7 +71,10 @@ int RunFileEditor(int argc, char** argv) {
         scr::CellBuffer saved{};
         scr::SaveBlock(1, 1, 25, 80, saved);
         int area = fe::areas::CurrentArea();
-        if (fe::dir::OpenDirectory(fe::areas::AreaPath(area)) != 0) {
+        const std::string& path = fe::areas::AreaPath(area);
+        if (fe::dir::RestoreDirectoryFile(path))
+            scr::FileErrorBox(path + "\\DIR.QLM restored from DIR.TMP");
+        if (fe::dir::OpenDirectory(path) != 0) {
             MissingDirectoryWindow(area);
             scr::RestoreBlock(1, 1, 25, 80, saved);
             continue;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/full_disk.h"
+#include "tests/support/held_lock.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -386,6 +389,132 @@ TEST_F(DosTest, HoldlockToolHoldsTheWriteLock) {
     EXPECT_EQ(dos::Create(f, "SLIST.QLM", 33, true), dos::kOk);
     EXPECT_EQ(dos::Close(f), dos::kOk);
     EXPECT_EQ(system((tool + " " + root + "/NONE.QLM 0 2>/dev/null").c_str()) >> 8, 2);
+}
+
+// The programs' lock is an open file description lock and a flock: a host that locks with
+// flock or with a classic POSIX lock sees it, and is seen.
+TEST_F(DosTest, WriteLockSeesAndIsSeenByEveryKind) {
+    using testsupport::LockKind;
+    Put("DIR.QLM", "entries");
+    const std::string native = root + "/DIR.QLM";
+    for (LockKind kind : {LockKind::kPrograms, LockKind::kFlock, LockKind::kPosix}) {
+        SCOPED_TRACE(testsupport::KindName(kind));
+        {
+            testsupport::HeldLock host;
+            ASSERT_TRUE(host.Start(native, kind)) << "holdlock did not take the lock";
+            dos::File f;
+            EXPECT_EQ(dos::Open(f, "DIR.QLM", 133, dos::Access::kDenyWrite), dos::kAccessDenied);
+            ASSERT_EQ(dos::Open(f, "DIR.QLM", 133), dos::kOk);
+            EXPECT_EQ(dos::Lock(f), dos::kAccessDenied);
+            host.Release();
+            EXPECT_EQ(dos::Lock(f), dos::kOk);
+            EXPECT_EQ(dos::Close(f), dos::kOk);
+        }
+        dos::File held;
+        ASSERT_EQ(dos::Open(held, "DIR.QLM", 133), dos::kOk);
+        ASSERT_EQ(dos::Lock(held), dos::kOk);
+        EXPECT_EQ(testsupport::TryLock(native, kind), dos::kAccessDenied);
+        dos::Unlock(held);
+        EXPECT_EQ(testsupport::TryLock(native, kind), 0);
+        EXPECT_EQ(dos::Close(held), dos::kOk);
+    }
+    EXPECT_EQ(Get("DIR.QLM"), "entries");
+}
+
+TEST_F(DosTest, BackupFirstThenOneStepReplace) {
+    Put("DIR.QLM", "old directory");
+    Put("dir.bak", "older backup");
+    Put("DIR.TMP", "new directory");
+    ASSERT_EQ(dos::KeepBackup("DIR.QLM", "DIR.BAK"), dos::kOk);
+    EXPECT_EQ(Get("DIR.QLM"), "old directory"); // untouched: still the whole old file
+    EXPECT_EQ(Get("DIR.BAK"), "old directory");  // a new name, upper-cased as DOS makes it
+    EXPECT_FALSE(fs::exists(root + "/dir.bak"));
+    EXPECT_EQ(dos::Rename("DIR.TMP", "DIR.QLM"), dos::kAccessDenied); // DOS rename never replaces
+    ASSERT_EQ(dos::Replace("DIR.TMP", "dir.qlm"), dos::kOk);
+    EXPECT_EQ(Get("DIR.QLM"), "new directory");
+    EXPECT_EQ(Get("DIR.BAK"), "old directory");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DIR.BAK", "DIR.QLM"}));
+    // A backup that cannot be made (a directory in its place) leaves the file alone.
+    fs::remove(root + "/DIR.BAK");
+    fs::create_directory(root + "/DIR.BAK");
+    EXPECT_NE(dos::KeepBackup("DIR.QLM", "DIR.BAK"), dos::kOk);
+    EXPECT_EQ(Get("DIR.QLM"), "new directory");
+    EXPECT_EQ(dos::Replace("DIR.QLM", "DIR.BAK"), dos::kAccessDenied);
+    EXPECT_EQ(dos::Replace("NONE.TMP", "DIR.QLM"), dos::kFileNotFound);
+}
+
+TEST_F(DosTest, RestorableNeedsMissingFileWholeWorkFileAndBackup) {
+    struct Case {
+        const char* why;
+        bool list, work, backup;
+        size_t workBytes;
+        bool restorable;
+    } cases[] = {
+        {"cut short between the renames", false, true, true, 152, true},
+        {"an empty new list is whole too", false, true, true, 0, true},
+        {"the list is there", true, true, true, 152, false},
+        {"a torn work file", false, true, true, 150, false},
+        {"no backup", false, true, false, 152, false},
+        {"no work file", false, false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        if (c.list) Put("FILEAREA.QLM", std::string(76, 'l'));
+        if (c.work) Put("TEMPAREA.QLM", std::string(c.workBytes, 'w'));
+        if (c.backup) Put("filearea.bak", std::string(228, 'b'));
+        EXPECT_EQ(dos::Restorable("FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", 76),
+                  c.restorable);
+    }
+}
+
+// A work file that cannot be written whole goes, and the file it would have replaced stays.
+TEST_F(DosTest, WorkFileOnAFullDiskLeavesTheOldFile) {
+    Put("CATALOG.NEW", "the old catalog");
+    const std::string text(5000, 'x');
+    {
+        testsupport::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Ok());
+        dos::WorkFile w;
+        ASSERT_EQ(dos::CreateWorkFile(w, "Catalog.new", "CATALOG.$$$", 1), dos::kOk);
+        EXPECT_EQ(dos::WriteWork(w, text.data(), uint32_t(text.size())), dos::kWriteFailed);
+        EXPECT_EQ(dos::WriteWork(w, "y", 1), dos::kWriteFailed);
+        EXPECT_EQ(dos::CommitWorkFile(w), dos::kWriteFailed);
+    }
+    EXPECT_EQ(Get("CATALOG.NEW"), "the old catalog");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"CATALOG.NEW"}));
+
+    // A real disk with no room left, where the root may mount one.
+    testsupport::TinyDisk disk;
+    if (!disk.Mount(root + "/tiny", 64)) GTEST_SKIP() << "no tmpfs here (not root)";
+    Put("tiny/CATALOG.NEW", "the old catalog");
+    disk.Fill();
+    dos::WorkFile w;
+    ASSERT_EQ(dos::CreateWorkFile(w, "TINY\\Catalog.new", "TINY\\CATALOG.$$$", 1), dos::kOk);
+    (void)dos::WriteWork(w, text.data(), uint32_t(text.size()));
+    EXPECT_EQ(dos::CommitWorkFile(w), dos::kWriteFailed);
+    EXPECT_EQ(Get("tiny/CATALOG.NEW"), "the old catalog");
+    EXPECT_EQ(Names("tiny"), (std::vector<std::string>{"CATALOG.NEW", "FILLER.BIN"}));
+}
+
+TEST_F(DosTest, WorkFileReplacesTheTargetOnlyWhenWhole) {
+    Put("Catalog.new", "old");
+    dos::WorkFile w;
+    ASSERT_EQ(dos::CreateWorkFile(w, "CATALOG.NEW", "CATALOG.$$$", 1), dos::kOk);
+    ASSERT_EQ(dos::WriteWork(w, "new text", 8), dos::kOk);
+    EXPECT_EQ(Get("Catalog.new"), "old");
+    ASSERT_EQ(dos::CommitWorkFile(w, "CATALOG.BAK"), dos::kOk);
+    EXPECT_EQ(Get("Catalog.new"), "new text");
+    EXPECT_EQ(Get("CATALOG.BAK"), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"CATALOG.BAK", "Catalog.new"}));
+    // A read-only file is not replaced, as a create over it would fail.
+    fs::permissions(root + "/Catalog.new", fs::perms::owner_read);
+    dos::WorkFile r;
+    EXPECT_EQ(dos::CreateWorkFile(r, "CATALOG.NEW", "CATALOG.$$$", 1), dos::kAccessDenied);
+    EXPECT_EQ(dos::CommitWorkFile(r), dos::kAccessDenied);
+    EXPECT_EQ(Get("Catalog.new"), "new text");
+    EXPECT_FALSE(fs::exists(root + "/CATALOG.$$$"));
 }
 
 TEST_F(DosTest, DrivesFreeSpaceAndNumbers) {

@@ -140,12 +140,12 @@ TEST_F(QlmTool, ReportsAreTheEditorsBytes) {
     for (const char* args : {"catalog 100", "bulletins", "dupes", "slist"})
         ASSERT_EQ(Run(tool, args).code, 0) << args;
     InProcess(editor, [] {
-        fe::areas::BuildCatalog(100);
+        EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
         ue::reports::TopPosters();
         ue::reports::TopUploaders();
         ue::reports::TopDownloaders();
         ue::reports::DuplicateReport();
-        EXPECT_EQ(ue::reports::WriteSortedList(), 0);
+        EXPECT_EQ(ue::reports::WriteSortedList().sort, 0);
     });
     for (const char* name :
          {"CATALOG.NEW", "POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT", "DUPES.TXT", "SLIST.QLM"}) {

@@ -143,14 +143,18 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
     return text;
 }
 
-void DuplicateReport() {
+int WriteDuplicateReport() {
     const std::vector<uint8_t> users = ReadAllUsers();
     const size_t n = UserCount(users);
     for (size_t i = 1; i <= n; ++i) ShowProgress(i);
     TextFile file = CreateTextFile("DUPES.TXT");
     WriteDuplicates(users, scr::DateText(scr::CurrentDateNumber()),
                     [&](std::string_view piece) { AppendText(file, piece); });
-    CloseTextFile(file);
+    return CloseTextFile(file);
+}
+
+void DuplicateReport() {
+    if (int rc = WriteDuplicateReport()) ReportNotWritten("DUPES.TXT", rc);
 }
 
 } // namespace ue::reports

@@ -6,18 +6,23 @@
 namespace ue::reports {
 
 // Items 5, 6 and 7: POSTERS.TXT, UPLOADS.TXT, DNLOADS.TXT in the current directory. Nothing is
-// shown; write errors are not reported.
+// shown unless the file cannot be written in full: then an error box names it, and the older
+// file stays as it was.
 void TopPosters();
 void TopUploaders();
 void TopDownloaders();
 
 // Item 9: DUPES.TXT, every pair of users sharing a phone number or a password. The progress
-// number stays at row 1, column 1 of the screen.
+// number stays at row 1, column 1 of the screen. A report that cannot be written in full is
+// reported as the bulletins are.
 void DuplicateReport();
+// The report itself: 0, or the DOS code of the write that failed.
+[[nodiscard]] int WriteDuplicateReport();
 
 // Item 10 (and F10 in the main menu): closes the user file, writes SList.qlm through the paged
-// sort, clears the screen and ends the program with exit code 0. A write or close error on
-// SList.qlm ends it with the runtime error instead.
+// sort, clears the screen and ends the program with exit code 0. A sort failure shows its line
+// for 3 seconds first and prints it on standard error once the terminal is restored. A write or
+// close error on SList.qlm ends it with the runtime error instead.
 [[noreturn]] void FinishUpAndQuit();
 
 } // namespace ue::reports

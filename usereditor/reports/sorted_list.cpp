@@ -20,39 +20,38 @@ namespace {
 
 constexpr double kShareWaitSeconds = 120.0;
 constexpr char kListName[] = "SList.qlm";
+constexpr char kWorkName[] = "SLIST.$$$";
+constexpr char kSortFailed[] = "Fucked Up!";
 constexpr char kWaitLine[] = "        Please wait.  File sharing conflict, we have to wait. ";
 constexpr size_t kItemsPerWrite = 512;
+// Between two attempts on a held list: a short pause, so the wait does not spin a processor.
+constexpr unsigned kRetryMillis = 10;
 
-// The first write or close error on the list; the program ends with it once the sort has
-// cleaned up its work file.
-int listError = 0;
+// What the output procedure did; the program ends with a write error once the sort has cleaned
+// up its work file.
+SortedListResult outcome;
 
-bool CreateList(dos::File& list) {
-    int rc = dos::Create(list, kListName, kListItemSize, true);
+// The sharing wait on the list as it stands, before it is replaced: its write lock, waited for
+// up to 120 seconds while another process holds it. True when held, or when there is no list.
+bool HoldList(dos::File& held) {
+    int rc = dos::Open(held, kListName, kListItemSize, dos::Access::kDenyWrite);
     if (rc == dos::kAccessDenied) {
         scr::ConsoleWrite(kWaitLine);
         platform::ConsoleFlush(); // the retries below never wait for a key, which would show it
         const TimeOfDay start = NoteTime();
-        do {
-            rc = dos::Create(list, kListName, kListItemSize, true);
-        } while (rc == dos::kAccessDenied && SecondsSince(start) < kShareWaitSeconds);
+        while (SecondsSince(start) < kShareWaitSeconds) {
+            scr::Pause(kRetryMillis);
+            rc = dos::Open(held, kListName, kListItemSize, dos::Access::kDenyWrite);
+            if (rc != dos::kAccessDenied) break;
+        }
     }
-    if (rc == dos::kAccessDenied) return false;
-    if (rc != 0) {
-        listError = rc;
-        return false;
+    if (rc == dos::kOk || rc == dos::kFileNotFound) return true;
+    if (rc == dos::kAccessDenied) {
+        outcome.inUse = true;
+    } else {
+        outcome.writeError = rc;
     }
-    return true;
-}
-
-void Flush(dos::File& list, std::vector<uint8_t>& pending) {
-    const uint32_t count = static_cast<uint32_t>(pending.size() / kListItemSize);
-    if (count == 0) return;
-    uint32_t done = 0;
-    int rc = dos::WriteBlock(list, pending.data(), count, done);
-    if (rc == 0 && done != count) rc = dos::kWriteFailed;
-    if (rc != 0 && listError == 0) listError = rc;
-    pending.clear();
+    return false;
 }
 
 void Input() {
@@ -63,20 +62,28 @@ void Input() {
     });
 }
 
+// The list goes to a work file that replaces SList.qlm only once it is whole: a failed write
+// keeps the older list.
 void Output() {
-    dos::File list;
-    if (!CreateList(list)) return;
+    dos::File held;
+    if (!HoldList(held)) return;
+    dos::WorkFile work;
+    (void)dos::CreateWorkFile(work, kListName, kWorkName, kListItemSize);
     std::vector<uint8_t> pending;
     pending.reserve(kItemsPerWrite * kListItemSize);
     uint8_t item[kListItemSize];
-    while (!scr::PagedEnd() && listError == 0) {
+    while (!scr::PagedEnd() && work.error == dos::kOk) {
         scr::PagedReturn(item);
         pending.insert(pending.end(), item, item + kListItemSize);
-        if (pending.size() == kItemsPerWrite * kListItemSize) Flush(list, pending);
+        if (pending.size() == kItemsPerWrite * kListItemSize) {
+            (void)dos::WriteWork(work, pending.data(), kItemsPerWrite);
+            pending.clear();
+        }
     }
-    if (listError == 0) Flush(list, pending);
-    const int rc = dos::Close(list);
-    if (rc != 0 && listError == 0) listError = rc;
+    if (!pending.empty())
+        (void)dos::WriteWork(work, pending.data(), uint32_t(pending.size() / kListItemSize));
+    outcome.writeError = dos::CommitWorkFile(work);
+    if (dos::IsOpen(held)) (void)dos::Close(held);
 }
 
 } // namespace
@@ -94,17 +101,26 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
     return c < 0 || (c == 0 && la < lb);
 }
 
-uint16_t WriteSortedList() {
-    listError = 0;
-    const uint16_t result = scr::PagedSort(kListItemSize, Input, ListItemLess, Output);
-    if (listError != 0) platform::RuntimeError(listError, "writing SList.qlm");
-    return result;
+SortedListResult WriteSortedList() {
+    outcome = SortedListResult{};
+    outcome.sort = scr::PagedSort(kListItemSize, Input, ListItemLess, Output);
+    return outcome;
 }
 
 void FinishUpAndQuit() {
     CloseSharedUserFile();
     scr::NormalCursor();
-    if (WriteSortedList() != 0) scr::ConsoleWrite("Fucked Up!\r\n");
+    const SortedListResult r = WriteSortedList();
+    if (r.writeError != 0) platform::RuntimeError(r.writeError, "writing SList.qlm");
+    if (r.sort != 0) {
+        // Up long enough to be read, as a box that closes by itself; and once more in the shell,
+        // since SList.qlm is now stale.
+        scr::ConsoleWrite(kSortFailed);
+        scr::ConsoleWrite("\r\n");
+        scr::Pause(3000);
+        scr::ClearWindow();
+        platform::EndProgram(0, kSortFailed, platform::Stream::kErr);
+    }
     scr::ClearWindow();
     platform::EndProgram(0);
 }

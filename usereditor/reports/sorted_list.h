@@ -13,11 +13,17 @@ void MakeListItem(const uint8_t* user, uint8_t* item);
 // Name order, byte by byte; a text that is a prefix of the other is the smaller.
 bool ListItemLess(const uint8_t* a, const uint8_t* b);
 
-// Sorts the user file into SList.qlm and returns the sort's result code. The user file is read
-// through its own open while the sort takes the items. When another process holds SList.qlm,
-// waits up to 120 seconds with the wait line at the cursor, then gives up without writing.
-// A write or close error on SList.qlm ends the program with the runtime error (after the sort
-// has removed its work file).
-uint16_t WriteSortedList();
+// Sorts the user file into SList.qlm. The user file is read through its own open while the sort
+// takes the items. The list is written to the work file SLIST.$$$, which replaces SList.qlm
+// once it is whole, while this process holds the write lock on the SList.qlm it replaces: when
+// another process holds that, waits up to 120 seconds with the wait line at the cursor, pausing
+// briefly between tries, then gives up without writing. A failed write keeps the older list
+// whole and leaves no work file.
+struct SortedListResult {
+    uint16_t sort = 0;  // the paged sort's result code
+    int writeError = 0; // DOS code of a failed write of the list (then nothing was replaced)
+    bool inUse = false; // another process held SList.qlm for the whole wait: nothing written
+};
+SortedListResult WriteSortedList();
 
 } // namespace ue::reports

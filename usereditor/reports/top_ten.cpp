@@ -71,13 +71,22 @@ std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
     return text;
 }
 
-void WriteTopTen(const TopTenKind& kind) {
+int WriteTopTen(const TopTenKind& kind) {
     const std::vector<uint8_t> users = ReadAllUsers();
-    WriteTextFile(kind.fileName, TopTenText(kind, users, scr::DateText(scr::CurrentDateNumber())));
+    return WriteTextFile(kind.fileName,
+                         TopTenText(kind, users, scr::DateText(scr::CurrentDateNumber())));
 }
 
-void TopPosters() { WriteTopTen(Posters); }
-void TopUploaders() { WriteTopTen(Uploaders); }
-void TopDownloaders() { WriteTopTen(Downloaders); }
+namespace {
+
+void MenuItem(const TopTenKind& kind) {
+    if (int rc = WriteTopTen(kind)) ReportNotWritten(kind.fileName, rc);
+}
+
+} // namespace
+
+void TopPosters() { MenuItem(Posters); }
+void TopUploaders() { MenuItem(Uploaders); }
+void TopDownloaders() { MenuItem(Downloaders); }
 
 } // namespace ue::reports

@@ -30,7 +30,8 @@ bool IsExcludedName(std::string_view name);
 std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
                        std::string_view dateText);
 
-// Reads the user file once and writes the kind's file.
-void WriteTopTen(const TopTenKind& kind);
+// Reads the user file once and writes the kind's file: 0, or the DOS code of the write that
+// failed (the older file is then kept whole).
+[[nodiscard]] int WriteTopTen(const TopTenKind& kind);
 
 } // namespace ue::reports

@@ -41,15 +41,20 @@ struct TimeOfDay {
 };
 TimeOfDay NoteTime();
 double SecondsSince(const TimeOfDay& start);
-// Report text files, created (or replaced) in the current directory. Errors are not reported:
-// a file that cannot be created or written is simply left short.
+// Report text files in the current directory, written through a work file (the report's name
+// with the extension $$$) that replaces the report only once it is whole and on disk: a report
+// that cannot be written in full leaves the older one as it was, and no work file behind.
 struct TextFile {
-    dos::File file;
-    bool open = false;
+    dos::WorkFile work;
 };
 TextFile CreateTextFile(std::string_view name);
 void AppendText(TextFile& file, std::string_view text);
-void CloseTextFile(TextFile& file);
-void WriteTextFile(std::string_view name, std::string_view text);
+// 0, or the DOS code of the first step that failed.
+[[nodiscard]] int CloseTextFile(TextFile& file);
+[[nodiscard]] int WriteTextFile(std::string_view name, std::string_view text);
+// The work file's name for a report: POSTERS.TXT is written as POSTERS.$$$.
+std::string WorkFileName(std::string_view name);
+// The user editor's answer to a report it could not write: an error box naming the file.
+void ReportNotWritten(std::string_view name, int code);
 
 } // namespace ue::reports

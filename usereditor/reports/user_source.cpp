@@ -2,6 +2,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "usereditor/reports/user_fields.h"
+#include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/user_file.h"
 
 namespace ue::reports {
@@ -42,33 +43,31 @@ double SecondsSince(const TimeOfDay& start) {
     return shell::ElapsedSeconds(start.hour, start.minute, start.second, start.hundredths);
 }
 
+std::string WorkFileName(std::string_view name) {
+    return std::string(name.substr(0, name.find('.'))) + ".$$$";
+}
+
 TextFile CreateTextFile(std::string_view name) {
     TextFile f;
-    f.open = dos::Create(f.file, name, 1) == 0;
+    (void)dos::CreateWorkFile(f.work, name, WorkFileName(name), 1);
     return f;
 }
 
 void AppendText(TextFile& f, std::string_view text) {
-    if (!f.open || text.empty()) return;
-    uint32_t done = 0;
-    if (dos::WriteBlock(f.file, text.data(), static_cast<uint32_t>(text.size()), done) != 0 ||
-        done != text.size()) {
-        f.open = false; // the disk is full: the rest is lost, as the host would find it
-        (void)dos::Close(f.file);
-    }
+    if (!text.empty()) (void)dos::WriteWork(f.work, text.data(), uint32_t(text.size()));
 }
 
-void CloseTextFile(TextFile& f) {
-    if (!f.open) return;
-    (void)dos::Sync(f.file);
-    (void)dos::Close(f.file);
-    f.open = false;
-}
+int CloseTextFile(TextFile& f) { return dos::CommitWorkFile(f.work); }
 
-void WriteTextFile(std::string_view name, std::string_view text) {
+int WriteTextFile(std::string_view name, std::string_view text) {
     TextFile f = CreateTextFile(name);
     AppendText(f, text);
-    CloseTextFile(f);
+    return CloseTextFile(f);
+}
+
+void ReportNotWritten(std::string_view name, int code) {
+    shell::ErrorBox(std::string(name) + " could not be written (DOS error " +
+                    std::to_string(code) + ")");
 }
 
 } // namespace ue::reports

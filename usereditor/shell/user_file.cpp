@@ -113,38 +113,57 @@ bool ReadCurrentUser(int recordNumber) {
     return true;
 }
 
-bool BeginUserWrite() {
+namespace {
+
+// Opens for writing; on failure says so, opens for reading again and answers why.
+SaveResult OpenForSave(const char* inUseText) {
     CloseUserFile();
     OpenResult r = OpenUserFile(UserFileWrite);
-    if (r == OpenResult::kOpen) return true;
+    if (r == OpenResult::kOpen) return SaveResult::kSaved;
     (void)OpenUserFile(UserFileRead);
-    ErrorBox(r == OpenResult::kTimedOut ? "USERLIST.QLM is in use; changes not saved"
-                                        : "USERLIST.QLM cannot be written; changes not saved");
-    return false;
+    if (r == OpenResult::kTimedOut) {
+        ErrorBox(inUseText);
+        return SaveResult::kInUse;
+    }
+    ErrorBox("USERLIST.QLM cannot be written; changes not saved");
+    return SaveResult::kCannotWrite;
 }
+
+} // namespace
+
+bool BeginUserWrite() { return OpenForSave(kInUseNotSaved) == SaveResult::kSaved; }
 
 void EndUserWrite() {
     CloseUserFile();
     (void)OpenUserFile(UserFileRead);
 }
 
-bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after) {
-    if (!BeginUserWrite()) return false;
+SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const UserRecord& after,
+                          const char* inUseText) {
+    if (SaveResult r = OpenForSave(inUseText); r != SaveResult::kSaved) return r;
     UserRecord fresh;
-    bool saved = false;
-    if (ReadUserRecord(recordNumber, fresh)) {
-        uint8_t b[kUserRecordSize], a[kUserRecordSize], merged[kUserRecordSize];
-        EncodeUserRecord(before, b);
-        EncodeUserRecord(after, a);
-        EncodeUserRecord(fresh, merged);
-        MergeChangedFields(b, a, merged);
-        UserRecord out = DecodeUserRecord(merged);
-        saved = WriteUserRecord(recordNumber, out);
-        current = out;
-        currentNumber = recordNumber;
+    if (!ReadUserRecord(recordNumber, fresh)) {
+        // Nothing is written past the end of the file the host has cut short.
+        EndUserWrite();
+        ErrorBox("ID# " + std::to_string(recordNumber) +
+                 " is no longer in USERLIST.QLM; changes not saved");
+        return SaveResult::kGone;
     }
+    uint8_t b[kUserRecordSize], a[kUserRecordSize], merged[kUserRecordSize];
+    EncodeUserRecord(before, b);
+    EncodeUserRecord(after, a);
+    EncodeUserRecord(fresh, merged);
+    MergeChangedFields(b, a, merged);
+    UserRecord out = DecodeUserRecord(merged);
+    const bool saved = WriteUserRecord(recordNumber, out);
+    current = out;
+    currentNumber = recordNumber;
     EndUserWrite();
-    return saved;
+    return saved ? SaveResult::kSaved : SaveResult::kCannotWrite;
+}
+
+bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after) {
+    return SaveUserRecord(recordNumber, before, after) == SaveResult::kSaved;
 }
 
 } // namespace ue::shell

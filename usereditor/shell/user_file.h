@@ -47,7 +47,19 @@ bool ReadCurrentUser(int recordNumber);
 // The save cycle for one record: opens for writing (waiting up to 20 seconds), re-reads the record
 // from the file, carries over the fields that differ between before and after, writes it, and opens
 // the file for reading again. The current buffer then holds what was written. When the write access
-// cannot be had, says so in an ErrorBox, reopens for reading and returns false.
+// cannot be had, or the record is no longer in the file (the host cut the file short), says so in
+// an ErrorBox, writes nothing, reopens for reading and answers why. inUseText is the box's text for
+// a lock that outlasted the wait.
+enum class SaveResult {
+    kSaved,
+    kInUse,       // another process held the file for the whole wait
+    kCannotWrite, // the file refuses writing (read-only)
+    kGone,        // the record lies past the end of the file now
+};
+constexpr const char* kInUseNotSaved = "USERLIST.QLM is in use; changes not saved";
+SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const UserRecord& after,
+                          const char* inUseText = kInUseNotSaved);
+// The same, true when saved.
 bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after);
 
 // For changes to every record inside one write access: BeginUserWrite opens for writing (false,

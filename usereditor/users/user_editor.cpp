@@ -203,6 +203,8 @@ void EditHelp() {
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 
+constexpr const char* kInUseTryAgain = "USERLIST.QLM is in use; F10 tries to save again";
+
 // The edit loop on the current buffer; F10 saves and returns.
 void EditLoop() {
     UserRecord before = shell::CurrentUser();
@@ -211,7 +213,14 @@ void EditLoop() {
     ShowValues(u);
     for (;;) {
         uint8_t key = scr::GetKey();
-        if (key == scr::KeyF10) break;
+        if (key == scr::KeyF10) {
+            // While the host holds the file the edits stay on the screen for another F10.
+            UserRecord after = u;
+            if (shell::SaveUserRecord(shell::CurrentRecordNumber(), before, after,
+                                      kInUseTryAgain) != shell::SaveResult::kInUse)
+                return;
+            continue;
+        }
         if (key == scr::KeyF1) {
             EditHelp();
             continue;
@@ -271,8 +280,6 @@ void EditLoop() {
             break;
         }
     }
-    UserRecord after = u;
-    (void)shell::SaveUser(shell::CurrentRecordNumber(), before, after);
 }
 
 const char kNotFound[] = "User not found in the current user file!                 ";

@@ -106,7 +106,7 @@ std::vector<std::string> UpEntries(int area) {
 }
 
 TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
-    fe::areas::BuildCatalog(100);
+    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
     std::vector<std::string> expected = kHeader;
     for (const auto& l : UpEntries(1)) expected.push_back(l);
     expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
@@ -141,7 +141,7 @@ TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("lock out " + std::to_string(c.lockOut));
-        fe::areas::BuildCatalog(c.lockOut);
+        EXPECT_EQ(fe::areas::BuildCatalog(c.lockOut), 0);
         auto lines = CatalogLines(CatalogFile());
         ASSERT_GE(lines.size(), kHeader.size());
         std::vector<std::string> firsts;
@@ -159,14 +159,14 @@ TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
 TEST_F(Catalog, EmptyListWritesNothing) {
     WriteList({});
     WriteBytes(CatalogFile(), {'o', 'l', 'd'});
-    fe::areas::BuildCatalog(256);
+    EXPECT_EQ(fe::areas::BuildCatalog(256), 0);
     EXPECT_EQ(ReadBytes(CatalogFile()), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_FALSE(fe::areas::AreaListOpen());
 }
 
 TEST_F(Catalog, ReplacesAnOlderCatalog) {
     WriteBytes(CatalogFile(), std::vector<uint8_t>(100000, 'x'));
-    fe::areas::BuildCatalog(0);
+    EXPECT_EQ(fe::areas::BuildCatalog(0), 0);
     EXPECT_EQ(CatalogLines(CatalogFile()), kHeader);
 }
 

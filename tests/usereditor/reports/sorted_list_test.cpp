@@ -190,7 +190,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
     ASSERT_NE(helper, nullptr) << "tools/holdlock did not take the lock";
     scr::MoveCursor(1, 1);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ue::reports::WriteSortedList(), 0);
+    EXPECT_EQ(ue::reports::WriteSortedList().sort, 0);
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(waited, 1.0);
