@@ -61,7 +61,8 @@ bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& fil
     int rc = LoadRecords(name, size, file);
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
         if (!rebuilt.work.empty() && dos::Restorable(name, rebuilt.work, rebuilt.backup, size)) {
-            out.Say(name + ": missing; can be restored from " + rebuilt.work);
+            out.Say(name + ": missing; can be restored from " +
+                    rebuilt.work.substr(rebuilt.work.find_last_of('\\') + 1));
         } else {
             out.Say(name + ": missing");
         }

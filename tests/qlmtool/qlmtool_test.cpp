@@ -15,6 +15,7 @@
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/full_disk.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/sorted_list.h"
 #include "usereditor/shell/user_record.h"
@@ -85,6 +86,24 @@ protected:
         int status = pclose(p);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.err = ReadFile(errFile);
+        return r;
+    }
+
+    // Runs qlmtool with its writes to files past limit bytes failing as on a full disk, and
+    // returns its standard error (through a pipe, which no limit applies to). A tool killed by a
+    // signal shows as 128 + the signal.
+    Result RunLimited(const fs::path& demo, const std::string& args, long limit) {
+        std::string cmd = "cd '" + (demo / "bbs").string() + "' && QLM_DRIVES='" + Drives(demo) +
+                          "' prlimit --fsize=" + std::to_string(limit) + " '" +
+                          Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool' " + args +
+                          " 2>&1 >/dev/null </dev/null";
+        Result r;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
     }
 
@@ -266,6 +285,18 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
          "is not a plain file name"},
         {"stale work file", [](const fs::path& b) { WriteFile(b / "FILES" / "DIR.TMP", ""); },
          "C:\\FILES: stale DIR.TMP"},
+        {"area removal cut short",
+         [](const fs::path& b) {
+             fs::copy_file(b / "FILEAREA.QLM", b / "FILEAREA.BAK");
+             fs::rename(b / "FILEAREA.QLM", b / "TEMPAREA.QLM");
+         },
+         "FILEAREA.QLM: missing; can be restored from TEMPAREA.QLM"},
+        {"directory rebuild cut short",
+         [](const fs::path& b) {
+             fs::copy_file(b / "FILES" / "DIR.QLM", b / "FILES" / "DIR.BAK");
+             fs::rename(b / "FILES" / "DIR.QLM", b / "FILES" / "DIR.TMP");
+         },
+         "C:\\FILES\\DIR.QLM: missing; can be restored from DIR.TMP"},
         {"partial directory record",
          [](const fs::path& b) {
              std::ofstream(b / "FILES" / "DIR.QLM", std::ios::app | std::ios::binary) << "zz";
@@ -284,6 +315,60 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
         EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 1) << f.what << ":\n" << d.out;
         EXPECT_EQ(ReadFile(host / "bbs" / "USERLIST.QLM"), planted) << "check changed a file";
     }
+}
+
+// Every command whose file could not be written in full fails with one line naming the file
+// and the DOS error, and leaves the older file whole with no work file beside it: under a
+// file-size limit (which, left to itself, would kill the tool with a torn file) and on a disk
+// with no room left.
+TEST_F(QlmTool, OutputThatCannotBeWrittenFailsAndKeepsTheOlderFile) {
+    struct Case {
+        const char* args;
+        std::vector<const char*> files;
+    };
+    const Case cases[] = {{"catalog 100", {"CATALOG.NEW"}},
+                          {"bulletins", {"POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT"}},
+                          {"dupes", {"DUPES.TXT"}},
+                          {"slist", {"SLIST.QLM"}}};
+    auto check = [](const fs::path& bbs, const Case& c, const Result& r) {
+        EXPECT_EQ(r.code, 1) << r.err;
+        std::string expected;
+        for (const char* f : c.files) {
+            std::string shown = std::string(f) == "SLIST.QLM"     ? "SList.qlm"
+                                : std::string(f) == "CATALOG.NEW" ? "Catalog.new"
+                                                                  : f;
+            expected += "qlmtool: " + shown + ": cannot be written (DOS error 101)\n";
+            EXPECT_EQ(ReadFile(bbs / f), "older") << f;
+        }
+        EXPECT_EQ(r.err, expected);
+        for (const auto& e : fs::directory_iterator(bbs))
+            EXPECT_NE(e.path().extension(), ".$$$") << "work file left: " << e.path();
+    };
+    fs::path demo = MakeDemo("demo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        for (const char* f : c.files) WriteFile(demo / "bbs" / f, "older");
+        check(demo / "bbs", c, RunLimited(demo, c.args, 50));
+    }
+
+    fs::path tiny = root_ / "tiny";
+    testsupport::TinyDisk disk;
+    if (!disk.Mount(tiny, 256)) GTEST_SKIP() << "no tmpfs here (not root)";
+    MakeCleanHost(tiny);
+    for (const Case& c : cases)
+        for (const char* f : c.files) WriteFile(tiny / "bbs" / f, "older");
+    disk.Fill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.args) + " on a full disk");
+        check(tiny / "bbs", c, Run(tiny, c.args));
+    }
+}
+
+TEST_F(QlmTool, StandardOutputThatCannotBeWrittenIsAFailure) {
+    fs::path demo = MakeDemo("demo");
+    Result r = Run(demo, "dump users >/dev/full");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: standard output: cannot be written (DOS error 101)\n");
 }
 
 TEST_F(QlmTool, ArchivesListTestAndExtractSafely) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/fileeditor/areas/area_test_support.h"
+#include "screen/field_editor.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -166,6 +172,118 @@ TEST_F(AreaListFile, MissingListIsCreatedOnYes) {
         EXPECT_NE(headless::Dump().find("Quillmere | 'FILEAREA.QLM'  not available."),
                   std::string::npos);
         EXPECT_NE(headless::Dump().find("Create New FILEAREA.QLM ? [Y/N]"), std::string::npos);
+    }
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Killed at either step of a removal, the host finds a whole list as FILEAREA.QLM: the old one
+// while the backup is made, the new one once it has taken the old one's place.
+TEST_F(AreaListFile, RemovalStoppedAtEitherStepLeavesAWholeList) {
+    for (int killAt : {1, 2}) {
+        SCOPED_TRACE("killed after step " + std::to_string(killAt));
+        for (const char* name : {"FILEAREA.QLM", "FILEAREA.BAK", "TEMPAREA.QLM"})
+            std::filesystem::remove(root / name);
+        WriteList(NumberedAreas(3));
+        const auto before = ReadBytes(ListFile());
+        const auto after = ListBytes({NumberedAreas(3)[0], NumberedAreas(3)[2]});
+        static int steps, stopAt;
+        steps = 0;
+        stopAt = killAt;
+        pid_t pid = fork();
+        if (pid == 0) {
+            fe::areas::OpenAreaList();
+            fe::areas::RemoveArea(2, [] {
+                if (++steps == stopAt) raise(SIGKILL);
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(ReadBytes(ListFile()), killAt == 1 ? before : after);
+        EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), before);
+        if (killAt == 1) {
+            EXPECT_EQ(ReadBytes(root / "TEMPAREA.QLM"), after);
+        } else {
+            EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
+        }
+    }
+}
+
+// A removal that cannot write its new list whole leaves the list and the backup as they were,
+// and no temparea.qlm for the next start to take for a removal cut short.
+TEST_F(AreaListFile, RemovalOnAFullDiskKeepsTheListAndLeavesNoWorkFile) {
+    WriteList(NumberedAreas(10));
+    WriteBytes(root / "FILEAREA.BAK", {'o', 'l', 'd'});
+    const auto before = ReadBytes(ListFile());
+    fe::areas::OpenAreaList();
+    {
+        testsupport::FileSizeLimit limit(300);
+        ASSERT_TRUE(limit.Ok());
+        try {
+            fe::areas::RemoveArea(4);
+            ADD_FAILURE() << "the removal did not fail";
+        } catch (const ProgramEnded& e) {
+            EXPECT_EQ(e.code, 101);
+            EXPECT_EQ(e.text, "Runtime error 101 at RemoveArea.");
+        }
+    }
+    EXPECT_EQ(ReadBytes(ListFile()), before);
+    EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
+}
+
+// A removal cut short between the old program's two renames left temparea.qlm and filearea.bak
+// and no list: the next start puts the new list in place and says so in one line.
+TEST_F(AreaListFile, ListMissingBesideWholeWorkFileAndBackupIsRestored) {
+    const auto newList = ListBytes(NumberedAreas(2));
+    WriteBytes(root / "TEMPAREA.QLM", newList);
+    WriteBytes(root / "filearea.bak", ListBytes(NumberedAreas(3)));
+    std::vector<std::string> boxes;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000) boxes.push_back(scr::TrimBlanks(headless::RowText(16, 5, 70)));
+    });
+    fe::areas::ReloadAreaTable();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"FILEAREA.QLM restored from TEMPAREA.QLM"}));
+    EXPECT_EQ(fe::areas::AreaCount(), 2);
+    EXPECT_EQ(ReadBytes(ListFile()), newList);
+    EXPECT_EQ(ReadBytes(root / "filearea.bak"), ListBytes(NumberedAreas(3)));
+    EXPECT_FALSE(std::filesystem::exists(root / "TEMPAREA.QLM"));
+    EXPECT_EQ(headless::Dump().find("not available"), std::string::npos);
+}
+
+// A torn work file, or no backup beside it, is no removal cut short: the list is offered for
+// creation as when it is simply missing, and nothing is renamed.
+TEST_F(AreaListFile, TornWorkFileIsNotRestored) {
+    struct Case {
+        size_t workBytes;
+        bool backup;
+    } cases[] = {{2 * 76 + 10, true}, {2 * 76, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workBytes);
+        for (const char* name : {"FILEAREA.QLM", "FILEAREA.BAK", "TEMPAREA.QLM"})
+            std::filesystem::remove(root / name);
+        headless::Reset();
+        WriteBytes(root / "TEMPAREA.QLM", std::vector<uint8_t>(c.workBytes, 0x41));
+        if (c.backup) WriteBytes(root / "FILEAREA.BAK", ListBytes(NumberedAreas(3)));
+        Type("N"); // declines the creation prompt
+        try {
+            fe::areas::OpenAreaList();
+            ADD_FAILURE() << "the program should have ended";
+        } catch (const ProgramEnded& e) {
+            EXPECT_NE(e.text.find("Thanks for using QLMFE!"), std::string::npos);
+        }
+        EXPECT_EQ(headless::KeysLeft(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(ListFile()));
+        EXPECT_EQ(ReadBytes(root / "TEMPAREA.QLM").size(), c.workBytes);
     }
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "fileeditor/areas/catalog.h"
 #include "fileeditor/directory/file_record.h"
 #include "tests/fileeditor/areas/area_test_support.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -168,6 +171,25 @@ TEST_F(Catalog, ReplacesAnOlderCatalog) {
     WriteBytes(CatalogFile(), std::vector<uint8_t>(100000, 'x'));
     EXPECT_EQ(fe::areas::BuildCatalog(0), 0);
     EXPECT_EQ(CatalogLines(CatalogFile()), kHeader);
+}
+
+// A catalog that cannot be written whole (a full disk) leaves the older one as it was and no
+// work file beside it, and says which DOS error stopped it.
+TEST_F(Catalog, FullDiskKeepsTheOlderCatalog) {
+    const std::vector<uint8_t> older(3000, 'o');
+    WriteBytes(CatalogFile(), older);
+    {
+        testsupport::FileSizeLimit limit(500); // the catalog needs more than 500 bytes
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_EQ(fe::areas::BuildCatalog(256), 101);
+    }
+    EXPECT_EQ(ReadBytes(CatalogFile()), older);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "FILEAREA.QLM"}));
+    EXPECT_FALSE(fe::areas::AreaListOpen());
 }
 
 TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {

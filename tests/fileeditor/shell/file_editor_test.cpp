@@ -4,6 +4,7 @@
 
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/shell/file_editor.h"
+#include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST_F(FileEditor, ArgumentOpensTheAreaAtOnce) {
     RunUntilKeysRunOut({"\\UPLOADS"}); // area 2: its drive does not exist
     EXPECT_NE(headless::RowText(14).find("D:\\UPLOADS\\DIR.QLM"), std::string::npos);
     for (const auto& t : headless::Tones()) EXPECT_NE(t.hz, 2500u);
+}
+
+// A rebuild cut short by the old renames left DIR.BAK and a whole DIR.TMP but no DIR.QLM: opening
+// the area puts DIR.TMP in place, says so in one line, and shows its entries.
+TEST_F(FileEditor, OpeningAnAreaFinishesARebuildCutShort) {
+    WriteList({Area("Uploads", "C:\\FILES\\UP")});
+    std::vector<uint8_t> entries(2 * 133, 0);
+    entries[0] = 5;
+    std::copy_n("A.TXT", 5, entries.begin() + 1);
+    entries[133] = 5;
+    std::copy_n("B.TXT", 5, entries.begin() + 134);
+    auto dir = MakeAreaDir("FILES/UP");
+    std::filesystem::remove(dir / "DIR.QLM");
+    WriteBytes(dir / "DIR.TMP", entries);
+    WriteBytes(dir / "DIR.BAK", std::vector<uint8_t>(3 * 133, 0));
+    std::vector<std::string> boxes;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000) boxes.push_back(scr::TrimBlanks(headless::RowText(16, 5, 70)));
+    });
+    Type("\r");
+    RunUntilKeysRunOut();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"C:\\FILES\\UP\\DIR.QLM restored from DIR.TMP"}));
+    EXPECT_EQ(ReadBytes(dir / "DIR.QLM"), entries);
+    EXPECT_FALSE(std::filesystem::exists(dir / "DIR.TMP"));
+    EXPECT_EQ(ReadBytes(dir / "DIR.BAK").size(), 3u * 133);
+    EXPECT_NE(headless::RowText(1).find("File Area Contains [  2] Files"), std::string::npos);
 }
 
 TEST_F(FileEditor, AreaMenuRoundTrip) {

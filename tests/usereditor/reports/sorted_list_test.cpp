@@ -13,6 +13,8 @@
 #include "screen/field_editor.h"
 #include "screen/paged_sort.h"
 #include "screen/records.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
@@ -150,73 +152,111 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
     EXPECT_EQ(got, expected);
 }
 
-TEST_F(SortedList, SortFailureStillEndsWithCodeZero) {
+// The failure line stays up for 3 seconds, reading no key, and is printed on standard error
+// once the terminal is restored, since SList.qlm is now stale.
+TEST_F(SortedList, SortFailureLineIsShownThenPrintedOnStandardError) {
     OpenUsers(UserFile({{.name = "A"}, {.name = "B"}}));
+    WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
     scr::SetPagedSortBudget(100); // not even one page: result 3, the output is never called
-    EXPECT_EQ(FinishUp(), 0);
-    EXPECT_EQ(ended_, "");
-    EXPECT_FALSE(Exists("SList.qlm"));
-    EXPECT_EQ(headless::RowText(1), std::string(80, ' '));
-}
-
-std::string HoldLockTool() {
-#ifdef QLM_HOLDLOCK
-    return QLM_HOLDLOCK;
-#else
-    return {};
-#endif
-}
-
-// Starts the helper that holds SList.qlm's write lock from another process for a few seconds,
-// and waits until it says it holds it. Null when it could not.
-FILE* HoldList(const std::filesystem::path& list, int seconds) {
-    const std::string tool = HoldLockTool();
-    if (tool.empty()) return nullptr;
-    std::ofstream(list).put('x');
-    const std::string command = "'" + tool + "' '" + list.string() + "' " + std::to_string(seconds);
-    FILE* helper = popen(command.c_str(), "r");
-    char line[32] = {};
-    if (helper && (!std::fgets(line, sizeof line, helper) || std::string(line) != "locked\n")) {
-        pclose(helper);
-        return nullptr;
+    scr::MoveCursor(1, 5);
+    std::vector<std::string> shown;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000) shown.push_back(headless::RowText(5, 1, 10));
+    });
+    platform::Stream stream = platform::Stream::kOut;
+    int code = -1;
+    platform::OnExitWithStream([&](int c, const std::string& text, platform::Stream to) {
+        code = c;
+        stream = to;
+        throw reports_test::ProgramEnded{c, text};
+    });
+    try {
+        ue::reports::FinishUpAndQuit();
+        ADD_FAILURE() << "FinishUpAndQuit returned";
+    } catch (const reports_test::ProgramEnded& end) {
+        EXPECT_EQ(end.text, "Fucked Up!");
     }
-    return helper;
+    headless::OnPause(nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(stream, platform::Stream::kErr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Fucked Up!"}));
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_EQ(headless::RowText(5), std::string(80, ' ')) << "cleared afterwards";
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(33, 7)) << "the old list is not touched";
 }
 
+// Another process holds SList.qlm (with the programs' lock or a plain flock) and lets go after
+// 3 seconds: the wait line shows, the retries pause briefly between tries, and the list is
+// written once the lock is gone.
 TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
-    OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
-    ue::shell::CloseUserFile();
-    FILE* helper = HoldList(Path("SList.qlm"), 3);
-    ASSERT_NE(helper, nullptr) << "tools/holdlock did not take the lock";
-    scr::MoveCursor(1, 1);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ue::reports::WriteSortedList().sort, 0);
-    const double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(waited, 1.0);
-    EXPECT_LT(waited, 60.0);
-    EXPECT_EQ(headless::RowText(1, 1, 62),
-              "        Please wait.  File sharing conflict, we have to wait. ");
-    EXPECT_EQ(ReadList(), (std::vector<ListEntry>{{"AMY", 1}, {"ZED", 2}}));
-    pclose(helper);
+    for (testsupport::LockKind kind : {testsupport::LockKind::kPrograms,
+                                       testsupport::LockKind::kFlock}) {
+        SCOPED_TRACE(testsupport::KindName(kind));
+        headless::Reset();
+        OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
+        ue::shell::CloseUserFile();
+        WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
+        testsupport::HeldLock host;
+        ASSERT_TRUE(host.Start(Path("SList.qlm"), kind)) << "tools/holdlock did not take the lock";
+        unsigned longest = 0;
+        headless::OnPause([&](unsigned ms) {
+            longest = std::max(longest, ms);
+            if (headless::PausedMillis() >= 3000) host.Release();
+        });
+        scr::MoveCursor(1, 1);
+        const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
+        headless::OnPause(nullptr);
+        EXPECT_EQ(r.sort, 0);
+        EXPECT_FALSE(r.inUse);
+        EXPECT_EQ(r.writeError, 0);
+        EXPECT_GE(headless::PausedMillis(), 3000u);
+        EXPECT_LT(headless::PausedMillis(), 4000u);
+        EXPECT_GT(longest, 0u);
+        EXPECT_LE(longest, 50u);
+        EXPECT_EQ(headless::RowText(1, 1, 62),
+                  "        Please wait.  File sharing conflict, we have to wait. ");
+        EXPECT_EQ(ReadList(), (std::vector<ListEntry>{{"AMY", 1}, {"ZED", 2}}));
+        EXPECT_FALSE(Exists("SLIST.$$$"));
+    }
 }
 
-// A file size limit makes the writes of SList.qlm fail as a full disk would.
-TEST_F(SortedList, WriteErrorEndsWithTheRuntimeError) {
+// Held for the whole 120 seconds: nothing is written, the older list stays.
+TEST_F(SortedList, HeldForTheWholeWaitWritesNothing) {
+    OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
+    ue::shell::CloseUserFile();
+    WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
+    testsupport::HeldLock host;
+    ASSERT_TRUE(host.Start(Path("SList.qlm"), testsupport::LockKind::kFlock));
+    unsigned longest = 0;
+    headless::OnPause([&](unsigned ms) { longest = std::max(longest, ms); });
+    const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
+    headless::OnPause(nullptr);
+    EXPECT_TRUE(r.inUse);
+    EXPECT_EQ(r.writeError, 0);
+    EXPECT_GE(headless::PausedMillis(), 119000u); // real time counts too
+    EXPECT_LT(headless::PausedMillis(), 121000u);
+    EXPECT_LE(longest, 50u);
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(66, 7));
+    EXPECT_FALSE(Exists("SLIST.$$$"));
+}
+
+// A file size limit makes the writes of SList.qlm fail as a full disk would: the older list
+// stays whole, no work file is left, and the program ends with the runtime error.
+TEST_F(SortedList, WriteErrorKeepsTheOlderListAndEndsWithTheRuntimeError) {
     std::vector<User> users(40, User{.name = "Same"});
     OpenUsers(UserFile(users));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = FinishUp();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
+    int code = -1;
+    {
+        testsupport::FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Ok());
+        code = FinishUp();
+    }
     EXPECT_EQ(code, 101);
-    EXPECT_NE(ended_.find("Runtime error 101 at "), std::string::npos) << ended_;
-    EXPECT_NE(ended_.find("SList.qlm"), std::string::npos) << ended_;
+    EXPECT_EQ(ended_, "Runtime error 101 at writing SList.qlm.");
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(66, 7));
     EXPECT_FALSE(Exists("SOWRK.$$$"));
+    EXPECT_FALSE(Exists("SLIST.$$$"));
 }
 
 } // namespace

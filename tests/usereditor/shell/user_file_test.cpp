@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/field_editor.h"
 #include "tests/usereditor/shell/user_fixture.h"
 
 namespace ue_test {
@@ -123,6 +124,29 @@ TEST_F(UserFileTest, SaveThatCannotLockSaysSoAndKeepsTheFile) {
 
 namespace ue_test {
 namespace {
+
+// The host cut the file short while the operator edited its last user: the save says the user
+// is no longer there and writes nothing past the end.
+TEST_F(UserFileTest, SaveOfAUserTheHostCutOffSaysSoAndWritesNothing) {
+    WriteUsers(3);
+    UserRecord before;
+    ASSERT_TRUE(ReadUserRecord(3, before));
+    UserRecord after = before;
+    after.Level = 99;
+    users_.pop_back();
+    std::vector<uint8_t> shorter = UsersBytes({1, 2, 3}); // and a torn record
+    WriteFile(shorter);
+    std::vector<std::string> boxes;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 2000) boxes.push_back(scr::TrimBlanks(headless::RowText(11, 2, 78)));
+    });
+    EXPECT_EQ(SaveUserRecord(3, before, after), SaveResult::kGone);
+    headless::OnPause(nullptr);
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"ID# 3 is no longer in USERLIST.QLM; changes not saved"}));
+    EXPECT_EQ(FileBytes(), shorter);
+    EXPECT_TRUE(UserFileIsOpen());
+}
 
 TEST_F(UserFileTest, TrailingPartialRecordIsNeverTouched) {
     WriteUsers(2);

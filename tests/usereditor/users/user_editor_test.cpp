@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen/field_editor.h"
+#include "tests/support/held_lock.h"
 #include "tests/usereditor/shell/user_fixture.h"
 #include "usereditor/users/user_editor.h"
 
@@ -36,6 +38,29 @@ protected:
         }
     }
 };
+
+// F10 while the host holds the user file for the whole wait: the box says so and the editor
+// stays with the edits, so the next F10 saves them once the host has let go.
+TEST_F(UserEditorTest, EditsStayWhileTheFileIsHeldAndTheNextF10SavesThem) {
+    testsupport::HeldLock host;
+    ASSERT_TRUE(host.Start((dir_ / "USERLIST.QLM").string(), testsupport::LockKind::kFlock));
+    std::vector<std::string> boxes;
+    headless::OnPause([&](unsigned ms) {
+        if (ms != 2000) return;
+        boxes.push_back(scr::TrimBlanks(headless::RowText(11, 2, 78)));
+        host.Release(); // the host lets go while the box is up
+    });
+    Keys("I42\r");
+    Ext(headless::kF10);
+    Ext(headless::kF10);
+    ue::users::EditFromList(2);
+    headless::OnPause(nullptr);
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"USERLIST.QLM is in use; F10 tries to save again"}));
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    users_[1].Level = 42;
+    ExpectFileIsUsers();
+}
 
 TEST_F(UserEditorTest, LookupFindsByNumberFragmentOrName) {
     struct Case {
