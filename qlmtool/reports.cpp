@@ -25,8 +25,8 @@ bool Present(const char* name) {
 
 // A file that could not be written in full: its name and the DOS code.
 int NotWritten(std::string_view name, int code) {
-    return Fail(1, std::string(name) + ": cannot be written (DOS error " + std::to_string(code) +
-                       ")");
+    return Fail(1,
+                std::string(name) + ": cannot be written (DOS error " + std::to_string(code) + ")");
 }
 
 } // namespace
@@ -63,8 +63,7 @@ int SortedList(const std::vector<std::string>& args) {
     if (!Present("USERLIST.QLM")) return 1;
     const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
     if (r.writeError != 0) return NotWritten("SList.qlm", r.writeError);
-    if (r.inUse)
-        return Fail(1, "SList.qlm: held by another process for 120 seconds; not written");
+    if (r.inUse) return Fail(1, "SList.qlm: held by another process for 120 seconds; not written");
     if (r.sort != 0) return Fail(1, "slist: the sort failed with code " + std::to_string(r.sort));
     return 0;
 }

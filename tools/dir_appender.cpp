@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string kindName = argv[1];
-    const Kind kind = kindName == "flock" ? Kind::kFlock
+    const Kind kind = kindName == "flock"   ? Kind::kFlock
                       : kindName == "posix" ? Kind::kPosix
                                             : Kind::kOfd;
     const char* path = argv[2];

@@ -206,8 +206,8 @@ bool CompactDirectory(const std::string& areaPath) {
     std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
     CheckRebuild(r, dos::Seek(directory, 0), "CompactDirectory");
     for (int64_t done = 0; done < r.startEntries;) {
-        auto chunk = static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done
-                                                                          : kBlock);
+        auto chunk =
+            static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done : kBlock);
         CheckRebuild(r, dos::Read(directory, in.data(), chunk), "CompactDirectory");
         uint32_t kept = 0;
         for (uint32_t i = 0; i < chunk; ++i) {

@@ -427,7 +427,7 @@ TEST_F(DosTest, BackupFirstThenOneStepReplace) {
     Put("DIR.TMP", "new directory");
     ASSERT_EQ(dos::KeepBackup("DIR.QLM", "DIR.BAK"), dos::kOk);
     EXPECT_EQ(Get("DIR.QLM"), "old directory"); // untouched: still the whole old file
-    EXPECT_EQ(Get("DIR.BAK"), "old directory");  // a new name, upper-cased as DOS makes it
+    EXPECT_EQ(Get("DIR.BAK"), "old directory"); // a new name, upper-cased as DOS makes it
     EXPECT_FALSE(fs::exists(root + "/dir.bak"));
     EXPECT_EQ(dos::Rename("DIR.TMP", "DIR.QLM"), dos::kAccessDenied); // DOS rename never replaces
     ASSERT_EQ(dos::Replace("DIR.TMP", "dir.qlm"), dos::kOk);

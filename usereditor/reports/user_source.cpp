@@ -66,8 +66,8 @@ int WriteTextFile(std::string_view name, std::string_view text) {
 }
 
 void ReportNotWritten(std::string_view name, int code) {
-    shell::ErrorBox(std::string(name) + " could not be written (DOS error " +
-                    std::to_string(code) + ")");
+    shell::ErrorBox(std::string(name) + " could not be written (DOS error " + std::to_string(code) +
+                    ")");
 }
 
 } // namespace ue::reports

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/fileeditor/areas/area_test_support.h"
+#include <algorithm>
+
 #include "screen/field_editor.h"
+#include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/full_disk.h"
 
 namespace {

@@ -202,8 +202,8 @@ TEST_F(DirectorySharing, AppendsOfAHostThatTakesNoLockAreCarriedOver) {
     ASSERT_TRUE(CompactDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"ZED.TXT", "ABC.TXT", "UP1.ZIP", "UP2.ZIP"}));
     ASSERT_TRUE(SortDirectory("C:\\FILES\\ONE"));
-    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"ABC.TXT", "UP1.ZIP", "UP2.ZIP", "ZED.TXT",
-                                                      "UP1.ZIP", "UP2.ZIP"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/ONE")),
+              (Strings{"ABC.TXT", "UP1.ZIP", "UP2.ZIP", "ZED.TXT", "UP1.ZIP", "UP2.ZIP"}));
     EXPECT_EQ(EntryCount(), 6);
 }
 

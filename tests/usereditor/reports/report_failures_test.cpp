@@ -38,8 +38,11 @@ TEST_F(ReportFailures, FullDiskKeepsTheOlderReportAndSaysSo) {
                  {"DUPES.TXT", ue::reports::DuplicateReport}};
     std::vector<User> users;
     for (int k = 0; k < 20; ++k)
-        users.push_back({.name = "Caller " + std::to_string(k), .phone = "(555)555-1212",
-                         .uploads = int16_t(k), .downloads = int16_t(k), .messages = int16_t(k)});
+        users.push_back({.name = "Caller " + std::to_string(k),
+                         .phone = "(555)555-1212",
+                         .uploads = int16_t(k),
+                         .downloads = int16_t(k),
+                         .messages = int16_t(k)});
     OpenUsers(UserFile(users));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -189,8 +189,8 @@ TEST_F(SortedList, SortFailureLineIsShownThenPrintedOnStandardError) {
 // 3 seconds: the wait line shows, the retries pause briefly between tries, and the list is
 // written once the lock is gone.
 TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
-    for (testsupport::LockKind kind : {testsupport::LockKind::kPrograms,
-                                       testsupport::LockKind::kFlock}) {
+    for (testsupport::LockKind kind :
+         {testsupport::LockKind::kPrograms, testsupport::LockKind::kFlock}) {
         SCOPED_TRACE(testsupport::KindName(kind));
         headless::Reset();
         OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));

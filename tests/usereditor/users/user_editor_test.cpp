@@ -55,8 +55,7 @@ TEST_F(UserEditorTest, EditsStayWhileTheFileIsHeldAndTheNextF10SavesThem) {
     Ext(headless::kF10);
     ue::users::EditFromList(2);
     headless::OnPause(nullptr);
-    EXPECT_EQ(boxes,
-              (std::vector<std::string>{"USERLIST.QLM is in use; F10 tries to save again"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"USERLIST.QLM is in use; F10 tries to save again"}));
     EXPECT_EQ(headless::KeysLeft(), 0u);
     users_[1].Level = 42;
     ExpectFileIsUsers();
