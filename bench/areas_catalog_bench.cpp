@@ -1,5 +1,7 @@
 // Catalog.new for 50 areas of 1000 entries each, timed beside one buffered write of the same
-// bytes (the floor: what the catalog cannot beat). Target: within 2x of the floor.
+// bytes (the floor: what the catalog cannot beat). Target: within 2x of the floor. The catalog
+// replaces Catalog.new only once it is on disk, so the same write flushed to disk and renamed
+// into place is shown too: the floor of a durable replace.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -73,7 +75,7 @@ int main() {
     scr::ScreenInit();
     MakeHost(root);
 
-    std::vector<double> catalog, plain, reading;
+    std::vector<double> catalog, plain, durable, reading;
     std::string bytes;
     for (int run = 0; run < kRuns; ++run) {
         auto t0 = std::chrono::steady_clock::now();
@@ -92,6 +94,16 @@ int main() {
         }
         auto t3 = std::chrono::steady_clock::now();
         plain.push_back(Millis(t3 - t2));
+        {
+            FILE* out = std::fopen((root / "DURABLE.TMP").c_str(), "wb");
+            if (!out) return 1;
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fflush(out);
+            fsync(fileno(out));
+            std::fclose(out);
+            std::filesystem::rename(root / "DURABLE.TMP", root / "DURABLE.NEW");
+        }
+        durable.push_back(Millis(std::chrono::steady_clock::now() - t3));
 
         // The input the catalog must read, for scale.
         std::vector<char> block(fe::dir::kFileRecordSize * kEntries);
@@ -106,13 +118,18 @@ int main() {
     std::sort(catalog.begin(), catalog.end());
     std::sort(plain.begin(), plain.end());
     std::sort(reading.begin(), reading.end());
-    double c = catalog[kRuns / 2], p = plain[kRuns / 2];
+    std::sort(durable.begin(), durable.end());
+    double c = catalog[kRuns / 2], p = plain[kRuns / 2], d = durable[kRuns / 2];
     std::printf("catalog of %d areas x %d entries: %zu bytes\n", kAreas, kEntries, bytes.size());
     std::printf("BuildCatalog        median %8.2f ms\n", c);
     std::printf("one buffered write  median %8.2f ms\n", p);
     std::printf("reading the 50 DIR.QLM median %8.2f ms (part of the catalog's time)\n",
                 reading[kRuns / 2]);
-    std::printf("ratio %.2fx (target 2x)\n", c / p);
+    std::printf("the same write flushed and renamed median %8.2f ms\n", d);
+    std::printf("ratio %.2fx to the buffered write (target 2x)%s\n", c / p,
+                c / p > 2 ? " short" : "");
+    std::printf("ratio %.2fx to the flushed write (target 2x)%s\n", c / d,
+                c / d > 2 ? " short" : "");
     std::filesystem::current_path("/");
     std::filesystem::remove_all(root);
     return 0;
