@@ -165,7 +165,7 @@ TEST_F(DirectoryFile, CompactionOfEmptyAndPartialDirectories) {
     EXPECT_TRUE(Exists("c/FILES/ONE/DIR.QLM"));
 }
 
-TEST_F(DirectoryFile, FailedRotationLeavesOldDirectoryAsBakBesideCompleteTmp) {
+TEST_F(DirectoryFile, FailedRotationLeavesTheOldDirectoryWholeAndNoWorkFile) {
     WriteAreas({{"One", "C:\\FILES\\ONE"}});
     WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("DELETED"), Entry("B.TXT")});
     const std::string oldBytes = DirBytes("c/FILES/ONE");
@@ -173,13 +173,9 @@ TEST_F(DirectoryFile, FailedRotationLeavesOldDirectoryAsBakBesideCompleteTmp) {
     // A DIR.BAK that cannot be erased: a directory of that name.
     std::filesystem::create_directory(Native("c/FILES/ONE/DIR.BAK"));
     EXPECT_THROW((void)CompactDirectory("C:\\FILES\\ONE"), ProgramEnded);
-    // Either the old directory is still DIR.QLM, or it is DIR.BAK beside a complete DIR.TMP.
-    if (Exists("c/FILES/ONE/DIR.QLM")) {
-        EXPECT_EQ(DirBytes("c/FILES/ONE"), oldBytes);
-    } else {
-        EXPECT_EQ(Names(ReadDir("c/FILES/ONE", "DIR.TMP")),
-                  (std::vector<std::string>{"A.TXT", "B.TXT"}));
-    }
+    // The backup comes before the replace, so DIR.QLM is still the old directory.
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), oldBytes);
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.TMP"));
 }
 
 TEST_F(DirectoryFile, AppendToAnotherAreaLeavesTheOpenDirectoryAlone) {
