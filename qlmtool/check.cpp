@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/entry_names.h"
 #include "fileeditor/directory/file_record.h"
@@ -48,19 +50,22 @@ void CheckTexts(Findings& out, const std::string& where, const uint8_t* record,
     }
 }
 
-// Loads a record file; reports a missing or unreadable file and a partial trailing record.
-bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& file) {
-    int rc = LoadRecords(name, size, file);
+// Reads a record file a block at a time, handing each record to take; reports a missing or
+// unusable file, a read error and a partial trailing record. False when it could not be read.
+bool Scan(Findings& out, const std::string& name, uint32_t size, const RecordVisitor& take) {
+    RecordScan scan;
+    int rc = ScanRecords(name, size, take, scan);
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
         out.Say(name + ": missing");
         return false;
     }
     if (rc != dos::kOk) {
-        out.Say(name + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+        std::string why = OpenProblem(name, false);
+        out.Say(name + ": " + (why.empty() ? ReadProblem(rc) : why));
         return false;
     }
-    if (file.trailingBytes)
-        out.Say(name + ": partial record of " + std::to_string(file.trailingBytes) +
+    if (scan.trailingBytes)
+        out.Say(name + ": partial record of " + std::to_string(scan.trailingBytes) +
                 " bytes at the end");
     return true;
 }
@@ -83,20 +88,19 @@ void CheckDirectory(Findings& out, const std::string& path) {
     }
     std::string dirFile = path + "\\DIR.QLM";
     if (dos::Exists(path + "\\DIR.TMP")) out.Say(path + ": stale DIR.TMP");
-    RecordFile dir;
-    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir)) return;
     std::set<std::string> present = NamesIn(path);
-    for (int64_t i = 0; i < dir.records; ++i) {
-        std::string where = dirFile + " entry " + std::to_string(i + 1);
-        CheckTexts(out, where, dir.Record(i), kFileTexts);
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(dir.Record(i));
-        if (fe::dir::IsMarked(f)) continue;
+    (void)Scan(out, dirFile, fe::dir::kFileRecordSize, [&](int64_t i, const uint8_t* record) {
+        std::string where = dirFile + " entry " + std::to_string(i);
+        CheckTexts(out, where, record, kFileTexts);
+        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
+        if (fe::dir::IsMarked(f)) return true;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
             out.Say(where + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!present.count(scr::UpperCase(f.FileName))) {
             out.Say(where + ": file " + f.FileName + " missing");
         }
-    }
+        return true;
+    });
 }
 
 } // namespace
@@ -104,32 +108,39 @@ void CheckDirectory(Findings& out, const std::string& path) {
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
     Findings out;
-    RecordFile list;
-    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list)) {
+    // The area list first, whole; then the directories of the areas the programs use.
+    std::vector<std::string> paths;
+    int64_t areas = 0;
+    if (Scan(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, [&](int64_t i, const uint8_t* r) {
+            areas = i;
+            if (i > fe::areas::kMaxAreaCount) return true;
+            std::string where = "FILEAREA.QLM area " + std::to_string(i);
+            CheckTexts(out, where, r, kAreaTexts);
+            std::string path = scr::TrimBlanks(fe::areas::DecodeAreaRecord(r).AreaPath);
+            if (path.empty()) out.Say(where + ": empty AreaPath");
+            paths.push_back(path);
+            return true;
+        })) {
+        if (areas > fe::areas::kMaxAreaCount)
+            out.Say("FILEAREA.QLM: " + std::to_string(areas) + " areas; the area count is 8-bit, " +
+                    "so only the first " + std::to_string(fe::areas::kMaxAreaCount) + " are used");
         std::set<std::string> seen; // areas may share one directory
-        for (int64_t i = 0; i < list.records; ++i) {
-            std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
-            CheckTexts(out, where, list.Record(i), kAreaTexts);
-            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(list.Record(i));
-            std::string path = scr::TrimBlanks(a.AreaPath);
-            if (path.empty()) {
-                out.Say(where + ": empty AreaPath");
-                continue;
-            }
+        for (size_t k = 0; k < paths.size(); ++k) {
+            const std::string& path = paths[k];
+            if (path.empty()) continue;
             std::string native = dos::NativePath(path);
             if (native.empty()) {
-                out.Say(where + ": drive of " + path + " does not exist");
+                out.Say("FILEAREA.QLM area " + std::to_string(k + 1) + ": drive of " + path +
+                        " does not exist");
                 continue;
             }
             if (seen.insert(native).second) CheckDirectory(out, path);
         }
     }
-    RecordFile users;
-    if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
-        for (int64_t i = 0; i < users.records; ++i)
-            CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), users.Record(i),
-                       kUserTexts);
-    }
+    (void)Scan(out, "USERLIST.QLM", ue::shell::kUserRecordSize, [&](int64_t i, const uint8_t* r) {
+        CheckTexts(out, "USERLIST.QLM user " + std::to_string(i), r, kUserTexts);
+        return true;
+    });
     return out.count ? 1 : 0;
 }
 

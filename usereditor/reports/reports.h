@@ -6,14 +6,16 @@
 namespace ue::reports {
 
 // Items 5, 6 and 7: POSTERS.TXT, UPLOADS.TXT, DNLOADS.TXT in the current directory. Nothing is
-// shown; write errors are not reported.
+// shown; write errors are not reported. (WriteTopTen in top_ten.h says when the users could not
+// be read.)
 void TopPosters();
 void TopUploaders();
 void TopDownloaders();
 
 // Item 9: DUPES.TXT, every pair of users sharing a phone number or a password. The progress
-// number stays at row 1, column 1 of the screen.
-void DuplicateReport();
+// number stays at row 1, column 1 of the screen. Returns 0, or the DOS error code that kept the
+// user file from being read (the old report then stays).
+int DuplicateReport();
 
 // Item 10 (and F10 in the main menu): closes the user file, writes SList.qlm through the paged
 // sort, clears the screen and ends the program with exit code 0. A write or close error on

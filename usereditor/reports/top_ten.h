@@ -30,7 +30,8 @@ bool IsExcludedName(std::string_view name);
 std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
                        std::string_view dateText);
 
-// Reads the user file once and writes the kind's file.
-void WriteTopTen(const TopTenKind& kind);
+// Reads the user file once, through a handle of its own, and writes the kind's file. Returns 0,
+// or the DOS error code that kept the user file from being read (the old bulletin then stays).
+[[nodiscard]] int WriteTopTen(const TopTenKind& kind);
 
 } // namespace ue::reports
