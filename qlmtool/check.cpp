@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_record.h"
@@ -50,24 +49,26 @@ void CheckTexts(Findings& out, const std::string& where, const uint8_t* record,
     }
 }
 
-// Reads a record file a block at a time, handing each record to take; reports a missing or
-// unusable file, a read error and a partial trailing record. False when it could not be read.
-bool Scan(Findings& out, const std::string& name, uint32_t size, const RecordVisitor& take) {
-    RecordScan scan;
-    int rc = ScanRecords(name, size, take, scan);
+// Opens a record file; reports a missing or unusable file and a partial trailing record.
+bool Load(Findings& out, const std::string& name, uint32_t size, RecordReader& file) {
+    int rc = OpenRecords(file, name, size);
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
         out.Say(name + ": missing");
         return false;
     }
     if (rc != dos::kOk) {
-        std::string why = OpenProblem(name, false);
-        out.Say(name + ": " + (why.empty() ? ReadProblem(rc) : why));
+        out.Say(name + ": " + ReadProblem(name, rc));
         return false;
     }
-    if (scan.trailingBytes)
-        out.Say(name + ": partial record of " + std::to_string(scan.trailingBytes) +
+    if (file.trailingBytes)
+        out.Say(name + ": partial record of " + std::to_string(file.trailingBytes) +
                 " bytes at the end");
     return true;
+}
+
+// After the last record: a read error that ended the file early.
+void Ended(Findings& out, const std::string& name, const RecordReader& file) {
+    if (file.error) out.Say(name + ": " + ReadProblem(name, file.error));
 }
 
 // The names the DOS search sees in a directory, upper-cased.
@@ -88,19 +89,21 @@ void CheckDirectory(Findings& out, const std::string& path) {
     }
     std::string dirFile = path + "\\DIR.QLM";
     if (dos::Exists(path + "\\DIR.TMP")) out.Say(path + ": stale DIR.TMP");
+    RecordReader dir;
+    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir)) return;
     std::set<std::string> present = NamesIn(path);
-    (void)Scan(out, dirFile, fe::dir::kFileRecordSize, [&](int64_t i, const uint8_t* record) {
-        std::string where = dirFile + " entry " + std::to_string(i);
+    for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
+        std::string where = dirFile + " entry " + std::to_string(i + 1);
         CheckTexts(out, where, record, kFileTexts);
         fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
-        if (fe::dir::IsMarked(f)) return true;
+        if (fe::dir::IsMarked(f)) continue;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
             out.Say(where + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!present.count(scr::UpperCase(f.FileName))) {
             out.Say(where + ": file " + f.FileName + " missing");
         }
-        return true;
-    });
+    }
+    Ended(out, dirFile, dir);
 }
 
 } // namespace
@@ -108,39 +111,40 @@ void CheckDirectory(Findings& out, const std::string& path) {
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
     Findings out;
-    // The area list first, whole; then the directories of the areas the programs use.
-    std::vector<std::string> paths;
-    int64_t areas = 0;
-    if (Scan(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, [&](int64_t i, const uint8_t* r) {
-            areas = i;
-            if (i > fe::areas::kMaxAreaCount) return true;
-            std::string where = "FILEAREA.QLM area " + std::to_string(i);
-            CheckTexts(out, where, r, kAreaTexts);
-            std::string path = scr::TrimBlanks(fe::areas::DecodeAreaRecord(r).AreaPath);
-            if (path.empty()) out.Say(where + ": empty AreaPath");
-            paths.push_back(path);
-            return true;
-        })) {
-        if (areas > fe::areas::kMaxAreaCount)
-            out.Say("FILEAREA.QLM: " + std::to_string(areas) + " areas; the area count is 8-bit, " +
-                    "so only the first " + std::to_string(fe::areas::kMaxAreaCount) + " are used");
+    RecordReader list;
+    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list)) {
         std::set<std::string> seen; // areas may share one directory
-        for (size_t k = 0; k < paths.size(); ++k) {
-            const std::string& path = paths[k];
-            if (path.empty()) continue;
+        int64_t i = 0;
+        // The number of areas is an 8-bit count: the areas past the 255th are never used.
+        for (const uint8_t* record; i < fe::areas::kMaxAreaCount && (record = NextRecord(list));
+             ++i) {
+            std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
+            CheckTexts(out, where, record, kAreaTexts);
+            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
+            std::string path = scr::TrimBlanks(a.AreaPath);
+            if (path.empty()) {
+                out.Say(where + ": empty AreaPath");
+                continue;
+            }
             std::string native = dos::NativePath(path);
             if (native.empty()) {
-                out.Say("FILEAREA.QLM area " + std::to_string(k + 1) + ": drive of " + path +
-                        " does not exist");
+                out.Say(where + ": drive of " + path + " does not exist");
                 continue;
             }
             if (seen.insert(native).second) CheckDirectory(out, path);
         }
+        Ended(out, "FILEAREA.QLM", list);
+        if (list.records > fe::areas::kMaxAreaCount)
+            out.Say("FILEAREA.QLM: " + std::to_string(list.records) + " areas, more than the " +
+                    std::to_string(fe::areas::kMaxAreaCount) +
+                    " an 8-bit count holds; the ones past it are never used");
     }
-    (void)Scan(out, "USERLIST.QLM", ue::shell::kUserRecordSize, [&](int64_t i, const uint8_t* r) {
-        CheckTexts(out, "USERLIST.QLM user " + std::to_string(i), r, kUserTexts);
-        return true;
-    });
+    RecordReader users;
+    if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
+        for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i)
+            CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), record, kUserTexts);
+        Ended(out, "USERLIST.QLM", users);
+    }
     return out.count ? 1 : 0;
 }
 

@@ -34,10 +34,8 @@ std::string RealArray(const std::array<double, 10>& values) {
     return s + "]";
 }
 
-// One line naming the file and what is wrong with it: why it cannot be opened, or the read error.
 int Unreadable(const std::string& name, int rc) {
-    std::string why = OpenProblem(name, false);
-    return Fail(1, name + ": " + (why.empty() ? ReadProblem(rc) : why));
+    return Fail(1, name + ": " + ReadProblem(name, rc));
 }
 
 void Emit(const std::string& line) {
@@ -46,109 +44,99 @@ void Emit(const std::string& line) {
 }
 
 int DumpAreas() {
-    RecordScan scan;
-    int rc = ScanRecords(
-        kAreaList, fe::areas::kAreaRecordSize,
-        [](int64_t i, const uint8_t* r) {
-            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(r);
-            Emit(JsonLine()
-                     .Int("Number", i)
-                     .Text("Description", a.Description)
-                     .Text("AreaPath", a.AreaPath)
-                     .Int("UploadLevel", a.UploadLevel)
-                     .Int("AccessLevel", a.AccessLevel)
-                     .Date("LastFileDate", a.LastFileDate)
-                     .Time("LastFileTime", a.LastFileTime)
-                     .Finish());
-            return true;
-        },
-        scan);
-    return rc ? Unreadable(kAreaList, rc) : 0;
+    RecordReader list;
+    if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
+        return Unreadable(kAreaList, rc);
+    for (int64_t i = 0; const uint8_t* record = NextRecord(list); ++i) {
+        fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
+        Emit(JsonLine()
+                 .Int("Number", i + 1)
+                 .Text("Description", a.Description)
+                 .Text("AreaPath", a.AreaPath)
+                 .Int("UploadLevel", a.UploadLevel)
+                 .Int("AccessLevel", a.AccessLevel)
+                 .Date("LastFileDate", a.LastFileDate)
+                 .Time("LastFileTime", a.LastFileTime)
+                 .Finish());
+    }
+    return list.error ? Unreadable(kAreaList, list.error) : 0;
 }
 
 int DumpDirectory(const std::string& area) {
     std::string path;
     int n = 0;
     if (scr::ConvertNumber(area, n)) {
-        bool found = false;
-        RecordScan scan;
-        int rc = ScanRecords(
-            kAreaList, fe::areas::kAreaRecordSize,
-            [&](int64_t i, const uint8_t* r) {
-                if (i == n) path = fe::areas::DecodeAreaRecord(r).AreaPath, found = true;
-                return i < n;
-            },
-            scan);
-        if (rc) return Unreadable(kAreaList, rc);
-        if (!found)
-            return Fail(2, "no area " + area + " (the list holds " + std::to_string(scan.records) +
-                               ")");
+        RecordReader list;
+        if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
+            return Unreadable(kAreaList, rc);
+        int64_t records = 0;
+        const uint8_t* record = nullptr;
+        while (records < n && (record = NextRecord(list))) ++records;
+        if (list.error) return Unreadable(kAreaList, list.error);
+        if (n < 1 || records < n)
+            return Fail(2, "no area " + area + " (the list holds " + std::to_string(records) + ")");
+        path = fe::areas::DecodeAreaRecord(record).AreaPath;
     } else {
         path = area; // a DOS path of an area's directory
     }
     std::string name = path + "\\DIR.QLM";
-    RecordScan scan;
-    int rc = ScanRecords(
-        name, fe::dir::kFileRecordSize,
-        [](int64_t i, const uint8_t* r) {
-            fe::dir::FileRecord f = fe::dir::DecodeFileRecord(r);
-            Emit(JsonLine()
-                     .Int("Number", i)
-                     .Text("FileName", f.FileName)
-                     .Text("Description", f.Description)
-                     .Int("Private", f.Private)
-                     .Text("Uploader", f.Uploader)
-                     .Date("DateAdded", f.DateAdded)
-                     .Time("TimeAdded", f.TimeAdded)
-                     .Int("DownloadCount", f.DownloadCount)
-                     .Int("Cost", f.Cost)
-                     .Finish());
-            return true;
-        },
-        scan);
-    return rc ? Unreadable(name, rc) : 0;
+    RecordReader dir;
+    if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
+    for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
+        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
+        Emit(JsonLine()
+                 .Int("Number", i + 1)
+                 .Text("FileName", f.FileName)
+                 .Text("Description", f.Description)
+                 .Int("Private", f.Private)
+                 .Text("Uploader", f.Uploader)
+                 .Date("DateAdded", f.DateAdded)
+                 .Time("TimeAdded", f.TimeAdded)
+                 .Int("DownloadCount", f.DownloadCount)
+                 .Int("Cost", f.Cost)
+                 .Finish());
+    }
+    return dir.error ? Unreadable(name, dir.error) : 0;
 }
 
 int DumpUsers() {
-    RecordScan scan;
-    int rc = ScanRecords(
-        kUserFile, ue::shell::kUserRecordSize,
-        [](int64_t i, const uint8_t* r) {
-            ue::shell::UserRecord u = ue::shell::DecodeUserRecord(r);
-            // The password is a secret: it is never printed.
-            Emit(JsonLine()
-                     .Int("RecordNumber", i)
-                     .Text("Name", u.Name)
-                     .Text("Signature", u.Signature)
-                     .Text("City", u.City)
-                     .Text("State", u.State)
-                     .Text("Age", u.Age)
-                     .Text("Phone", u.Phone)
-                     .Int("IdNumber", u.IdNumber)
-                     .Int("MaxTime", u.MaxTime)
-                     .Int("TimeLeft", u.TimeLeft)
-                     .Date("LastLogDate", u.LastLogDate)
-                     .Time("LastLogTime", u.LastLogTime)
-                     .Int("Uploads", u.Uploads)
-                     .Int("Downloads", u.Downloads)
-                     .Int("Messages", u.Messages)
-                     .Int("Logons", u.Logons)
-                     .Int("FileLevel", u.FileLevel)
-                     .Int("FilePoints", u.FilePoints)
-                     .Raw("Ballots", IntArray(u.Ballots))
-                     .Raw("SetUps", IntArray(u.SetUps))
-                     .Int("Level", u.Level)
-                     .Int("Creations", u.Creations)
-                     .Int("Deleted", u.Deleted)
-                     .Int("ClearChar", u.ClearChar)
-                     .Hex("Reserved", u.Reserved.data(), u.Reserved.size())
-                     .Raw("MiscInts", IntArray(u.MiscInts))
-                     .Raw("MiscReals", RealArray(u.MiscReals))
-                     .Finish());
-            return true;
-        },
-        scan);
-    return rc ? Unreadable(kUserFile, rc) : 0;
+    RecordReader users;
+    if (int rc = OpenRecords(users, kUserFile, ue::shell::kUserRecordSize))
+        return Unreadable(kUserFile, rc);
+    for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
+        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(record);
+        // The password is a secret: it is never printed.
+        Emit(JsonLine()
+                 .Int("RecordNumber", i + 1)
+                 .Text("Name", u.Name)
+                 .Text("Signature", u.Signature)
+                 .Text("City", u.City)
+                 .Text("State", u.State)
+                 .Text("Age", u.Age)
+                 .Text("Phone", u.Phone)
+                 .Int("IdNumber", u.IdNumber)
+                 .Int("MaxTime", u.MaxTime)
+                 .Int("TimeLeft", u.TimeLeft)
+                 .Date("LastLogDate", u.LastLogDate)
+                 .Time("LastLogTime", u.LastLogTime)
+                 .Int("Uploads", u.Uploads)
+                 .Int("Downloads", u.Downloads)
+                 .Int("Messages", u.Messages)
+                 .Int("Logons", u.Logons)
+                 .Int("FileLevel", u.FileLevel)
+                 .Int("FilePoints", u.FilePoints)
+                 .Raw("Ballots", IntArray(u.Ballots))
+                 .Raw("SetUps", IntArray(u.SetUps))
+                 .Int("Level", u.Level)
+                 .Int("Creations", u.Creations)
+                 .Int("Deleted", u.Deleted)
+                 .Int("ClearChar", u.ClearChar)
+                 .Hex("Reserved", u.Reserved.data(), u.Reserved.size())
+                 .Raw("MiscInts", IntArray(u.MiscInts))
+                 .Raw("MiscReals", RealArray(u.MiscReals))
+                 .Finish());
+    }
+    return users.error ? Unreadable(kUserFile, users.error) : 0;
 }
 
 } // namespace

@@ -2,33 +2,39 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
-
-#include "platform/dos.h"
 
 namespace tool {
 
-int ScanRecords(std::string_view name, uint32_t recordSize, const RecordVisitor& take,
-                RecordScan& scan) {
+int OpenRecords(RecordReader& reader, std::string_view name, uint32_t recordSize) {
     constexpr size_t kBlockBytes = 256 * 1024;
-    scan = RecordScan{};
-    dos::File f;
-    int rc = dos::Open(f, name, recordSize, dos::Access::kRead);
+    (void)dos::Close(reader.file);
+    reader = RecordReader{};
+    reader.recordSize = std::max<uint32_t>(recordSize, 1);
+    int rc = dos::Open(reader.file, name, reader.recordSize, dos::Access::kRead);
     if (rc != dos::kOk) return rc;
     int64_t size = 0;
-    rc = dos::ByteSize(f, size);
-    if (rc == dos::kOk) scan.trailingBytes = size % recordSize;
-    const uint32_t perBlock = static_cast<uint32_t>(std::max<size_t>(kBlockBytes / recordSize, 1));
-    std::vector<uint8_t> block(size_t{perBlock} * recordSize);
-    for (bool more = rc == dos::kOk; more;) {
-        uint32_t done = 0;
-        rc = dos::ReadBlock(f, block.data(), perBlock, done);
-        for (uint32_t k = 0; k < done && more; ++k)
-            more = take(++scan.records, block.data() + size_t{k} * recordSize);
-        if (rc != dos::kOk || done < perBlock) more = false;
+    rc = dos::ByteSize(reader.file, size);
+    if (rc != dos::kOk) {
+        (void)dos::Close(reader.file);
+        return rc;
     }
-    (void)dos::Close(f);
-    return rc;
+    reader.records = size / reader.recordSize;
+    reader.trailingBytes = size % reader.recordSize;
+    reader.block.resize(std::max<size_t>(kBlockBytes / reader.recordSize, 1) * reader.recordSize);
+    return dos::kOk;
+}
+
+const uint8_t* NextRecord(RecordReader& reader) {
+    if (reader.next == reader.inBlock) {
+        if (reader.ended || !dos::IsOpen(reader.file)) return nullptr;
+        const uint32_t perBlock = static_cast<uint32_t>(reader.block.size() / reader.recordSize);
+        reader.next = reader.inBlock = 0;
+        reader.error = dos::ReadBlock(reader.file, reader.block.data(), perBlock, reader.inBlock);
+        reader.ended = reader.error != dos::kOk || reader.inBlock < perBlock;
+        if (reader.ended) (void)dos::Close(reader.file);
+        if (reader.inBlock == 0) return nullptr;
+    }
+    return reader.block.data() + size_t{reader.next++} * reader.recordSize;
 }
 
 std::string OpenProblem(std::string_view name, bool readWrite) {
@@ -54,8 +60,9 @@ std::string OpenProblem(std::string_view name, bool readWrite) {
     return "cannot be opened (DOS error " + std::to_string(rc) + ")";
 }
 
-std::string ReadProblem(int code) {
-    return "cannot be read (DOS error " + std::to_string(code) + ")";
+std::string ReadProblem(std::string_view name, int code) {
+    std::string why = OpenProblem(name, false);
+    return why.empty() ? "cannot be read (DOS error " + std::to_string(code) + ")" : why;
 }
 
 int Fail(int code, const std::string& message) {

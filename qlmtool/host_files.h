@@ -3,30 +3,43 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
 
 namespace tool {
 
-// What a scan of a record file found.
-struct RecordScan {
-    int64_t records = 0;       // whole records handed over
+// A file of fixed-size records read with read-only access and no lock, one block of records at a
+// time: only that block is held, whatever the file's size.
+struct RecordReader {
+    dos::File file;
+    uint32_t recordSize = 1;
+    std::vector<uint8_t> block;
+    uint32_t inBlock = 0;      // whole records in the block
+    uint32_t next = 0;         // the next of them to hand out
+    bool ended = false;        // the file gave its last block
+    int error = 0;             // the DOS error code that ended the reading early
+    int64_t records = 0;       // whole records in the file when it was opened
     int64_t trailingBytes = 0; // a partial record at the end
+    ~RecordReader() {
+        if (dos::IsOpen(file)) (void)dos::Close(file);
+    }
 };
 
-// Reads a file of fixed-size records with read-only access and no lock, a block of records at a
-// time, and hands every whole record to take with its number (1-based) until take answers false.
-// Only one block is held, whatever the file's size. Returns the DOS error code (0 on success).
-using RecordVisitor = std::function<bool(int64_t number, const uint8_t* record)>;
-[[nodiscard]] int ScanRecords(std::string_view name, uint32_t recordSize, const RecordVisitor& take,
-                              RecordScan& scan);
+// Opens the file; returns the DOS error code (0 on success).
+[[nodiscard]] int OpenRecords(RecordReader& reader, std::string_view name, uint32_t recordSize);
+// The next whole record, or nullptr at the end of the file or on a read error (then in error);
+// the file is closed when nullptr comes.
+const uint8_t* NextRecord(RecordReader& reader);
 
 // Why the named host file cannot be opened (for reading, or for reading and writing as the
 // editors open it), as the text after "NAME: "; empty when it can.
 std::string OpenProblem(std::string_view name, bool readWrite);
-// The text for a DOS error code met while reading a file that could be opened.
-std::string ReadProblem(int code);
+// The text for a DOS error code met while opening or reading a file: OpenProblem's text when the
+// file cannot be opened, otherwise the read error.
+std::string ReadProblem(std::string_view name, int code);
 
 // "Runtime" failures and usage errors of a subcommand: one line on standard error.
 int Fail(int code, const std::string& message);

@@ -26,7 +26,9 @@ bool Usable(const char* name, bool readWrite) {
     return false;
 }
 
-int UserFileUnreadable(int rc) { return Fail(1, std::string(kUserFile) + ": " + ReadProblem(rc)); }
+int UserFileUnreadable(int rc) {
+    return Fail(1, std::string(kUserFile) + ": " + ReadProblem(kUserFile, rc));
+}
 
 } // namespace
 
