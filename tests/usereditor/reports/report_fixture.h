@@ -51,7 +51,7 @@ inline std::vector<User> FixtureUsers() {
     };
 }
 
-inline const char* const kFixturePasswords[] = {"ROSE", "ROOT",  "TULIP", "WELCOME",
+inline const char* const kFixturePasswords[] = {"ROSE",  "ROOT", "TULIP", "WELCOME",
                                                 "QUILL", "LILY", "IRIS",  "DAISY"};
 
 // The files, with "{DATE}" where today's date stands.
@@ -126,20 +126,11 @@ inline const std::string kFixtureDupes =
 
 // SList.qlm: the upper-cased names in byte order, with their IdNumbers.
 inline const std::vector<std::pair<std::string, int16_t>> kFixtureSortedList = {
-    {"", 104},
-    {"ANN ARCHER", 101},
-    {"BOB BAKER", 102},
-    {"CARA COLE", 105},
-    {"DELETED DAN", 103},
-    {"EVE EARLY", 106},
-    {"FINN FORD", 107},
-    {"GAIL GRANT", 108},
-    {"GUEST", 2},
-    {"HAL HUNT", 109},
-    {"IDA IRWIN", 110},
-    {"JOSEPHINE ANNABEL JONES-WHITBY", 111},
-    {"QUILLMERE", 3},
-    {"SYSOP", 1},
+    {"", 104},          {"ANN ARCHER", 101},  {"BOB BAKER", 102},
+    {"CARA COLE", 105}, {"DELETED DAN", 103}, {"EVE EARLY", 106},
+    {"FINN FORD", 107}, {"GAIL GRANT", 108},  {"GUEST", 2},
+    {"HAL HUNT", 109},  {"IDA IRWIN", 110},   {"JOSEPHINE ANNABEL JONES-WHITBY", 111},
+    {"QUILLMERE", 3},   {"SYSOP", 1},
 };
 
 // Today as the reports write it ("Mon. June 15, 1987"), from the clock and the tables of names.

@@ -159,6 +159,17 @@ TEST_F(SortedList, SortFailureStillEndsWithCodeZero) {
     EXPECT_EQ(headless::RowText(1), std::string(80, ' '));
 }
 
+// One user more than the sort takes: the sort gives 9, the list is not replaced, the failure
+// line shows, and every user was offered (none held back at 32,767).
+TEST_F(SortedList, OneUserPastTheSortsLimitIsItsFailure) {
+    OpenUsers(UserFile(std::vector<User>(32768, User{.name = "Same", .id = 5})));
+    WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7)); // the list of the run before
+    ue::shell::CloseUserFile();
+    EXPECT_EQ(ue::reports::WriteSortedList(), 9);
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(33, '\x07'));
+    EXPECT_FALSE(Exists("SOWRK.$$$"));
+}
+
 std::string HoldLockTool() {
 #ifdef QLM_HOLDLOCK
     return QLM_HOLDLOCK;
