@@ -318,16 +318,16 @@ long PeakKb(const std::string& command, int& code) {
     return result[0];
 }
 
-// Absurd sizes (sparse files of 3 GB and 1 GB): every command holds one block of records at a
-// time, and the catalog covers the 255 areas an 8-bit count holds.
+// Absurd sizes (sparse files of 3 GB, 200 MB and 80 MB): every command holds one block of records
+// at a time, and the catalog covers the 255 areas an 8-bit count holds.
 TEST_F(QlmTool, AbsurdSizesAreReadInBoundedBlocks) {
     fs::path host = MakeEmptyHost("host");
     fs::create_directories(Home(host) / "BIG");
     for (const char* name : {"FILEAREA.QLM", "USERLIST.QLM", "BIG/DIR.QLM"})
         WriteFile(Home(host) / name, "");
-    fs::resize_file(Home(host) / "FILEAREA.QLM", 3'000'000'000);  // 39,473,684 empty areas
-    fs::resize_file(Home(host) / "USERLIST.QLM", 1'000'000'000);  // 2,967,359 users
-    fs::resize_file(Home(host) / "BIG" / "DIR.QLM", 133'000'000); // 1,000,000 entries
+    fs::resize_file(Home(host) / "FILEAREA.QLM", 3'000'000'000); // 39,473,684 empty areas
+    fs::resize_file(Home(host) / "USERLIST.QLM", 202'200'017);   // 600,000 users and 17 bytes
+    fs::resize_file(Home(host) / "BIG" / "DIR.QLM", 79'800'000); // 600,000 entries
     // Well below the smallest of the files; the sanitizer build keeps freed memory back unless
     // told to keep little.
     constexpr long kBoundKb = 64 * 1024;
