@@ -233,6 +233,7 @@ void Decode(bool moreMayCome) {
     while (!pending.empty()) {
         platform::DecodedKey d = platform::DecodeTerminalKey(pending, moreMayCome);
         if (d.consumed == 0) return;
+        if (d.refused) beep(); // the error beep: a glyph typed for a control code is no key
         for (char b : d.bytes) keys.push_back(static_cast<uint8_t>(b));
         pending.erase(0, d.consumed);
     }

@@ -21,40 +21,128 @@ namespace dos {
 namespace {
 
 // Drive roots, index 0 = A:. An empty entry is a drive that does not exist; "." is the working
-// directory (C: when QLM_DRIVES is unset), kept relative so that it follows a change of it.
+// directory (C: when QLM_DRIVES is unset), kept relative so that it follows a change of it. The
+// current directory is the working directory's place below the current drive's root, as its
+// components are spelt on disk.
 struct DriveTable {
     bool loaded = false;
     std::string root[26];
+    int current = 3; // 1 = A:
+    std::vector<std::string> currentDir;
+    std::string error;
 };
 DriveTable drives;
 
-void LoadDrives() {
-    for (auto& r : drives.root) r.clear();
-    const char* env = std::getenv("QLM_DRIVES");
-    std::string_view table = env ? env : "";
-    while (!table.empty()) {
-        size_t comma = table.find(',');
-        std::string_view item = table.substr(0, comma);
-        table = comma == std::string_view::npos ? std::string_view{} : table.substr(comma + 1);
-        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-        if (item.size() < 3 || item[1] != '=') continue;
-        char letter = item[0];
-        if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
-        if (letter < 'A' || letter > 'Z') continue;
-        std::string dir(item.substr(2));
-        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        drives.root[letter - 'A'] = dir;
-    }
-    // The current drive always exists: the programs work in their working directory.
-    if (drives.root[2].empty()) drives.root[2] = ".";
-    drives.loaded = true;
+std::string Trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
 }
 
-const std::string& DriveRoot(int letterIndex) {
-    if (!drives.loaded) LoadDrives();
-    return drives.root[letterIndex];
+// The canonical form of an existing directory (symbolic links resolved); empty when it has none.
+std::string Canonical(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
 }
+
+// The components of canonical path below canonical root, or false when it lies outside.
+bool Below(const std::string& root, const std::string& path, std::vector<std::string>& comps) {
+    comps.clear();
+    if (path.compare(0, root.size(), root) != 0) return false;
+    std::string_view rest = std::string_view(path).substr(root.size());
+    if (root != "/" && !rest.empty() && rest.front() != '/') return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || rest[i] == '/') {
+            if (i > start) comps.emplace_back(rest.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+// One entry "L=/dir" into the table; the reason it is malformed, or empty.
+std::string TakeEntry(std::string_view item, bool (&named)[26]) {
+    size_t eq = item.find('=');
+    if (eq == std::string_view::npos) return "no \"=\" between a drive letter and a directory";
+    std::string letter = Trimmed(item.substr(0, eq));
+    char l = letter.size() == 1 ? letter[0] : 0;
+    if (l >= 'a' && l <= 'z') l = char(l - 32);
+    if (l < 'A' || l > 'Z') return "\"" + letter + "\" is not a drive letter A-Z";
+    std::string dir = Trimmed(item.substr(eq + 1));
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    int index = l - 'A';
+    if (named[index]) return std::string("drive ") + l + ": is named twice";
+    named[index] = true;
+    drives.root[index] = dir;
+    if (dir.empty()) return "the directory is empty";
+    if (dir.front() != '/') return "the directory " + dir + " is not an absolute path";
+    struct stat s;
+    if (::stat(dir.c_str(), &s) != 0) return "the directory " + dir + " does not exist";
+    if (!S_ISDIR(s.st_mode)) return dir + " is not a directory";
+    return {};
+}
+
+// Reads QLM_DRIVES. A malformed entry, or a working directory on none of the drives, is kept as
+// the table's error (the programs refuse to start on it); the well-formed entries still count,
+// and relative names then resolve from the root of C:.
+void LoadDrives() {
+    drives = DriveTable{};
+    drives.loaded = true;
+    const char* env = std::getenv("QLM_DRIVES");
+    std::string value = Trimmed(env ? env : "");
+    if (value.empty()) {
+        drives.root[2] = ".";
+        return;
+    }
+    bool named[26] = {};
+    std::string_view table = value;
+    for (;;) {
+        size_t comma = table.find(',');
+        std::string item = Trimmed(table.substr(0, comma));
+        std::string why =
+            item.empty() ? "an empty entry (two commas, or one at an end)" : TakeEntry(item, named);
+        if (!why.empty() && drives.error.empty())
+            drives.error = item.empty() ? "QLM_DRIVES has " + why
+                                        : "QLM_DRIVES entry \"" + item + "\": " + why;
+        if (comma == std::string_view::npos) break;
+        table.remove_prefix(comma + 1);
+    }
+    if (!drives.error.empty()) return;
+    // The current drive is the one whose directory holds the working directory (the deepest,
+    // when drives nest), compared with symbolic links resolved.
+    std::string cwd;
+    if (char* here = ::getcwd(nullptr, 0)) {
+        cwd = Canonical(here);
+        std::free(here);
+    }
+    size_t best = 0;
+    for (int d = 0; d < 26; ++d) {
+        if (drives.root[d].empty()) continue;
+        std::string root = Canonical(drives.root[d]);
+        std::vector<std::string> comps;
+        if (root.empty() || cwd.empty() || !Below(root, cwd, comps)) continue;
+        if (best == 0 || root.size() > best) {
+            best = root.size();
+            drives.current = d + 1;
+            drives.currentDir = std::move(comps);
+        }
+    }
+    if (best == 0)
+        drives.error = "QLM_DRIVES \"" + value + "\": the working directory " +
+                       (cwd.empty() ? std::string("(unknown)") : cwd) +
+                       " lies on none of its drives";
+}
+
+const DriveTable& Table() {
+    if (!drives.loaded) LoadDrives();
+    return drives;
+}
+
+const std::string& DriveRoot(int letterIndex) { return Table().root[letterIndex]; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -142,7 +230,7 @@ int DriveNumber(std::string_view& name) {
         if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
         return -1;
     }
-    return 3;
+    return Table().current;
 }
 
 Resolved Resolve(std::string_view name) {
@@ -153,8 +241,13 @@ Resolved Resolve(std::string_view name) {
     if (root.empty()) return r;
     r.driveOk = true;
 
-    // Components; "." stays, ".." goes up but never above the drive's root.
+    // Components; "." stays, ".." goes up but never above the drive's root. A name that does not
+    // start at the root starts in the drive's current directory (the root, but for the current
+    // drive).
     std::vector<std::string_view> comps;
+    bool fromRoot = !name.empty() && (name.front() == '\\' || name.front() == '/');
+    if (!fromRoot && r.drive == Table().current)
+        for (const std::string& c : Table().currentDir) comps.push_back(c);
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i) {
         if (i == name.size() || name[i] == '\\' || name[i] == '/') {
@@ -390,7 +483,24 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 } // namespace
 
-void ReloadDrives() { LoadDrives(); }
+const std::string& ReloadDrives() {
+    LoadDrives();
+    return drives.error;
+}
+
+const std::string& DriveTableError() { return Table().error; }
+
+int CurrentDrive() { return Table().current; }
+
+std::string CurrentDirectory() {
+    std::string out(1, char('A' + Table().current - 1));
+    out += ":\\";
+    for (size_t i = 0; i < Table().currentDir.size(); ++i) {
+        if (i) out += '\\';
+        out += UpperText(Table().currentDir[i]);
+    }
+    return out;
+}
 
 bool IsOpen(const File& f) { return f.fd >= 0; }
 
@@ -810,7 +920,7 @@ int FindNext(SearchRec& rec) {
 }
 
 int64_t DiskFree(int drive) {
-    if (drive == 0) drive = 3;
+    if (drive == 0) drive = CurrentDrive();
     if (!DriveExists(drive)) return -1;
     struct statvfs v;
     if (::statvfs(DriveRoot(drive - 1).c_str(), &v) != 0) return -1;
@@ -818,7 +928,7 @@ int64_t DiskFree(int drive) {
 }
 
 int64_t DiskSize(int drive) {
-    if (drive == 0) drive = 3;
+    if (drive == 0) drive = CurrentDrive();
     if (!DriveExists(drive)) return -1;
     struct statvfs v;
     if (::statvfs(DriveRoot(drive - 1).c_str(), &v) != 0) return -1;
@@ -826,7 +936,7 @@ int64_t DiskSize(int drive) {
 }
 
 bool DriveExists(int drive) {
-    if (drive == 0) drive = 3;
+    if (drive == 0) drive = CurrentDrive();
     if (drive < 1 || drive > 26) return false;
     return !DriveRoot(drive - 1).empty();
 }

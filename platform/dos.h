@@ -2,9 +2,12 @@
 //
 // Paths stay DOS paths ("C:\FILES\UPLOADS\DIR.QLM", "FILEAREA.QLM"): the host reads them from the
 // data files. A drive table maps drive letters to Linux directories, from QLM_DRIVES
-// ("C=/srv/bbs,D=/mnt/cdrom"); unset, drive C: is the working directory and no other drive
-// exists. C: is the current drive and its root the current directory, so a relative name
-// resolves from the root of C:. Every path component is matched without regard to case; new
+// ("C=/srv/dosc,D=/mnt/cdrom"); unset, drive C: is the working directory and no other drive
+// exists. Set, only the drives it names exist, and the current drive and directory are the
+// working directory's place among them: with C=/srv/dosc and the working directory
+// /srv/dosc/QLM, "FILEAREA.QLM" is C:\QLM\FILEAREA.QLM, "\FILES" is C:\FILES, and a name on
+// another drive without a leading "\" starts at that drive's root. Every path component is
+// matched without regard to case; new
 // files and directories get upper-case names. Every operation returns a DOS error code
 // (0 = success); nothing here ends the program.
 #pragma once
@@ -165,7 +168,7 @@ constexpr int kNoMoreFiles = 18;
 [[nodiscard]] int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec);
 [[nodiscard]] int FindNext(SearchRec& rec);
 
-// Drives: 0 = current (C:), 1 = A:, 2 = B:, 3 = C:, ... Free and total bytes; -1 for a drive
+// Drives: 0 = current, 1 = A:, 2 = B:, 3 = C:, ... Free and total bytes; -1 for a drive
 // that does not exist.
 int64_t DiskFree(int drive);
 int64_t DiskSize(int drive);
@@ -182,7 +185,16 @@ std::string NativePath(std::string_view name);
 // \ / : * ? " < > | + , ; = [ ].
 bool IsValid83(std::string_view name);
 
-// Re-reads QLM_DRIVES (tests set it before calling).
-void ReloadDrives();
+// Re-reads QLM_DRIVES and the working directory (tests set them before calling) and returns the
+// table's error (below).
+const std::string& ReloadDrives();
+// Empty when the table is good; otherwise one line naming QLM_DRIVES and what is wrong: an entry
+// without "=", a letter outside A-Z, a letter named twice, an empty or relative directory, one that
+// does not exist, or a working directory on none of the drives. The programs refuse to start on
+// it; the library goes on with the well-formed entries, relative names resolving from C:'s root.
+const std::string& DriveTableError();
+// The current drive (1 = A:) and directory ("C:\QLM").
+int CurrentDrive();
+std::string CurrentDirectory();
 
 } // namespace dos

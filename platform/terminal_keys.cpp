@@ -135,6 +135,7 @@ DecodedKey DecodeUtf8(std::string_view raw, bool moreMayCome) {
     }
     int code = UnicodeToCp437(c);
     if (code < 0) return {length, {}};
+    if (code < 0x20) return {length, {}, true};
     return {length, std::string(1, static_cast<char>(code))};
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/entry_names.h"
 #include "fileeditor/directory/file_record.h"
@@ -55,10 +56,10 @@ struct Rebuilt {
     std::string backup;
 };
 
-// Loads a record file; reports a missing or unreadable file and a partial trailing record.
-bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& file,
+// Opens a record file; reports a missing or unusable file and a partial trailing record.
+bool Load(Findings& out, const std::string& name, uint32_t size, RecordReader& file,
           const Rebuilt& rebuilt = {}) {
-    int rc = LoadRecords(name, size, file);
+    int rc = OpenRecords(file, name, size);
     if (rc == dos::kFileNotFound || rc == dos::kPathNotFound) {
         if (!rebuilt.work.empty() && dos::Restorable(name, rebuilt.work, rebuilt.backup, size)) {
             out.Say(name + ": missing; can be restored from " +
@@ -69,13 +70,18 @@ bool Load(Findings& out, const std::string& name, uint32_t size, RecordFile& fil
         return false;
     }
     if (rc != dos::kOk) {
-        out.Say(name + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+        out.Say(name + ": " + ReadProblem(name, rc));
         return false;
     }
     if (file.trailingBytes)
         out.Say(name + ": partial record of " + std::to_string(file.trailingBytes) +
                 " bytes at the end");
     return true;
+}
+
+// After the last record: a read error that ended the file early.
+void Ended(Findings& out, const std::string& name, const RecordReader& file) {
+    if (file.error) out.Say(name + ": " + ReadProblem(name, file.error));
 }
 
 // The names the DOS search sees in a directory, upper-cased.
@@ -99,13 +105,13 @@ void CheckDirectory(Findings& out, const std::string& path) {
     if (dos::Exists(rebuilt.work) &&
         !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, fe::dir::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
-    RecordFile dir;
+    RecordReader dir;
     if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir, rebuilt)) return;
     std::set<std::string> present = NamesIn(path);
-    for (int64_t i = 0; i < dir.records; ++i) {
+    for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         std::string where = dirFile + " entry " + std::to_string(i + 1);
-        CheckTexts(out, where, dir.Record(i), kFileTexts);
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(dir.Record(i));
+        CheckTexts(out, where, record, kFileTexts);
+        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
         if (fe::dir::IsMarked(f)) continue;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
             out.Say(where + ": name \"" + f.FileName + "\" is not a plain file name");
@@ -113,6 +119,7 @@ void CheckDirectory(Findings& out, const std::string& path) {
             out.Say(where + ": file " + f.FileName + " missing");
         }
     }
+    Ended(out, dirFile, dir);
 }
 
 } // namespace
@@ -120,14 +127,17 @@ void CheckDirectory(Findings& out, const std::string& path) {
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
     Findings out;
-    RecordFile list;
+    RecordReader list;
     if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list,
              {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
-        for (int64_t i = 0; i < list.records; ++i) {
+        int64_t i = 0;
+        // The number of areas is an 8-bit count: the areas past the 255th are never used.
+        for (const uint8_t* record; i < fe::areas::kMaxAreaCount && (record = NextRecord(list));
+             ++i) {
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
-            CheckTexts(out, where, list.Record(i), kAreaTexts);
-            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(list.Record(i));
+            CheckTexts(out, where, record, kAreaTexts);
+            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
             std::string path = scr::TrimBlanks(a.AreaPath);
             if (path.empty()) {
                 out.Say(where + ": empty AreaPath");
@@ -140,12 +150,17 @@ int Check(const std::vector<std::string>& args) {
             }
             if (seen.insert(native).second) CheckDirectory(out, path);
         }
+        Ended(out, "FILEAREA.QLM", list);
+        if (list.records > fe::areas::kMaxAreaCount)
+            out.Say("FILEAREA.QLM: " + std::to_string(list.records) + " areas, more than the " +
+                    std::to_string(fe::areas::kMaxAreaCount) +
+                    " an 8-bit count holds; the ones past it are never used");
     }
-    RecordFile users;
+    RecordReader users;
     if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
-        for (int64_t i = 0; i < users.records; ++i)
-            CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), users.Record(i),
-                       kUserTexts);
+        for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i)
+            CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), record, kUserTexts);
+        Ended(out, "USERLIST.QLM", users);
     }
     return out.count ? 1 : 0;
 }

@@ -35,7 +35,7 @@ std::string RealArray(const std::array<double, 10>& values) {
 }
 
 int Unreadable(const std::string& name, int rc) {
-    return Fail(1, name + ": cannot be read (DOS error " + std::to_string(rc) + ")");
+    return Fail(1, name + ": " + ReadProblem(name, rc));
 }
 
 void Emit(const std::string& line) {
@@ -44,11 +44,11 @@ void Emit(const std::string& line) {
 }
 
 int DumpAreas() {
-    RecordFile list;
-    if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
+    RecordReader list;
+    if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
         return Unreadable(kAreaList, rc);
-    for (int64_t i = 0; i < list.records; ++i) {
-        fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(list.Record(i));
+    for (int64_t i = 0; const uint8_t* record = NextRecord(list); ++i) {
+        fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
         Emit(JsonLine()
                  .Int("Number", i + 1)
                  .Text("Description", a.Description)
@@ -59,28 +59,31 @@ int DumpAreas() {
                  .Time("LastFileTime", a.LastFileTime)
                  .Finish());
     }
-    return 0;
+    return list.error ? Unreadable(kAreaList, list.error) : 0;
 }
 
 int DumpDirectory(const std::string& area) {
     std::string path;
     int n = 0;
     if (scr::ConvertNumber(area, n)) {
-        RecordFile list;
-        if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
+        RecordReader list;
+        if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
             return Unreadable(kAreaList, rc);
-        if (n < 1 || n > list.records)
-            return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) +
-                               ")");
-        path = fe::areas::DecodeAreaRecord(list.Record(n - 1)).AreaPath;
+        int64_t records = 0;
+        const uint8_t* record = nullptr;
+        while (records < n && (record = NextRecord(list))) ++records;
+        if (list.error) return Unreadable(kAreaList, list.error);
+        if (n < 1 || records < n)
+            return Fail(2, "no area " + area + " (the list holds " + std::to_string(records) + ")");
+        path = fe::areas::DecodeAreaRecord(record).AreaPath;
     } else {
         path = area; // a DOS path of an area's directory
     }
     std::string name = path + "\\DIR.QLM";
-    RecordFile dir;
-    if (int rc = LoadRecords(name, fe::dir::kFileRecordSize, dir)) return Unreadable(name, rc);
-    for (int64_t i = 0; i < dir.records; ++i) {
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(dir.Record(i));
+    RecordReader dir;
+    if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
+    for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
+        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
         Emit(JsonLine()
                  .Int("Number", i + 1)
                  .Text("FileName", f.FileName)
@@ -93,15 +96,15 @@ int DumpDirectory(const std::string& area) {
                  .Int("Cost", f.Cost)
                  .Finish());
     }
-    return 0;
+    return dir.error ? Unreadable(name, dir.error) : 0;
 }
 
 int DumpUsers() {
-    RecordFile users;
-    if (int rc = LoadRecords(kUserFile, ue::shell::kUserRecordSize, users))
+    RecordReader users;
+    if (int rc = OpenRecords(users, kUserFile, ue::shell::kUserRecordSize))
         return Unreadable(kUserFile, rc);
-    for (int64_t i = 0; i < users.records; ++i) {
-        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(users.Record(i));
+    for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
+        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(record);
         // The password is a secret: it is never printed.
         Emit(JsonLine()
                  .Int("RecordNumber", i + 1)
@@ -133,7 +136,7 @@ int DumpUsers() {
                  .Raw("MiscReals", RealArray(u.MiscReals))
                  .Finish());
     }
-    return 0;
+    return users.error ? Unreadable(kUserFile, users.error) : 0;
 }
 
 } // namespace

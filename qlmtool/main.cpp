@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The home must lie on a mapped drive; a bad table is a usage error of the run.
+    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) return tool::Fail(2, bad);
     // Shared code that would wait for a key has no operator here.
     headless::OnKeysExhausted([] {
         std::fprintf(stderr, "qlmtool: the operation asked for a key\n");

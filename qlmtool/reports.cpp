@@ -15,11 +15,15 @@
 namespace tool {
 namespace {
 
+constexpr const char* kAreaList = "FILEAREA.QLM";
+constexpr const char* kUserFile = "USERLIST.QLM";
+
 // The editors answer a missing file interactively (a creation prompt, a not-available screen
-// with exit code 0); here it is an error.
-bool Present(const char* name) {
-    if (dos::Exists(name)) return true;
-    Fail(1, std::string(name) + ": not found in the current directory");
+// with exit code 0); here every file that cannot be used is an error naming it and the reason.
+bool Usable(const char* name, bool readWrite) {
+    const std::string why = OpenProblem(name, readWrite);
+    if (why.empty()) return true;
+    Fail(1, std::string(name) + ": " + why);
     return false;
 }
 
@@ -29,42 +33,59 @@ int NotWritten(std::string_view name, int code) {
                 std::string(name) + ": cannot be written (DOS error " + std::to_string(code) + ")");
 }
 
+int UserFileUnreadable(int rc) {
+    return Fail(1, std::string(kUserFile) + ": " + ReadProblem(kUserFile, rc));
+}
+
+int ReportFailed(std::string_view name, const ue::reports::ReportResult& r) {
+    if (r.readError != 0) return UserFileUnreadable(r.readError);
+    return NotWritten(name, r.writeError);
+}
+
 } // namespace
 
 int Catalog(const std::vector<std::string>& args) {
     int level = 0;
     if (args.size() != 2 || !scr::ConvertNumber(args[1], level) || level < 0 || level > 255)
         return Fail(2, "usage: qlmtool catalog LEVEL (a number from 0 to 255)");
-    if (!Present("FILEAREA.QLM")) return 1;
+    // The catalog opens the list as the file editor does, for reading and writing.
+    if (!Usable(kAreaList, true)) return 1;
     if (int rc = fe::areas::BuildCatalog(level)) return NotWritten("Catalog.new", rc);
     return 0;
 }
 
 int Bulletins(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool bulletins");
-    if (!Present("USERLIST.QLM")) return 1;
+    if (!Usable(kUserFile, false)) return 1;
     int code = 0;
     for (const ue::reports::TopTenKind* kind :
          {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
-        if (int rc = ue::reports::WriteTopTen(*kind)) code = NotWritten(kind->fileName, rc);
+        const ue::reports::ReportResult r = ue::reports::WriteTopTen(*kind);
+        if (r.readError != 0) return UserFileUnreadable(r.readError);
+        if (!r.ok()) code = NotWritten(kind->fileName, r.writeError);
     }
     return code;
 }
 
 int Dupes(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool dupes");
-    if (!Present("USERLIST.QLM")) return 1;
-    if (int rc = ue::reports::WriteDuplicateReport()) return NotWritten("DUPES.TXT", rc);
+    if (!Usable(kUserFile, false)) return 1;
+    if (const ue::reports::ReportResult r = ue::reports::WriteDuplicateReport(); !r.ok())
+        return ReportFailed("DUPES.TXT", r);
     return 0;
 }
 
 int SortedList(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool slist");
-    if (!Present("USERLIST.QLM")) return 1;
+    if (!Usable(kUserFile, false)) return 1;
     const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
     if (r.writeError != 0) return NotWritten("SList.qlm", r.writeError);
     if (r.inUse) return Fail(1, "SList.qlm: held by another process for 120 seconds; not written");
-    if (r.sort != 0) return Fail(1, "slist: the sort failed with code " + std::to_string(r.sort));
+    if (r.sort == 9) // too many items
+        return Fail(1, "SList.qlm: not written: USERLIST.QLM holds more than 32767 users, the most "
+                       "the sort takes");
+    if (r.sort != 0)
+        return Fail(1, "SList.qlm: not written: the sort failed with code " + std::to_string(r.sort));
     return 0;
 }
 

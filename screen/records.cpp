@@ -76,6 +76,15 @@ void EncodeReal6(double v, uint8_t out[6]) {
     if (negative) out[5] |= 0x80;
 }
 
+bool FitsReal6(double v) {
+    if (!std::isfinite(v)) return false;
+    if (v == 0.0) return true;
+    int exponent = 0;
+    double m = std::frexp(std::fabs(v), &exponent);
+    if (uint64_t(std::rint(std::ldexp(m, 40))) == uint64_t(1) << 40) ++exponent; // rounds up
+    return exponent + 128 <= 255;
+}
+
 void PutReal6(uint8_t* p, double v) {
     if (!std::isnan(v) && GetReal6(p) == v) return;
     EncodeReal6(v, p);

@@ -29,5 +29,8 @@ void PutLenString(uint8_t* p, int cap, std::string_view text);
 double GetReal6(const uint8_t* p);
 void PutReal6(uint8_t* p, double v);
 void EncodeReal6(double v, uint8_t out[6]); // always writes all six bytes
+// True when a Real6 holds the value without clamping it (finite, and no larger in magnitude than
+// the largest Real6 once rounded); values too small for one become 0 and count as held.
+bool FitsReal6(double v);
 
 } // namespace rec

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The file areas of the demo host: DIR/bbs is drive C:, DIR/cdrom drive D:.
+# The file areas of the demo host: DIR/c is drive C: with the home C:\QLM, DIR/d drive D:.
 # FILEAREA.QLM with seven areas: two share one DIR.QLM, one has lost its DIR.QLM, one lies on
 # D:, one is for the SysOp only. Directories hold real files, ARC archives made by arc, a
 # read-only file, and DIR.QLM entries some of which are spelled in lower case.
@@ -12,9 +12,10 @@ if [ ! -x "$writer" ]; then
 fi
 command -v arc >/dev/null || { echo "make-demo-areas.sh: arc is not installed" >&2; exit 1; }
 
-c=$dir/bbs
-d=$dir/cdrom
-list=$c/FILEAREA.QLM
+home=$dir/c/QLM
+d=$dir/d
+mkdir -p "$home"
+list=$home/FILEAREA.QLM
 rm -f "$list"
 
 area() { "$writer" area "$list" "$@"; }
@@ -31,8 +32,8 @@ text() {  # text FILE LINE... : a CRLF text file
   printf '%s\r\n' "$@" >"$f"
 }
 
-# --- C:\FILES\UPLOADS, shared by areas 1 and 4 ---
-up=$c/FILES/UPLOADS
+# --- C:\QLM\FILES\UPLOADS, shared by areas 1 and 4 ---
+up=$home/FILES/UPLOADS
 mkdir -p "$up"
 text "$up/README.TXT" "Welcome to the upload area." "Please describe every file you send."
 rm -f "$up/RULES.TXT"
@@ -54,8 +55,8 @@ entry "$up/DIR.QLM" "modems.doc" "Setting up a 2400 baud modem" "Lee Abernathy" 
 entry "$up/DIR.QLM" "PKTOOLS.EXE" "Packing tools (private upload)" "Orrin Faye" 1988-02-29 23:59:59 0 5 1
 entry "$up/DIR.QLM" "GONE.ZIP" "An entry whose file was removed from disk" "Orrin Faye" 1988-03-01 07:00:00 1 1 0
 
-# --- C:\FILES\GAMES ---
-games=$c/FILES/GAMES
+# --- C:\QLM\FILES\GAMES ---
+games=$home/FILES/GAMES
 mkdir -p "$games"
 text "$games/CHESS.DOC" "Chess for two players." "Moves are typed as e2-e4."
 text "$games/HANGMAN.DOC" "Guess the word before the man is hanged."
@@ -69,8 +70,8 @@ entry "$games/DIR.QLM" "chess.doc" "Chess rules and notation" "SYSOP" 1987-07-04
 entry "$games/DIR.QLM" "HANGMAN.ARC" "Hangman in BASIC, with its documentation" "Mira Tolland" 1987-10-31 20:20:20 61 2 0
 entry "$games/DIR.QLM" "TREK.ARC" "Star voyage text game in BASIC" "Mira Tolland" 1988-04-01 08:30:00 112 3 0
 
-# --- C:\FILES\UTIL ---
-util=$c/FILES/UTIL
+# --- C:\QLM\FILES\UTIL ---
+util=$home/FILES/UTIL
 mkdir -p "$util"
 text "$util/LISTER.DOC" "LISTER shows text files a page at a time." "Usage: LISTER FILE"
 text "$util/SWEEP.DOC" "SWEEP runs a command in every subdirectory."
@@ -82,8 +83,8 @@ entry "$util/DIR.QLM" "DISKUTIL.ARC" "Lister and Sweep: two disk utilities" "SYS
 entry "$util/DIR.QLM" "clock.com" "Resident clock" "Hal Brennan" 1987-12-24 17:45:00 9 1 0
 entry "$util/DIR.QLM" "CLOCK.DOC" "Notes for the resident clock" "Hal Brennan" 1987-12-24 17:46:00 7 0 0
 
-# --- C:\FILES\OLD: the files are there, its DIR.QLM was lost ---
-old=$c/FILES/OLD
+# --- C:\QLM\FILES\OLD: the files are there, its DIR.QLM was lost ---
+old=$home/FILES/OLD
 mkdir -p "$old"
 text "$old/HISTORY.TXT" "The first year of the board."
 rm -f "$old/DIR.QLM"
@@ -99,17 +100,17 @@ rm -f "$lib/DIR.QLM"
 entry "$lib/DIR.QLM" "CATALOG.TXT" "What is on the library disc" "SYSOP" 1988-05-05 11:11:11 30 0 0
 entry "$lib/DIR.QLM" "editor.arc" "Full-screen text editor with its key chart" "SYSOP" 1988-05-05 11:20:00 44 2 0
 
-# --- C:\SYSOP ---
-sys=$c/SYSOP
+# --- C:\QLM\FILES\SYSOP ---
+sys=$home/FILES/SYSOP
 mkdir -p "$sys"
 text "$sys/NOTES.TXT" "Back up FILEAREA.QLM every Sunday."
 rm -f "$sys/DIR.QLM"
 entry "$sys/DIR.QLM" "NOTES.TXT" "SysOp notes" "SYSOP" 1988-06-01 22:00:00 0 0 1
 
-area "General Uploads"            'C:\FILES\UPLOADS' 10 10 1988-03-01 07:00:00
-area "Games"                      'C:\FILES\GAMES'   20 10 1988-04-01 08:30:00
-area "Utilities"                  'C:\FILES\UTIL'    20 20 1987-12-24 17:46:00
-area "New Uploads (same DIR.QLM)" 'C:\FILES\UPLOADS' 10 30 1988-03-01 07:00:00
-area "Old Files (DIR.QLM lost)"   'C:\FILES\OLD'     10 10 1987-05-01 12:00:00
-area "CD-ROM Library"             'D:\LIBRARY'      255 10 1988-05-05 11:20:00
-area "SysOp Only"                 'C:\SYSOP'        255 200 1988-06-01 22:00:00
+area "General Uploads"            'C:\QLM\FILES\UPLOADS'  10 10 1988-03-01 07:00:00
+area "Games"                      'C:\QLM\FILES\GAMES'    20 10 1988-04-01 08:30:00
+area "Utilities"                  'C:\QLM\FILES\UTIL'     20 20 1987-12-24 17:46:00
+area "New Uploads (same DIR.QLM)" 'C:\QLM\FILES\UPLOADS'  10 30 1988-03-01 07:00:00
+area "Old Files (DIR.QLM lost)"   'C:\QLM\FILES\OLD'      10 10 1987-05-01 12:00:00
+area "CD-ROM Library"             'D:\LIBRARY'            255 10 1988-05-05 11:20:00
+area "SysOp Only"                 'C:\QLM\FILES\SYSOP'    255 200 1988-06-01 22:00:00

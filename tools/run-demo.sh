@@ -6,9 +6,9 @@ bash tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 demo=${QLM_DEMO:-$PWD/demo}
-if [ ! -d "$demo" ]; then
+if [ ! -d "$demo/c/QLM" ]; then
   bash tools/make-demo.sh "$demo"
 fi
-cd "$demo/bbs"
-export QLM_DRIVES="C=$demo/bbs,D=$demo/cdrom"
+cd "$demo/c/QLM"
+export QLM_DRIVES="C=$demo/c,D=$demo/d"
 exec "$OLDPWD/build/fileeditor/qlmfe" "$@"

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (slash != std::string::npos) {
         setenv("QLM_DRIVES",
                ("C=" + (slash == 0 ? std::string("/") : name.substr(0, slash))).c_str(), 1);
-        name = name.substr(slash + 1);
+        name = "\\" + name.substr(slash + 1); // at that drive's root, wherever the test runs
     }
     dos::ReloadDrives();
     using Clock = std::chrono::steady_clock;

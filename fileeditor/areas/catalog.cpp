@@ -182,7 +182,8 @@ std::string CatalogNameField(std::string_view fileName) {
 
 int BuildCatalog(int lockOut) {
     OpenAreaList();
-    int64_t records = AreaListRecords();
+    // The number of areas is an 8-bit count: records past the 255th are no areas.
+    int64_t records = std::min<int64_t>(AreaListRecords(), kMaxAreaCount);
     if (records == 0) {
         CloseAreaList();
         return dos::kOk;

@@ -45,8 +45,8 @@ bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& si
 
 std::string ListDate(uint32_t packed) {
     scr::FileTime t = scr::UnpackFileTime(packed);
-    std::string year = std::to_string(t.year - 1900).substr(0, 2);
-    return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + year;
+    // The year's last two digits: cutting year - 1900 to two characters would show 2005 as 10.
+    return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + TwoDigits(t.year % 100);
 }
 
 void DrawListFrame() {

@@ -41,6 +41,7 @@ int imageRows = 0;
 bool freeKnown = false;
 std::string freeText;
 int freePercent = 0;
+size_t freeLineLength = 0; // of the free-space line last written, blanked before the next
 
 int TotalRows() { return (AreaCount() + 1) / 2; }
 int ShownRows() { return std::min(TotalRows(), kShownRowsMax); }
@@ -121,14 +122,20 @@ void WriteInformationText() {
     scr::WriteCentered(last + 3, 1, 80, kInfoAttr, scr::Blanks(16));
     scr::WriteCentered(last + 3, 1, 80, kInfoAttr, "File Area " + std::to_string(area));
     scr::WriteCentered(last + 4, 1, 80, kInfoAttr, fe::areas::AreaDescription(area));
+    // A shorter line must not leave characters of the longer one it replaces.
+    scr::WriteCentered(last + 5, 1, 80, kInfoAttr, scr::Blanks(static_cast<int>(freeLineLength)));
     if (freeKnown) {
-        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, freeText + " Available on Area's Drive");
+        const std::string line = freeText + " Available on Area's Drive";
+        freeLineLength = line.size();
+        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, line);
         std::string percent(1, ' ');
         percent += std::to_string(freePercent);
         percent += "% of Drive is Free ";
         scr::WriteCentered(last + 6, 1, 80, kInfoAttr, percent);
     } else {
-        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, "    Area's Drive not available    ");
+        const std::string line = "    Area's Drive not available    ";
+        freeLineLength = line.size();
+        scr::WriteCentered(last + 5, 1, 80, kInfoAttr, line);
         scr::WriteCentered(last + 6, 1, 80, kInfoAttr, scr::Blanks(23));
     }
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "fileeditor/shell/file_editor.h"
+#include "platform/dos.h"
 #include "platform/process.h"
 
 namespace {
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "qlmfe: unknown option %s\n%s", argv[1], kUsage);
         return 2;
+    }
+    // A drive table that cannot place the home ends the run before the screen starts, with a
+    // code that no DOS error and no runtime error takes.
+    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) {
+        std::fprintf(stderr, "qlmfe: %s\n", bad.c_str());
+        return 64;
     }
     platform::InstallSignalHandlers();
     return fe::shell::RunFileEditor(argc, argv);

@@ -45,7 +45,7 @@ protected:
         std::string error;
         host_ = e2e::MakeDemoHost("qlmfe-arc-e2e", {"areas"}, error);
         ASSERT_FALSE(host_.empty()) << error;
-        up_ = host_ / "bbs/FILES/UPLOADS";
+        up_ = e2e::DemoHome(host_) / "FILES/UPLOADS";
         ASSERT_TRUE(fs::exists(up_ / "DIR.QLM"));
         // BIG.ARC in the area: nineteen short members and a 30-line text, made by arc.
         fs::path src = host_ / "src";

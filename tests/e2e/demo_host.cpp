@@ -16,11 +16,16 @@ std::string ShellQuote(const std::string& text) {
     return q + "'";
 }
 
+std::filesystem::path DemoHome(const std::filesystem::path& host) { return host / "c" / "QLM"; }
+
+std::string DemoDrives(const std::filesystem::path& host) {
+    return "C=" + (host / "c").string() + ",D=" + (host / "d").string();
+}
+
 TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& program) {
-    std::string drives = "C=" + (host / "bbs").string() + ",D=" + (host / "cdrom").string();
     return Start({.command = ShellQuote(program) + "; echo \"exit code $?\"; sleep 30",
-                  .workdir = (host / "bbs").string(),
-                  .env = {{"QLM_DRIVES", drives}, {"TERM", "xterm-256color"}}});
+                  .workdir = DemoHome(host).string(),
+                  .env = {{"QLM_DRIVES", DemoDrives(host)}, {"TERM", "xterm-256color"}}});
 }
 
 std::string FileBytes(const std::filesystem::path& path) {
@@ -36,8 +41,8 @@ std::filesystem::path MakeDemoHost(const std::string& prefix,
         return {};
     }
     std::filesystem::path host = pattern;
-    std::filesystem::create_directories(host / "bbs");
-    std::filesystem::create_directories(host / "cdrom");
+    std::filesystem::create_directories(DemoHome(host));
+    std::filesystem::create_directories(host / "d");
     const char* source = std::getenv("QLM_SOURCE_DIR");
     const char* build = std::getenv("QLM_BINARY_DIR");
     for (const char* part : parts) {

@@ -1,5 +1,6 @@
 // Scratch demo hosts for the end-to-end tests: the demo maker's parts run into a fresh folder
-// under /tmp, with bbs as drive C: and cdrom as drive D:.
+// under /tmp laid out as a real host: c is drive C:, its QLM folder the host's home C:\QLM (the
+// areas below it in C:\QLM\FILES), and d is the CD-ROM drive D:.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +16,12 @@ namespace e2e {
 std::filesystem::path MakeDemoHost(const std::string& prefix,
                                    std::initializer_list<const char*> parts, std::string& error);
 
-// Starts the program in a demo host's home (bbs) with its two drives mapped; the pane keeps
-// the program's last screen and says "exit code N" when it ends.
+// The home folder (c/QLM) and the QLM_DRIVES value ("C=HOST/c,D=HOST/d") of a demo host.
+std::filesystem::path DemoHome(const std::filesystem::path& host);
+std::string DemoDrives(const std::filesystem::path& host);
+
+// Starts the program in a demo host's home with its two drives mapped; the pane keeps the
+// program's last screen and says "exit code N" when it ends.
 TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& program);
 
 // The whole file, as bytes.

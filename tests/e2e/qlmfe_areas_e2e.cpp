@@ -83,11 +83,20 @@ protected:
     void TearDown() override {
         if (!host.empty()) std::filesystem::remove_all(host);
     }
-    // qlmfe in the host directory; the shell then tells the exit code and waits to be read.
+    // qlmfe in the host's home, host/c/QLM, with C: mapped to host/c and D: to host/d; the shell
+    // then tells the exit code and waits to be read.
     std::string Command(const std::string& args = "") {
-        return "cd " + ShellQuote(host.string()) +
-               " && QLM_DRIVES=" + ShellQuote("C=" + host.string()) + " TERM=xterm-256color " +
-               ShellQuote(qlmfe) + " " + args + "; echo \"exit code $?\"; sleep 30";
+        std::filesystem::create_directories(host / "c" / "QLM");
+        std::filesystem::create_directories(host / "d");
+        return "cd " + ShellQuote((host / "c" / "QLM").string()) + " && QLM_DRIVES=" +
+               ShellQuote("C=" + (host / "c").string() + ",D=" + (host / "d").string()) +
+               " TERM=xterm-256color " + ShellQuote(qlmfe) + " " + args +
+               "; echo \"exit code $?\"; sleep 30";
+    }
+    // qlmfe in the host directory with QLM_DRIVES unset: C: is the working directory.
+    std::string CommandWithoutDrives() {
+        return "cd " + ShellQuote(host.string()) + " && unset QLM_DRIVES && TERM=xterm-256color " +
+               ShellQuote(qlmfe) + "; echo \"exit code $?\"; sleep 30";
     }
     void Add(Terminal& t, const std::string& description, const std::string& path) {
         ASSERT_TRUE(t.WaitFor("Enter Area's Name/Description"));
@@ -105,8 +114,9 @@ protected:
     }
 };
 
+// With QLM_DRIVES unset: the working directory is C:.
 TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
-    Terminal t(Command());
+    Terminal t(CommandWithoutDrives());
     // A new list at the prompt, with its first area.
     ASSERT_TRUE(t.WaitFor("'FILEAREA.QLM'  not available.")) << t.Screen();
     ASSERT_TRUE(t.WaitFor("Create New FILEAREA.QLM ? [Y/N]"));
@@ -145,7 +155,10 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
     // The catalog.
     t.Keys("F4");
     ASSERT_TRUE(t.WaitFor("Lock out Areas AT or ABOVE level:"));
-    t.Text("100");
+    // A typed glyph of a control code (U+263A is 01h, ^A, which erases the line) is refused.
+    t.Text("1\xE2\x98\xBA"
+           "00");
+    ASSERT_TRUE(t.WaitFor("Lock out Areas AT or ABOVE level: 100")) << t.Screen();
     t.Keys("Enter");
     ASSERT_TRUE(t.WaitFor("File Area 2"));
     for (int i = 0; i < 100 && !std::filesystem::exists(host / "CATALOG.NEW"); ++i)
@@ -180,21 +193,23 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
     EXPECT_NE(t.Screen().find("Thanks for using QLMFE!"), std::string::npos);
 }
 
+// On a host laid out as real ones are: the list in the home C:\QLM, the area below it.
 TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
-    std::filesystem::create_directories(host / "LOST");
+    const std::filesystem::path home = host / "c" / "QLM";
+    std::filesystem::create_directories(home / "FILES" / "LOST");
     // One area whose directory has no DIR.QLM: the argument opens it at once.
     std::vector<uint8_t> record(76, 0);
-    std::string d = "Lost Area", p = "C:\\LOST";
+    std::string d = "Lost Area", p = "C:\\QLM\\FILES\\LOST";
     record[0] = static_cast<uint8_t>(d.size());
     std::copy(d.begin(), d.end(), record.begin() + 1);
     record[31] = static_cast<uint8_t>(p.size());
     std::copy(p.begin(), p.end(), record.begin() + 32);
     {
-        std::ofstream out(host / "FILEAREA.QLM", std::ios::binary);
+        std::ofstream out(home / "FILEAREA.QLM", std::ios::binary);
         out.write(reinterpret_cast<const char*>(record.data()), 76);
     }
     Terminal t(Command("LOST"));
-    ASSERT_TRUE(t.WaitFor("C:\\LOST\\DIR.QLM")) << t.Screen();
+    ASSERT_TRUE(t.WaitFor("C:\\QLM\\FILES\\LOST\\DIR.QLM")) << t.Screen();
     EXPECT_NE(t.Row(15).find("not found in Lost Area directory"), std::string::npos);
     EXPECT_NE(t.Row(16).find("press any key to continue."), std::string::npos);
     t.Keys("Space");

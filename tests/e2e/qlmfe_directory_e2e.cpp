@@ -59,8 +59,8 @@ protected:
         std::string error;
         host_ = e2e::MakeDemoHost("qlmfe-dir-e2e", {"areas"}, error);
         ASSERT_FALSE(host_.empty()) << error;
-        games_ = host_ / "bbs/FILES/GAMES";
-        util_ = host_ / "bbs/FILES/UTIL";
+        games_ = e2e::DemoHome(host_) / "FILES/GAMES";
+        util_ = e2e::DemoHome(host_) / "FILES/UTIL";
         ASSERT_TRUE(fs::exists(games_ / "DIR.QLM"));
         // Grow Games to 30 entries, each with its file.
         std::ofstream dir(games_ / "DIR.QLM", std::ios::binary | std::ios::app);
@@ -170,7 +170,7 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     EXPECT_EQ(util[utilBefore].bytes, before[1].bytes);
     EXPECT_EQ(util[utilBefore + 1].bytes, before[2].bytes);
 
-    std::string areas = FileBytes(host_ / "bbs/FILEAREA.QLM");
+    std::string areas = FileBytes(e2e::DemoHome(host_) / "FILEAREA.QLM");
     ASSERT_GE(areas.size(), 3u * fe::areas::kAreaRecordSize);
     auto utilArea = fe::areas::DecodeAreaRecord(
         reinterpret_cast<const uint8_t*>(&areas[2 * fe::areas::kAreaRecordSize]));

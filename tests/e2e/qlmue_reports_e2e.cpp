@@ -1,4 +1,6 @@
-// qlmue run for real in tmux on the demo user file: menu items 5, 6, 7 and 9, then item 10.
+// qlmue run for real in tmux on a host laid out as real ones are (the home C:\QLM below the root of
+// C:): menu items 5, 6, 7 and 9, then item 10, on a hand-made user file whose right reports are
+// written out in tests/usereditor/reports/report_fixture.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +15,10 @@
 #include <vector>
 
 #include "screen/field_editor.h"
-#include "screen/format.h"
 #include "screen/records.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
-#include "usereditor/reports/duplicates.h"
-#include "usereditor/reports/top_ten.h"
+#include "tests/usereditor/reports/report_fixture.h"
 
 namespace {
 
@@ -49,10 +49,13 @@ protected:
         std::string error;
         demo_ = e2e::MakeDemoHost("qlmue-reports-e2e", {"users"}, error);
         ASSERT_FALSE(demo_.empty()) << error;
-        bbs_ = demo_ / "bbs";
-        const std::string bytes = e2e::FileBytes(bbs_ / "USERLIST.QLM");
-        users_.assign(bytes.begin(), bytes.end());
-        ASSERT_GE(users_.size(), 10u * 337);
+        home_ = e2e::DemoHome(demo_);
+        users_ = reports_test::UserFile(reports_test::FixtureUsers());
+        std::ofstream(home_ / "USERLIST.QLM", std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(users_.data()),
+                   static_cast<std::streamsize>(users_.size()));
+        // A decoy at the root of C:, which is not the home.
+        std::ofstream(demo_ / "c" / "USERLIST.QLM", std::ios::binary) << std::string(337, '\0');
     }
     void TearDown() override {
         if (!demo_.empty()) fs::remove_all(demo_);
@@ -63,83 +66,71 @@ protected:
         std::vector<std::string> keys(static_cast<size_t>(downs), "Down");
         keys.push_back("Enter");
         ASSERT_TRUE(e2e::SendKeys(s, keys));
-        ASSERT_TRUE(WaitForFile(bbs_, file)) << file << "\n" << e2e::Capture(s);
+        ASSERT_TRUE(WaitForFile(home_, file)) << file << "\n" << e2e::Capture(s);
         ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
     }
 
-    fs::path demo_, bbs_;
+    fs::path demo_, home_;
     std::vector<uint8_t> users_;
 };
 
 TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     e2e::TmuxSession s = e2e::Start({.command = QLMUE,
-                                     .workdir = bbs_.string(),
-                                     .env = {{"QLM_DRIVES", "C=" + bbs_.string()}}});
+                                     .workdir = home_.string(),
+                                     .env = {{"QLM_DRIVES", e2e::DemoDrives(demo_)}}});
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
 
+    const std::string before = reports_test::TodayText();
     RunItem(s, 4, "POSTERS.TXT");
     RunItem(s, 1, "UPLOADS.TXT");
     RunItem(s, 1, "DNLOADS.TXT");
     RunItem(s, 2, "DUPES.TXT");
     // The file is created before the count is written, so wait for the count itself.
-    const std::string count = std::to_string(users_.size() / 337);
     EXPECT_TRUE(e2e::WaitForRow(s, 1, [&](const std::string& row) {
-        return row.compare(0, count.size(), count) == 0;
+        return row.compare(0, 2, "14") == 0;
     })) << e2e::Capture(s);
 
     ASSERT_TRUE(e2e::SendKeys(s, {"Down", "Enter"}));
     const std::optional<int> code = e2e::WaitForExit(s, 10000);
+    const std::string after = reports_test::TodayText();
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
 
-    // Every file as the report functions make it from the same user file today.
-    const std::string date = scr::DateText(scr::CurrentDateNumber());
-    for (const auto* kind :
-         {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
-        const std::string text = e2e::FileBytes(Find(bbs_, std::string(kind->fileName)));
-        EXPECT_EQ(text, ue::reports::TopTenText(*kind, users_, date)) << kind->fileName;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16) << kind->fileName;
+    const std::pair<const char*, const std::string*> files[] = {
+        {"POSTERS.TXT", &reports_test::kFixturePosters},
+        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
+        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
+        {"DUPES.TXT", &reports_test::kFixtureDupes},
+    };
+    for (const auto& [name, expected] : files) {
+        const std::string text = e2e::FileBytes(Find(home_, name));
+        EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
+                                                                             << text;
+        EXPECT_TRUE(Find(demo_ / "c", name).empty()) << name << " written at the root of C:";
     }
-    const std::string dupes = e2e::FileBytes(Find(bbs_, "DUPES.TXT"));
-    EXPECT_EQ(dupes, ue::reports::DuplicateText(users_, date));
-    EXPECT_NE(dupes.find(" || ["), std::string::npos) << "the demo has duplicates";
-    for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
-        const std::string password = rec::GetLenString(&users_[at + 94], 12);
-        if (password.size() < 3) continue;
-        EXPECT_EQ(dupes.find(password), std::string::npos) << password;
-    }
-
-    const std::string list = e2e::FileBytes(Find(bbs_, "SList.qlm"));
-    ASSERT_EQ(list.size(), users_.size() / 337 * 33);
-    std::vector<std::pair<std::string, int16_t>> got, expected;
-    for (size_t at = 0; at < list.size(); at += 33) {
+    const std::string list = e2e::FileBytes(Find(home_, "SList.qlm"));
+    std::vector<std::pair<std::string, int16_t>> got;
+    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
         const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
         got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
     }
-    for (size_t at = 0; at + 337 <= users_.size(); at += 337) {
-        expected.push_back(
-            {scr::UpperCase(rec::GetLenString(&users_[at], 30)), rec::GetInt16(&users_[at + 121])});
-    }
-    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
-                               [](const auto& a, const auto& b) { return a.first < b.first; }));
-    std::sort(got.begin(), got.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(got, expected);
-    EXPECT_TRUE(Find(bbs_, "SOWRK.$$$").empty());
+    EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
+    EXPECT_EQ(got, reports_test::kFixtureSortedList);
+    EXPECT_TRUE(Find(home_, "SOWRK.$$$").empty());
 }
 
 // Another process holds SList.qlm for a few seconds: F10 shows the wait line, then writes the
 // list once the lock is gone and ends with code 0.
 TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     e2e::TmuxSession s = e2e::Start({.command = QLMUE,
-                                     .workdir = bbs_.string(),
-                                     .env = {{"QLM_DRIVES", "C=" + bbs_.string()}}});
+                                     .workdir = home_.string(),
+                                     .env = {{"QLM_DRIVES", e2e::DemoDrives(demo_)}}});
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
-    std::ofstream(bbs_ / "SList.qlm") << "old";
+    std::ofstream(home_ / "SList.qlm") << "old";
     const std::string command =
-        "'" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 3";
+        "'" + std::string(HOLDLOCK) + "' '" + (home_ / "SList.qlm").string() + "' 3";
     FILE* helper = popen(command.c_str(), "r");
     ASSERT_NE(helper, nullptr);
     char line[32] = {};
@@ -153,7 +144,7 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     pclose(helper);
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(e2e::FileBytes(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
+    EXPECT_EQ(e2e::FileBytes(Find(home_, "SList.qlm")).size(), users_.size() / 337 * 33);
 }
 
 } // namespace

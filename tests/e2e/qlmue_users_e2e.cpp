@@ -45,7 +45,7 @@ struct Terminal {
 
 class QlmueInTmux : public ::testing::Test {
 protected:
-    std::filesystem::path demo, bbs, users;
+    std::filesystem::path demo, home, users;
     std::vector<uint8_t> original;
 
     void SetUp() override {
@@ -53,8 +53,8 @@ protected:
         std::string error;
         demo = e2e::MakeDemoHost("qlmue-e2e", {"users"}, error);
         ASSERT_FALSE(demo.empty()) << error;
-        bbs = demo / "bbs";
-        users = bbs / "USERLIST.QLM";
+        home = e2e::DemoHome(demo);
+        users = home / "USERLIST.QLM";
         original = Bytes(users);
         ASSERT_GE(original.size(), 60 * kRecord);
     }
@@ -62,10 +62,10 @@ protected:
         if (!demo.empty()) std::filesystem::remove_all(demo);
     }
     Terminal Start() const {
-        Terminal t{
-            e2e::Start({.command = QLM_BUILD_TREE "/usereditor/qlmue",
-                        .workdir = bbs.string(),
-                        .env = {{"QLM_DRIVES", "C=" + bbs.string()}, {"TERM", "xterm-256color"}}})};
+        Terminal t{e2e::Start(
+            {.command = QLM_BUILD_TREE "/usereditor/qlmue",
+             .workdir = home.string(),
+             .env = {{"QLM_DRIVES", e2e::DemoDrives(demo)}, {"TERM", "xterm-256color"}}})};
         EXPECT_TRUE(t.session.ok) << t.session.error;
         return t;
     }

@@ -324,6 +324,29 @@ TEST(TerminalKeys, SequencesToDosKeys) {
         platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, true);
         EXPECT_EQ(d.bytes, c.bytes) << testing::PrintToString(c.raw);
         EXPECT_EQ(d.consumed, c.consumed) << testing::PrintToString(c.raw);
+        EXPECT_FALSE(d.refused) << testing::PrintToString(c.raw);
+    }
+}
+
+// A typed character whose code page 437 code is a control code is no key: only the control keys
+// edit. U+263A is 01h (^A erases a typed line), U+2665 03h, U+2191 18h, U+25BA 10h, U+2302 7Fh
+// (DEL, no control key of the console) and U+00A0 FFh stay characters.
+TEST(TerminalKeys, GlyphsOfControlCodesAreRefused) {
+    struct Case {
+        std::string raw;
+        bool refused;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"\xe2\x98\xba", true, ""},  {"\xe2\x99\xa5", true, ""}, {"\xe2\x86\x91", true, ""},
+        {"\xe2\x96\xba", true, ""},  {"\xe2\x99\xaa", true, ""}, {"\xe2\x8c\x82", false, "\x7f"},
+        {"\xc2\xa0", false, "\xff"}, {"\x01", false, "\x01"},
+    };
+    for (const Case& c : cases) {
+        platform::DecodedKey d = platform::DecodeTerminalKey(c.raw, true);
+        EXPECT_EQ(d.refused, c.refused) << testing::PrintToString(c.raw);
+        EXPECT_EQ(d.bytes, c.bytes) << testing::PrintToString(c.raw);
+        EXPECT_EQ(d.consumed, c.raw.size()) << testing::PrintToString(c.raw);
     }
 }
 

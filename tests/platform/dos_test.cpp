@@ -584,3 +584,150 @@ TEST(DosNames, Valid83) {
 }
 
 } // namespace
+
+// A host laid out as real ones are: C: a drive root, the home in C:\QLM, a CD-ROM on D:. The
+// working directory is the home; every relative name starts there.
+class HomeBelowDriveRoot : public DosTest {
+protected:
+    void SetUp() override {
+        DosTest::SetUp();
+        fs::create_directories(root + "/QLM/FILES");
+        fs::create_directories(root + "/SYSOP");
+        old = fs::current_path();
+        fs::current_path(root + "/QLM");
+        ASSERT_EQ(dos::ReloadDrives(), "");
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        DosTest::TearDown();
+    }
+    fs::path old;
+};
+
+TEST_F(HomeBelowDriveRoot, RelativeNamesResolveFromTheHome) {
+    EXPECT_EQ(dos::CurrentDrive(), 3);
+    EXPECT_EQ(dos::CurrentDirectory(), "C:\\QLM");
+    Put("QLM/FILEAREA.QLM", "list");
+    Put("FILEAREA.QLM", "a decoy at the root of C:");
+    Put("SYSOP/NOTES.TXT", "n");
+    Put("UP.DAT", "u");
+    std::ofstream(other + "/CD.TXT") << "cd";
+    struct Case {
+        const char* name;
+        std::string native; // where the name must lead
+    } cases[] = {
+        {"FILEAREA.QLM", root + "/QLM/FILEAREA.QLM"},
+        {"filearea.qlm", root + "/QLM/FILEAREA.QLM"},
+        {"C:FILEAREA.QLM", root + "/QLM/FILEAREA.QLM"},
+        {"C:\\QLM\\FILEAREA.QLM", root + "/QLM/FILEAREA.QLM"},
+        {"\\FILEAREA.QLM", root + "/FILEAREA.QLM"},
+        {"C:\\FILEAREA.QLM", root + "/FILEAREA.QLM"},
+        {"FILES", root + "/QLM/FILES"},
+        {"\\SYSOP\\NOTES.TXT", root + "/SYSOP/NOTES.TXT"},
+        {"..\\UP.DAT", root + "/UP.DAT"},
+        {"..\\..\\..\\UP.DAT", root + "/UP.DAT"}, // never above the drive's root
+        {"D:CD.TXT", other + "/CD.TXT"},          // another drive starts at its root
+        {"D:\\CD.TXT", other + "/CD.TXT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos::NativePath(c.name), c.native) << c.name;
+
+    dos::File f;
+    ASSERT_EQ(dos::Open(f, "FILEAREA.QLM", 1, dos::Access::kRead), dos::kOk);
+    char first = 0;
+    ASSERT_EQ(dos::Read(f, &first), dos::kOk);
+    EXPECT_EQ(first, 'l');
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    ASSERT_EQ(dos::Create(f, "Catalog.new", 1), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_TRUE(fs::exists(root + "/QLM/CATALOG.NEW"));
+    EXPECT_FALSE(fs::exists(root + "/CATALOG.NEW"));
+    ASSERT_EQ(dos::MakeDir("NEWAREA"), dos::kOk);
+    EXPECT_TRUE(fs::is_directory(root + "/QLM/NEWAREA"));
+    ASSERT_EQ(dos::Rename("Catalog.new", "NEWAREA\\CAT.OLD"), dos::kOk);
+    EXPECT_TRUE(fs::exists(root + "/QLM/NEWAREA/CAT.OLD"));
+    EXPECT_EQ(dos::DriveOf("FILEAREA.QLM"), 3);
+    EXPECT_EQ(dos::DiskSize(0), dos::DiskSize(3));
+
+    // A search without a directory looks in the home.
+    std::vector<std::string> found;
+    dos::SearchRec rec;
+    for (int rc = dos::FindFirst("*.*", dos::kAnyFile, rec); rc == dos::kOk;
+         rc = dos::FindNext(rec))
+        found.push_back(rec.name);
+    EXPECT_EQ(found, (std::vector<std::string>{"FILEAREA.QLM", "FILES", "NEWAREA"}));
+}
+
+TEST_F(HomeBelowDriveRoot, CurrentDriveIsTheOneHoldingTheWorkingDirectory) {
+    fs::create_directories(root + "/QLM/CD/SUB");
+    fs::create_directory_symlink(root, other + "/LINK");
+    struct Case {
+        std::string drives, cwd;
+        int drive;
+        const char* dir;
+    } cases[] = {
+        // Symbolic links are resolved on both sides.
+        {"C=" + other + "/LINK", root + "/QLM", 3, "C:\\QLM"},
+        {"C=" + root, other + "/LINK/QLM", 3, "C:\\QLM"},
+        // Nested drives: the deepest one holds it.
+        {"C=" + root + ",E=" + root + "/QLM/CD", root + "/QLM/CD/SUB", 5, "E:\\SUB"},
+        {"C=" + root + "/", root, 3, "C:\\"},
+        {"D=" + other, other, 4, "D:\\"},
+        {"C=/", root + "/QLM", 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        setenv("QLM_DRIVES", c.drives.c_str(), 1);
+        fs::current_path(c.cwd);
+        EXPECT_EQ(dos::ReloadDrives(), "") << c.drives << " in " << c.cwd;
+        EXPECT_EQ(dos::CurrentDrive(), c.drive) << c.drives << " in " << c.cwd;
+        if (c.dir) EXPECT_EQ(dos::CurrentDirectory(), c.dir) << c.drives << " in " << c.cwd;
+    }
+    // Only the drives named exist.
+    setenv("QLM_DRIVES", ("D=" + other).c_str(), 1);
+    fs::current_path(other);
+    ASSERT_EQ(dos::ReloadDrives(), "");
+    EXPECT_FALSE(dos::DriveExists(3));
+    EXPECT_TRUE(dos::DriveExists(0));
+    EXPECT_EQ(dos::NativePath("X.DAT"), other + "/X.DAT");
+}
+
+TEST_F(HomeBelowDriveRoot, MalformedTableOrHomeOnNoDriveIsOneLine) {
+    const std::string missing = root + "/nothing";
+    Put("plain.dat", "x");
+    struct Case {
+        std::string drives;
+        std::string said; // the line names QLM_DRIVES and the bad entry, and says what is wrong
+    } cases[] = {
+        {"C" + root, "QLM_DRIVES entry \"C" + root + "\": no \"=\""},
+        {"C=" + root + ",1=" + other, "QLM_DRIVES entry \"1=" + other + "\": \"1\" is not a drive"},
+        {"CD=" + root, "QLM_DRIVES entry \"CD=" + root + "\": \"CD\" is not a drive letter A-Z"},
+        {"C=" + root + ",c=" + other,
+         "QLM_DRIVES entry \"c=" + other + "\": drive C: is named twice"},
+        {"C=" + root + ",D=", "QLM_DRIVES entry \"D=\": the directory is empty"},
+        {"C=" + root + ",D=cdrom",
+         "QLM_DRIVES entry \"D=cdrom\": the directory cdrom is not an absolute"},
+        {"C=" + root + ",D=" + missing,
+         "QLM_DRIVES entry \"D=" + missing + "\": the directory " + missing + " does not exist"},
+        {"C=" + root + ",D=" + root + "/plain.dat", "QLM_DRIVES entry \"D=" + root +
+                                                        "/plain.dat\": " + root +
+                                                        "/plain.dat is not a directory"},
+        {"C=" + root + ",,D=" + other, "QLM_DRIVES has an empty entry"},
+        {"D=" + other, "QLM_DRIVES \"D=" + other + "\": the working directory " +
+                           fs::canonical(root + "/QLM").string() + " lies on none of its drives"},
+    };
+    for (const Case& c : cases) {
+        setenv("QLM_DRIVES", c.drives.c_str(), 1);
+        const std::string said = dos::ReloadDrives();
+        EXPECT_EQ(said.find(c.said), 0u) << c.drives << "\n" << said;
+        EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+        EXPECT_EQ(dos::DriveTableError(), said);
+    }
+    for (const char* good : {"", " "}) { // set but empty is as unset
+        setenv("QLM_DRIVES", good, 1);
+        EXPECT_EQ(dos::ReloadDrives(), "") << "'" << good << "'";
+        EXPECT_EQ(dos::NativePath("A.DAT"), "A.DAT");
+    }
+    setenv("QLM_DRIVES", (" C = " + root + " , d=" + other + "/ ").c_str(), 1);
+    EXPECT_EQ(dos::ReloadDrives(), "");
+    EXPECT_EQ(dos::CurrentDirectory(), "C:\\QLM");
+    EXPECT_EQ(dos::NativePath("D:\\A"), other + "/A");
+}

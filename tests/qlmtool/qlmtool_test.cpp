@@ -1,23 +1,25 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fileeditor/areas/area_record.h"
-#include "fileeditor/areas/catalog.h"
 #include "fileeditor/directory/file_record.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
+#include "screen/records.h"
 #include "tests/support/full_disk.h"
-#include "usereditor/reports/reports.h"
-#include "usereditor/reports/sorted_list.h"
+#include "tests/usereditor/reports/report_fixture.h"
 #include "usereditor/shell/user_record.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,21 @@ struct Result {
     std::string out, err;
 };
 
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 class QlmTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,10 +73,13 @@ protected:
     }
     void TearDown() override {
         fs::current_path(oldCwd_);
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(root_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_);
     }
 
-    // A demo host (bbs = C:, cdrom = D:) under root/name.
+    // A demo host laid out as real ones are (c = C:, the home c/QLM, d = D:) under root/name.
     fs::path MakeDemo(const std::string& name) {
         fs::path dir = root_ / name;
         std::string cmd = "QLM_BUILD='" + Env("QLM_BINARY_DIR") + "' bash '" +
@@ -68,35 +88,32 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return dir;
     }
-
-    static std::string Drives(const fs::path& demo) {
-        return "C=" + (demo / "bbs").string() + ",D=" + (demo / "cdrom").string();
+    // An empty host of that layout.
+    fs::path MakeEmptyHost(const std::string& name) {
+        fs::path dir = root_ / name;
+        fs::create_directories(Home(dir));
+        fs::create_directories(dir / "d");
+        return dir;
     }
 
-    Result Run(const fs::path& demo, const std::string& args) {
-        fs::path errFile = root_ / "stderr.txt";
-        std::string cmd = "cd '" + (demo / "bbs").string() + "' && QLM_DRIVES='" + Drives(demo) +
-                          "' '" + Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool' " + args + " 2>'" +
-                          errFile.string() + "' </dev/null";
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = ReadFile(errFile);
-        return r;
+    static fs::path Home(const fs::path& host) { return host / "c" / "QLM"; }
+    static std::string Drives(const fs::path& host) {
+        return "C=" + (host / "c").string() + ",D=" + (host / "d").string();
     }
+    static std::string Tool() { return Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool"; }
 
+    // qlmtool in the host's home with its drives mapped.
+    Result Run(const fs::path& host, const std::string& args) {
+        return Shell("cd '" + Home(host).string() + "' && QLM_DRIVES='" + Drives(host) + "' '" +
+                     Tool() + "' " + args);
+    }
     // Runs qlmtool with its writes to files past limit bytes failing as on a full disk, and
     // returns its standard error (through a pipe, which no limit applies to). A tool killed by a
     // signal shows as 128 + the signal.
-    Result RunLimited(const fs::path& demo, const std::string& args, long limit) {
-        std::string cmd = "cd '" + (demo / "bbs").string() + "' && QLM_DRIVES='" + Drives(demo) +
-                          "' prlimit --fsize=" + std::to_string(limit) + " '" +
-                          Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool' " + args +
-                          " 2>&1 >/dev/null </dev/null";
+    Result RunLimited(const fs::path& host, const std::string& args, long limit) {
+        std::string cmd = "cd '" + Home(host).string() + "' && QLM_DRIVES='" + Drives(host) +
+                          "' prlimit --fsize=" + std::to_string(limit) + " '" + Tool() + "' " +
+                          args + " 2>&1 >/dev/null </dev/null";
         Result r;
         FILE* p = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -106,15 +123,18 @@ protected:
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return r;
     }
-
-    // Runs code in this process as the editors would, in demo's home with its drives.
-    template <typename F> void InProcess(const fs::path& demo, F code) {
-        setenv("QLM_DRIVES", Drives(demo).c_str(), 1);
-        dos::ReloadDrives();
-        fs::current_path(demo / "bbs");
-        headless::Reset();
-        code();
-        fs::current_path(oldCwd_);
+    Result Shell(const std::string& command) {
+        fs::path errFile = root_ / "stderr.txt";
+        std::string cmd = "(" + command + ") 2>'" + errFile.string() + "' </dev/null";
+        Result r;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = ReadFile(errFile);
+        return r;
     }
 
     fs::path root_, oldCwd_;
@@ -137,46 +157,251 @@ TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {
     }
 }
 
-TEST_F(QlmTool, MissingFilesAreErrorsNotPrompts) {
-    fs::path empty = root_ / "empty";
-    fs::create_directories(empty / "bbs");
-    fs::create_directories(empty / "cdrom");
-    for (const char* args : {"catalog 10", "bulletins", "dupes", "slist", "dump areas",
-                             "dump users", "dump dir 1", "arc list NONE.ARC"}) {
-        Result r = Run(empty, args);
-        EXPECT_EQ(r.code, 1) << args;
-        EXPECT_FALSE(r.err.empty()) << args;
+TEST_F(QlmTool, MissingFilesAreErrorsNamingThemNotPrompts) {
+    fs::path empty = MakeEmptyHost("empty");
+    struct Case {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"catalog 10", "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n"},
+        {"bulletins", "qlmtool: USERLIST.QLM: not found in the current directory C:\\QLM\n"},
+        {"dupes", "qlmtool: USERLIST.QLM: not found in the current directory C:\\QLM\n"},
+        {"slist", "qlmtool: USERLIST.QLM: not found in the current directory C:\\QLM\n"},
+        {"dump areas", "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n"},
+        {"dump users", "qlmtool: USERLIST.QLM: not found in the current directory C:\\QLM\n"},
+        {"dump dir 1", "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n"},
+        {"arc list NONE.ARC", "qlmtool: NONE.ARC: cannot be opened (DOS error 2)\n"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(empty, c.args);
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_EQ(r.err, c.said) << c.args;
     }
-    EXPECT_FALSE(fs::exists(empty / "bbs" / "FILEAREA.QLM")); // no list was created
+    EXPECT_FALSE(fs::exists(Home(empty) / "FILEAREA.QLM")); // no list was created
 }
 
-TEST_F(QlmTool, ReportsAreTheEditorsBytes) {
-    fs::path tool = MakeDemo("tool");
-    fs::path editor = MakeDemo("editor");
-    // The demo maker stamps nothing from the clock, so both copies start identical.
-    ASSERT_EQ(ReadFile(tool / "bbs" / "USERLIST.QLM"), ReadFile(editor / "bbs" / "USERLIST.QLM"));
-
-    for (const char* args : {"catalog 100", "bulletins", "dupes", "slist"})
-        ASSERT_EQ(Run(tool, args).code, 0) << args;
-    InProcess(editor, [] {
-        EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
-        ue::reports::TopPosters();
-        ue::reports::TopUploaders();
-        ue::reports::TopDownloaders();
-        ue::reports::DuplicateReport();
-        EXPECT_EQ(ue::reports::WriteSortedList().sort, 0);
-    });
-    for (const char* name :
-         {"CATALOG.NEW", "POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT", "DUPES.TXT", "SLIST.QLM"}) {
-        std::string a = ReadFile(tool / "bbs" / name), b = ReadFile(editor / "bbs" / name);
-        EXPECT_FALSE(a.empty()) << name;
-        EXPECT_EQ(a, b) << name;
+// A file that is there but cannot be used: one line naming it and what is wrong with it.
+TEST_F(QlmTool, FilesThatCannotBeUsedSayWhy) {
+    auto readOnlyList = [](const fs::path& home) {
+        WriteFile(home / "FILEAREA.QLM", std::string(76, '\0'));
+        fs::permissions(home / "FILEAREA.QLM", fs::perms::owner_read);
+    };
+    auto listIsDirectory = [](const fs::path& home) {
+        fs::create_directory(home / "FILEAREA.QLM");
+    };
+    auto usersIsFifo = [](const fs::path& home) {
+        ASSERT_EQ(mkfifo((home / "USERLIST.QLM").c_str(), 0644), 0);
+    };
+    auto usersIsDirectory = [](const fs::path& home) {
+        fs::create_directory(home / "USERLIST.QLM");
+    };
+    const std::string readOnly = "FILEAREA.QLM: is read-only, and it is opened for reading and "
+                                 "writing, as the editors do";
+    const std::string listDir = "FILEAREA.QLM: is a directory, not a file";
+    const std::string fifo = "USERLIST.QLM: is not a plain file (a FIFO, a device or a socket)";
+    const std::string usersDir = "USERLIST.QLM: is a directory, not a file";
+    struct Case {
+        std::function<void(const fs::path&)> plant;
+        const char* args;
+        std::string said;
+    } cases[] = {
+        {readOnlyList, "catalog 10", "qlmtool: " + readOnly + "\n"},
+        {listIsDirectory, "catalog 10", "qlmtool: " + listDir + "\n"},
+        {listIsDirectory, "dump areas", "qlmtool: " + listDir + "\n"},
+        {usersIsFifo, "bulletins", "qlmtool: " + fifo + "\n"},
+        {usersIsFifo, "dupes", "qlmtool: " + fifo + "\n"},
+        {usersIsFifo, "slist", "qlmtool: " + fifo + "\n"},
+        {usersIsFifo, "dump users", "qlmtool: " + fifo + "\n"},
+        {usersIsDirectory, "bulletins", "qlmtool: " + usersDir + "\n"},
+        {usersIsDirectory, "dupes", "qlmtool: " + usersDir + "\n"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        fs::path host = MakeEmptyHost("host" + std::to_string(++k));
+        c.plant(Home(host));
+        Result r = Run(host, c.args);
+        EXPECT_EQ(r.code, 1) << c.args << " / " << c.said;
+        EXPECT_EQ(r.err, c.said) << c.args;
+        EXPECT_FALSE(fs::exists(Home(host) / "CATALOG.NEW")) << c.args;
+        EXPECT_FALSE(fs::exists(Home(host) / "POSTERS.TXT")) << c.args;
     }
+    // check says the same on standard output, as one of its findings.
+    fs::path host = MakeEmptyHost("check");
+    usersIsDirectory(Home(host));
+    readOnlyList(Home(host));
+    Result r = Run(host, "check");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(HasLine(Lines(r.out), usersDir)) << r.out;
+}
+
+// The reports of the hand-made fixture, against the files written out from their rules. The
+// home is C:\QLM: a decoy user file at the root of C: must not be read, and nothing is written
+// there.
+TEST_F(QlmTool, ReportsReadTheUsersOfTheHome) {
+    fs::path host = MakeEmptyHost("host");
+    std::vector<uint8_t> users = reports_test::UserFile(reports_test::FixtureUsers());
+    WriteFile(Home(host) / "USERLIST.QLM", std::string(users.begin(), users.end()));
+    std::vector<uint8_t> decoy = reports_test::UserFile({{.name = "Decoy At The Root"}});
+    WriteFile(host / "c" / "USERLIST.QLM", std::string(decoy.begin(), decoy.end()));
+    const std::string before = reports_test::TodayText();
+    for (const char* args : {"bulletins", "dupes", "slist"}) {
+        Result r = Run(host, args);
+        EXPECT_EQ(r.code, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args;
+    }
+    const std::string after = reports_test::TodayText();
+    const std::pair<const char*, const std::string*> files[] = {
+        {"POSTERS.TXT", &reports_test::kFixturePosters},
+        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
+        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
+        {"DUPES.TXT", &reports_test::kFixtureDupes},
+    };
+    for (const auto& [name, expected] : files) {
+        const std::string text = ReadFile(Home(host) / name);
+        EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
+                                                                             << text;
+        EXPECT_FALSE(fs::exists(host / "c" / name)) << name;
+    }
+    const std::string list = ReadFile(Home(host) / "SLIST.QLM");
+    std::vector<std::pair<std::string, int16_t>> got;
+    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
+        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
+        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
+    }
+    EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
+    EXPECT_EQ(got, reports_test::kFixtureSortedList);
+}
+
+// 40,000 users: the bulletins and the duplicate report read them all; the sorted list cannot
+// take more than 32,767 and says so, leaving the old list.
+TEST_F(QlmTool, ReportsReadEveryUserPast32767) {
+    fs::path host = MakeEmptyHost("host");
+    std::vector<reports_test::User> users;
+    for (int k = 1; k <= 40000; ++k) {
+        users.push_back({.name = "User " + std::to_string(k),
+                         .phone = "(555)" + std::to_string(1000000 + k),
+                         .password = "P" + std::to_string(k),
+                         .messages = 1});
+    }
+    users[39000 - 1].messages = 500;
+    users[32800 - 1].messages = 400;
+    users[35000 - 1].phone = users[39999 - 1].phone = "(555)SHARED";
+    std::vector<uint8_t> bytes = reports_test::UserFile(users);
+    WriteFile(Home(host) / "USERLIST.QLM", std::string(bytes.begin(), bytes.end()));
+    WriteFile(Home(host) / "SLIST.QLM", "old");
+
+    ASSERT_EQ(Run(host, "bulletins").code, 0);
+    const std::vector<std::string> posters = Lines(ReadFile(Home(host) / "POSTERS.TXT"));
+    ASSERT_EQ(posters.size(), 16u);
+    EXPECT_EQ(posters[5], "[ 1]  User 39000                      Posted 500 messages.");
+    EXPECT_EQ(posters[6], "[ 2]  User 32800                      Posted 400 messages.");
+    EXPECT_EQ(posters[7], "[ 3]  User 1                          Posted 1 messages.");
+    EXPECT_EQ(posters[14], "[10]  User 8                          Posted 1 messages.");
+
+    ASSERT_EQ(Run(host, "dupes").code, 0);
+    const std::vector<std::string> dupes = Lines(ReadFile(Home(host) / "DUPES.TXT"));
+    ASSERT_EQ(dupes.size(), 6u);
+    EXPECT_EQ(dupes[4], "[35000] User 35000 = (555)SHARED || [39999] User 39999 = (555)SHARED");
+
+    Result r = Run(host, "slist");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: SList.qlm: not written: USERLIST.QLM holds more than 32767 "
+                     "users, the most the sort takes\n");
+    EXPECT_EQ(ReadFile(Home(host) / "SLIST.QLM"), "old");
+}
+
+// The largest resident size (KB) a shell command's processes reach, and its exit code, measured
+// in a child of its own so that earlier children of the test do not count.
+long PeakKb(const std::string& command, int& code) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int status = std::system(command.c_str());
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const long result[2] = {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+        if (write(fds[1], result, sizeof result) != sizeof result) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    long result[2] = {-1, -1};
+    if (read(fds[0], result, sizeof result) != sizeof result) result[0] = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    code = static_cast<int>(result[1]);
+    return result[0];
+}
+
+// Absurd sizes (sparse files of 3 GB, 200 MB and 80 MB): every command holds one block of records
+// at a time, and the catalog covers the 255 areas an 8-bit count holds.
+TEST_F(QlmTool, AbsurdSizesAreReadInBoundedBlocks) {
+    fs::path host = MakeEmptyHost("host");
+    fs::create_directories(Home(host) / "BIG");
+    for (const char* name : {"FILEAREA.QLM", "USERLIST.QLM", "BIG/DIR.QLM"})
+        WriteFile(Home(host) / name, "");
+    fs::resize_file(Home(host) / "FILEAREA.QLM", 3'000'000'000); // 39,473,684 empty areas
+    fs::resize_file(Home(host) / "USERLIST.QLM", 202'200'017);   // 600,000 users and 17 bytes
+    fs::resize_file(Home(host) / "BIG" / "DIR.QLM", 79'800'000); // 600,000 entries
+    // Well below the smallest of the files; the sanitizer build keeps freed memory back unless
+    // told to keep little.
+    constexpr long kBoundKb = 64 * 1024;
+    const fs::path out = root_ / "out.txt";
+    const std::string in =
+        "cd '" + Home(host).string() + "' && QLM_DRIVES='" + Drives(host) +
+        "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=4\" '" + Tool() + "' ";
+    struct Case {
+        const char* args;
+        int code;
+    } cases[] = {{"catalog 1", 0}, {"dump dir 'C:\\QLM\\BIG'", 0}, {"check", 1}};
+    for (const Case& c : cases) {
+        int code = -1;
+        const long peak = PeakKb(in + c.args + " >'" + out.string() + "' 2>&1", code);
+        EXPECT_EQ(code, c.code) << c.args;
+        EXPECT_GT(peak, 0) << c.args;
+        EXPECT_LT(peak, kBoundKb) << c.args;
+    }
+    const std::vector<std::string> catalog = Lines(ReadFile(Home(host) / "CATALOG.NEW"));
+    ASSERT_EQ(catalog.size(), 15u + 255u);
+    EXPECT_EQ(catalog[15], "Area #: 1  \\DIR.QLM not available");
+    EXPECT_EQ(catalog.back(), "Area #: 255  \\DIR.QLM not available");
+
+    const std::vector<std::string> found = Lines(ReadFile(out)); // of check, the last
+    EXPECT_TRUE(HasLine(found, "FILEAREA.QLM: 39473684 areas, more than the 255 an 8-bit count "
+                               "holds; the ones past it are never used"));
+    EXPECT_TRUE(HasLine(found, "USERLIST.QLM: partial record of 17 bytes at the end"));
+    EXPECT_TRUE(HasLine(found, "FILEAREA.QLM area 255: empty AreaPath"));
+    EXPECT_FALSE(HasLine(found, "FILEAREA.QLM area 256: empty AreaPath"));
+}
+
+// The demo's catalog below level 100, line by line where the demo's data fixes it: areas 1 to
+// 6 (area 7 is for level 200), area 5 without its DIR.QLM, area 6 on D:.
+TEST_F(QlmTool, CatalogOfTheDemo) {
+    fs::path demo = MakeDemo("demo");
+    Result r = Run(demo, "catalog 100");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<std::string> lines = Lines(ReadFile(Home(demo) / "CATALOG.NEW"));
+    // 15 heading lines, three for each of the 6 + 3 + 3 + 6 + 2 entries, one for area 5.
+    ASSERT_EQ(lines.size(), 15u + 3u * 20u + 1u);
+    EXPECT_EQ(lines[0], std::string(31, ' ') + "<< Quillmere >>");
+    EXPECT_EQ(lines[15], "Area #: 1  File #: 1  << README  .TXT >>  Dloads: 42  Date: Mon. June "
+                         "15, 1987");
+    EXPECT_EQ(lines[16], "Read this first: how to upload");
+    EXPECT_EQ(lines[17], "");
+    for (const char* line :
+         {"Area #: 2  File #: 1  << CHESS   .DOC >>  Dloads: 25  Date: Sat. July 4, 1987",
+          "Area #: 4  File #: 5  << PKTOOLS .EXE >>  Dloads: 0  Date: Mon. Feb. 29, 1988",
+          "Area #: 5  C:\\QLM\\FILES\\OLD\\DIR.QLM not available",
+          "Area #: 6  File #: 2  << EDITOR  .ARC >>  Dloads: 44  Date: Thr. May 5, 1988"})
+        EXPECT_TRUE(HasLine(lines, line)) << line;
+    for (const std::string& line : lines) EXPECT_NE(line.rfind("Area #: 7", 0), 0u) << line;
 }
 
 TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
     fs::path demo = MakeDemo("demo");
-    std::string users = ReadFile(demo / "bbs" / "USERLIST.QLM");
+    std::string users = ReadFile(Home(demo) / "USERLIST.QLM");
     Result r = Run(demo, "dump users");
     ASSERT_EQ(r.code, 0) << r.err;
     std::istringstream lines(r.out);
@@ -207,42 +432,46 @@ TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
                             "LastFileDate", "LastFileTime"})
         EXPECT_TRUE(first.contains(key)) << key;
     EXPECT_TRUE(first["LastFileDate"]["text"].is_string());
+    EXPECT_EQ(first["AreaPath"], "C:\\QLM\\FILES\\UPLOADS");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);
 
     Result byNumber = Run(demo, "dump dir 1");
-    Result byPath = Run(demo, "dump dir 'c:\\files\\uploads'");
+    Result byPath = Run(demo, "dump dir 'c:\\qlm\\files\\uploads'");
+    Result relative = Run(demo, "dump dir 'files\\uploads'"); // from the home
     ASSERT_EQ(byNumber.code, 0);
     EXPECT_EQ(byNumber.out, byPath.out);
+    EXPECT_EQ(byNumber.out, relative.out);
     nlohmann::json entry = nlohmann::json::parse(byNumber.out.substr(0, byNumber.out.find('\n')));
     for (const char* key : {"FileName", "Description", "Private", "Uploader", "DateAdded",
                             "TimeAdded", "DownloadCount", "Cost"})
         EXPECT_TRUE(entry.contains(key)) << key;
+    EXPECT_EQ(entry["FileName"], "readme.txt");
     EXPECT_EQ(Run(demo, "dump dir 99").code, 2);
 }
 
 // A small host with nothing wrong: one area with one file, one user.
-void MakeCleanHost(const fs::path& demo) {
-    fs::create_directories(demo / "bbs" / "FILES");
-    fs::create_directories(demo / "cdrom");
+void MakeCleanHost(const fs::path& host) {
+    const fs::path home = host / "c" / "QLM";
+    fs::create_directories(home / "FILES");
+    fs::create_directories(host / "d");
     uint8_t area[fe::areas::kAreaRecordSize];
     fe::areas::AreaRecord a;
     a.Description = "Files";
-    a.AreaPath = "C:\\FILES";
+    a.AreaPath = "C:\\QLM\\FILES";
     fe::areas::EncodeAreaRecord(a, area);
-    WriteFile(demo / "bbs" / "FILEAREA.QLM",
-              std::string(reinterpret_cast<char*>(area), sizeof area));
+    WriteFile(home / "FILEAREA.QLM", std::string(reinterpret_cast<char*>(area), sizeof area));
     uint8_t entry[fe::dir::kFileRecordSize];
     fe::dir::FileRecord f;
     f.FileName = "a.txt"; // lower case in the record, upper case on disk
     fe::dir::EncodeFileRecord(f, entry);
-    WriteFile(demo / "bbs" / "FILES" / "DIR.QLM",
+    WriteFile(home / "FILES" / "DIR.QLM",
               std::string(reinterpret_cast<char*>(entry), sizeof entry));
-    WriteFile(demo / "bbs" / "FILES" / "A.TXT", "hello\r\n");
+    WriteFile(home / "FILES" / "A.TXT", "hello\r\n");
     uint8_t user[ue::shell::kUserRecordSize] = {};
     ue::shell::UserRecord u;
     u.Name = "Some One";
     ue::shell::EncodeUserRecord(u, user);
-    WriteFile(demo / "bbs" / "USERLIST.QLM",
-              std::string(reinterpret_cast<char*>(user), sizeof user));
+    WriteFile(home / "USERLIST.QLM", std::string(reinterpret_cast<char*>(user), sizeof user));
 }
 
 TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
@@ -254,66 +483,80 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
 
     struct Fault {
         const char* what;
-        void (*plant)(const fs::path& bbs);
+        void (*plant)(const fs::path& home);
         const char* expect;
     };
     const Fault faults[] = {
         {"partial area record",
-         [](const fs::path& b) {
-             std::ofstream(b / "FILEAREA.QLM", std::ios::app | std::ios::binary) << "xyz";
+         [](const fs::path& h) {
+             std::ofstream(h / "FILEAREA.QLM", std::ios::app | std::ios::binary) << "xyz";
          },
          "FILEAREA.QLM: partial record of 3 bytes"},
         {"length byte too big",
-         [](const fs::path& b) {
-             std::string s = ReadFile(b / "USERLIST.QLM");
+         [](const fs::path& h) {
+             std::string s = ReadFile(h / "USERLIST.QLM");
              s[0] = 40;
-             WriteFile(b / "USERLIST.QLM", s);
+             WriteFile(h / "USERLIST.QLM", s);
          },
          "USERLIST.QLM user 1: Name length byte 40 exceeds its capacity 30"},
-        {"directory file gone", [](const fs::path& b) { fs::remove(b / "FILES" / "DIR.QLM"); },
-         "C:\\FILES\\DIR.QLM: missing"},
-        {"area directory gone", [](const fs::path& b) { fs::remove_all(b / "FILES"); },
-         "C:\\FILES: directory missing"},
-        {"entry file gone", [](const fs::path& b) { fs::remove(b / "FILES" / "A.TXT"); },
+        {"directory file gone", [](const fs::path& h) { fs::remove(h / "FILES" / "DIR.QLM"); },
+         "C:\\QLM\\FILES\\DIR.QLM: missing"},
+        {"area directory gone", [](const fs::path& h) { fs::remove_all(h / "FILES"); },
+         "C:\\QLM\\FILES: directory missing"},
+        {"entry file gone", [](const fs::path& h) { fs::remove(h / "FILES" / "A.TXT"); },
          "entry 1: file a.txt missing"},
         {"hostile name",
-         [](const fs::path& b) {
-             std::string s = ReadFile(b / "FILES" / "DIR.QLM");
+         [](const fs::path& h) {
+             std::string s = ReadFile(h / "FILES" / "DIR.QLM");
              s.replace(0, 6, std::string("\x05..\\AB", 6));
-             WriteFile(b / "FILES" / "DIR.QLM", s);
+             WriteFile(h / "FILES" / "DIR.QLM", s);
          },
          "is not a plain file name"},
-        {"stale work file", [](const fs::path& b) { WriteFile(b / "FILES" / "DIR.TMP", ""); },
-         "C:\\FILES: stale DIR.TMP"},
+        {"stale work file", [](const fs::path& h) { WriteFile(h / "FILES" / "DIR.TMP", ""); },
+         "C:\\QLM\\FILES: stale DIR.TMP"},
         {"area removal cut short",
-         [](const fs::path& b) {
-             fs::copy_file(b / "FILEAREA.QLM", b / "FILEAREA.BAK");
-             fs::rename(b / "FILEAREA.QLM", b / "TEMPAREA.QLM");
+         [](const fs::path& h) {
+             fs::copy_file(h / "FILEAREA.QLM", h / "FILEAREA.BAK");
+             fs::rename(h / "FILEAREA.QLM", h / "TEMPAREA.QLM");
          },
          "FILEAREA.QLM: missing; can be restored from TEMPAREA.QLM"},
         {"directory rebuild cut short",
-         [](const fs::path& b) {
-             fs::copy_file(b / "FILES" / "DIR.QLM", b / "FILES" / "DIR.BAK");
-             fs::rename(b / "FILES" / "DIR.QLM", b / "FILES" / "DIR.TMP");
+         [](const fs::path& h) {
+             fs::copy_file(h / "FILES" / "DIR.QLM", h / "FILES" / "DIR.BAK");
+             fs::rename(h / "FILES" / "DIR.QLM", h / "FILES" / "DIR.TMP");
          },
-         "C:\\FILES\\DIR.QLM: missing; can be restored from DIR.TMP"},
+         "C:\\QLM\\FILES\\DIR.QLM: missing; can be restored from DIR.TMP"},
         {"partial directory record",
-         [](const fs::path& b) {
-             std::ofstream(b / "FILES" / "DIR.QLM", std::ios::app | std::ios::binary) << "zz";
+         [](const fs::path& h) {
+             std::ofstream(h / "FILES" / "DIR.QLM", std::ios::app | std::ios::binary) << "zz";
          },
          "DIR.QLM: partial record of 2 bytes"},
+        {"more areas than an 8-bit count",
+         [](const fs::path& h) {
+             const std::string one = ReadFile(h / "FILEAREA.QLM");
+             std::string list;
+             for (int k = 0; k < 256; ++k) list += one;
+             WriteFile(h / "FILEAREA.QLM", list);
+         },
+         "FILEAREA.QLM: 256 areas, more than the 255 an 8-bit count holds"},
+        {"user file a directory",
+         [](const fs::path& h) {
+             fs::remove(h / "USERLIST.QLM");
+             fs::create_directory(h / "USERLIST.QLM");
+         },
+         "USERLIST.QLM: is a directory, not a file"},
     };
     for (const Fault& f : faults) {
         fs::path host = root_ / "damaged";
         fs::remove_all(host);
         MakeCleanHost(host);
-        f.plant(host / "bbs");
-        std::string planted = ReadFile(host / "bbs" / "USERLIST.QLM");
+        f.plant(Home(host));
+        std::string planted = ReadFile(Home(host) / "FILEAREA.QLM");
         Result d = Run(host, "check");
         EXPECT_EQ(d.code, 1) << f.what;
         EXPECT_NE(d.out.find(f.expect), std::string::npos) << f.what << ":\n" << d.out;
         EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 1) << f.what << ":\n" << d.out;
-        EXPECT_EQ(ReadFile(host / "bbs" / "USERLIST.QLM"), planted) << "check changed a file";
+        EXPECT_EQ(ReadFile(Home(host) / "FILEAREA.QLM"), planted) << "check changed a file";
     }
 }
 
@@ -330,7 +573,7 @@ TEST_F(QlmTool, OutputThatCannotBeWrittenFailsAndKeepsTheOlderFile) {
                           {"bulletins", {"POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT"}},
                           {"dupes", {"DUPES.TXT"}},
                           {"slist", {"SLIST.QLM"}}};
-    auto check = [](const fs::path& bbs, const Case& c, const Result& r) {
+    auto check = [](const fs::path& home, const Case& c, const Result& r) {
         EXPECT_EQ(r.code, 1) << r.err;
         std::string expected;
         for (const char* f : c.files) {
@@ -338,17 +581,17 @@ TEST_F(QlmTool, OutputThatCannotBeWrittenFailsAndKeepsTheOlderFile) {
                                 : std::string(f) == "CATALOG.NEW" ? "Catalog.new"
                                                                   : f;
             expected += "qlmtool: " + shown + ": cannot be written (DOS error 101)\n";
-            EXPECT_EQ(ReadFile(bbs / f), "older") << f;
+            EXPECT_EQ(ReadFile(home / f), "older") << f;
         }
         EXPECT_EQ(r.err, expected);
-        for (const auto& e : fs::directory_iterator(bbs))
+        for (const auto& e : fs::directory_iterator(home))
             EXPECT_NE(e.path().extension(), ".$$$") << "work file left: " << e.path();
     };
     fs::path demo = MakeDemo("demo");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        for (const char* f : c.files) WriteFile(demo / "bbs" / f, "older");
-        check(demo / "bbs", c, RunLimited(demo, c.args, 50));
+        for (const char* f : c.files) WriteFile(Home(demo) / f, "older");
+        check(Home(demo), c, RunLimited(demo, c.args, 50));
     }
 
     fs::path tiny = root_ / "tiny";
@@ -356,11 +599,11 @@ TEST_F(QlmTool, OutputThatCannotBeWrittenFailsAndKeepsTheOlderFile) {
     if (!disk.Mount(tiny, 256)) GTEST_SKIP() << "no tmpfs here (not root)";
     MakeCleanHost(tiny);
     for (const Case& c : cases)
-        for (const char* f : c.files) WriteFile(tiny / "bbs" / f, "older");
+        for (const char* f : c.files) WriteFile(Home(tiny) / f, "older");
     disk.Fill();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " on a full disk");
-        check(tiny / "bbs", c, Run(tiny, c.args));
+        check(Home(tiny), c, Run(tiny, c.args));
     }
 }
 
@@ -373,36 +616,37 @@ TEST_F(QlmTool, StandardOutputThatCannotBeWrittenIsAFailure) {
 
 TEST_F(QlmTool, ArchivesListTestAndExtractSafely) {
     fs::path demo = MakeDemo("demo");
-    Result list = Run(demo, "arc list 'C:\\FILES\\GAMES\\TREK.ARC'");
+    Result list = Run(demo, "arc list 'C:\\QLM\\FILES\\GAMES\\TREK.ARC'");
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("TREK.DOC"), std::string::npos);
-    EXPECT_EQ(Run(demo, "arc test 'c:\\files\\games\\trek.arc'").code, 0);
+    EXPECT_EQ(Run(demo, "arc test 'c:\\qlm\\files\\games\\trek.arc'").code, 0);
+    EXPECT_EQ(Run(demo, "arc test 'files\\games\\trek.arc'").code, 0); // from the home
 
-    fs::path out = demo / "bbs" / "OUT";
+    fs::path out = demo / "c" / "OUT";
     fs::create_directories(out);
-    Result x = Run(demo, "arc extract 'C:\\FILES\\GAMES\\TREK.ARC' 'C:\\OUT'");
+    Result x = Run(demo, "arc extract 'C:\\QLM\\FILES\\GAMES\\TREK.ARC' 'C:\\OUT'");
     ASSERT_EQ(x.code, 0) << x.err;
     EXPECT_TRUE(fs::exists(out / "TREK.DOC"));
 
     // A member named for the directory file and one with a path are refused.
-    std::string arc = ReadFile(demo / "bbs" / "FILES" / "GAMES" / "TREK.ARC");
+    std::string arc = ReadFile(Home(demo) / "FILES" / "GAMES" / "TREK.ARC");
     size_t second = arc.find("TREK.DOC");
     ASSERT_NE(second, std::string::npos);
     std::string hostile = arc;
     hostile.replace(2, 8, std::string("DIR.QLM\0", 8));
     hostile.replace(second, 8, std::string("..\\X.DOC", 8));
-    WriteFile(demo / "bbs" / "BAD.ARC", hostile);
+    WriteFile(Home(demo) / "BAD.ARC", hostile);
     WriteFile(out / "DIR.QLM", "keep");
     Result bad = Run(demo, "arc extract BAD.ARC 'C:\\OUT'");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("unsafe name"), std::string::npos) << bad.err;
     EXPECT_EQ(ReadFile(out / "DIR.QLM"), "keep");
-    EXPECT_FALSE(fs::exists(demo / "bbs" / "X.DOC"));
+    EXPECT_FALSE(fs::exists(demo / "c" / "X.DOC"));
 
     // A damaged member fails the test with a message and a non-zero code.
     std::string damaged = arc;
     damaged.resize(damaged.size() - 10);
-    WriteFile(demo / "bbs" / "CUT.ARC", damaged);
+    WriteFile(Home(demo) / "CUT.ARC", damaged);
     Result t = Run(demo, "arc test CUT.ARC");
     EXPECT_EQ(t.code, 1);
     EXPECT_FALSE(t.err.empty());

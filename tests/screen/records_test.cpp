@@ -74,6 +74,33 @@ TEST(Real6, ByteExamples) {
     }
 }
 
+// The largest Real6 is FF FF FF FF FF 7F: 2^126 x (2 - 2^-39), about 1.7014e38.
+TEST(Real6, FitsTellsTheValuesAReal6Holds) {
+    const uint8_t largestBytes[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    const double largest = std::ldexp(double((uint64_t(1) << 40) - 1), 126 - 39);
+    ASSERT_EQ(rec::GetReal6(largestBytes), largest);
+    const double halfStep = std::ldexp(1.0, 126 - 40); // half the last step below 2^127
+    struct Case {
+        double value;
+        bool fits;
+    } cases[] = {
+        {0.0, true},
+        {1.0, true},
+        {-100.0, true},
+        {1e-40, true}, // becomes 0
+        {largest, true},
+        {-largest, true},
+        {largest + halfStep / 2, true}, // rounds down to the largest
+        {std::ldexp(1.0, 127), false},
+        {1.7015e38, false},
+        {1e40, false},
+        {-1e40, false},
+        {HUGE_VAL, false},
+        {std::nan(""), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rec::FitsReal6(c.value), c.fits) << c.value;
+}
+
 TEST(Real6, FractionsRoundToTheNearestReal6) {
     struct Case {
         double value;

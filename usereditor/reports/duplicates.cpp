@@ -1,7 +1,9 @@
 #include "usereditor/reports/duplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "screen/screen.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"
+#include "usereditor/shell/user_file.h"
 
 namespace ue::reports {
 
@@ -21,6 +24,28 @@ std::string_view TextAt(const uint8_t* p, int cap) {
     return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], static_cast<size_t>(cap))};
 }
 
+// What the report needs of one user: its name, phone and password as LenStrings, and the
+// Deleted byte. A user file can be far larger than these few bytes a user.
+struct Compared {
+    std::array<uint8_t, 31> name;
+    std::array<uint8_t, 14> phone;
+    std::array<uint8_t, 13> password;
+    uint8_t deleted;
+};
+
+Compared Compare(const uint8_t* user) {
+    Compared c;
+    std::memcpy(c.name.data(), user + kNameAt, c.name.size());
+    std::memcpy(c.phone.data(), user + kPhoneAt, c.phone.size());
+    std::memcpy(c.password.data(), user + kPasswordAt, c.password.size());
+    c.deleted = user[kDeletedAt];
+    return c;
+}
+
+std::string_view NameOf(const Compared& c) { return TextAt(c.name.data(), 30); }
+std::string_view PhoneOf(const Compared& c) { return TextAt(c.phone.data(), 13); }
+std::string_view PasswordOf(const Compared& c) { return TextAt(c.password.data(), 12); }
+
 // Users grouped by one text: order lists the users sorted by the text, equal texts in file
 // order, so the later users sharing user k's text are order[place[k] + 1] to order[end[k] - 1].
 struct Groups {
@@ -29,10 +54,10 @@ struct Groups {
     std::vector<uint32_t> end;
 };
 
-Groups GroupBy(std::span<const uint8_t> users, size_t at, int cap) {
-    const uint32_t n = static_cast<uint32_t>(UserCount(users));
+Groups GroupBy(const std::vector<Compared>& users, std::string_view (*text)(const Compared&)) {
+    const uint32_t n = static_cast<uint32_t>(users.size());
     std::vector<std::string_view> texts(n);
-    for (uint32_t k = 0; k < n; ++k) texts[k] = TextAt(UserAt(users, k) + at, cap);
+    for (uint32_t k = 0; k < n; ++k) texts[k] = text(users[k]);
     Groups g;
     g.order.resize(n);
     g.place.resize(n);
@@ -95,21 +120,23 @@ std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string
     return PhoneLine(i, nameI, kHidden, j, nameJ, kHidden);
 }
 
-void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
-                     const std::function<void(std::string_view)>& sink) {
+namespace {
+
+void Write(const std::vector<Compared>& users, std::string_view dateText,
+           const std::function<void(std::string_view)>& sink) {
     // Users without a phone or on a common password can make the report far larger than the
     // user file, so the text goes out in pieces instead of being held whole.
     constexpr size_t kPiece = 64 * 1024;
-    const size_t n = UserCount(users);
-    const Groups byPhone = GroupBy(users, kPhoneAt, 13);
-    const Groups byPassword = GroupBy(users, kPasswordAt, 12);
-    auto name = [&](size_t k) { return TextAt(UserAt(users, k) + kNameAt, 30); };
-    auto phone = [&](size_t k) { return TextAt(UserAt(users, k) + kPhoneAt, 13); };
+    const size_t n = users.size();
+    const Groups byPhone = GroupBy(users, PhoneOf);
+    const Groups byPassword = GroupBy(users, PasswordOf);
+    auto name = [&](size_t k) { return NameOf(users[k]); };
+    auto phone = [&](size_t k) { return PhoneOf(users[k]); };
 
     std::string text = "\r\n\r\n" + DuplicateHeading(dateText) + "\r\n\r\n";
     text.reserve(kPiece + 256);
     for (size_t i = 0; i < n; ++i) {
-        if (UserAt(users, i)[kDeletedAt] != 0) continue;
+        if (users[i].deleted != 0) continue;
         const std::vector<uint32_t>& ph = byPhone.order;
         const std::vector<uint32_t>& pw = byPassword.order;
         size_t a = byPhone.place[i] + 1;
@@ -137,24 +164,40 @@ void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
     sink(text);
 }
 
+} // namespace
+
+void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
+                     const std::function<void(std::string_view)>& sink) {
+    std::vector<Compared> compared;
+    compared.reserve(UserCount(users));
+    for (size_t k = 0; k < UserCount(users); ++k) compared.push_back(Compare(UserAt(users, k)));
+    Write(compared, dateText, sink);
+}
+
 std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateText) {
     std::string text;
     WriteDuplicates(users, dateText, [&](std::string_view piece) { text.append(piece); });
     return text;
 }
 
-int WriteDuplicateReport() {
-    const std::vector<uint8_t> users = ReadAllUsers();
-    const size_t n = UserCount(users);
-    for (size_t i = 1; i <= n; ++i) ShowProgress(i);
+ReportResult WriteDuplicateReport() {
+    std::vector<Compared> users;
+    ReportResult result;
+    result.readError = shell::ReadEveryUser([&](int64_t number, const uint8_t* user) {
+        ShowProgress(static_cast<size_t>(number));
+        users.push_back(Compare(user));
+    });
+    // A user file that cannot be read leaves the old report as it was.
+    if (result.readError != 0) return result;
     TextFile file = CreateTextFile("DUPES.TXT");
-    WriteDuplicates(users, scr::DateText(scr::CurrentDateNumber()),
-                    [&](std::string_view piece) { AppendText(file, piece); });
-    return CloseTextFile(file);
+    Write(users, scr::DateText(scr::CurrentDateNumber()),
+          [&](std::string_view piece) { AppendText(file, piece); });
+    result.writeError = CloseTextFile(file);
+    return result;
 }
 
 void DuplicateReport() {
-    if (int rc = WriteDuplicateReport()) ReportNotWritten("DUPES.TXT", rc);
+    if (const ReportResult r = WriteDuplicateReport(); !r.ok()) ReportNotWritten("DUPES.TXT", r.code());
 }
 
 } // namespace ue::reports

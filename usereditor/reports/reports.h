@@ -3,21 +3,23 @@
 // Each reads the user file once, from the first record to the last.
 #pragma once
 
+#include "usereditor/reports/report_result.h"
+
 namespace ue::reports {
 
 // Items 5, 6 and 7: POSTERS.TXT, UPLOADS.TXT, DNLOADS.TXT in the current directory. Nothing is
-// shown unless the file cannot be written in full: then an error box names it, and the older
-// file stays as it was.
+// shown unless the report cannot be made in full (the user file cannot be read, or the file
+// cannot be written): then an error box names it, and the older file stays as it was.
 void TopPosters();
 void TopUploaders();
 void TopDownloaders();
 
 // Item 9: DUPES.TXT, every pair of users sharing a phone number or a password. The progress
-// number stays at row 1, column 1 of the screen. A report that cannot be written in full is
+// number stays at row 1, column 1 of the screen. A report that cannot be made in full is
 // reported as the bulletins are.
 void DuplicateReport();
-// The report itself: 0, or the DOS code of the write that failed.
-[[nodiscard]] int WriteDuplicateReport();
+// The report itself.
+[[nodiscard]] ReportResult WriteDuplicateReport();
 
 // Item 10 (and F10 in the main menu): closes the user file, writes SList.qlm through the paged
 // sort, clears the screen and ends the program with exit code 0. A sort failure shows its line

@@ -7,6 +7,7 @@
 #include "screen/records.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"
+#include "usereditor/shell/user_file.h"
 
 namespace ue::reports {
 
@@ -38,49 +39,67 @@ bool IsExcludedName(std::string_view name) {
     return false;
 }
 
-std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
-                       std::string_view dateText) {
-    // The first ten of a stable descending sort: a user goes before the first entry with a
-    // smaller count, so equal counts keep the order of the user file.
+namespace {
+
+// The first ten of a stable descending sort, kept while the users go by: a user goes before the
+// first entry with a smaller count, so equal counts keep the order of the user file.
+struct Ranking {
     std::array<Entry, kPlaces> top{};
     int filled = 0;
-    const size_t n = UserCount(users);
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t* user = UserAt(users, k);
-        const int16_t count = rec::GetInt16(user + kind.countOffset);
-        if (filled == kPlaces && count <= top[kPlaces - 1].count) continue;
-        std::string name = rec::GetLenString(user + kNameAt, 30);
-        if (IsExcludedName(name)) continue;
-        int place = filled;
-        while (place > 0 && top[place - 1].count < count) --place;
-        if (filled < kPlaces) ++filled;
-        for (int m = filled - 1; m > place; --m) top[m] = std::move(top[m - 1]);
-        top[place] = Entry{std::move(name), count};
-    }
+};
 
+void Rank(Ranking& r, const TopTenKind& kind, const uint8_t* user) {
+    const int16_t count = rec::GetInt16(user + kind.countOffset);
+    if (r.filled == kPlaces && count <= r.top[kPlaces - 1].count) return;
+    std::string name = rec::GetLenString(user + kNameAt, 30);
+    if (IsExcludedName(name)) return;
+    int place = r.filled;
+    while (place > 0 && r.top[place - 1].count < count) --place;
+    if (r.filled < kPlaces) ++r.filled;
+    for (int m = r.filled - 1; m > place; --m) r.top[m] = std::move(r.top[m - 1]);
+    r.top[place] = Entry{std::move(name), count};
+}
+
+std::string BulletinText(const TopTenKind& kind, const Ranking& r, std::string_view dateText) {
     std::string text = "\r\n\r\n";
     text.append(kind.heading).append(dateText).append("\r\n\r\n\r\n");
     for (int k = 0; k < kPlaces; ++k) {
         text += k + 1 < kPlaces ? "[ " + std::to_string(k + 1) + "]  " : std::string("[10]  ");
-        std::string name = top[k].name;
+        std::string name = r.top[k].name;
         name.resize(30, ' ');
-        text.append(name).append(kind.prefix).append(std::to_string(top[k].count));
+        text.append(name).append(kind.prefix).append(std::to_string(r.top[k].count));
         text.append(kind.suffix).append("\r\n");
     }
     text += "\r\n";
     return text;
 }
 
-int WriteTopTen(const TopTenKind& kind) {
-    const std::vector<uint8_t> users = ReadAllUsers();
-    return WriteTextFile(kind.fileName,
-                         TopTenText(kind, users, scr::DateText(scr::CurrentDateNumber())));
+} // namespace
+
+std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
+                       std::string_view dateText) {
+    Ranking r;
+    const size_t n = UserCount(users);
+    for (size_t k = 0; k < n; ++k) Rank(r, kind, UserAt(users, k));
+    return BulletinText(kind, r, dateText);
+}
+
+ReportResult WriteTopTen(const TopTenKind& kind) {
+    Ranking r;
+    ReportResult result;
+    result.readError =
+        shell::ReadEveryUser([&](int64_t, const uint8_t* user) { Rank(r, kind, user); });
+    // A user file that cannot be read leaves the old bulletin as it was.
+    if (result.readError != 0) return result;
+    result.writeError =
+        WriteTextFile(kind.fileName, BulletinText(kind, r, scr::DateText(scr::CurrentDateNumber())));
+    return result;
 }
 
 namespace {
 
 void MenuItem(const TopTenKind& kind) {
-    if (int rc = WriteTopTen(kind)) ReportNotWritten(kind.fileName, rc);
+    if (const ReportResult r = WriteTopTen(kind); !r.ok()) ReportNotWritten(kind.fileName, r.code());
 }
 
 } // namespace

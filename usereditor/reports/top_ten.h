@@ -1,6 +1,8 @@
 // The top-ten bulletins: one algorithm, three parameter sets.
 #pragma once
 
+#include "usereditor/reports/report_result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,8 +32,7 @@ bool IsExcludedName(std::string_view name);
 std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
                        std::string_view dateText);
 
-// Reads the user file once and writes the kind's file: 0, or the DOS code of the write that
-// failed (the older file is then kept whole).
-[[nodiscard]] int WriteTopTen(const TopTenKind& kind);
+// Reads the user file once, through a handle of its own, and writes the kind's file.
+[[nodiscard]] ReportResult WriteTopTen(const TopTenKind& kind);
 
 } // namespace ue::reports

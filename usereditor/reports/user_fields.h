@@ -28,8 +28,6 @@ inline const uint8_t* UserAt(std::span<const uint8_t> users, size_t k) {
     return users.data() + k * kUserSize;
 }
 
-// Every whole record of the user file, read once through the shared handle.
-std::vector<uint8_t> ReadAllUsers();
 // The sorted list's input: opens the user file for reading, hands every whole record to take,
 // one at a time, and closes it again.
 void ForEachUserRecord(const std::function<void(const uint8_t*)>& take);

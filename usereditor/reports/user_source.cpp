@@ -9,18 +9,6 @@ namespace ue::reports {
 
 static_assert(kUserSize == shell::kUserRecordSize);
 
-std::vector<uint8_t> ReadAllUsers() {
-    const int n = shell::UserCount();
-    std::vector<uint8_t> users;
-    users.reserve(static_cast<size_t>(n) * kUserSize);
-    shell::UserRecord record;
-    for (int k = 1; k <= n; ++k) {
-        if (!shell::ReadUserRecord(k, record)) break;
-        users.insert(users.end(), record.bytes.begin(), record.bytes.end());
-    }
-    return users;
-}
-
 void ForEachUserRecord(const std::function<void(const uint8_t*)>& take) {
     if (shell::OpenUserFile(shell::UserFileRead) != shell::OpenResult::kOpen) return;
     const int n = shell::UserCount();

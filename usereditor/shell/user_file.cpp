@@ -1,6 +1,9 @@
 #include "usereditor/shell/user_file.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -84,7 +87,29 @@ int UserCount() {
     if (!dos::IsOpen(userFile)) return 0;
     int64_t n = 0;
     if (dos::RecordCount(userFile, n) != dos::kOk) return 0;
-    return n > 32767 ? 32767 : int(n);
+    return n > INT_MAX ? INT_MAX : int(n);
+}
+
+int ScreenUserCount() { return std::min(UserCount(), kScreenUsers); }
+
+int UsersPastScreen() { return std::max(UserCount() - kScreenUsers, 0); }
+
+int ReadEveryUser(const UserVisitor& take) {
+    constexpr uint32_t kBlock = 256; // records a read
+    dos::File f;
+    int rc = dos::Open(f, kUserFileName, kUserRecordSize, dos::Access::kRead);
+    if (rc != dos::kOk) return rc;
+    std::vector<uint8_t> block(size_t{kBlock} * kUserRecordSize);
+    int64_t number = 0;
+    for (;;) {
+        uint32_t done = 0;
+        rc = dos::ReadBlock(f, block.data(), kBlock, done);
+        for (uint32_t k = 0; k < done; ++k)
+            take(++number, block.data() + size_t{k} * kUserRecordSize);
+        if (rc != dos::kOk || done < kBlock) break;
+    }
+    (void)dos::Close(f);
+    return rc;
 }
 
 bool ReadUserRecord(int recordNumber, UserRecord& into) {

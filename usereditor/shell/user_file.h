@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "usereditor/shell/user_record.h"
 
@@ -30,8 +31,21 @@ OpenResult OpenUserFile(UserFileAccess access);
 void CloseUserFile();
 bool UserFileIsOpen();
 
-// Whole records in the file (a trailing partial record is not counted); 0 when not open.
+// Whole records in the file (a trailing partial record is not counted); 0 when not open. The
+// walks over the whole file (global change, delete and lookups by name) reach every one.
 int UserCount();
+// The screens number users with a signed 16-bit number: they reach the first 32,767 users, and
+// say how many lie past them.
+constexpr int kScreenUsers = 32767;
+int ScreenUserCount(); // min(UserCount(), 32767)
+int UsersPastScreen(); // UserCount() - 32767, or 0
+
+// Every whole record of USERLIST.QLM, from the first to the last, through a read handle of its
+// own (read access, no lock, as UserFileRead) in blocks of records, handed to take with its
+// RecordNumber. The reports read the users this way, in the editor and in qlmtool alike. Returns
+// 0, or the DOS error code of the open or of a read (take has then had the records before it).
+using UserVisitor = std::function<void(int64_t recordNumber, const uint8_t* record)>;
+[[nodiscard]] int ReadEveryUser(const UserVisitor& take);
 // Reads record number n (1-based) into a record; false (record untouched) when it is outside the
 // file or the file is not open.
 bool ReadUserRecord(int recordNumber, UserRecord& into);

@@ -1,9 +1,12 @@
 #include "usereditor/users/prompt.h"
 
+#include "screen/records.h"
+
 #include <cmath>
 #include <cstdlib>
 
 #include "screen/field_editor.h"
+#include "screen/records.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 
@@ -91,7 +94,8 @@ double RealOrZero(std::string_view text) {
             return 0;
     char* end = nullptr;
     double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || !std::isfinite(v)) return 0;
+    // A value a Real6 cannot hold is refused as other bad numbers are, not clamped in silence.
+    if (end == begin || *end != '\0' || !rec::FitsReal6(v)) return 0;
     return v;
 }
 

@@ -319,6 +319,11 @@ int FindByName(const std::string& name) {
 // The lookup of menu mode: the record number found, 0 for none, -1 for an empty answer.
 int Lookup() {
     shell::DrawBox(10, 10, 3, 60, Yellow(), Cyan());
+    // Numbers are 16-bit: users past the last one are found by name only.
+    if (int past = shell::UsersPastScreen(); past > 0)
+        scr::WriteAt(13, 12, LightBlue(),
+                     std::to_string(past) + " users past number " +
+                         std::to_string(shell::kScreenUsers) + " are found by name only");
     PromptAt(11, 12, LightBlue(), "Enter Name or ID#: ");
     std::string answer = ReadAnswer(LightMagenta());
     scr::CursorOff();
@@ -326,7 +331,7 @@ int Lookup() {
     int n = 0;
     if (ToNumber(answer, n)) {
         if (n < 0) n = -n;
-        return n >= 1 && n <= shell::UserCount() ? n : 0;
+        return n >= 1 && n <= shell::ScreenUserCount() ? n : 0;
     }
     std::string name = answer;
     if (name[0] == '+') {
@@ -357,7 +362,7 @@ void EditFromMenu() {
 }
 
 void EditFromList(int recordNumber) {
-    int count = shell::UserCount();
+    int count = shell::ScreenUserCount();
     if (count < 1) return;
     if (recordNumber < 1) recordNumber = 1;
     if (recordNumber > count) recordNumber = count;

@@ -96,7 +96,7 @@ void TakeBar(const ListState& s) {
 
 void DrawPage(ListState& s) {
     scr::WriteAt(2, 2, LightBlue(), kHeadings[layout - 1]);
-    int count = shell::UserCount();
+    int count = shell::ScreenUserCount();
     for (int n = s.first; n <= s.last; ++n) {
         int row = kFirstRow + (n - s.first);
         shell::UserRecord u;
@@ -119,6 +119,12 @@ void DrawFrame() {
     scr::WriteAt(24, 2, LightBlue(), kKeyBar);
     scr::FillAttr(24, 43, 1, 4, kDeletedColour);
     scr::FillAttr(24, 58, 1, 6, kNewColour);
+    // Users are numbered with 16 bits: those past the last number are not listed, and the
+    // bottom line says how many they are.
+    if (int past = shell::UsersPastScreen(); past > 0)
+        scr::WriteCentered(25, 2, 79, c.frame,
+                           " " + Num(past) + " users past number " + Num(shell::kScreenUsers) +
+                               " are not listed ");
 }
 
 void Jump(ListState& s) {
@@ -127,7 +133,7 @@ void Jump(ListState& s) {
     // A long answer wraps out of the box; each attempt starts on the box as it was drawn.
     scr::CellBuffer box;
     scr::SaveBlock(11, 1, 3, 80, box);
-    int count = shell::UserCount();
+    int count = shell::ScreenUserCount();
     for (;;) {
         PlaceCursor(11, 45);
         scr::CursorOn();
@@ -178,7 +184,7 @@ void UserList() {
     DrawPage(s);
     for (;;) {
         uint8_t key = scr::GetKey();
-        int count = shell::UserCount();
+        int count = shell::ScreenUserCount();
         bool paged = count >= kPageRows;
         switch (key) {
         case scr::KeyUp:

@@ -159,7 +159,20 @@ TEST_F(FileList, MissingFilesDatesAndNames) {
         EXPECT_EQ(RowText(row + 1), std::string(80, ' ')) << row;
     }
     EXPECT_EQ(RowText(13, 5, 12), "MOVED       "); // no dot: nothing in 14-16
-    EXPECT_EQ(ListDate(scr::PackFileTime({2005, 3, 4, 0, 0, 0})), "03/04/10");
+}
+
+// The year shows as its last two digits, before 2000 and after.
+TEST(ListDate, YearAsItsLastTwoDigits) {
+    struct Case {
+        scr::FileTime time;
+        const char* shown;
+    } cases[] = {
+        {{1987, 12, 21, 0, 0, 0}, "12/21/87"}, {{1999, 1, 2, 0, 0, 0}, "01/02/99"},
+        {{2000, 2, 29, 0, 0, 0}, "02/29/00"},  {{2005, 3, 4, 0, 0, 0}, "03/04/05"},
+        {{2026, 7, 9, 0, 0, 0}, "07/09/26"},   {{1980, 1, 1, 0, 0, 0}, "01/01/80"},
+        {{2107, 12, 31, 0, 0, 0}, "12/31/07"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ListDate(scr::PackFileTime(c.time)), c.shown) << c.shown;
 }
 
 TEST_F(FileList, EmptyDirectoryOffersAdd) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/field_editor.h"
 #include "screen/title.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 
@@ -217,6 +218,22 @@ TEST_F(Picker, InformationLinesFollowTheBar) {
     Key(headless::kRight);
     PickUntilKeysRunOut();
     EXPECT_NE(headless::RowText(9).find("Area's Drive not available"), std::string::npos);
+}
+
+// The free-space line of a drive with room is longer than the not-available line that replaces
+// it: nothing of the longer line stays.
+TEST_F(Picker, ShorterInformationLineLeavesNothingOfTheLongerOne) {
+    Load({Area("First area", "C:\\A1"), Area("Far away", "Q:\\NOWHERE")});
+    Key(headless::kRight);
+    Key(headless::kLeft); // back on area 1, on C:
+    PickUntilKeysRunOut();
+    const std::string free = headless::RowText(8);
+    ASSERT_GT(scr::TrimBlanks(free).size(), 34u) << "needs a drive with 100 MB free: " << free;
+    Key(headless::kRight); // the screen as it stands, not reset
+    PickUntilKeysRunOut();
+    EXPECT_EQ(headless::RowText(8),
+              std::string(23, ' ') + "    Area's Drive not available    " + std::string(23, ' '));
+    EXPECT_EQ(headless::RowText(9), std::string(80, ' '));
 }
 
 TEST_F(Picker, LogoRunsOnTheCableWhileWaiting) {

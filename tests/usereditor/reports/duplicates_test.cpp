@@ -6,6 +6,7 @@
 
 #include "screen/format.h"
 #include "tests/usereditor/reports/pairwise_duplicates.h"
+#include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
@@ -143,21 +144,30 @@ TEST(DuplicateText, LargeReportComesInBoundedPieces) {
 
 class DuplicateFile : public reports_test::ScratchDir {};
 
+// The menu item on the hand-made fixture: DUPES.TXT as written out from the rules, the old
+// report replaced, and the last user's number left at the top-left corner.
 TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
-    std::vector<User> users;
-    for (int k = 0; k < 12; ++k) {
-        users.push_back({.name = "U" + std::to_string(k),
-                         .phone = std::to_string(k % 3),
-                         .password = "Zq" + std::to_string(k % 5)});
-    }
-    const std::vector<uint8_t> file = UserFile(users);
-    OpenUsers(file);
+    OpenUsers(UserFile(reports_test::FixtureUsers()));
     WriteBytes("DUPES.TXT", std::vector<uint8_t>(20000, 'o'));
-    ue::reports::DuplicateReport();
+    const std::string before = reports_test::TodayText();
+    EXPECT_TRUE(ue::reports::WriteDuplicateReport().ok());
+    const std::string after = reports_test::TodayText();
     const std::string text = ReadText("DUPES.TXT");
-    EXPECT_EQ(text, DuplicateText(file, scr::DateText(scr::CurrentDateNumber())));
-    EXPECT_EQ(text.find("Zq"), std::string::npos);
-    EXPECT_EQ(headless::RowText(1, 1, 3), "12 ") << headless::Dump();
+    EXPECT_TRUE(reports_test::SameDated(text, reports_test::kFixtureDupes, before, after)) << text;
+    for (const char* password : reports_test::kFixturePasswords)
+        EXPECT_EQ(text.find(password), std::string::npos) << password;
+    EXPECT_EQ(headless::RowText(1, 1, 3), "14 ") << headless::Dump();
+}
+
+// A user file that cannot be read leaves the old report as it was.
+TEST_F(DuplicateFile, UnreadableUserFileKeepsTheOldReport) {
+    OpenUsers(UserFile(reports_test::FixtureUsers()));
+    ue::shell::CloseUserFile();
+    std::filesystem::remove(Path("USERLIST.QLM"));
+    std::filesystem::create_directory(Path("USERLIST.QLM"));
+    WriteBytes("DUPES.TXT", std::vector<uint8_t>(3, 'o'));
+    EXPECT_EQ(ue::reports::WriteDuplicateReport().readError, 5);
+    EXPECT_EQ(ReadText("DUPES.TXT"), "ooo");
 }
 
 } // namespace

@@ -3,15 +3,12 @@
 
 #include "screen/format.h"
 #include "screen/records.h"
+#include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"
-#include "usereditor/reports/duplicates.h"
-#include "usereditor/reports/top_ten.h"
 #include "usereditor/shell/main_menu.h"
 
 namespace {
-
-using reports_test::User;
 
 class MenuItems : public reports_test::ScratchDir {};
 
@@ -20,30 +17,7 @@ void Down(int times) {
 }
 
 TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
-    const std::vector<uint8_t> users = reports_test::UserFile({
-        {.name = "Ann",
-         .phone = "(555)111-2222",
-         .password = "Zq1",
-         .id = 11,
-         .uploads = 3,
-         .downloads = 40,
-         .messages = 7},
-        {.name = "bob",
-         .phone = "(555)111-2222",
-         .password = "Zq2",
-         .id = 12,
-         .uploads = 9,
-         .downloads = 2,
-         .messages = 7},
-        {.name = "SysOp",
-         .phone = "(555)000-0000",
-         .password = "Zq2",
-         .id = 1,
-         .uploads = 99,
-         .downloads = 99,
-         .messages = 99},
-    });
-    WriteBytes("USERLIST.QLM", users);
+    WriteBytes("USERLIST.QLM", reports_test::UserFile(reports_test::FixtureUsers()));
     Down(4);
     headless::Keys("\r"); // 5: posters
     Down(1);
@@ -54,32 +28,36 @@ TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
     headless::Keys("\r"); // 9: duplicates
     Down(1);
     headless::Keys("\r"); // 10: sorted list and exit
+    const std::string before = reports_test::TodayText();
     int code = -1;
     try {
         ue::shell::RunUserEditor();
     } catch (const reports_test::ProgramEnded& end) {
         code = end.code;
     }
+    const std::string after = reports_test::TodayText();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(headless::KeysLeft(), 0u);
 
-    const std::string date = scr::DateText(scr::CurrentDateNumber());
-    EXPECT_EQ(ReadText("POSTERS.TXT"), ue::reports::TopTenText(ue::reports::Posters, users, date));
-    EXPECT_EQ(ReadText("UPLOADS.TXT"),
-              ue::reports::TopTenText(ue::reports::Uploaders, users, date));
-    EXPECT_EQ(ReadText("DNLOADS.TXT"),
-              ue::reports::TopTenText(ue::reports::Downloaders, users, date));
-    EXPECT_NE(ReadText("UPLOADS.TXT").find("[ 1]  bob"), std::string::npos);
-    EXPECT_EQ(ReadText("DUPES.TXT"), "\r\n\r\n" + ue::reports::DuplicateHeading(date) + "\r\n\r\n" +
-                                         "[1] Ann = (555)111-2222 || [2] bob = (555)111-2222\r\n"
-                                         "[2] bob = ******** || [3] SysOp = ********\r\n\r\n");
+    const std::pair<const char*, const std::string*> files[] = {
+        {"POSTERS.TXT", &reports_test::kFixturePosters},
+        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
+        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
+        {"DUPES.TXT", &reports_test::kFixtureDupes},
+    };
+    for (const auto& [name, expected] : files) {
+        const std::string text = ReadText(name);
+        EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
+                                                                             << text;
+    }
     const std::string list = ReadText("SList.qlm");
-    ASSERT_EQ(list.size(), 3u * 33);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(list.data());
-    EXPECT_EQ(rec::GetLenString(bytes, 30), "ANN");
-    EXPECT_EQ(rec::GetLenString(bytes + 33, 30), "BOB");
-    EXPECT_EQ(rec::GetLenString(bytes + 66, 30), "SYSOP");
-    EXPECT_EQ(rec::GetInt16(bytes + 66 + 31), 1);
+    std::vector<std::pair<std::string, int16_t>> got;
+    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
+        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
+        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
+    }
+    EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
+    EXPECT_EQ(got, reports_test::kFixtureSortedList);
 }
 
 } // namespace

@@ -152,6 +152,17 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
     EXPECT_EQ(got, expected);
 }
 
+// One user more than the sort takes: the sort gives 9, the list is not replaced, the failure
+// line shows, and every user was offered (none held back at 32,767).
+TEST_F(SortedList, OneUserPastTheSortsLimitIsItsFailure) {
+    OpenUsers(UserFile(std::vector<User>(32768, User{.name = "Same", .id = 5})));
+    WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7)); // the list of the run before
+    ue::shell::CloseUserFile();
+    EXPECT_EQ(ue::reports::WriteSortedList().sort, 9);
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(33, '\x07'));
+    EXPECT_FALSE(Exists("SOWRK.$$$"));
+}
+
 // The failure line stays up for 3 seconds, reading no key, and is printed on standard error
 // once the terminal is restored, since SList.qlm is now stale.
 TEST_F(SortedList, SortFailureLineIsShownThenPrintedOnStandardError) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/format.h"
+#include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
@@ -126,22 +127,28 @@ TEST(IsExcludedName, ComparesUpperCased) {
 
 class TopTenFiles : public reports_test::ScratchDir {};
 
+// The menu items on the hand-made fixture: each bulletin as written out from the rules, an old
+// longer bulletin replaced, a trailing partial record no user, nothing shown.
 TEST_F(TopTenFiles, MenuItemsWriteAndReplaceTheirFiles) {
-    const std::vector<uint8_t> users = UserFile({
-        {.name = "Ann", .uploads = 4, .downloads = 9, .messages = 2},
-        {.name = "Bob", .uploads = 6, .downloads = 1, .messages = 8},
-    });
-    std::vector<uint8_t> file = users;
-    file.resize(file.size() + 200, 'x'); // a trailing partial record is no user
+    std::vector<uint8_t> file = UserFile(reports_test::FixtureUsers());
+    file.resize(file.size() + 200, 'x');
     OpenUsers(file);
-    WriteBytes("POSTERS.TXT", std::vector<uint8_t>(5000, 'o')); // an old, longer bulletin
+    WriteBytes("POSTERS.TXT", std::vector<uint8_t>(5000, 'o'));
+    const std::string before = reports_test::TodayText();
     ue::reports::TopPosters();
     ue::reports::TopUploaders();
     ue::reports::TopDownloaders();
-    const std::string date = scr::DateText(scr::CurrentDateNumber());
-    EXPECT_EQ(ReadText("POSTERS.TXT"), TopTenText(ue::reports::Posters, users, date));
-    EXPECT_EQ(ReadText("UPLOADS.TXT"), TopTenText(ue::reports::Uploaders, users, date));
-    EXPECT_EQ(ReadText("DNLOADS.TXT"), TopTenText(ue::reports::Downloaders, users, date));
+    const std::string after = reports_test::TodayText();
+    const std::pair<const char*, const std::string*> files[] = {
+        {"POSTERS.TXT", &reports_test::kFixturePosters},
+        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
+        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
+    };
+    for (const auto& [name, expected] : files) {
+        const std::string text = ReadText(name);
+        EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
+                                                                             << text;
+    }
     EXPECT_EQ(headless::RowText(1), std::string(80, ' ')) << "nothing is shown";
 }
 

@@ -220,6 +220,10 @@ TEST_F(UserEditorTest, WindowsToggleAndSetTheirElements) {
         {"Y11\rx\r10\rabc\r\r", [](UserRecord& u) { u.MiscInts[9] = 0; }},
         {"Z1\r2.5\r\r", [](UserRecord& u) { u.MiscReals[0] = 2.5; }},
         {"Z2\rinf\r\r", [](UserRecord& u) { u.MiscReals[1] = 0; }},
+        // Past the largest Real6 (about 1.7014e38) a value is no number the field can take.
+        {"Z3\r1e40\r\r", [](UserRecord& u) { u.MiscReals[2] = 0; }},
+        {"Z4\r-1.71e38\r\r", [](UserRecord& u) { u.MiscReals[3] = 0; }},
+        {"Z5\r1.7e38\r\r", [](UserRecord& u) { u.MiscReals[4] = 1.7e38; }},
     };
     ExpectEdits(cases);
 }
