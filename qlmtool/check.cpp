@@ -9,6 +9,7 @@
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
 #include "usereditor/shell/user_record.h"
@@ -31,9 +32,12 @@ constexpr TextField kUserTexts[] = {{"Name", 0, 30},   {"Signature", 31, 35}, {"
 
 struct Findings {
     int count = 0;
+    Progress* progress = nullptr;
     void Say(const std::string& line) {
         ++count;
+        if (progress) progress->Clear(); // the findings may go to the same terminal
         std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
     }
 };
 
@@ -103,11 +107,13 @@ void CheckDirectory(Findings& out, const std::string& path) {
 
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
-    Findings out;
+    Progress progress("check");
+    Findings out{.progress = &progress};
     RecordFile list;
     if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list)) {
         std::set<std::string> seen; // areas may share one directory
         for (int64_t i = 0; i < list.records; ++i) {
+            progress.Show("area", i + 1, list.records);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(out, where, list.Record(i), kAreaTexts);
             fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(list.Record(i));
@@ -126,9 +132,11 @@ int Check(const std::vector<std::string>& args) {
     }
     RecordFile users;
     if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
-        for (int64_t i = 0; i < users.records; ++i)
+        for (int64_t i = 0; i < users.records; ++i) {
+            progress.Show("user", i + 1, users.records);
             CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), users.Record(i),
                        kUserTexts);
+        }
     }
     return out.count ? 1 : 0;
 }

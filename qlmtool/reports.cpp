@@ -5,6 +5,7 @@
 #include "fileeditor/areas/catalog.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
 #include "usereditor/reports/reports.h"
@@ -28,7 +29,11 @@ int Catalog(const std::vector<std::string>& args) {
     if (args.size() != 2 || !scr::ConvertNumber(args[1], level) || level < 0 || level > 255)
         return Fail(2, "usage: qlmtool catalog LEVEL (a number from 0 to 255)");
     if (!Present("FILEAREA.QLM")) return 1;
-    fe::areas::BuildCatalog(level);
+    static Progress* progress = nullptr;
+    Progress shown("catalog");
+    progress = &shown;
+    fe::areas::BuildCatalog(
+        level, [](int64_t area, int64_t areas) { progress->Show("area", area, areas); });
     return 0;
 }
 

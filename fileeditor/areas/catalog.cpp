@@ -179,7 +179,7 @@ std::string CatalogNameField(std::string_view fileName) {
     return std::string(field, NameField(field, fileName));
 }
 
-void BuildCatalog(int lockOut) {
+void BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
     OpenAreaList();
     int64_t records = AreaListRecords();
     if (records == 0) {
@@ -191,6 +191,7 @@ void BuildCatalog(int lockOut) {
     WriteHeader(out);
     DateTexts dates;
     for (int64_t i = 1; i <= records; ++i) {
+        if (onArea) onArea(i, records);
         AreaRecord r = ReadArea(static_cast<int>(i));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
     }

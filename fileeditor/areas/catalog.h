@@ -1,6 +1,7 @@
 // The download catalog Catalog.new: every entry of every area below a lock-out level.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,8 @@ namespace fe::areas {
 
 // Writes Catalog.new (CRLF lines) in the working directory for the areas whose AccessLevel is
 // below lockOut. An empty area list writes nothing and leaves an older catalog alone.
-void BuildCatalog(int lockOut);
+// onArea, when given, is told each area number before the area is read (qlmtool's progress).
+void BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas) = nullptr);
 
 // The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
 std::string CatalogNameField(std::string_view fileName);

@@ -1,6 +1,8 @@
 // qlmue run for real in tmux on the demo user file: menu items 5, 6, 7 and 9, then item 10.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,9 +36,12 @@ fs::path Find(const fs::path& dir, const std::string& name) {
     return {};
 }
 
-bool WaitForFile(const fs::path& dir, const std::string& name, int timeoutMs = 5000) {
+// Waits until the file (found without regard to case) holds exactly the text.
+bool WaitForFileText(const fs::path& dir, const std::string& name, const std::string& text,
+                     int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
-        if (!Find(dir, name).empty()) return true;
+        fs::path p = Find(dir, name);
+        if (!p.empty() && e2e::FileBytes(p) == text) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -58,13 +63,13 @@ protected:
         if (!demo_.empty()) fs::remove_all(demo_);
     }
 
-    // Runs one menu item: Down to it from the last one, Enter, and back at the menu.
-    void RunItem(e2e::TmuxSession& s, int downs, const std::string& file) {
+    // Runs one menu item (Down to it from the last one, Enter) and waits until it has written
+    // the whole file; the menu reads the next keys when the item returns.
+    void RunItem(e2e::TmuxSession& s, int downs, const std::string& file, const std::string& text) {
         std::vector<std::string> keys(static_cast<size_t>(downs), "Down");
         keys.push_back("Enter");
         ASSERT_TRUE(e2e::SendKeys(s, keys));
-        ASSERT_TRUE(WaitForFile(bbs_, file)) << file << "\n" << e2e::Capture(s);
-        ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
+        ASSERT_TRUE(WaitForFileText(bbs_, file, text)) << file << "\n" << e2e::Capture(s);
     }
 
     fs::path demo_, bbs_;
@@ -78,10 +83,12 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
 
-    RunItem(s, 4, "POSTERS.TXT");
-    RunItem(s, 1, "UPLOADS.TXT");
-    RunItem(s, 1, "DNLOADS.TXT");
-    RunItem(s, 2, "DUPES.TXT");
+    // Every file as the report functions make it from the same user file today.
+    const std::string date = scr::DateText(scr::CurrentDateNumber());
+    RunItem(s, 4, "POSTERS.TXT", ue::reports::TopTenText(ue::reports::Posters, users_, date));
+    RunItem(s, 1, "UPLOADS.TXT", ue::reports::TopTenText(ue::reports::Uploaders, users_, date));
+    RunItem(s, 1, "DNLOADS.TXT", ue::reports::TopTenText(ue::reports::Downloaders, users_, date));
+    RunItem(s, 2, "DUPES.TXT", ue::reports::DuplicateText(users_, date));
     // The file is created before the count is written, so wait for the count itself.
     const std::string count = std::to_string(users_.size() / 337);
     EXPECT_TRUE(e2e::WaitForRow(s, 1, [&](const std::string& row) {
@@ -93,8 +100,6 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
 
-    // Every file as the report functions make it from the same user file today.
-    const std::string date = scr::DateText(scr::CurrentDateNumber());
     for (const auto* kind :
          {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
         const std::string text = e2e::FileBytes(Find(bbs_, std::string(kind->fileName)));
@@ -129,8 +134,8 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     EXPECT_TRUE(Find(bbs_, "SOWRK.$$$").empty());
 }
 
-// Another process holds SList.qlm for a few seconds: F10 shows the wait line, then writes the
-// list once the lock is gone and ends with code 0.
+// Another process holds SList.qlm: F10 shows the wait line, then writes the list once the lock
+// is gone and ends with code 0.
 TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     e2e::TmuxSession s = e2e::Start({.command = QLMUE,
                                      .workdir = bbs_.string(),
@@ -138,19 +143,36 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
     std::ofstream(bbs_ / "SList.qlm") << "old";
+    // The helper holds the list until it is told to go, so the editor meets the lock however
+    // long it takes to get there; the shell prints the helper's pid before it becomes it.
     const std::string command =
-        "'" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 3";
-    FILE* helper = popen(command.c_str(), "r");
-    ASSERT_NE(helper, nullptr);
+        "echo $$; exec '" + std::string(HOLDLOCK) + "' '" + (bbs_ / "SList.qlm").string() + "' 120";
+    struct Helper {
+        FILE* pipe = nullptr;
+        pid_t pid = 0;
+        void Release() {
+            if (pid > 0) kill(pid, SIGTERM);
+            if (pipe) pclose(pipe);
+            pid = 0;
+            pipe = nullptr;
+        }
+        ~Helper() { Release(); }
+    } helper;
+    helper.pipe = popen(command.c_str(), "r");
+    ASSERT_NE(helper.pipe, nullptr);
     char line[32] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, helper), nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, helper.pipe), nullptr);
+    helper.pid = static_cast<pid_t>(std::atoi(line));
+    ASSERT_GT(helper.pid, 0);
+    ASSERT_NE(std::fgets(line, sizeof line, helper.pipe), nullptr);
     ASSERT_EQ(std::string(line), "locked\n");
 
     ASSERT_TRUE(e2e::SendKeys(s, {"F10"}));
-    EXPECT_TRUE(e2e::WaitForText(s, "Please wait.  File sharing conflict, we have to wait.", 2000))
+    EXPECT_TRUE(e2e::WaitForText(s, "Please wait.  File sharing conflict, we have to wait.", 10000))
         << e2e::Capture(s);
+    // Once the lock is gone the editor writes the list and ends.
+    helper.Release();
     const std::optional<int> code = e2e::WaitForExit(s, 15000);
-    pclose(helper);
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(e2e::FileBytes(Find(bbs_, "SList.qlm")).size(), users_.size() / 337 * 33);
