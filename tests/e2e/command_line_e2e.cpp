@@ -122,15 +122,15 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors) {
 }
 
 // A terminal on standard input alone is not enough: output sent elsewhere ends the editors at
-// once with the line on the terminal. (The shell then stays, so that tmux keeps every line.)
+// once with the line on the terminal.
 TEST_F(CommandLine, OutputNotOnTheTerminal) {
     if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     for (const std::string program : {QLMFE, QLMUE}) {
         const std::string name = fs::path(program).filename().string();
-        e2e::TmuxSession s = e2e::Start(
-            {.command = e2e::ShellQuote(program) + " > out.txt; echo \"exit code $?\"; sleep 30",
-             .workdir = home_.string(),
-             .env = {{"QLM_DRIVES", "C=" + home_.string()}}});
+        e2e::TmuxSession s =
+            e2e::Start({.command = e2e::ShellQuote(program) + " > out.txt; echo \"exit code $?\"",
+                        .workdir = home_.string(),
+                        .env = {{"QLM_DRIVES", "C=" + home_.string()}}});
         ASSERT_TRUE(s.ok) << s.error;
         ASSERT_TRUE(e2e::WaitForText(s, "exit code 64")) << name << "\n" << e2e::Capture(s);
         EXPECT_NE(e2e::Capture(s).find(name + ": needs a terminal"), std::string::npos)
