@@ -10,6 +10,7 @@
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
 #include "usereditor/shell/user_record.h"
@@ -32,9 +33,12 @@ constexpr TextField kUserTexts[] = {{"Name", 0, 30},   {"Signature", 31, 35}, {"
 
 struct Findings {
     int count = 0;
+    Progress* progress = nullptr;
     void Say(const std::string& line) {
         ++count;
+        if (progress) progress->Clear(); // the findings may go to the same terminal
         std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
     }
 };
 
@@ -126,15 +130,18 @@ void CheckDirectory(Findings& out, const std::string& path) {
 
 int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool check");
-    Findings out;
+    Progress progress("check");
+    Findings out{.progress = &progress};
     RecordReader list;
     if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list,
              {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         int64_t i = 0;
+        const int64_t shown = std::min<int64_t>(list.records, fe::areas::kMaxAreaCount);
         // The number of areas is an 8-bit count: the areas past the 255th are never used.
         for (const uint8_t* record; i < fe::areas::kMaxAreaCount && (record = NextRecord(list));
              ++i) {
+            progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(out, where, record, kAreaTexts);
             fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
@@ -158,8 +165,10 @@ int Check(const std::vector<std::string>& args) {
     }
     RecordReader users;
     if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
-        for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i)
+        for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
+            progress.Show("user", i + 1, users.records);
             CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), record, kUserTexts);
+        }
         Ended(out, "USERLIST.QLM", users);
     }
     return out.count ? 1 : 0;

@@ -1,4 +1,7 @@
 // qlmtool dump: the host's records as JSON lines.
+#include <unistd.h>
+
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -6,6 +9,7 @@
 #include "fileeditor/directory/file_record.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/json_line.h"
+#include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
 #include "usereditor/shell/user_record.h"
@@ -15,49 +19,49 @@ namespace {
 
 constexpr const char* kAreaList = "FILEAREA.QLM";
 constexpr const char* kUserFile = "USERLIST.QLM";
+const bool stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
 
-template <typename T, size_t N> std::string IntArray(const std::array<T, N>& values) {
-    std::string s = "[";
-    for (size_t i = 0; i < N; ++i) {
-        if (i) s += ",";
-        s += std::to_string(static_cast<int>(values[i]));
-    }
-    return s + "]";
+template <typename T, size_t N> Json IntArray(const std::array<T, N>& values) {
+    Json a = Json::array();
+    for (T v : values) a.push_back(static_cast<int>(v));
+    return a;
 }
 
-std::string RealArray(const std::array<double, 10>& values) {
-    std::string s = "[";
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i) s += ",";
-        s += JsonNumber(values[i]);
-    }
-    return s + "]";
+Json RealArray(const std::array<double, 10>& values) {
+    Json a = Json::array();
+    for (double v : values) a.push_back(RealJson(v));
+    return a;
 }
 
 int Unreadable(const std::string& name, int rc) {
     return Fail(1, name + ": " + ReadProblem(name, rc));
 }
 
-void Emit(const std::string& line) {
+// One record's line; the progress line makes way when both go to one terminal.
+void Emit(const Json& object, Progress& progress) {
+    std::string line = JsonLine(object);
+    line += '\n';
+    if (stdoutIsTerminal) progress.Clear();
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
 }
 
 int DumpAreas() {
     RecordReader list;
     if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
         return Unreadable(kAreaList, rc);
+    Progress progress("dump areas");
     for (int64_t i = 0; const uint8_t* record = NextRecord(list); ++i) {
+        progress.Show("area", i + 1, list.records);
         fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
-        Emit(JsonLine()
-                 .Int("Number", i + 1)
-                 .Text("Description", a.Description)
-                 .Text("AreaPath", a.AreaPath)
-                 .Int("UploadLevel", a.UploadLevel)
-                 .Int("AccessLevel", a.AccessLevel)
-                 .Date("LastFileDate", a.LastFileDate)
-                 .Time("LastFileTime", a.LastFileTime)
-                 .Finish());
+        Json j;
+        j["Number"] = i + 1;
+        j["Description"] = TextJson(a.Description);
+        j["AreaPath"] = TextJson(a.AreaPath);
+        j["UploadLevel"] = a.UploadLevel;
+        j["AccessLevel"] = a.AccessLevel;
+        j["LastFileDate"] = DateJson(a.LastFileDate);
+        j["LastFileTime"] = TimeJson(a.LastFileTime);
+        Emit(j, progress);
     }
     return list.error ? Unreadable(kAreaList, list.error) : 0;
 }
@@ -82,19 +86,21 @@ int DumpDirectory(const std::string& area) {
     std::string name = path + "\\DIR.QLM";
     RecordReader dir;
     if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
+    Progress progress("dump dir");
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
+        progress.Show("entry", i + 1, dir.records);
         fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
-        Emit(JsonLine()
-                 .Int("Number", i + 1)
-                 .Text("FileName", f.FileName)
-                 .Text("Description", f.Description)
-                 .Int("Private", f.Private)
-                 .Text("Uploader", f.Uploader)
-                 .Date("DateAdded", f.DateAdded)
-                 .Time("TimeAdded", f.TimeAdded)
-                 .Int("DownloadCount", f.DownloadCount)
-                 .Int("Cost", f.Cost)
-                 .Finish());
+        Json j;
+        j["Number"] = i + 1;
+        j["FileName"] = TextJson(f.FileName);
+        j["Description"] = TextJson(f.Description);
+        j["Private"] = f.Private;
+        j["Uploader"] = TextJson(f.Uploader);
+        j["DateAdded"] = DateJson(f.DateAdded);
+        j["TimeAdded"] = TimeJson(f.TimeAdded);
+        j["DownloadCount"] = f.DownloadCount;
+        j["Cost"] = f.Cost;
+        Emit(j, progress);
     }
     return dir.error ? Unreadable(name, dir.error) : 0;
 }
@@ -103,38 +109,40 @@ int DumpUsers() {
     RecordReader users;
     if (int rc = OpenRecords(users, kUserFile, ue::shell::kUserRecordSize))
         return Unreadable(kUserFile, rc);
+    Progress progress("dump users");
     for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
+        progress.Show("user", i + 1, users.records);
         ue::shell::UserRecord u = ue::shell::DecodeUserRecord(record);
         // The password is a secret: it is never printed.
-        Emit(JsonLine()
-                 .Int("RecordNumber", i + 1)
-                 .Text("Name", u.Name)
-                 .Text("Signature", u.Signature)
-                 .Text("City", u.City)
-                 .Text("State", u.State)
-                 .Text("Age", u.Age)
-                 .Text("Phone", u.Phone)
-                 .Int("IdNumber", u.IdNumber)
-                 .Int("MaxTime", u.MaxTime)
-                 .Int("TimeLeft", u.TimeLeft)
-                 .Date("LastLogDate", u.LastLogDate)
-                 .Time("LastLogTime", u.LastLogTime)
-                 .Int("Uploads", u.Uploads)
-                 .Int("Downloads", u.Downloads)
-                 .Int("Messages", u.Messages)
-                 .Int("Logons", u.Logons)
-                 .Int("FileLevel", u.FileLevel)
-                 .Int("FilePoints", u.FilePoints)
-                 .Raw("Ballots", IntArray(u.Ballots))
-                 .Raw("SetUps", IntArray(u.SetUps))
-                 .Int("Level", u.Level)
-                 .Int("Creations", u.Creations)
-                 .Int("Deleted", u.Deleted)
-                 .Int("ClearChar", u.ClearChar)
-                 .Hex("Reserved", u.Reserved.data(), u.Reserved.size())
-                 .Raw("MiscInts", IntArray(u.MiscInts))
-                 .Raw("MiscReals", RealArray(u.MiscReals))
-                 .Finish());
+        Json j;
+        j["RecordNumber"] = i + 1;
+        j["Name"] = TextJson(u.Name);
+        j["Signature"] = TextJson(u.Signature);
+        j["City"] = TextJson(u.City);
+        j["State"] = TextJson(u.State);
+        j["Age"] = TextJson(u.Age);
+        j["Phone"] = TextJson(u.Phone);
+        j["IdNumber"] = u.IdNumber;
+        j["MaxTime"] = u.MaxTime;
+        j["TimeLeft"] = u.TimeLeft;
+        j["LastLogDate"] = DateJson(u.LastLogDate);
+        j["LastLogTime"] = TimeJson(u.LastLogTime);
+        j["Uploads"] = u.Uploads;
+        j["Downloads"] = u.Downloads;
+        j["Messages"] = u.Messages;
+        j["Logons"] = u.Logons;
+        j["FileLevel"] = u.FileLevel;
+        j["FilePoints"] = u.FilePoints;
+        j["Ballots"] = IntArray(u.Ballots);
+        j["SetUps"] = IntArray(u.SetUps);
+        j["Level"] = u.Level;
+        j["Creations"] = u.Creations;
+        j["Deleted"] = u.Deleted;
+        j["ClearChar"] = u.ClearChar;
+        j["Reserved"] = HexJson(u.Reserved.data(), u.Reserved.size());
+        j["MiscInts"] = IntArray(u.MiscInts);
+        j["MiscReals"] = RealArray(u.MiscReals);
+        Emit(j, progress);
     }
     return users.error ? Unreadable(kUserFile, users.error) : 0;
 }

@@ -1,62 +1,44 @@
 #include "qlmtool/json_line.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/process.h"
 #include "screen/format.h"
 
 namespace tool {
 
-std::string JsonString(std::string_view utf8) {
-    std::string s = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"':
-            s += "\\\"";
-            break;
-        case '\\':
-            s += "\\\\";
-            break;
-        case '\n':
-            s += "\\n";
-            break;
-        case '\r':
-            s += "\\r";
-            break;
-        case '\t':
-            s += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                static const char* hex = "0123456789abcdef";
-                s += "\\u00";
-                s += hex[c >> 4];
-                s += hex[c & 15];
-            } else {
-                s += static_cast<char>(c);
-            }
-        }
-    }
-    return s + "\"";
+namespace {
+
+// Numbers the files hold as whole numbers (dates, times, points) print without a fraction.
+bool Whole(double value) { return std::isfinite(value) && value == std::floor(value); }
+
+bool LeapYear(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int64_t DaysIn(int64_t year, int64_t month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : days[month - 1];
 }
 
-std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+Json Stamp(double number, bool valid, std::string (*text)(double), const std::string& iso) {
+    Json j;
+    j["number"] = RealJson(number);
+    if (valid && Whole(number))
+        j["text"] = platform::Cp437ToUtf8(text(number));
+    else
+        j["text"] = nullptr;
+    if (iso.empty())
+        j["iso"] = nullptr;
+    else
+        j["iso"] = iso;
+    return j;
 }
 
-void JsonLine::Key(std::string_view key) {
-    if (out_.size() > 1) out_ += ",";
-    out_ += JsonString(key);
-    out_ += ":";
-}
+} // namespace
 
-JsonLine& JsonLine::Text(std::string_view key, std::string_view cp437) {
-    // Control codes stay control codes in JSON; only the printable range goes through the
-    // code page table (its glyphs for 1-31 would hide what the file really holds).
+Json TextJson(std::string_view cp437) {
+    // Only the printable range goes through the code page table: its glyphs for 1-31 would
+    // hide what the file really holds.
     std::string utf8;
     for (unsigned char c : cp437) {
         if (c < 0x20 || c == 0x7F)
@@ -64,66 +46,60 @@ JsonLine& JsonLine::Text(std::string_view key, std::string_view cp437) {
         else
             utf8 += platform::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
-    Key(key);
-    out_ += JsonString(utf8);
-    return *this;
+    return utf8;
 }
 
-JsonLine& JsonLine::Int(std::string_view key, int64_t value) {
-    Key(key);
-    out_ += std::to_string(value);
-    return *this;
+Json RealJson(double value) {
+    if (Whole(value) && std::fabs(value) < 9007199254740992.0) // 2^53: exact as an integer
+        return static_cast<int64_t>(value);
+    return value; // not finite: null
 }
 
-JsonLine& JsonLine::Real(std::string_view key, double value) {
-    Key(key);
-    out_ += JsonNumber(value);
-    return *this;
+std::string IsoDate(double dateNumber) {
+    if (!Whole(dateNumber) || dateNumber < 0 || dateNumber >= 1e9) return {};
+    auto n = static_cast<int64_t>(dateNumber);
+    int64_t year = n / 100000, month = n / 1000 % 100, day = n / 10 % 100;
+    if (year < 1980 || month < 1 || month > 12 || day < 1 || day > DaysIn(year, month)) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(year),
+                  static_cast<int>(month), static_cast<int>(day));
+    return text;
 }
 
-JsonLine& JsonLine::Bool(std::string_view key, bool value) {
-    Key(key);
-    out_ += value ? "true" : "false";
-    return *this;
+std::string IsoTime(double timeNumber) {
+    if (!Whole(timeNumber) || timeNumber < 0 || timeNumber >= 240000) return {};
+    auto t = static_cast<int64_t>(timeNumber);
+    int64_t hour = t / 10000, minute = t / 100 % 100, second = t % 100;
+    if (minute > 59 || second > 59) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hour),
+                  static_cast<int>(minute), static_cast<int>(second));
+    return text;
 }
 
-JsonLine& JsonLine::Raw(std::string_view key, std::string_view json) {
-    Key(key);
-    out_ += json;
-    return *this;
+Json DateJson(double dateNumber) {
+    return Stamp(dateNumber, dateNumber >= 19800000 && dateNumber < 1e9, scr::DateText,
+                 IsoDate(dateNumber));
 }
 
-// A date or time field: its number, and its text where the number is one the calendar knows.
-JsonLine& JsonLine::Stamp(std::string_view key, double number, bool valid,
-                          std::string (*text)(double)) {
-    Key(key);
-    out_ += "{\"number\":" + JsonNumber(number) + ",\"text\":";
-    out_ += valid && number == std::floor(number) ? JsonString(platform::Cp437ToUtf8(text(number)))
-                                                  : std::string("null");
-    out_ += "}";
-    return *this;
+Json TimeJson(double timeNumber) {
+    return Stamp(timeNumber, timeNumber >= 0 && timeNumber < 240000, scr::TimeText,
+                 IsoTime(timeNumber));
 }
 
-JsonLine& JsonLine::Date(std::string_view key, double dateNumber) {
-    return Stamp(key, dateNumber, dateNumber >= 19800000 && dateNumber < 1e9, scr::DateText);
-}
-
-JsonLine& JsonLine::Time(std::string_view key, double timeNumber) {
-    return Stamp(key, timeNumber, timeNumber >= 0 && timeNumber < 240000, scr::TimeText);
-}
-
-JsonLine& JsonLine::Hex(std::string_view key, const uint8_t* bytes, size_t n) {
+Json HexJson(const uint8_t* bytes, size_t n) {
     static const char* hex = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
         s += hex[bytes[i] >> 4];
         s += hex[bytes[i] & 15];
     }
-    Key(key);
-    out_ += JsonString(s);
-    return *this;
+    return s;
 }
 
-std::string JsonLine::Finish() { return out_ + "}"; }
+std::string JsonLine(const Json& object) {
+    // The texts are made valid UTF-8 above; replace guards the line should one not be.
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 } // namespace tool

@@ -21,10 +21,10 @@ constexpr const char* kUsage =
     "\n"
     "Runs in the host's home directory (the current directory); drives as in QLM_DRIVES.\n"
     "\n"
-    "  catalog LEVEL        write Catalog.new of the areas below access LEVEL (0-255)\n"
+    "  catalog LEVEL        write CATALOG.NEW of the areas below access LEVEL (0-255)\n"
     "  bulletins            write POSTERS.TXT, UPLOADS.TXT and DNLOADS.TXT\n"
     "  dupes                write DUPES.TXT, the users sharing a phone or a password\n"
-    "  slist                write SList.qlm, the users sorted by name\n"
+    "  slist                write SLIST.QLM, the users sorted by name\n"
     "  arc list ARCHIVE     list the members of an ARC archive\n"
     "  arc test ARCHIVE     decode every member and check its CRC, writing nothing\n"
     "  arc extract ARCHIVE DIR   extract every member into DIR\n"
@@ -34,7 +34,9 @@ constexpr const char* kUsage =
     "  check                report damage in FILEAREA.QLM, every DIR.QLM and USERLIST.QLM\n"
     "\n"
     "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
-    "2 usage error. COMMAND --help shows this text.\n";
+    "2 usage error. COMMAND --help shows this text; --version the version. check, catalog\n"
+    "and dump show how far they are on standard error when it is a terminal.\n"
+    "The files are described in qlm-files(5).\n";
 
 struct Command {
     const char* name;
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::fputs("qlmtool (Quillmere host tools) " QLM_VERSION "\n", stdout);
             return 0;
         }
     }

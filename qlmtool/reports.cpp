@@ -6,6 +6,7 @@
 #include "fileeditor/areas/catalog.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
 #include "usereditor/reports/reports.h"
@@ -50,7 +51,12 @@ int Catalog(const std::vector<std::string>& args) {
         return Fail(2, "usage: qlmtool catalog LEVEL (a number from 0 to 255)");
     // The catalog opens the list as the file editor does, for reading and writing.
     if (!Usable(kAreaList, true)) return 1;
-    if (int rc = fe::areas::BuildCatalog(level)) return NotWritten("Catalog.new", rc);
+    static Progress* progress = nullptr;
+    Progress shown("catalog");
+    progress = &shown;
+    if (int rc = fe::areas::BuildCatalog(
+            level, [](int64_t area, int64_t areas) { progress->Show("area", area, areas); }))
+        return NotWritten("Catalog.new", rc);
     return 0;
 }
 

@@ -1,14 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine, only what is missing.
+# Installs the Debian packages one of the two commands needs, only those that are missing:
+#   setup.sh demo   build qlmfe, qlmue and qlmtool and make the demo (tools/run-demo.sh)
+#   setup.sh test   that, and what the test suite needs (tools/test.sh)
+# Package names carry no version, so that the next Debian release has them too.
 set -euo pipefail
+demo=(g++ cmake make libncurses-dev nlohmann-json3-dev arc)
+test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps)
+case "${1:-}" in
+  demo) want=("${demo[@]}") ;;
+  test) want=("${test[@]}") ;;
+  *) echo "usage: setup.sh demo|test" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "setup.sh: not a Debian system; install these (or their equivalents): ${want[*]}" >&2
+  exit 1
+fi
 need=()
-for pkg in cmake g++ make libncurses-dev libgtest-dev googletest tmux arc nomarch clang libclang-rt-14-dev nlohmann-json3-dev; do
+for pkg in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q </dev/null
-  $sudo apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null
+[ ${#need[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: missing packages; run as root: apt-get install ${need[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
+echo "setup.sh: installing ${need[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q </dev/null
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" </dev/null

@@ -180,7 +180,7 @@ std::string CatalogNameField(std::string_view fileName) {
     return std::string(field, NameField(field, fileName));
 }
 
-int BuildCatalog(int lockOut) {
+int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
     OpenAreaList();
     // The number of areas is an 8-bit count: records past the 255th are no areas.
     int64_t records = std::min<int64_t>(AreaListRecords(), kMaxAreaCount);
@@ -196,6 +196,7 @@ int BuildCatalog(int lockOut) {
     WriteHeader(out);
     DateTexts dates;
     for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
+        if (onArea) onArea(i, records);
         AreaRecord r = ReadArea(static_cast<int>(i));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
     }

@@ -1,6 +1,7 @@
 // The download catalog Catalog.new: every entry of every area below a lock-out level.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@ namespace fe::areas {
 // below lockOut, through the work file CATALOG.$$$ that replaces it once whole. An empty area
 // list writes nothing and leaves an older catalog alone. Answers 0, or the DOS code of a write
 // that failed (a full disk): the older catalog is then kept whole and the work file is gone.
-[[nodiscard]] int BuildCatalog(int lockOut);
+// onArea, when given, is told each area number before the area is read (qlmtool's progress).
+[[nodiscard]] int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas) = nullptr);
 
 // The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
 std::string CatalogNameField(std::string_view fileName);

@@ -1,4 +1,6 @@
 // qlmfe: the file-area editor of the Quillmere host.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -11,36 +13,42 @@ namespace {
 constexpr const char* kUsage =
     "Usage: qlmfe [AREA-PATH]\n"
     "\n"
-    "Full-screen editor of the host's file areas (FILEAREA.QLM in the working directory).\n"
+    "Full-screen editor of the host's file areas (FILEAREA.QLM in the working directory), on a\n"
+    "terminal of at least 80 x 25. F10 leaves each screen and, on the area list, the program.\n"
     "AREA-PATH opens an area at once: its full path (C:\\FILES\\UPLOADS), the path without its\n"
     "drive (\\FILES\\UPLOADS) or its last directory names (UPLOADS).\n"
-    "Drives map to directories through QLM_DRIVES, e.g. QLM_DRIVES=\"C=/srv/bbs,D=/mnt/cd\".\n"
+    "Drives map to directories through QLM_DRIVES, e.g. QLM_DRIVES=\"C=/srv/dosc,D=/mnt/cd\".\n"
     "\n"
-    "  --help     this text\n"
-    "  --version  the program's version\n";
+    "  -h, --help  this text\n"
+    "  --version   the program's version\n";
+
+// The usage errors' exit code (EX_USAGE); no DOS error code and no runtime error takes it.
+constexpr int kUsageError = 64;
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // An area path never starts with "--".
-    if (argc > 1 && std::string_view(argv[1]).starts_with("--")) {
-        std::string_view option = argv[1];
-        if (option == "--version") {
-            std::printf("qlmfe (Quillmere File Editor) V1.0\n");
+    // Only these are options: anything else is an area path, matched as the area list does.
+    if (argc > 1) {
+        std::string_view first = argv[1];
+        if (first == "-h" || first == "--help") {
+            std::fputs(kUsage, stdout);
             return 0;
         }
-        if (option == "--help") {
-            std::printf("%s", kUsage);
+        if (first == "--version") {
+            std::fputs("qlmfe (Quillmere host tools) " QLM_VERSION "\n", stdout);
             return 0;
         }
-        std::fprintf(stderr, "qlmfe: unknown option %s\n%s", argv[1], kUsage);
-        return 2;
     }
     // A drive table that cannot place the home ends the run before the screen starts, with a
     // code that no DOS error and no runtime error takes.
     if (const std::string& bad = dos::DriveTableError(); !bad.empty()) {
         std::fprintf(stderr, "qlmfe: %s\n", bad.c_str());
-        return 64;
+        return kUsageError;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("qlmfe: needs a terminal (standard input and output are not one)\n", stderr);
+        return kUsageError;
     }
     platform::InstallSignalHandlers();
     return fe::shell::RunFileEditor(argc, argv);

@@ -30,6 +30,35 @@ bool WaitForFile(const fs::path& p, bool there, int ms = 5000) {
     return false;
 }
 
+// Waits until the file holds exactly the bytes.
+bool WaitForBytes(const fs::path& p, const std::string& bytes, int ms = 10000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (fs::exists(p) && FileBytes(p) == bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Waits until row r starts with the text.
+bool WaitRowStarts(const e2e::TmuxSession& s, int r, const std::string& text) {
+    return e2e::WaitForRow(s, r, [&](const std::string& row) { return row.rfind(text, 0) == 0; });
+}
+
+// The members of an archive made by arc as they stand in the file: the marker 26, the method,
+// the 27 header bytes (name, packed size, date, time, CRC, length) and the packed data.
+std::vector<std::string> RawMembers(const std::string& arc) {
+    std::vector<std::string> members;
+    size_t at = 0;
+    while (at + 2 <= arc.size() && arc[at] == 26 && arc[at + 1] != 0) {
+        if (at + 29 > arc.size()) break;
+        uint32_t packed = 0;
+        for (int i = 3; i >= 0; --i) packed = packed << 8 | static_cast<uint8_t>(arc[at + 15 + i]);
+        members.push_back(arc.substr(at, 29 + packed));
+        at += 29 + packed;
+    }
+    return members;
+}
+
 std::string Member(int n) {
     char name[16];
     std::snprintf(name, sizeof name, "M%02d.TXT", n);
@@ -98,19 +127,17 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     e2e::SendText(s, "big");
     e2e::SendKeys(s, {"Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "15: M15     .TXT")) << e2e::Capture(s);
-    EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), " 1: M01     .TXT");
+    EXPECT_TRUE(WaitRowStarts(s, 4, " 1: M01     .TXT")) << e2e::Capture(s);
     e2e::SendKeys(s, {"Enter"}); // PgDn, the first selection
     ASSERT_TRUE(e2e::WaitForText(s, "20: ZDOC    .TXT")) << e2e::Capture(s);
-    EXPECT_EQ(e2e::CaptureRow(s, 4).substr(0, 16), "16: M16     .TXT") << e2e::Capture(s);
+    EXPECT_TRUE(WaitRowStarts(s, 4, "16: M16     .TXT")) << e2e::Capture(s);
 
     // GET-ONE: M03.TXT.
     e2e::SendKeys(s, {"Left", "Left", "Left", "Left", "Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "Enter archived filename:")) << e2e::Capture(s);
     e2e::SendText(s, "m03.txt");
     e2e::SendKeys(s, {"Enter"});
-    ASSERT_TRUE(WaitForFile(up_ / "M03.TXT", true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(FileBytes(up_ / "M03.TXT"), "member 3\r\n");
+    EXPECT_TRUE(WaitForBytes(up_ / "M03.TXT", "member 3\r\n")) << FileBytes(up_ / "M03.TXT");
 
     // READ the 30-line text: 23 lines, then the rest, then back to the list.
     e2e::SendKeys(s, {"Right", "Right", "Enter"});
@@ -118,24 +145,33 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     e2e::SendText(s, "ZDOC.TXT");
     e2e::SendKeys(s, {"Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "F10<exits>")) << e2e::Capture(s);
-    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, 7), "Line 01");
-    EXPECT_EQ(e2e::CaptureRow(s, 23).substr(0, 7), "Line 23");
+    EXPECT_TRUE(WaitRowStarts(s, 1, "Line 01")) << e2e::Capture(s);
+    EXPECT_TRUE(WaitRowStarts(s, 23, "Line 23")) << e2e::Capture(s);
     e2e::SendKeys(s, {"NPage"});
     ASSERT_TRUE(e2e::WaitForText(s, "Line 30")) << e2e::Capture(s);
-    EXPECT_EQ(e2e::CaptureRow(s, 1).substr(0, 7), "Line 24");
+    EXPECT_TRUE(WaitRowStarts(s, 1, "Line 24")) << e2e::Capture(s);
     e2e::SendKeys(s, {"Space"});
     ASSERT_TRUE(e2e::WaitForText(s, " 1: M01     .TXT")) << e2e::Capture(s);
     EXPECT_TRUE(WaitForFile(up_ / "ZDOC.TXT", false)) << "READ removes what it extracted";
 
-    // MAKE with 2, 5, 0: QLM-BIG.ARC holds members 2 and 5.
+    // MAKE with 2, 5, 0: QLM-BIG.ARC holds members 2 and 5 as they are, and the end marker.
+    const std::vector<std::string> members = RawMembers(FileBytes(up_ / "BIG.ARC"));
+    ASSERT_EQ(members.size(), 20u);
     e2e::SendKeys(s, {"Left", "Left", "Left", "Enter"});
-    ASSERT_TRUE(e2e::WaitForText(s, "0=done")) << e2e::Capture(s);
-    for (const char* n : {"2", "5", "0"}) {
+    ASSERT_TRUE(e2e::WaitForText(s, "Enter archive filenumber:     0=done")) << e2e::Capture(s);
+    for (const char* n : {"2", "5"}) {
+        // The number shows where it is typed; the prompt written again wipes it.
         e2e::SendText(s, n);
+        ASSERT_TRUE(e2e::WaitForText(s, std::string("Enter archive filenumber: ") + n))
+            << e2e::Capture(s);
         e2e::SendKeys(s, {"Enter"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(e2e::WaitForText(s, "Enter archive filenumber:     0=done")) << e2e::Capture(s);
     }
-    ASSERT_TRUE(WaitForFile(up_ / "QLM-BIG.ARC", true)) << e2e::Capture(s);
+    e2e::SendText(s, "0");
+    e2e::SendKeys(s, {"Enter"});
+    EXPECT_TRUE(
+        WaitForBytes(up_ / "QLM-BIG.ARC", members[1] + members[4] + std::string("\x1a\0", 2)))
+        << e2e::Capture(s);
     e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"}); // <EXITS>
     ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
     e2e::SendKeys(s, {"F10"});

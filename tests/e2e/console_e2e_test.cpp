@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,16 @@
 #include "tests/e2e/tmux_driver.h"
 
 namespace {
+
+// Polls the condition until it holds or the time is up.
+template <typename Done> bool WaitUntil(Done done, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(20000);
+    }
+}
 
 class ConsoleE2e : public ::testing::Test {
 protected:
@@ -67,20 +78,20 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
         {{"F9"}, "GetKey=195 bytes=00 43"},     {{"BTab"}, "GetKey=143 bytes=00 0F"},
         {{"C-Left"}, "GetKey=243 bytes=00 73"}, {{"C-Right"}, "GetKey=244 bytes=00 74"},
         {{"Enter"}, "GetKey=13 bytes=0D"},      {{"BSpace"}, "GetKey=8 bytes=08"},
-        {{"C-h"}, "GetKey=8 bytes=08"},         {{"Escape"}, "GetKey=27 bytes=1B"},
+        {{"Escape"}, "GetKey=27 bytes=1B"},     {{"C-h"}, "GetKey=8 bytes=08"},
         {{"C-c"}, "GetKey=3 bytes=03"},         {{"C-s"}, "GetKey=19 bytes=13"},
         {{"C-q"}, "GetKey=17 bytes=11"},        {{"a"}, "GetKey=65 bytes=61"},
         {{"Tab"}, "GetKey=9 bytes=09"},         {{"C-Space"}, "GetKey=131 bytes=00 03"},
     };
+    // No two neighbours show the same line, so each wait sees its own key arrive.
     for (const auto& c : cases) {
         ASSERT_TRUE(e2e::SendKeys(session, c.keys));
-        EXPECT_TRUE(e2e::WaitForText(session, c.shown, 3000)) << c.keys[0] << "\n"
-                                                              << e2e::CaptureRow(session, 20);
+        EXPECT_TRUE(e2e::WaitForText(session, c.shown)) << c.keys[0] << "\n"
+                                                        << e2e::CaptureRow(session, 20);
     }
     // Typed UTF-8 comes back as code page 437: e acute is 82h.
     ASSERT_TRUE(e2e::SendText(session, "\xC3\xA9"));
-    EXPECT_TRUE(e2e::WaitForText(session, "GetKey=130 bytes=82", 3000))
-        << e2e::CaptureRow(session, 20);
+    EXPECT_TRUE(e2e::WaitForText(session, "GetKey=130 bytes=82")) << e2e::CaptureRow(session, 20);
 
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0")) << e2e::Capture(session);
@@ -88,6 +99,10 @@ TEST_F(ConsoleE2e, KeysArriveAsDosKeyCodes) {
 
 TEST_F(ConsoleE2e, FrameAndHighlightShowAsBoxCharactersAndAttributes) {
     StartProbe();
+    // The bottom border is the last row the first screen draws.
+    EXPECT_TRUE(e2e::WaitForRow(session, 25, [](const std::string& row) {
+        return row.find("\u255D") != std::string::npos;
+    })) << e2e::Capture(session);
     std::string top = e2e::CaptureRow(session, 1);
     EXPECT_EQ(top.rfind("\u2554\u2550\u2550", 0), 0u) << top;
     EXPECT_NE(top.find("\u2550 Screen probe \u2550"), std::string::npos) << top;
@@ -112,12 +127,11 @@ TEST_F(ConsoleE2e, FrameAndHighlightShowAsBoxCharactersAndAttributes) {
         }
         return 0;
     };
-    EXPECT_EQ(barRow(), 6);
+    EXPECT_TRUE(WaitUntil([&] { return barRow() == 6; })) << e2e::Capture(session, true);
     ASSERT_TRUE(e2e::SendKeys(session, {"Down", "Down"}));
-    ASSERT_TRUE(e2e::WaitForText(session, "GetKey=208"));
-    for (int i = 0; i < 50 && barRow() != 8; ++i) usleep(20000);
-    EXPECT_EQ(barRow(), 8) << e2e::Capture(session, true);
-    EXPECT_EQ(e2e::Cursor(session), std::make_pair(20, 4));
+    EXPECT_TRUE(WaitUntil([&] { return barRow() == 8; })) << e2e::Capture(session, true);
+    EXPECT_TRUE(WaitUntil([&] { return e2e::Cursor(session) == std::make_pair(20, 4); }))
+        << e2e::Cursor(session).first << "," << e2e::Cursor(session).second;
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
 }
 
@@ -180,12 +194,9 @@ TEST_F(ConsoleE2e, CursorStyleFollowsAShapeChangeAlone) {
     StartProbe();
     ASSERT_TRUE(e2e::RecordOutput(session, dir + "/out.txt"));
     auto waitForOutput = [&](const std::string& text, size_t from) {
-        for (int i = 0; i < 150; ++i) {
-            size_t at = ReadFile("out.txt").find(text, from);
-            if (at != std::string::npos) return at;
-            usleep(20000);
-        }
-        return std::string::npos;
+        size_t at = std::string::npos;
+        WaitUntil([&] { return (at = ReadFile("out.txt").find(text, from)) != std::string::npos; });
+        return at;
     };
     ASSERT_TRUE(e2e::SendKeys(session, {"F5"}));
     size_t block = waitForOutput("\x1b[1 q", 0);
@@ -200,31 +211,30 @@ TEST_F(ConsoleE2e, ALastingToneRingsTheBellAndAClickDoesNot) {
     auto bell = [&] { return e2e::Query(session, "#{window_bell_flag}") == "1"; };
     ASSERT_FALSE(bell());
     ASSERT_TRUE(e2e::SendKeys(session, {"F3"}));
+    // The probe shows the key once the click is over, and a bell would come before that
+    // screen update on the same terminal: no wait after it can make a silent click ring.
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=189"));
-    usleep(200000);
     EXPECT_FALSE(bell()) << "a click is silent";
     ASSERT_TRUE(e2e::SendKeys(session, {"F2"}));
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=188"));
-    bool rang = false;
-    for (int i = 0; i < 50 && !rang; ++i) {
-        rang = bell();
-        usleep(20000);
-    }
-    EXPECT_TRUE(rang) << "a tone that lasts rings the bell";
+    EXPECT_TRUE(WaitUntil(bell)) << "a tone that lasts rings the bell";
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
 }
 
 TEST_F(ConsoleE2e, MonochromeWithNoColor) {
     StartProbe({{"NO_COLOR", "1"}});
-    std::string screen = e2e::Capture(session, true);
+    // The bar shows reversed once the first screen is all there.
+    std::string screen;
+    EXPECT_TRUE(WaitUntil([&] {
+        screen = e2e::Capture(session, true);
+        size_t bar = screen.find("  Apples  ");
+        if (bar == std::string::npos) return false;
+        std::string before = screen.substr(bar > 20 ? bar - 20 : 0, bar > 20 ? 20 : bar);
+        return before.find("[0;7m") != std::string::npos || before.find("[7m") != std::string::npos;
+    })) << "the bar shows reversed\n"
+        << screen;
     EXPECT_EQ(screen.find("\x1b[30m"), std::string::npos) << "no colours";
     EXPECT_EQ(screen.find("\x1b[44m"), std::string::npos) << "no colours";
-    size_t bar = screen.find("  Apples  ");
-    ASSERT_NE(bar, std::string::npos);
-    std::string before = screen.substr(bar > 20 ? bar - 20 : 0, bar > 20 ? 20 : bar);
-    EXPECT_TRUE(before.find("[0;7m") != std::string::npos ||
-                before.find("[7m") != std::string::npos)
-        << "the bar shows reversed";
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0"));
 }
@@ -241,8 +251,9 @@ TEST_F(ConsoleE2e, SmallTerminalShowsANoticeUntilResized) {
     ASSERT_TRUE(e2e::SendKeys(session, {"Up"}));
     ASSERT_TRUE(e2e::WaitForText(session, "GetKey=200")) << e2e::Capture(session);
     EXPECT_EQ(e2e::CaptureRow(session, 1).rfind("\u2554\u2550", 0), 0u);
-    EXPECT_NE(e2e::CaptureRow(session, 25).find("\u255D"), std::string::npos)
-        << e2e::Capture(session);
+    EXPECT_TRUE(e2e::WaitForRow(session, 25, [](const std::string& row) {
+        return row.find("\u255D") != std::string::npos;
+    })) << e2e::Capture(session);
     EXPECT_EQ(e2e::CaptureRow(session, 26), "");
     ASSERT_TRUE(e2e::SendKeys(session, {"F10"}));
     EXPECT_TRUE(e2e::WaitForText(session, "probe exit=0"));

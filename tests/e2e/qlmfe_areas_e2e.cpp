@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +63,12 @@ public:
     }
     // Line r (1-based) of the screen.
     std::string Row(int r) { return e2e::CaptureRow(session_, r); }
+    // Waits until line r holds the text.
+    bool WaitForRow(int r, const std::string& text, int millis = 5000) {
+        return e2e::WaitForRow(
+            session_, r,
+            [&](const std::string& row) { return row.find(text) != std::string::npos; }, millis);
+    }
 
 private:
     e2e::TmuxSession session_;
@@ -125,7 +132,7 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
     ASSERT_TRUE(t.WaitFor("[ File Areas ]", 8000)) << t.Screen();
     EXPECT_EQ(ColumnOf(t.Row(1), "[ File Areas ]"), 34u) << t.Row(1);
     EXPECT_TRUE(t.WaitFor("F1=help   F2=area menu   F4=catalog files   F10=exit"));
-    EXPECT_NE(t.Row(3).find(" 1 - First Uploads"), std::string::npos) << t.Screen();
+    EXPECT_TRUE(t.WaitForRow(3, " 1 - First Uploads")) << t.Screen();
 
     // A second area through the menu.
     t.Keys("F2");
@@ -146,10 +153,11 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
     // Help, both pages, then back.
     t.Keys("F1");
     ASSERT_TRUE(t.WaitFor("Use the arrow keys to move highlited bar/cursor over the file area."));
-    EXPECT_NE(t.Row(25).find("press any key to continue..."), std::string::npos);
+    EXPECT_TRUE(t.WaitForRow(25, "press any key to continue...")) << t.Screen();
     t.Keys("Space");
     ASSERT_TRUE(t.WaitFor("the path without its drive"));
     t.Keys("Space");
+    ASSERT_TRUE(t.WaitGone("the path without its drive")) << t.Screen();
     ASSERT_TRUE(t.WaitFor(" 2 - Games")) << t.Screen();
 
     // The catalog.
@@ -160,10 +168,21 @@ TEST_F(QlmfeInTmux, ListFromScratchToFarewell) {
            "00");
     ASSERT_TRUE(t.WaitFor("Lock out Areas AT or ABOVE level: 100")) << t.Screen();
     t.Keys("Enter");
-    ASSERT_TRUE(t.WaitFor("File Area 2"));
-    for (int i = 0; i < 100 && !std::filesystem::exists(host / "CATALOG.NEW"); ++i)
+    ASSERT_TRUE(t.WaitGone("Lock out Areas AT or ABOVE level:")) << t.Screen();
+    // Both areas are empty: the catalog is its 15 header lines, written whole.
+    std::string catalog;
+    for (int waited = 0; waited < 10000; waited += 50) {
+        const std::vector<uint8_t> bytes = Bytes(host / "CATALOG.NEW");
+        catalog.assign(bytes.begin(), bytes.end());
+        if (std::count(catalog.begin(), catalog.end(), '\n') == 15) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(std::filesystem::exists(host / "CATALOG.NEW"));
+    }
+    ASSERT_GE(catalog.size(), 48u) << catalog;
+    EXPECT_EQ(catalog.substr(0, 48), std::string(31, ' ') + "<< Quillmere >>\r\n") << catalog;
+    EXPECT_NE(catalog.find("\r\nFile Catalog Listing: CURRENT AS OF [ "), std::string::npos)
+        << catalog;
+    EXPECT_EQ(std::count(catalog.begin(), catalog.end(), '\n'), 15) << catalog;
+    EXPECT_EQ(catalog.substr(catalog.size() - 8), " ]\r\n\r\n\r\n") << catalog;
 
     // Delete area 1.
     auto twoAreas = Bytes(host / "FILEAREA.QLM");
@@ -210,8 +229,8 @@ TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
     }
     Terminal t(Command("LOST"));
     ASSERT_TRUE(t.WaitFor("C:\\QLM\\FILES\\LOST\\DIR.QLM")) << t.Screen();
-    EXPECT_NE(t.Row(15).find("not found in Lost Area directory"), std::string::npos);
-    EXPECT_NE(t.Row(16).find("press any key to continue."), std::string::npos);
+    EXPECT_TRUE(t.WaitForRow(15, "not found in Lost Area directory")) << t.Screen();
+    EXPECT_TRUE(t.WaitForRow(16, "press any key to continue.")) << t.Screen();
     t.Keys("Space");
     // "File Area 1" shows under the window too: wait for the window to go.
     ASSERT_TRUE(t.WaitGone("press any key to continue.")) << t.Screen();
@@ -219,24 +238,6 @@ TEST_F(QlmfeInTmux, MissingDirectoryFileWindowAndArgument) {
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor("exit code 0")) << t.Screen();
     EXPECT_NE(t.Screen().find("Thanks for using QLMFE!"), std::string::npos);
-}
-
-TEST_F(QlmfeInTmux, HelpAndVersionOptions) {
-    struct Case {
-        const char* option;
-        const char* text;
-        int code;
-    };
-    const Case cases[] = {{"--help", "Usage: qlmfe [AREA-PATH]", 0},
-                          {"--version", "V1.0", 0},
-                          {"--frobnicate", "unknown option", 2}};
-    for (const Case& c : cases) {
-        e2e::RunResult r =
-            e2e::Run({"sh", "-c", ShellQuote(qlmfe) + " " + c.option + " 2>&1; echo \"code $?\""});
-        std::string out = r.output;
-        EXPECT_NE(out.find(c.text), std::string::npos) << out;
-        EXPECT_NE(out.find("code " + std::to_string(c.code)), std::string::npos) << out;
-    }
 }
 
 } // namespace

@@ -99,7 +99,9 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     e2e::SendKeys(s, {"Right", "Enter"});
     ASSERT_TRUE(e2e::WaitForText(s, "Games  File Area Contains [ 30] Files")) << e2e::Capture(s);
     EXPECT_TRUE(WaitRowStarts(s, 5, "1   chess    doc")) << e2e::Capture(s);
-    EXPECT_NE(e2e::CaptureRow(s, 7).find("HANGMAN  ARC"), std::string::npos) << e2e::Capture(s);
+    EXPECT_TRUE(e2e::WaitForRow(s, 7, [](const std::string& row) {
+        return row.find("HANGMAN  ARC") != std::string::npos;
+    })) << e2e::Capture(s);
 
     // Paging and the jump.
     e2e::SendKeys(s, {"PgDn"});
@@ -138,11 +140,12 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     e2e::SendKeys(s, {"Y"});
     EXPECT_TRUE(WaitRowStarts(s, 11, "4   DELETED")) << e2e::Capture(s);
 
-    // Sort: the marked entries and chess.doc (as CHESS.DOC) take their places by name.
+    // Sort: the marked entries and chess.doc (as CHESS.DOC) take their places by name. Row 5
+    // shows chess before the sort too, so the sorted row 7 is the one to wait for.
     e2e::SendKeys(s, {"F7"});
-    EXPECT_TRUE(WaitRowStarts(s, 5, "1   chess")) << e2e::Capture(s);
     EXPECT_TRUE(WaitRowStarts(s, 7, "2   DELETED")) << e2e::Capture(s);
-    EXPECT_TRUE(fs::exists(games_ / "DIR.BAK"));
+    EXPECT_TRUE(WaitRowStarts(s, 5, "1   chess")) << e2e::Capture(s);
+    EXPECT_TRUE(fs::exists(games_ / "DIR.BAK")); // the sort rotates before it redraws
 
     e2e::SendKeys(s, {"F10"});
     ASSERT_TRUE(e2e::WaitForText(s, "[ File Areas ]")) << e2e::Capture(s);

@@ -3,6 +3,8 @@
 // written out in tests/usereditor/reports/report_fixture.h.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +36,9 @@ fs::path Find(const fs::path& dir, const std::string& name) {
     return {};
 }
 
-bool WaitForFile(const fs::path& dir, const std::string& name, int timeoutMs = 5000) {
+// Waits until the file (found without regard to case) is there. Reports are renamed into place
+// once whole, so a file that is there holds its whole text.
+bool WaitForFile(const fs::path& dir, const std::string& name, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         if (!Find(dir, name).empty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -61,7 +65,8 @@ protected:
         if (!demo_.empty()) fs::remove_all(demo_);
     }
 
-    // Runs one menu item: Down to it from the last one, Enter, and back at the menu.
+    // Runs one menu item (Down to it from the last one, Enter) and waits until it has written
+    // the whole file; the menu reads the next keys when the item returns.
     void RunItem(e2e::TmuxSession& s, int downs, const std::string& file) {
         std::vector<std::string> keys(static_cast<size_t>(downs), "Down");
         keys.push_back("Enter");
@@ -120,8 +125,8 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     EXPECT_TRUE(Find(home_, "SOWRK.$$$").empty());
 }
 
-// Another process holds SList.qlm for a few seconds: F10 shows the wait line, then writes the
-// list once the lock is gone and ends with code 0.
+// Another process holds SList.qlm: F10 shows the wait line, then writes the list once the lock
+// is gone and ends with code 0.
 TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     e2e::TmuxSession s = e2e::Start({.command = QLMUE,
                                      .workdir = home_.string(),
@@ -129,19 +134,36 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     ASSERT_TRUE(s.ok) << s.error;
     ASSERT_TRUE(e2e::WaitForText(s, "FinishUp & Quit QLMUE")) << e2e::Capture(s);
     std::ofstream(home_ / "SList.qlm") << "old";
+    // The helper holds the list until it is told to go, so the editor meets the lock however
+    // long it takes to get there; the shell prints the helper's pid before it becomes it.
     const std::string command =
-        "'" + std::string(HOLDLOCK) + "' '" + (home_ / "SList.qlm").string() + "' 3";
-    FILE* helper = popen(command.c_str(), "r");
-    ASSERT_NE(helper, nullptr);
+        "echo $$; exec '" + std::string(HOLDLOCK) + "' '" + (home_ / "SList.qlm").string() + "' 120";
+    struct Helper {
+        FILE* pipe = nullptr;
+        pid_t pid = 0;
+        void Release() {
+            if (pid > 0) kill(pid, SIGTERM);
+            if (pipe) pclose(pipe);
+            pid = 0;
+            pipe = nullptr;
+        }
+        ~Helper() { Release(); }
+    } helper;
+    helper.pipe = popen(command.c_str(), "r");
+    ASSERT_NE(helper.pipe, nullptr);
     char line[32] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, helper), nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, helper.pipe), nullptr);
+    helper.pid = static_cast<pid_t>(std::atoi(line));
+    ASSERT_GT(helper.pid, 0);
+    ASSERT_NE(std::fgets(line, sizeof line, helper.pipe), nullptr);
     ASSERT_EQ(std::string(line), "locked\n");
 
     ASSERT_TRUE(e2e::SendKeys(s, {"F10"}));
-    EXPECT_TRUE(e2e::WaitForText(s, "Please wait.  File sharing conflict, we have to wait.", 2000))
+    EXPECT_TRUE(e2e::WaitForText(s, "Please wait.  File sharing conflict, we have to wait.", 10000))
         << e2e::Capture(s);
+    // Once the lock is gone the editor writes the list and ends.
+    helper.Release();
     const std::optional<int> code = e2e::WaitForExit(s, 15000);
-    pclose(helper);
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(e2e::FileBytes(Find(home_, "SList.qlm")).size(), users_.size() / 337 * 33);

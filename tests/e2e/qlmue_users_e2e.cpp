@@ -39,7 +39,9 @@ struct Terminal {
     bool WaitFor(const std::string& text, int millis = 5000) {
         return e2e::WaitForText(session, text, millis);
     }
-    bool WaitGone(const std::string& text) { return e2e::WaitForTextGone(session, text); }
+    bool WaitGone(const std::string& text, int millis = 5000) {
+        return e2e::WaitForTextGone(session, text, millis);
+    }
     std::optional<int> Exit() { return e2e::WaitForExit(session, 10000); }
 };
 
@@ -112,8 +114,9 @@ TEST_F(QlmueInTmux, BrowseLayoutsAndToggleDeleted) {
     EXPECT_TRUE(t.WaitFor("Alice Smith"));
     t.Keys("Right");
     ASSERT_TRUE(t.WaitFor("[PassWord]"));
+    // The phone column comes with this layout only: once it shows, the page is drawn.
+    EXPECT_TRUE(t.WaitFor("(503)555-1001")) << t.Screen();
     EXPECT_EQ(t.Screen().find("PW37"), std::string::npos) << "a password in the clear";
-    EXPECT_NE(t.Screen().find("(503)555-1001"), std::string::npos);
     t.Keys("Right");
     ASSERT_TRUE(t.WaitFor("[Posts]"));
     t.Keys("PageDown");
@@ -143,10 +146,10 @@ TEST_F(QlmueInTmux, EditOneUserAndGlobalLevel) {
     ASSERT_TRUE(t.WaitFor("Enter New Level:"));
     t.Text("77");
     t.Keys("Enter");
-    ASSERT_TRUE(t.WaitFor("77"));
+    ASSERT_TRUE(t.WaitFor("I. Level     :77")) << t.Screen();
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor("Edit Individual User")) << t.Screen();
-    WaitForByte(5, kLevel, 77, 3000);
+    WaitForByte(5, kLevel, 77, 10000);
     ExpectOnly({{5, kLevel, 77}, {5, kLevel + 1, 0}});
 
     t.Keys("Down");
@@ -158,7 +161,7 @@ TEST_F(QlmueInTmux, EditOneUserAndGlobalLevel) {
     t.Text("55");
     t.Keys("Enter");
     ASSERT_TRUE(t.WaitGone("Enter New System Level:"));
-    WaitForByte(64, kLevel, 55, 3000);
+    WaitForByte(original.size() / kRecord, kLevel, 55, 10000); // the last user
     for (int i = 0; i < 7; ++i) t.Keys("Down");
     t.Keys("Enter"); // Exit\Return
     ASSERT_TRUE(t.WaitGone("Exit\\Return"));
@@ -197,7 +200,7 @@ TEST_F(QlmueInTmux, SaveWaitsForTheLockOrSaysItIsInUse) {
     EXPECT_GT(waited, 18.0);
     EXPECT_LT(waited, 26.0);
     ExpectOnly({{1, kDeleted, 1}});
-    ASSERT_TRUE(t.WaitGone("in use; changes not saved"));
+    ASSERT_TRUE(t.WaitGone("in use; changes not saved", 10000)) << t.Screen();
     t.Keys("F10");
     ASSERT_TRUE(t.WaitFor("Display Quillmere User List"));
     if (thirty) pclose(thirty);

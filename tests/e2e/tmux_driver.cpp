@@ -138,8 +138,10 @@ TmuxSession Start(const TmuxOptions& options) {
         rest.push_back(name + "=" + value);
     }
     // The shell records the command's exit code itself: tmux can mark a pane dead before it
-    // has collected the status.
-    rest.push_back("{ " + options.command + "\n}; echo $? > '" + s.config + ".status'");
+    // has collected the status. The shell then stays, so the pane keeps the program's last
+    // screen: tmux's notice on a dead pane scrolls its top row away.
+    rest.push_back("{ " + options.command + "\n}; echo $? > '" + s.config +
+                   ".status'; exec sleep 86400");
     RunResult r = Tmux(s, rest);
     if (r.code != 0) {
         s.error = "tmux new-session failed with code " + std::to_string(r.code);
@@ -240,16 +242,16 @@ std::optional<int> WaitForExit(const TmuxSession& session, int timeoutMs) {
     std::optional<int> code;
     if (!session.ok) return code;
     Poll(timeoutMs, [&] {
-        // "dead:status:signal"; a program killed by a signal has no status.
-        RunResult r = Tmux(session, {"display-message", "-p", "-t", kSessionName,
-                                     "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
-        if (r.output.rfind("1:", 0) != 0) return false;
-        std::ifstream recorded(session.config + ".status");
+        std::ifstream written(session.config + ".status");
         int value = -1;
-        if (recorded >> value) {
+        if (written >> value) {
             code = value;
             return true;
         }
+        // The shell itself is gone: "dead:status:signal" (a signal leaves no status).
+        RunResult r = Tmux(session, {"display-message", "-p", "-t", kSessionName,
+                                     "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}"});
+        if (r.output.rfind("1:", 0) != 0) return false;
         size_t second = r.output.find(':', 2);
         std::string status =
             r.output.substr(2, second == std::string::npos ? std::string::npos : second - 2);

@@ -8,8 +8,8 @@
 //   e2e::SendText(s, "literal text");   // typed as it stands
 //   std::optional<int> code = e2e::WaitForExit(s);
 //
-// The session stays after the program ends (remain-on-exit), so its last screen can still be
-// captured and its exit code read. The session's server is killed when the TmuxSession dies.
+// The pane stays after the program ends, so its last screen can still be captured and its exit
+// code read. The session's server is killed when the TmuxSession dies.
 #pragma once
 
 #include <functional>

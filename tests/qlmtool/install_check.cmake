@@ -1,19 +1,34 @@
-# Installs the build into a scratch prefix and checks that every program and page is there.
+# Installs the build stripped into a scratch prefix, as the README says, and checks that every
+# program and manual page is there, that the programs carry no debugging information and that
+# each one tells the project's version.
 string(RANDOM LENGTH 8 tag)
 set(prefix "/tmp/qlm-install-${tag}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --strip
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/qlmfe bin/qlmue bin/qlmtool share/man/man1/qlmfe.1 share/man/man1/qlmue.1
-          share/man/man1/qlmtool.1)
+foreach(f share/man/man1/qlmfe.1 share/man/man1/qlmue.1 share/man/man1/qlmtool.1
+          share/man/man5/qlm-files.5)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-execute_process(COMMAND ${prefix}/bin/qlmtool --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "usage: qlmtool")
-  message(FATAL_ERROR "installed qlmtool does not run: ${rc}")
-endif()
+foreach(program qlmfe qlmue qlmtool)
+  set(path "${prefix}/bin/${program}")
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "not installed: bin/${program}")
+  endif()
+  execute_process(COMMAND ${path} --version RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "${program} (Quillmere host tools) ${VERSION}\n")
+    message(FATAL_ERROR "installed ${program} --version: ${rc} '${out}'")
+  endif()
+  execute_process(COMMAND readelf -S ${path} RESULT_VARIABLE rc OUTPUT_VARIABLE sections)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${program}")
+  endif()
+  if(sections MATCHES "\\.debug_info" OR sections MATCHES "\\.symtab")
+    message(FATAL_ERROR "installed ${program} is not stripped")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${prefix})
