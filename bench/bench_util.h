@@ -140,8 +140,8 @@ inline Paired RunPaired(int rounds, const std::function<double()>& ours,
 inline bool ReportWithin(const char* work, const char* peer, const Paired& p, double goal) {
     const double r = p.Ratio();
     const bool met = r <= goal;
-    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx its time   goal within %.1fx  %s\n",
-                work, p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
+    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx its time   goal within %.1fx  %s\n", work,
+                p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
     return met;
 }
 
@@ -149,8 +149,8 @@ inline bool ReportWithin(const char* work, const char* peer, const Paired& p, do
 inline bool ReportFaster(const char* work, const char* peer, const Paired& p, double goal) {
     const double r = 1 / p.Ratio();
     const bool met = r >= goal;
-    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx faster      goal %.1fx faster  %s\n",
-                work, p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
+    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx faster      goal %.1fx faster  %s\n", work,
+                p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
     return met;
 }
 

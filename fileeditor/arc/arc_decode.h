@@ -35,7 +35,12 @@ struct DecodeTables {
     uint16_t prefix[kLzwCodes];
     uint8_t suffix[kLzwCodes];
     uint8_t lzwStack[kLzwCodes];
-    uint16_t length[kLzwCodes]; // string length of each code as defined (0: not known)
+    // What the decoding loop knows of each code's string, while no definition can change it:
+    // its length (0: not known), its first eight bytes (lowest first), whether it holds a
+    // run-length marker.
+    uint16_t length[kLzwCodes];
+    uint64_t head[kLzwCodes];
+    uint8_t marked[kLzwCodes];
 };
 
 struct Decoder {

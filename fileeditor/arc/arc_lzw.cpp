@@ -89,17 +89,21 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
         t.prefix[c] = 0;
         t.suffix[c] = uint8_t(c);
         t.length[c] = 1;
+        t.head[c] = uint64_t(c);
+        t.marked[c] = c == kRleMarker;
     }
     for (int c = 256; c < DecodeTables::kLzwCodes; ++c) t.length[c] = 0; // not defined yet
     uint8_t* const suffix = t.suffix;
     uint16_t* const prefix = t.prefix;
     uint16_t* const length = t.length;
+    uint64_t* const head = t.head;
+    uint8_t* const marked = t.marked;
     int width = in.width, maxCode = in.maxCode, nextFree = in.nextFree, offset = in.offset,
         size = in.size;
     const int maxBits = in.maxBits, maxMaxCode = in.maxMaxCode;
     bool clear = in.clear;
     uint8_t buf[16] = {};
-    auto read = [&]() __attribute__((always_inline)) -> int {
+    auto read = [&]() __attribute__((always_inline))->int {
         if (clear || offset >= size || nextFree > maxCode) {
             if (nextFree > maxCode) {
                 ++width;
@@ -134,6 +138,8 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
         if (code == kNone) return UnpackResult::kOk;
         if (code == kClear) {
             for (int c = 0; c < 256; ++c) prefix[c] = 0;
+            // Codes from 256 on are defined anew: what is known of their strings goes.
+            std::memset(length + 256, 0, sizeof(uint16_t) * (DecodeTables::kLzwCodes - 256));
             clear = true;
             nextFree = 256;
             code = read();
@@ -142,41 +148,31 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
         const int incoming = code;
         const bool kwk = code >= nextFree; // the code being defined: the last string again
         if (kwk) code = prev;
-        // Straight into the output buffer when the code's recorded length matches its chain
-        // (damaged data can break the chains: the stack then takes over, as it does for a
-        // string that holds a run-length marker or follows one).
-        bool direct = false;
+        // A code with a known string goes straight into the output buffer: its first eight
+        // bytes in one store, the rest along its chain. The others (and, with the run-length
+        // pass, strings that hold a marker or follow one) go through the stack.
         const uint32_t n = length[code];
         const uint32_t total = n + (kwk ? 1 : 0);
-        if (n != 0 && total <= uint32_t(kStack) && !(kRle && d.rleAfterMarker)) {
-            if (kBufferBytes - w.count < total) FlushOut(d);
+        if (n != 0 && total <= uint32_t(kStack) &&
+            !(kRle && (d.rleAfterMarker || marked[code] || (kwk && last == kRleMarker)))) {
+            if (kBufferBytes - w.count < total + 8) FlushOut(d);
             uint8_t* const out = w.buffer + w.count;
-            uint8_t* p = out + n;
-            unsigned markers = 0;
-            if (kwk) {
-                *p = last;
-                markers |= last == kRleMarker;
-            }
-            int c = code;
-            for (uint32_t k = n; k > 1 && c >= 256; --k) {
-                const uint8_t ch = suffix[c];
-                markers |= ch == kRleMarker;
-                *--p = ch;
-                c = prefix[c];
-            }
-            if (c < 256 && p == out + 1) {
-                *out = uint8_t(c);
-                markers |= c == kRleMarker;
-                if (!kRle || markers == 0) {
-                    last = uint8_t(c);
-                    if constexpr (kRle) d.rleLast = out[total - 1];
-                    w.count += total;
-                    if (w.count == kBufferBytes) FlushOut(d);
-                    direct = true;
+            const uint64_t h = head[code];
+            std::memcpy(out, &h, 8); // the bytes past the string are written over later
+            if (n > 8) {
+                uint8_t* p = out + n;
+                int c = code;
+                for (uint32_t k = n; k > 8; --k) {
+                    *--p = suffix[c];
+                    c = prefix[c];
                 }
             }
-        }
-        if (!direct) {
+            if (kwk) out[n] = last;
+            last = uint8_t(h);
+            if constexpr (kRle) d.rleLast = out[total - 1];
+            w.count += total;
+            if (w.count == kBufferBytes) FlushOut(d);
+        } else {
             uint8_t first = 0;
             uint8_t* sp = StackString(t, code, kwk, last, first);
             if (sp == nullptr) return UnpackResult::kBadCodes;
@@ -191,8 +187,17 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
         if (nextFree < maxMaxCode) {
             prefix[nextFree] = uint16_t(prev);
             suffix[nextFree] = last;
-            const uint32_t before = length[prev];
-            length[nextFree] = uint16_t(before == 0 || before >= 0xFFFF ? 0 : before + 1);
+            // The string is known when the prefix's is and was defined before this code: then
+            // no later definition can change it until the next clear.
+            const uint32_t before = prev < nextFree ? length[prev] : 0;
+            if (before != 0 && before < 0xFFFF) {
+                length[nextFree] = uint16_t(before + 1);
+                head[nextFree] =
+                    before < 8 ? head[prev] | uint64_t(last) << (8 * before) : head[prev];
+                marked[nextFree] = uint8_t(marked[prev] | (last == kRleMarker));
+            } else {
+                length[nextFree] = 0;
+            }
             ++nextFree;
         }
         prev = incoming;
