@@ -227,6 +227,7 @@ void Put(const char* cap) {
 
 // A colour sequence ESC [ ... m put right behind another one becomes one sequence.
 void PutSgr(const char* sequence) {
+    if (sequence == nullptr) return; // the terminal has no such attribute
     std::string text;
     AppendWithoutPadding(text, sequence);
     const size_t n = out.size();
@@ -313,6 +314,7 @@ void PutUtf8(uint32_t c) {
 
 void PutCell(int index, uint8_t ch, uint8_t attr) {
     const int row = index / platform::kScreenColumns, col = index % platform::kScreenColumns;
+    if (caps.cup == nullptr) return; // a terminal that cannot place the cursor shows nothing
     if (caps.lastCellScrolls && row == platform::kScreenRows - 1 &&
         col == platform::kScreenColumns - 1)
         return; // this terminal would scroll: the corner stays as it is
