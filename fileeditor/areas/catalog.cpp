@@ -113,6 +113,39 @@ char* PutNameField(char* o, std::string_view name) {
 
 constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
 
+// "00" to "99": two digits a lookup.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> d{};
+    for (int i = 0; i < 100; ++i) {
+        d[size_t(2 * i)] = char('0' + i / 10);
+        d[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return d;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+// A number in decimal at o (room for 24); the end. Numbers below 10,000 go by the pairs table.
+char* PutNumber(char* o, long v) {
+    if (v < 0 || v >= 10000) return std::to_chars(o, o + 24, v).ptr;
+    const unsigned u = unsigned(v);
+    if (u < 10) {
+        *o = char('0' + u);
+        return o + 1;
+    }
+    if (u < 100) {
+        std::memcpy(o, &kDigitPairs[2 * u], 2);
+        return o + 2;
+    }
+    if (u < 1000) {
+        *o = char('0' + u / 100);
+        std::memcpy(o + 1, &kDigitPairs[2 * (u % 100)], 2);
+        return o + 3;
+    }
+    std::memcpy(o, &kDigitPairs[2 * (u / 100)], 2);
+    std::memcpy(o + 2, &kDigitPairs[2 * (u % 100)], 2);
+    return o + 4;
+}
+
 // Eight bytes upper-cased at once: 'a' to 'z' lose their 20h bit, every other byte stays.
 inline uint64_t UpperEight(uint64_t x) {
     const uint64_t low7 = x & ~kHigh;
@@ -175,15 +208,10 @@ char* PutDate(char* o, const uint8_t* real6) {
             std::memcpy(o, monthName.data(), 4);
             o += monthName.size();
             *o++ = ' ';
-            if (day >= 10) *o++ = char('0' + day / 10);
-            *o++ = char('0' + day % 10);
+            o = PutNumber(o, long(day));
             *o++ = ',';
             *o++ = ' ';
-            o[0] = char('0' + year / 1000);
-            o[1] = char('0' + year / 100 % 10);
-            o[2] = char('0' + year / 10 % 10);
-            o[3] = char('0' + year % 10);
-            return o + 4;
+            return PutNumber(o, long(year));
         }
     }
     return o + scr::DateTextTo(rec::GetReal6(real6), o);
@@ -220,11 +248,11 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             };
             std::memcpy(o, prefix, sizeof prefix); // fixed sizes copy fastest; the
             o += prefixLength;                     // bytes past the text are written over
-            o = std::to_chars(o, o + 24, ++entry).ptr;
+            o = PutNumber(o, ++entry);
             put("  ");
             o = PutStoredNameField(o, r);
             put("  Dloads: ");
-            o = std::to_chars(o, o + 24, rec::GetInt16(r + 130)).ptr;
+            o = PutNumber(o, rec::GetInt16(r + 130));
             put("  Date: ");
             o = PutDate(o, r + 118);
             put("\r\n");

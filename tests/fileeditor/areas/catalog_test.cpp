@@ -216,6 +216,7 @@ TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
          "BER    .DOC >>",
          "Thr. Dec. 31, 1987"},
         {"a`{z.b~", 200001016, "<< A`{Z    .B~ >>", "Sat. Jan. 1, 2000"},
+        {"\xE1\xFAz.z", 200001016, "<< \xE1\xFAZ     .Z >>", "Sat. Jan. 1, 2000"},
         {"ABCDEFGHI.TX", 0, "<< ABCDEFGHI.TX >>", "Sun. ??? 0, 0"},
         {"readme", 198713151, "<< README >>", "Mon. ??? 15, 1987"},
         {"X.", 198706157, "<< X       . >>", "??? June 15, 1987"},
@@ -249,8 +250,8 @@ TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
         EXPECT_EQ(lines[kHeader.size() + 3 * k], expected) << "entry " << k + 1;
     }
     const size_t last = kHeader.size() + 3 * cases.size();
-    EXPECT_EQ(lines[last], "Area #: 1  File #: 15  << LONGNAME.TXT >>  Dloads: 0  Date: Sun. ??? "
+    EXPECT_EQ(lines[last], "Area #: 1  File #: 16  << LONGNAME.TXT >>  Dloads: 0  Date: Sun. ??? "
                            "0, 0");
-    EXPECT_EQ(lines[last + 3], "Area #: 1  File #: 16  << ABCDEF >>  Dloads: 0  Date: Sun. ??? "
+    EXPECT_EQ(lines[last + 3], "Area #: 1  File #: 17  << ABCDEF >>  Dloads: 0  Date: Sun. ??? "
                                "0, 0");
 }
