@@ -124,11 +124,10 @@ void SetupColours() {
     pairsForAll = COLORS >= 16 && COLOR_PAIRS > 128;
 }
 
-// How the terminal shows a PC text attribute: its attributes and colours (-1: the terminal's
-// own colour, as colour pair 0 gives it).
+// How the terminal shows a PC text attribute: its attributes and colours.
 struct Look {
     attr_t attrs = A_NORMAL;
-    int fg = -1, bg = -1;
+    int fg = -1, bg = -1; // -1: no colour (monochrome)
     bool operator==(const Look&) const = default;
 };
 
@@ -152,12 +151,12 @@ Look LookOf(uint8_t attr) {
         look.bg = kAnsi[bg];
         return look;
     }
-    // Eight colours: pair bg * 8 + fg, bright as bold; pair 0 is the terminal's own colours.
+    // Eight colours: pair bg * 8 + fg, bright as bold; pair 0 (and a pair past the terminal's
+    // count) is white on black, as curses shows it.
     int pair = bg * 8 + (fg & 7);
-    if (pair < COLOR_PAIRS && pair != 0) {
-        look.fg = kAnsi[fg & 7];
-        look.bg = kAnsi[bg];
-    }
+    const bool ownPair = pair < COLOR_PAIRS && pair != 0;
+    look.fg = ownPair ? kAnsi[fg & 7] : COLOR_WHITE;
+    look.bg = ownPair ? kAnsi[bg] : COLOR_BLACK;
     if (fg & 8)
         look.attrs |= A_BOLD;
     else if (pair == 0 && bg == 0 && fg == 0)
@@ -179,12 +178,14 @@ struct Caps {
     const char* setab = nullptr;
     const char* setf = nullptr; // colours numbered blue-first, as on a PC
     const char* setb = nullptr;
-    const char* op = nullptr;
     const char* clear = nullptr;
     const char* civis = nullptr;
     const char* cnorm = nullptr;
     const char* ss = nullptr;
     bool lastCellScrolls = false; // writing the bottom-right cell would scroll the screen
+    const char* smir = nullptr;   // insert mode on and off, or insert one character: how the
+    const char* rmir = nullptr;   // bottom-right cell is filled on such a terminal
+    const char* ich = nullptr;
 };
 Caps caps;
 
@@ -206,11 +207,13 @@ void LoadCaps() {
     caps.setab = Cap("setab");
     caps.setf = Cap("setf");
     caps.setb = Cap("setb");
-    caps.op = Cap("op");
     caps.clear = Cap("clear");
     caps.civis = Cap("civis");
     caps.cnorm = Cap("cnorm");
     caps.ss = Cap("Ss");
+    caps.smir = Cap("smir");
+    caps.rmir = Cap("rmir");
+    caps.ich = Cap("ich");
     caps.lastCellScrolls =
         tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
 }
@@ -263,16 +266,10 @@ void SetLook(const Look& look) {
     bool setFg = true, setBg = true;
     if (reset) {
         Put(caps.sgr0);
-        if (look.fg < 0 || look.bg < 0) Put(caps.op);
     } else {
         on &= ~termLook.attrs;
         setFg = fg != termLook.fg;
         setBg = bg != termLook.bg;
-        if ((setFg && fg < 0) || (setBg && bg < 0)) {
-            Put(caps.op); // back to the terminal's own colours: both go
-            setFg = fg >= 0;
-            setBg = bg >= 0;
-        }
     }
     if (on & A_BOLD) PutSgr(caps.bold);
     if (on & A_UNDERLINE) PutSgr(caps.smul);
@@ -312,12 +309,39 @@ void PutUtf8(uint32_t c) {
     }
 }
 
+// On a terminal that scrolls when its last cell is written, the last cell goes in one column
+// to the left and the cell that belongs there is inserted in front of it, which pushes it into
+// place. Without a way to insert, the corner stays as it is.
+void PutLastCell(uint8_t ch, uint8_t attr) {
+    const bool insertMode = caps.smir != nullptr && caps.rmir != nullptr;
+    if (!insertMode && caps.ich == nullptr) return;
+    const int row = platform::kScreenRows - 1, col = platform::kScreenColumns - 1;
+    const uint8_t* v = platform::Video();
+    const int left = row * platform::kScreenColumns + col - 1;
+    MoveTo(row, col - 1);
+    SetLook(LookOf(attr));
+    PutUtf8(platform::Cp437CodePoint(ch));
+    termRow = termCol = -1;
+    MoveTo(row, col - 1);
+    if (insertMode) {
+        Put(caps.smir);
+    } else {
+        AppendWithoutPadding(out, tiparm(caps.ich, 1));
+    }
+    SetLook(LookOf(v[2 * left + 1]));
+    PutUtf8(platform::Cp437CodePoint(v[2 * left]));
+    if (insertMode) Put(caps.rmir);
+    termRow = termCol = -1;
+}
+
 void PutCell(int index, uint8_t ch, uint8_t attr) {
     const int row = index / platform::kScreenColumns, col = index % platform::kScreenColumns;
     if (caps.cup == nullptr) return; // a terminal that cannot place the cursor shows nothing
     if (caps.lastCellScrolls && row == platform::kScreenRows - 1 &&
-        col == platform::kScreenColumns - 1)
-        return; // this terminal would scroll: the corner stays as it is
+        col == platform::kScreenColumns - 1) {
+        PutLastCell(ch, attr);
+        return;
+    }
     MoveTo(row, col);
     SetLook(LookOf(attr));
     PutUtf8(platform::Cp437CodePoint(ch));
