@@ -196,9 +196,10 @@ char* PutDate(char* o, const uint8_t* real6) {
                                   uint64_t(real6[4]) << 24 | uint64_t(real6[3]) << 16 |
                                   uint64_t(real6[2]) << 8 | uint64_t(real6[1]);
         const uint64_t whole = exponent < 0 ? 0 : mantissa >> (39 - exponent);
-        const uint32_t n = uint32_t(whole); // a date of four-digit year fits 32 bits
-        const uint32_t year = whole > 0xFFFFFFFFu ? 0 : n / 100000, month = n / 1000 % 100,
-                       day = n / 10 % 100, weekday = n % 10;
+        const uint32_t n = uint32_t(whole);              // a date of four-digit year fits 32 bits
+        const uint32_t q = n / 10, weekday = n - q * 10; // q: YYYYMMDD
+        const uint32_t year = whole > 0xFFFFFFFFu ? 0 : q / 10000, monthDay = q % 10000;
+        const uint32_t month = monthDay / 100, day = monthDay % 100;
         if (year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && weekday <= 6) {
             const std::string_view dayName = scr::kDayNames[weekday];
             const std::string_view monthName = scr::kMonthNames[month - 1];
@@ -208,10 +209,16 @@ char* PutDate(char* o, const uint8_t* real6) {
             std::memcpy(o, monthName.data(), 4);
             o += monthName.size();
             *o++ = ' ';
-            o = PutNumber(o, long(day));
-            *o++ = ',';
-            *o++ = ' ';
-            return PutNumber(o, long(year));
+            if (day < 10) {
+                *o++ = char('0' + day);
+            } else {
+                std::memcpy(o, &kDigitPairs[2 * day], 2);
+                o += 2;
+            }
+            std::memcpy(o, ", ", 2);
+            std::memcpy(o + 2, &kDigitPairs[2 * (year / 100)], 2);
+            std::memcpy(o + 4, &kDigitPairs[2 * (year % 100)], 2);
+            return o + 6;
         }
     }
     return o + scr::DateTextTo(rec::GetReal6(real6), o);
