@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -111,6 +112,8 @@ char* PutNameField(char* o, std::string_view name) {
     return o - start > 18 ? start + 18 : o;
 }
 
+// The word-at-a-time helpers below take a name's first byte as the word's lowest.
+static_assert(std::endian::native == std::endian::little);
 constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
 
 // "00" to "99": two digits a lookup.
@@ -171,15 +174,19 @@ char* PutStoredNameField(char* o, const uint8_t* name) {
     const size_t dot = m0 != 0   ? size_t(__builtin_ctzll(m0)) / 8
                        : m1 != 0 ? 8 + size_t(__builtin_ctzll(m1)) / 8
                                  : 16; // the first dot of the 16 bytes: in the name if < length
-    const char* upper = reinterpret_cast<const char*>(w);
+    // Everything goes out from the two words as they are in registers: reading the bytes back
+    // from memory just after storing them as words would stall.
     std::memcpy(o, "<< ", 3);
     if (dot < length && dot < 8) {
-        std::memcpy(o + 3, upper, 8);
+        const uint64_t tail = dot == 0 ? w[0] : w[0] >> (8 * dot) | w[1] << (64 - 8 * dot);
+        const uint32_t four = uint32_t(tail); // the dot and the three bytes after it
+        std::memcpy(o + 3, &w[0], 8);
         std::memset(o + 3 + dot, ' ', 8);
-        std::memcpy(o + 11, upper + dot, 4);
+        std::memcpy(o + 11, &four, 4);
         o += 11 + std::min<size_t>(length - dot, 4);
     } else {
-        std::memcpy(o + 3, upper, 16);
+        std::memcpy(o + 3, &w[0], 8);
+        std::memcpy(o + 11, &w[1], 8);
         o += 3 + length;
     }
     std::memcpy(o, " >>", 3); // at most 18 bytes in all: the cut to 18 never bites here
