@@ -7,6 +7,8 @@
 // next free code outgrows the width; so a width change or a clear skips the rest of the
 // buffer. After a clear the next free code is 256, so the first code read after it defines
 // nothing usable.
+#include <bit>
+
 #include "fileeditor/arc/arc_decode_put.h"
 
 namespace fe::arc {
@@ -14,6 +16,8 @@ namespace fe::arc {
 namespace {
 
 constexpr int kClear = 256;
+// A string's first eight bytes are kept in a word, the first byte lowest, and stored as the word.
+static_assert(std::endian::native == std::endian::little);
 constexpr int kStack = DecodeTables::kLzwCodes;
 
 // The code reader's state. The decoding loop keeps a copy in its own variables, so that the
