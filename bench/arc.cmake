@@ -1,4 +1,8 @@
-# Extraction of a ~20 MB archive (members crunched with method 8 and squashed with method 9 by
-# arc) beside nomarch and arc extracting the same archive. Run: build/bench/arc_extract_bench
+# ARC extraction as whole processes: qlmtool arc extract beside arc x and nomarch on archives
+# that arc makes in the set-up. Run: build/bench/arc_extract_bench [ROUNDS]
 add_executable(arc_extract_bench ${CMAKE_CURRENT_LIST_DIR}/arc_extract_bench.cpp)
-target_link_libraries(arc_extract_bench PRIVATE qlm_fileeditor qlm_screen qlm_console_headless)
+# Only the tree as include root and the warnings: the bench times qlmtool as a process.
+target_include_directories(arc_extract_bench PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(arc_extract_bench PRIVATE qlm_options)
+target_compile_definitions(arc_extract_bench PRIVATE QLMTOOL_PATH="$<TARGET_FILE:qlmtool>")
+add_dependencies(arc_extract_bench qlmtool)

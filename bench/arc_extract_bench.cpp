@@ -1,24 +1,24 @@
-// Extraction throughput: ExtractAll on a ~20 MB archive of mixed content made by arc (methods 8
-// and 9), beside nomarch and arc extracting the same archive, in one run. Every extractor's
-// output is compared with the originals. Prints MB/s of uncompressed output and the ratios.
-#include <chrono>
+// ARC extraction as whole processes: `qlmtool arc extract` beside `arc x` and `nomarch` on the
+// same archives, all made by arc in the set-up: the 20 MB archive of 8 members crunched
+// (method 8) and squashed (method 9), one archive per method arc writes (2, 3, 4, 8, 9), and a
+// large archive mixing them all. Every output is compared with the originals. Goal: at least
+// 2x faster than `arc x` (nomarch is shown beside it against the same goal).
+// Run: build/bench/arc_extract_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "fileeditor/arc/archive_extract.h"
-#include "platform/dos.h"
-#include "platform/headless.h"
-#include "screen/screen.h"
-
-namespace fs = std::filesystem;
+#include "bench/bench_util.h"
 
 namespace {
+
+using bench::fs::path;
+
+struct Member {
+    std::string name, data;
+};
 
 std::string Text(uint32_t seed, size_t size) {
     static const char* const kWords[] = {
@@ -63,117 +63,196 @@ std::string Code(uint32_t seed, size_t size) {
     return s;
 }
 
-void Write(const fs::path& p, const std::string& data) {
-    std::ofstream(p, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+// Already compressed data: arc stores it (method 2).
+std::string Noise(uint32_t seed, size_t size) {
+    std::mt19937 g(seed);
+    std::string s(size, '\0');
+    for (char& c : s) c = char(g());
+    return s;
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+// Noise broken by long runs: the run-length pass alone is best (method 3).
+std::string NoiseWithRuns(uint32_t seed, size_t size) {
+    std::mt19937 g(seed);
+    std::string s;
+    while (s.size() < size) {
+        for (size_t n = 100 + g() % 200; n > 0; --n) {
+            char c = char(g());
+            s += c == '\x90' ? '\x91' : c;
+        }
+        s.append(3 + g() % 253, char(g()));
+    }
+    s.resize(size);
+    return s;
 }
 
-int Shell(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+// A skewed alphabet with no repeats to speak of: Huffman codes win (method 4).
+std::string Skewed(uint32_t seed, size_t size) {
+    std::mt19937 g(seed);
+    std::geometric_distribution<int> d(0.12);
+    std::string s(size, '\0');
+    for (char& c : s) c = char(std::min(d(g), 63));
+    return s;
+}
 
-struct Original {
-    std::string name, data;
+struct Archive {
+    const char* label;
+    std::string file;
+    std::vector<Member> members;
+    size_t bytes = 0;
 };
 
-// Every original present with the same bytes (the name in any case).
-bool Same(const fs::path& dir, const std::vector<Original>& originals) {
-    for (const Original& o : originals) {
-        std::string found;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            std::string n = e.path().filename().string();
-            for (auto& c : n) c = char(std::toupper(c));
-            if (n == o.name) found = Read(e.path());
+// Makes NAME with arc from the members, each added with its arc command letters, and checks
+// that arc picked the method the set asks for (0: any).
+bool MakeArchive(const path& root, Archive& a,
+                 const std::vector<std::pair<const char*, int>>& commands) {
+    const path src = root / "src";
+    bench::fs::remove_all(src);
+    bench::fs::create_directories(src);
+    for (size_t k = 0; k < a.members.size(); ++k) {
+        bench::WriteFile(src / a.members[k].name, a.members[k].data);
+        a.bytes += a.members[k].data.size();
+        int code = 0;
+        bench::Run({"arc", commands[k].first, "../" + a.file, a.members[k].name}, src, {}, &code);
+        if (code != 0) {
+            std::fprintf(stderr, "arc could not add %s to %s\n", a.members[k].name.c_str(),
+                         a.file.c_str());
+            return false;
         }
-        if (found != o.data) return false;
+    }
+    const std::string bytes = bench::ReadFile(root / a.file);
+    size_t at = 0;
+    for (size_t k = 0; k < a.members.size(); ++k) {
+        if (at + 29 > bytes.size() || bytes[at] != 26) return false;
+        const auto* h = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        const uint32_t size = h[15] | h[16] << 8 | h[17] << 16 | uint32_t(h[18]) << 24;
+        if (commands[k].second != 0 && h[1] != commands[k].second) {
+            std::fprintf(stderr, "%s: arc packed %s with method %d, not %d\n", a.file.c_str(),
+                         a.members[k].name.c_str(), h[1], commands[k].second);
+            return false;
+        }
+        at += (h[1] == 1 ? 25 : 29) + size;
     }
     return true;
 }
 
-using Clock = std::chrono::steady_clock;
+// Every member present in dir with its bytes (the name in any case).
+bool Same(const path& dir, const std::vector<Member>& members) {
+    for (const Member& m : members) {
+        std::string found = "\x01missing";
+        for (const auto& e : bench::fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            for (auto& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (n == m.name) found = bench::ReadFile(e.path());
+        }
+        if (found != m.data) return false;
+    }
+    return true;
+}
+
+void Empty(const path& dir) {
+    bench::fs::remove_all(dir);
+    bench::fs::create_directories(dir);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
-    char tmpl[] = "/tmp/qlm-arc-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path root = tmpl;
-    setenv("QLM_DRIVES", ("C=" + root.string()).c_str(), 1);
-    dos::ReloadDrives();
-    headless::Reset();
-    scr::ScreenInit();
+    const int rounds = bench::Rounds(argc, argv);
+    const char* other = std::getenv("QLM_BENCH_QLMTOOL");
+    const std::string qlmtool = other != nullptr ? other : QLMTOOL_PATH;
+    bench::Scratch scratch("qlm-arc-bench");
+    const path root = scratch.root;
+    const std::string drives = "QLM_DRIVES=C=" + root.string();
 
-    std::vector<Original> originals;
-    const size_t kPart = 1600 * 1024;
-    for (uint32_t k = 0; k < 12; ++k) {
-        std::string data = k % 3 == 0   ? Text(k, kPart)
-                           : k % 3 == 1 ? Records(k, kPart)
-                                        : Code(k, kPart);
-        char name[16];
-        std::snprintf(name, sizeof name, "PART%02u.DAT", k);
-        originals.push_back({name, data});
-    }
-    fs::create_directories(root / "src");
-    std::string crunched, squashed;
-    size_t total = 0;
-    for (size_t k = 0; k < originals.size(); ++k) {
-        Write(root / "src" / originals[k].name, originals[k].data);
-        (k % 2 == 0 ? crunched : squashed) += " " + originals[k].name;
-        total += originals[k].data.size();
-    }
-    const std::string src = "cd " + (root / "src").string() + " && ";
-    if (Shell(src + "arc a ../BENCH.ARC" + crunched) != 0 ||
-        Shell(src + "arc aq ../BENCH.ARC" + squashed) != 0) {
-        std::fprintf(stderr, "arc could not make the archive\n");
-        return 1;
-    }
-    const std::string archive = Read(root / "BENCH.ARC");
-    int methods[10] = {};
-    for (size_t at = 0; at + 29 <= archive.size() && archive[at] == 26 && archive[at + 1] != 0;) {
-        const auto* h = reinterpret_cast<const uint8_t*>(archive.data() + at);
-        uint32_t size = h[15] | h[16] << 8 | h[17] << 16 | uint32_t(h[18]) << 24;
-        if (h[1] < 10) ++methods[h[1]];
-        at += (h[1] == 1 ? 25 : 29) + size;
-    }
-    std::printf("archive: %zu members (%d crunched-8, %d squashed-9), %.1f MB packed, %.1f MB "
-                "unpacked\n",
-                originals.size(), methods[8], methods[9], archive.size() / 1e6, total / 1e6);
-
-    struct Tool {
-        const char* name;
-        double best = 1e9;
-        bool same = false;
+    const size_t kPart = 2500 * 1000; // 8 x 2.5 MB: the 20 MB archive
+    std::vector<Archive> sets;
+    std::vector<std::vector<std::pair<const char*, int>>> commands;
+    auto add = [&](const char* label, const char* file) -> Archive& {
+        sets.push_back({label, file, {}});
+        commands.emplace_back();
+        return sets.back();
     };
-    Tool ours{"ExtractAll"}, nomarch{"nomarch"}, arc{"arc"};
-    for (int r = 0; r < rounds; ++r) {
-        for (Tool* t : {&ours, &nomarch, &arc}) {
-            const fs::path out = root / "out";
-            fs::remove_all(out);
-            fs::create_directories(out);
-            auto start = Clock::now();
-            if (t == &ours) {
-                fe::arc::SetExtractDirectory("C:\\OUT");
-                fe::arc::ExtractAllFrom("C:\\BENCH.ARC");
-            } else if (t == &nomarch) {
-                Shell("cd " + out.string() + " && nomarch ../BENCH.ARC");
-            } else {
-                Shell("cd " + out.string() + " && arc xo ../BENCH.ARC");
-            }
-            double s = std::chrono::duration<double>(Clock::now() - start).count();
-            if (s < t->best) t->best = s;
-            t->same = Same(out, originals);
+    auto member = [&](Archive& a, const std::string& data, const char* cmd, int method) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PART%02zu.DAT", a.members.size());
+        a.members.push_back({name, data});
+        commands.back().push_back({cmd, method});
+    };
+    {
+        Archive& a = add("20 MB, methods 8 and 9, 8 members", "BIG89.ARC");
+        for (uint32_t k = 0; k < 8; ++k) {
+            std::string data = k % 3 == 0   ? Text(k, kPart)
+                               : k % 3 == 1 ? Records(k, kPart)
+                                            : Code(k, kPart);
+            member(a, data, k % 2 ? "aq" : "a", k % 2 ? 9 : 8);
         }
     }
-    for (const Tool* t : {&ours, &nomarch, &arc})
-        std::printf("%-10s %7.3f s  %7.1f MB/s  output %s\n", t->name, t->best,
-                    total / 1e6 / t->best, t->same ? "matches" : "DIFFERS");
-    std::printf("ExtractAll throughput: %.2fx nomarch, %.2fx arc\n", nomarch.best / ours.best,
-                arc.best / ours.best);
-    fs::remove_all(root);
-    return ours.same ? 0 : 1;
+    const size_t kEach = 2000 * 1000;
+    struct Kind {
+        const char* label;
+        const char* file;
+        std::string (*make)(uint32_t, size_t);
+        const char* cmd;
+        int method;
+    };
+    const Kind kinds[] = {
+        {"method 2 (stored), 4 x 2 MB", "M2.ARC", Noise, "a", 2},
+        {"method 3 (packed), 4 x 2 MB", "M3.ARC", NoiseWithRuns, "a", 3},
+        {"method 4 (squeezed), 4 x 2 MB", "M4.ARC", Skewed, "a", 4},
+        {"method 8 (crunched), 4 x 2 MB", "M8.ARC", Text, "a", 8},
+        {"method 9 (squashed), 4 x 2 MB", "M9.ARC", Text, "aq", 9},
+    };
+    for (const Kind& k : kinds) {
+        Archive& a = add(k.label, k.file);
+        for (uint32_t n = 0; n < 4; ++n) member(a, k.make(100 + n, kEach), k.cmd, k.method);
+    }
+    {
+        Archive& a = add("large mixed, methods 2 3 4 8 9, 15 members", "MIXED.ARC");
+        for (uint32_t n = 0; n < 3; ++n)
+            for (const Kind& k : kinds) member(a, k.make(200 + n, kEach), k.cmd, k.method);
+    }
+    for (size_t s = 0; s < sets.size(); ++s)
+        if (!MakeArchive(root, sets[s], commands[s])) return 1;
+    bench::fs::remove_all(root / "src");
+
+    std::printf("ARC extraction, whole processes, medians of %d paired runs; goal: at least "
+                "2x faster than arc x\n",
+                rounds);
+    const path out = root / "OUT";
+    bool allSame = true;
+    for (const Archive& a : sets) {
+        const std::string archive = (root / a.file).string();
+        bool ourSame = true, arcSame = true, nomarchSame = true;
+        auto ours = [&] {
+            Empty(out);
+            int code = 0;
+            double t = bench::Run({qlmtool, "arc", "extract", "C:\\" + a.file, "C:\\OUT"}, root,
+                                  {drives}, &code);
+            ourSame = ourSame && code == 0 && Same(out, a.members);
+            return t;
+        };
+        auto arc = [&] {
+            Empty(out);
+            double t = bench::Run({"arc", "x", archive}, out);
+            arcSame = arcSame && Same(out, a.members);
+            return t;
+        };
+        auto nomarch = [&] {
+            Empty(out);
+            double t = bench::Run({"nomarch", archive}, out);
+            nomarchSame = nomarchSame && Same(out, a.members);
+            return t;
+        };
+        std::printf("%s: %.1f MB unpacked, %.1f MB packed\n", a.label, a.bytes / 1e6,
+                    bench::fs::file_size(root / a.file) / 1e6);
+        bench::Paired vsArc = bench::RunPaired(rounds, ours, arc);
+        bench::Paired vsNomarch = bench::RunPaired(rounds, ours, nomarch);
+        bench::ReportFaster("  qlmtool arc extract against arc x", "arc x", vsArc, 2.0);
+        bench::ReportFaster("  qlmtool arc extract against nomarch", "nomarch", vsNomarch, 2.0);
+        std::printf("  output: qlmtool %s, arc %s, nomarch %s\n", ourSame ? "matches" : "DIFFERS",
+                    arcSame ? "matches" : "differs", nomarchSame ? "matches" : "differs");
+        allSame = allSame && ourSame;
+    }
+    return allSame ? 0 : 1;
 }

@@ -1,148 +1,294 @@
-// Bytes the terminal back end sends to the terminal, measured on a pseudo-terminal with
-// TERM=xterm-256color: a flush with nothing changed (must be 0), a highlight bar moved by one
-// row (target under 200 bytes), and a full screen changed. Run: build/bench/console_bench
+// What the terminal back end sends, measured on the real qlmue in a pseudo-terminal with
+// TERM=xterm-256color: the bytes and write calls of a highlight-bar move in the user list (two
+// 78-column rows) and of a page turn, beside the floor for the cells that changed. A terminal
+// emulator (libvterm) reads everything the program sends, so the cells that changed are those
+// of the emulated screen before and after the key. The floor is the UTF-8 bytes of those
+// cells, one cursor move per run of them and one colour sequence per change of colour.
+// Goals: within 1.1x of the floor, one write per flush. Run: build/bench/console_bench
+// [ROUNDS]; QLM_BENCH_QLMUE=PATH measures another qlmue.
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "screen/frames.h"
-#include "screen/screen.h"
+extern "C" {
+#include <vterm.h>
+}
+
+#include "bench/bench_util.h"
+#include "usereditor/shell/user_record.h"
 
 namespace {
 
-struct Phase {
-    const char* name;
-    void (*run)();
+using bench::fs::path;
+constexpr int kRows = 25, kCols = 80;
+
+struct Cell {
+    uint32_t ch = 0;
+    int fg = -1, bg = -1; // colour index, -1 the terminal's default
+    unsigned bold = 0, blink = 0, reverse = 0, underline = 0;
+    bool SameLook(const Cell& o) const {
+        return fg == o.fg && bg == o.bg && bold == o.bold && blink == o.blink &&
+               reverse == o.reverse && underline == o.underline;
+    }
+    bool operator==(const Cell& o) const { return ch == o.ch && SameLook(o); }
 };
 
-constexpr int kBarRow = 5, kBarCol = 10, kBarWidth = 60;
-int barAt = 0;
-int pattern = 0;
+using Screen = std::vector<Cell>;
 
-void DrawMenuScreen() {
-    scr::FillBlock(1, 1, 25, 80, 0x1F, ' ');
-    scr::DrawFrame(1, 1, 25, 80, 0x1F, 0x1F, scr::FrameStyle(1), true, " Bench ");
-    for (int i = 0; i < 15; ++i) {
-        std::string item = "Menu item number " + std::to_string(i + 1);
-        item.resize(kBarWidth, ' ');
-        scr::WriteAt(kBarRow + i, kBarCol, 0x1E, item);
+int ColourIndex(const VTermColor& c) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return 1000 + (c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue);
+}
+
+struct Terminal {
+    VTerm* vt = vterm_new(kRows, kCols);
+    VTermScreen* screen = nullptr;
+    int master = -1;
+    pid_t pid = -1;
+    size_t bytes = 0; // everything read from the program so far
+
+    Terminal() {
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
     }
-    scr::FillAttr(kBarRow, kBarCol, 1, kBarWidth, 0x70);
-    scr::SetCursor(24, 2);
-}
-
-void NothingChanged() {}
-
-void MoveBar() {
-    scr::FillAttr(kBarRow + barAt, kBarCol, 1, kBarWidth, 0x1E);
-    barAt = (barAt + 1) % 15;
-    scr::FillAttr(kBarRow + barAt, kBarCol, 1, kBarWidth, 0x70);
-}
-
-void FullScreen() {
-    ++pattern;
-    for (int r = 1; r <= 25; ++r) {
-        std::string row(80, ' ');
-        for (int c = 0; c < 80; ++c) row[c] = static_cast<char>(0x21 + (r * 7 + c + pattern) % 90);
-        scr::WriteAt(r, 1,
-                     static_cast<uint8_t>(((r + pattern) % 7 + 1) << 4 | ((r + pattern) % 15 + 1)),
-                     row);
+    ~Terminal() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            Drain(200);
+            waitpid(pid, nullptr, 0);
+        }
+        vterm_free(vt);
     }
-}
 
-const Phase kPhases[] = {
-    {"start-up and first screen", DrawMenuScreen},  {"flush with nothing changed", NothingChanged},
-    {"highlight bar moved by one row", MoveBar},    {"highlight bar moved again", MoveBar},
-    {"flush with nothing changed", NothingChanged}, {"full screen changed", FullScreen},
-    {"full screen changed again", FullScreen},      {"flush with nothing changed", NothingChanged},
+    // Reads what the program sends; true once it has been quiet for quietMs.
+    bool Drain(int quietMs) {
+        char buf[16384];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, quietMs) <= 0) return true;
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) return false;
+            bytes += size_t(n);
+            vterm_input_write(vt, buf, size_t(n));
+        }
+    }
+
+    Screen Cells() const {
+        Screen s(kRows * kCols);
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                VTermScreenCell v{};
+                vterm_screen_get_cell(screen, VTermPos{r, c}, &v);
+                Cell& x = s[r * kCols + c];
+                x.ch = v.chars[0] == 0 ? ' ' : v.chars[0];
+                x.fg = ColourIndex(v.fg);
+                x.bg = ColourIndex(v.bg);
+                x.bold = v.attrs.bold;
+                x.blink = v.attrs.blink;
+                x.reverse = v.attrs.reverse;
+                x.underline = v.attrs.underline;
+            }
+        return s;
+    }
+
+    std::string Text() const {
+        std::string t;
+        for (const Cell& c : Cells()) t += c.ch < 128 ? char(c.ch) : '?';
+        return t;
+    }
+
+    // Waits (reading all the while) until the screen shows text; false after the deadline.
+    bool WaitFor(const std::string& text, int seconds = 10) {
+        const auto end = bench::Clock::now() + std::chrono::seconds(seconds);
+        while (bench::Clock::now() < end) {
+            Drain(20);
+            if (Text().find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    void Send(const std::string& keys) {
+        if (write(master, keys.data(), keys.size()) != ssize_t(keys.size())) std::perror("write");
+    }
 };
-constexpr int kPhaseCount = sizeof kPhases / sizeof kPhases[0];
 
-[[noreturn]] void Child(int done, int go) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("NO_COLOR");
-    for (int i = 0; i < kPhaseCount; ++i) {
-        char token;
-        if (read(go, &token, 1) != 1) _exit(2);
-        if (i == 0) scr::ScreenInit();
-        kPhases[i].run();
-        platform::ConsoleFlush();
-        if (write(done, "d", 1) != 1) _exit(2);
-    }
-    char token;
-    if (read(go, &token, 1) != 1) _exit(2);
-    platform::ConsoleStop();
-    _exit(0);
+// The write calls the process has made so far.
+long WriteCalls(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
 }
 
-// Reads everything the child sends until it has been quiet for a while.
-size_t Drain(int master, int quietMs) {
-    size_t total = 0;
-    char buf[8192];
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, quietMs) <= 0) return total;
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) return total;
-        total += static_cast<size_t>(n);
+size_t Utf8Bytes(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The shortest SGR sequence that sets a cell's look from any other: "ESC [ 0 ; ... m" when an
+// attribute must go off, else only what is set (colours as 30-37 / 90-97 and 40-47).
+size_t ColourSequenceBytes(const Cell& c, const Cell* before) {
+    std::string params;
+    auto add = [&](const std::string& p) { params += (params.empty() ? "" : ";") + p; };
+    const bool off = before == nullptr || (before->bold && !c.bold) ||
+                     (before->blink && !c.blink) || (before->reverse && !c.reverse) ||
+                     (before->underline && !c.underline);
+    if (off) add("0");
+    if (c.bold) add("1");
+    if (c.underline) add("4");
+    if (c.blink) add("5");
+    if (c.reverse) add("7");
+    auto colour = [&](int index, int base, int bright) {
+        if (index < 0) return std::to_string(base + 9);
+        if (index < 8) return std::to_string(base + index);
+        if (index < 16) return std::to_string(bright + index - 8);
+        return std::to_string(base + 8) + ";5;" + std::to_string(index);
+    };
+    if (before == nullptr || before->fg != c.fg || off) add(colour(c.fg, 30, 90));
+    if (before == nullptr || before->bg != c.bg || off) add(colour(c.bg, 40, 100));
+    return 3 + params.size(); // ESC [ ... m
+}
+
+struct Floor {
+    size_t cells = 0, runs = 0, colours = 0, bytes = 0;
+};
+
+// The floor of a change from a to b: its cells' UTF-8, a cursor move ("ESC [ row ; col H")
+// per run of changed cells, a colour sequence per change of colour along them.
+Floor FloorOf(const Screen& a, const Screen& b) {
+    Floor f;
+    const Cell* look = nullptr;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            const Cell& x = b[r * kCols + c];
+            if (a[r * kCols + c] == x) continue;
+            const bool runStart = c == 0 || a[r * kCols + c - 1] == b[r * kCols + c - 1];
+            if (runStart) {
+                ++f.runs;
+                f.bytes += 4 + std::to_string(r + 1).size() + std::to_string(c + 1).size();
+            }
+            if (look == nullptr || !look->SameLook(x)) {
+                ++f.colours;
+                f.bytes += ColourSequenceBytes(x, look);
+            }
+            look = &x;
+            ++f.cells;
+            f.bytes += Utf8Bytes(x.ch);
+        }
     }
+    return f;
+}
+
+void MakeUsers(const path& file) {
+    std::string users;
+    for (int u = 1; u <= 200; ++u) {
+        ue::shell::UserRecord r;
+        r.Name = "Caller Number " + std::to_string(u);
+        r.City = "Harbor Falls";
+        r.State = "OR";
+        r.Age = std::to_string(20 + u % 50);
+        r.Phone = "(555)555-" + std::to_string(1000 + u);
+        r.Password = "PW" + std::to_string(u);
+        r.IdNumber = int16_t(u);
+        r.Logons = int16_t(u * 3);
+        r.Level = int16_t(10 + u % 5);
+        r.LastLogDate = 198706151;
+        r.LastLogTime = 143000;
+        r.Deleted = u % 17 == 0 ? 1 : 0;
+        uint8_t raw[ue::shell::kUserRecordSize] = {};
+        ue::shell::EncodeUserRecord(r, raw);
+        users.append(reinterpret_cast<const char*>(raw), sizeof raw);
+    }
+    bench::WriteFile(file, users);
+}
+
+struct Measure {
+    size_t bytes = 0;
+    long writes = 0;
+    Floor floor;
+};
+
+Measure Key(Terminal& t, const std::string& key) {
+    t.Drain(300);
+    const Screen before = t.Cells();
+    const size_t bytes = t.bytes;
+    const long writes = WriteCalls(t.pid);
+    t.Send(key);
+    t.Drain(400);
+    Measure m;
+    m.bytes = t.bytes - bytes;
+    m.writes = WriteCalls(t.pid) - writes;
+    m.floor = FloorOf(before, t.Cells());
+    return m;
+}
+
+void Report(const char* what, const std::vector<Measure>& ms) {
+    std::vector<double> ratios, bytes, floors, writes;
+    for (const Measure& m : ms) {
+        bytes.push_back(double(m.bytes));
+        floors.push_back(double(m.floor.bytes));
+        writes.push_back(double(m.writes));
+        ratios.push_back(m.floor.bytes ? double(m.bytes) / double(m.floor.bytes) : 0);
+    }
+    const double r = bench::Median(ratios), w = bench::Median(writes);
+    std::printf("%-32s %6.0f bytes  floor %6.0f (%zu cells, %zu runs, %zu colours)  %5.2fx "
+                "goal within 1.1x %s\n",
+                what, bench::Median(bytes), bench::Median(floors), ms.back().floor.cells,
+                ms.back().floor.runs, ms.back().floor.colours, r, r <= 1.1 ? "met" : "short");
+    std::printf("%-32s %6.0f writes a flush                       goal 1 %s\n", "", w,
+                w <= 1 ? "met" : "short");
 }
 
 } // namespace
 
-int main() {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int done[2], go[2];
-    if (pipe(done) != 0 || pipe(go) != 0) return 1;
-    winsize size{25, 80, 0, 0};
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
+int main(int argc, char** argv) {
+    const int rounds = bench::Rounds(argc, argv);
+    const char* other = std::getenv("QLM_BENCH_QLMUE");
+    const std::string qlmue = other != nullptr ? other : QLMUE_PATH;
+    bench::Scratch scratch("qlm-console-bench");
+    MakeUsers(scratch.root / "USERLIST.QLM");
+
+    Terminal t;
+    winsize size{kRows, kCols, 0, 0};
+    t.pid = forkpty(&t.master, nullptr, nullptr, &size);
+    if (t.pid < 0) {
         std::perror("forkpty");
         return 1;
     }
-    if (pid == 0) {
-        close(done[0]);
-        close(go[1]);
-        Child(done[1], go[0]);
+    if (t.pid == 0) {
+        if (chdir(scratch.root.c_str()) != 0) _exit(2);
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("NO_COLOR");
+        setenv("QLM_DRIVES", ("C=" + scratch.root.string()).c_str(), 1);
+        execl(qlmue.c_str(), qlmue.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
-    close(done[1]);
-    close(go[0]);
-    std::vector<size_t> bytes;
-    int failures = 0;
-    for (int i = 0; i < kPhaseCount; ++i) {
-        if (write(go[1], "g", 1) != 1) return 1;
-        size_t total = 0;
-        char token;
-        // Keep the pty drained while the phase runs, so the child never blocks on output.
-        for (;;) {
-            pollfd p[2] = {{master, POLLIN, 0}, {done[0], POLLIN, 0}};
-            if (poll(p, 2, 5000) <= 0) return 1;
-            if (p[0].revents & POLLIN) total += Drain(master, 0);
-            if (p[1].revents & POLLIN) {
-                if (read(done[0], &token, 1) != 1) return 1;
-                break;
-            }
-        }
-        total += Drain(master, 100);
-        bytes.push_back(total);
-        std::printf("%-34s %6zu bytes\n", kPhases[i].name, total);
-        if (kPhases[i].run == NothingChanged && total != 0) ++failures;
-        if (kPhases[i].run == MoveBar && total >= 200) ++failures;
+    if (!t.WaitFor("Display Quillmere User List")) {
+        std::fprintf(stderr, "qlmue did not show its menu\n");
+        return 1;
     }
-    if (write(go[1], "g", 1) != 1) return 1;
-    std::printf("%-34s %6zu bytes\n", "exit, terminal restored", Drain(master, 200));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::printf("%s\n", failures == 0 ? "targets met: 0 bytes for no change, under 200 for the bar"
-                                      : "TARGETS MISSED");
-    return failures == 0 ? 0 : 1;
+    t.Send("\r");
+    if (!t.WaitFor("[Last Log]") || !t.WaitFor("Caller Number 1 ")) {
+        std::fprintf(stderr, "qlmue did not show its user list\n");
+        return 1;
+    }
+    std::printf("qlmue user list on a pseudo-terminal (TERM=xterm-256color), medians of %d\n",
+                rounds);
+    std::vector<Measure> bar, page;
+    for (int r = 0; r < rounds; ++r) bar.push_back(Key(t, "\x1b[B"));   // Down
+    for (int r = 0; r < rounds; ++r) page.push_back(Key(t, "\x1b[6~")); // PgDn
+    Report("bar moved one row", bar);
+    Report("page turned", page);
+    return 0;
 }

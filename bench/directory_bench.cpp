@@ -1,8 +1,11 @@
 // Directory benchmarks on a scratch host in /tmp:
 //  - drawing a page of an area whose directory holds 10,000 files and whose DIR.QLM lists them
 //    (target: under 10 ms a page);
-//  - compacting and sorting a 65,535-entry DIR.QLM, each beside copying the same file
-//    (targets: compaction within 3x of the copy, sort within 10x).
+//  - F7 (the sort) and compaction (F10) of an area of 65,535 entries whose files are all
+//    present, each run in a process of its own beside a `cp` of the same DIR.QLM, in alternating
+//    order; medians of the paired runs (goals: F7 within 5x the copy, compaction within 2x).
+// Run: build/bench/directory_bench [ROUNDS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench/bench_util.h"
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_record.h"
@@ -37,45 +42,10 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
-std::string DirectoryBytes(int count, bool marks, std::mt19937& rng) {
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(count) * fe::dir::kFileRecordSize);
-    for (int i = 0; i < count; ++i) {
-        fe::dir::FileRecord r;
-        char name[13];
-        std::snprintf(name, sizeof name, "F%07u.ZIP", static_cast<unsigned>(rng() % 10000000));
-        r.FileName = (marks && i % 10 == 3) ? "DELETED" : name;
-        r.Description = "A file of the benchmark directory, number " + std::to_string(i);
-        r.Uploader = "BENCH CALLER";
-        r.DateAdded = 198712211;
-        r.TimeAdded = 140509;
-        r.DownloadCount = static_cast<int16_t>(i % 300);
-        r.Cost = 1;
-        uint8_t raw[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, raw);
-        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    return bytes;
-}
-
-void Report(const char* what, double ms, double copyMs, double target) {
-    double ratio = ms / copyMs;
-    std::printf("%-32s %9.2f ms   copy %8.2f ms   ratio %5.2f (target %.0fx) %s\n", what, ms,
-                copyMs, ratio, target, ratio <= target ? "ok" : "OVER");
-}
-
-double TimeCopy(const std::string& from, const std::string& to) {
-    (void)dos::Erase(to);
-    auto start = Clock::now();
-    int rc = fe::dir::CopyFile(from, to, false);
-    double ms = MillisSince(start);
-    if (rc != 0) std::printf("copy failed: %d\n", rc);
-    return ms;
-}
-
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int rounds = bench::Rounds(argc, argv);
     char tmpl[] = "/tmp/qlm-dirbench-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     fs::path root = tmpl;
@@ -123,38 +93,86 @@ int main() {
     }
     double perPage = MillisSince(start) / pages;
     std::printf("%-32s %9.3f ms a page (target under 10 ms) %s\n", "page of 10,000-file area",
-                perPage, perPage < 10 ? "ok" : "OVER");
+                perPage, perPage < 10 ? "met" : "short");
     fe::dir::CloseDirectory();
 
-    // 65,535 entries, every tenth marked, for compaction; unmarked for the sort.
+    // 65,535 entries in random order, every one with its file in the directory; for the
+    // compaction every tenth is marked.
     const int entries = 65535;
-    const std::string compactBytes = DirectoryBytes(entries, true, rng);
-    const std::string sortBytes = DirectoryBytes(entries, false, rng);
-    const int runs = 3;
-    double compactMs = 0, sortMs = 0, copyCompact = 0, copySort = 0;
-    for (int run = 0; run < runs; ++run) {
-        WriteBytes(root / "HUGE" / "DIR.QLM", compactBytes);
-        copyCompact += TimeCopy("C:\\HUGE\\DIR.QLM", "C:\\HUGE\\COPY.BIN");
-        if (fe::dir::OpenDirectory("C:\\HUGE") != 0) return 1;
-        start = Clock::now();
-        if (!fe::dir::CompactDirectory("C:\\HUGE")) return 1;
-        compactMs += MillisSince(start);
+    std::vector<std::string> names;
+    for (int i = 0; i < entries; ++i) {
+        char name[13];
+        std::snprintf(name, sizeof name, "F%07d.ZIP", i);
+        names.push_back(name);
+        WriteBytes(root / "HUGE" / name, std::string(static_cast<size_t>(16 + i % 61), 'h'));
+    }
+    std::shuffle(names.begin(), names.end(), rng);
+    auto directoryBytes = [&](bool marks) {
+        std::string bytes;
+        for (int i = 0; i < entries; ++i) {
+            fe::dir::FileRecord r;
+            r.FileName = marks && i % 10 == 3 ? "DELETED" : names[i];
+            r.Description = "A file of the benchmark directory, number " + std::to_string(i);
+            r.Uploader = "BENCH CALLER";
+            r.DateAdded = 198712211;
+            r.TimeAdded = 140509;
+            r.DownloadCount = static_cast<int16_t>(i % 300);
+            r.Cost = 1;
+            uint8_t raw[fe::dir::kFileRecordSize];
+            fe::dir::EncodeFileRecord(r, raw);
+            bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+        }
+        return bytes;
+    };
+    const std::string compactBytes = directoryBytes(true);
+    const std::string sortBytes = directoryBytes(false);
+    const fs::path dirQlm = root / "HUGE" / "DIR.QLM";
+    const fs::path copy = root / "COPY.QLM";
+    auto copyDirectory = [&] { return bench::Run({"cp", dirQlm.string(), copy.string()}, root); };
+    // What the file list screen runs: the directory open, the operation, the directory closed.
+    auto inChild = [&](bool (*operation)(const std::string&)) {
+        return bench::InChild([operation] {
+            if (fe::dir::OpenDirectory("C:\\HUGE") != 0) return 1;
+            const bool done = operation("C:\\HUGE");
+            fe::dir::CloseDirectory();
+            return done ? 0 : 1;
+        });
+    };
+    auto fresh = [&](const std::string& bytes) {
+        fs::remove(root / "HUGE" / "DIR.BAK");
+        WriteBytes(dirQlm, bytes);
+    };
+    std::printf("area of %d entries with their files; medians of %d paired runs\n", entries,
+                rounds);
+    bench::Paired sort = bench::RunPaired(
+        rounds,
+        [&] {
+            fresh(sortBytes);
+            return inChild(fe::dir::SortDirectory);
+        },
+        [&] {
+            fresh(sortBytes);
+            return copyDirectory();
+        });
+    bench::ReportWithin("F7 sort of 65,535 entries, files present", "cp", sort, 5);
+    bench::Paired compact = bench::RunPaired(
+        rounds,
+        [&] {
+            fresh(compactBytes);
+            return inChild(fe::dir::CompactDirectory);
+        },
+        [&] {
+            fresh(compactBytes);
+            return copyDirectory();
+        });
+    bench::ReportWithin("compaction of 65,535 entries, files present", "cp", compact, 2);
+    fresh(compactBytes);
+    if (fe::dir::OpenDirectory("C:\\HUGE") == 0) {
+        if (!fe::dir::CompactDirectory("C:\\HUGE")) std::printf("compaction refused\n");
         if (fe::dir::EntryCount() != entries - (entries + 6) / 10)
             std::printf("compaction kept %d entries\n", fe::dir::EntryCount());
         fe::dir::CloseDirectory();
-
-        WriteBytes(root / "HUGE" / "DIR.QLM", sortBytes);
-        copySort += TimeCopy("C:\\HUGE\\DIR.QLM", "C:\\HUGE\\COPY.BIN");
-        if (fe::dir::OpenDirectory("C:\\HUGE") != 0) return 1;
-        start = Clock::now();
-        if (!fe::dir::SortDirectory("C:\\HUGE")) return 1;
-        sortMs += MillisSince(start);
-        if (fe::dir::EntryCount() != entries)
-            std::printf("sort kept %d entries\n", fe::dir::EntryCount());
-        fe::dir::CloseDirectory();
     }
-    Report("compaction of 65,535 entries", compactMs / runs, copyCompact / runs, 3);
-    Report("F7 sort of 65,535 entries", sortMs / runs, copySort / runs, 10);
 
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -1,5 +1,10 @@
 // The console back end on a real terminal through ncursesw: the cell array shown with code page
 // 437 as Unicode, raw keys decoded to DOS key bytes, the speaker as the terminal bell.
+//
+// ncursesw sets the terminal up, reads the keys, shows the too-small notice and gives the
+// terminal back; the cells themselves go out from the terminal's own capabilities, each flush
+// gathered into one write of only what changed: a cursor move per run of changed cells, a
+// colour sequence where the colour changes, and no attribute reset behind it.
 #include <curses.h>
 #include <langinfo.h>
 #include <term.h>
@@ -32,7 +37,7 @@ bool forceRedraw = true;
 SCREEN* terminalScreen = nullptr;
 uint8_t shown[platform::kVideoBytes];
 int shownCursorRow = -1, shownCursorCol = -1;
-int shownVisibility = -2; // curs_set value last sent
+int shownVisibility = -2; // cursor visibility last sent (0 hidden, 1 shown)
 int shownStyle = -1;      // DECSCUSR style last sent
 bool canStyleCursor = false;
 bool pairsForAll = false; // 128 colour pairs: every attribute has its own
@@ -117,63 +122,270 @@ int Brightness(int colour) {
 void SetupColours() {
     start_color();
     pairsForAll = COLORS >= 16 && COLOR_PAIRS > 128;
+}
+
+// How the terminal shows a PC text attribute: its attributes and colours.
+struct Look {
+    attr_t attrs = A_NORMAL;
+    int fg = -1, bg = -1; // -1: no colour (monochrome)
+    bool operator==(const Look&) const = default;
+};
+
+Look LookOf(uint8_t attr) {
+    int fg = attr & 15, bg = (attr >> 4) & 7;
+    Look look;
+    look.attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    if (monochrome) {
+        if (bg != 0 && Brightness(bg) > Brightness(fg)) {
+            look.attrs |= A_REVERSE;
+        } else if (fg == 0 && bg == 0) {
+            look.attrs |= A_INVIS;
+        } else {
+            if (fg & 8) look.attrs |= A_BOLD;
+            if (fg == 1 || fg == 9) look.attrs |= A_UNDERLINE;
+        }
+        return look;
+    }
     if (pairsForAll) {
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + bg * 16 + fg),
-                          static_cast<short>(kAnsi[fg & 7] + (fg & 8)), kAnsi[bg]);
-    } else {
-        // Eight colours (often 64 pairs, 0 fixed): pair bg * 8 + fg, bright as bold.
-        for (int index = 1; index < 64 && index < COLOR_PAIRS; ++index)
-            init_pair(static_cast<short>(index), kAnsi[index & 7], kAnsi[index >> 3]);
+        look.fg = kAnsi[fg & 7] + (fg & 8);
+        look.bg = kAnsi[bg];
+        return look;
+    }
+    // Eight colours: pair bg * 8 + fg, bright as bold; pair 0 (and a pair past the terminal's
+    // count) is white on black, as curses shows it.
+    int pair = bg * 8 + (fg & 7);
+    const bool ownPair = pair < COLOR_PAIRS && pair != 0;
+    look.fg = ownPair ? kAnsi[fg & 7] : COLOR_WHITE;
+    look.bg = ownPair ? kAnsi[bg] : COLOR_BLACK;
+    if (fg & 8)
+        look.attrs |= A_BOLD;
+    else if (pair == 0 && bg == 0 && fg == 0)
+        look.attrs |= A_INVIS; // black on black
+    return look;
+}
+
+// The terminal's capabilities that drawing uses, looked up once.
+struct Caps {
+    const char* cup = nullptr;
+    const char* cuf = nullptr; // cursor right by n
+    const char* sgr0 = nullptr;
+    const char* bold = nullptr;
+    const char* blink = nullptr;
+    const char* rev = nullptr;
+    const char* smul = nullptr;
+    const char* invis = nullptr;
+    const char* setaf = nullptr;
+    const char* setab = nullptr;
+    const char* setf = nullptr; // colours numbered blue-first, as on a PC
+    const char* setb = nullptr;
+    const char* clear = nullptr;
+    const char* civis = nullptr;
+    const char* cnorm = nullptr;
+    const char* ss = nullptr;
+    bool lastCellScrolls = false; // writing the bottom-right cell would scroll the screen
+    const char* smir = nullptr;   // insert mode on and off, or insert one character: how the
+    const char* rmir = nullptr;   // bottom-right cell is filled on such a terminal
+    const char* ich = nullptr;
+};
+Caps caps;
+
+const char* Cap(const char* name) {
+    const char* cap = tigetstr(const_cast<char*>(name));
+    return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+}
+
+void LoadCaps() {
+    caps.cup = Cap("cup");
+    caps.cuf = Cap("cuf");
+    caps.sgr0 = Cap("sgr0");
+    caps.bold = Cap("bold");
+    caps.blink = Cap("blink");
+    caps.rev = Cap("rev");
+    caps.smul = Cap("smul");
+    caps.invis = Cap("invis");
+    caps.setaf = Cap("setaf");
+    caps.setab = Cap("setab");
+    caps.setf = Cap("setf");
+    caps.setb = Cap("setb");
+    caps.clear = Cap("clear");
+    caps.civis = Cap("civis");
+    caps.cnorm = Cap("cnorm");
+    caps.ss = Cap("Ss");
+    caps.smir = Cap("smir");
+    caps.rmir = Cap("rmir");
+    caps.ich = Cap("ich");
+    caps.lastCellScrolls =
+        tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+}
+
+// One flush's bytes, and what the terminal shows as they leave: its look and cursor.
+std::string out;
+bool lookKnown = false; // false: the terminal's look is not known, set it in full
+Look termLook;
+int termRow = -1, termCol = -1; // the terminal's cursor; -1: not known
+
+void Put(const char* cap) {
+    if (cap != nullptr) AppendWithoutPadding(out, cap);
+}
+
+// A colour sequence ESC [ ... m put right behind another one becomes one sequence.
+void PutSgr(const char* sequence) {
+    if (sequence == nullptr) return; // the terminal has no such attribute
+    std::string text;
+    AppendWithoutPadding(text, sequence);
+    const size_t n = out.size();
+    const bool plain = text.size() > 3 && text[0] == '\x1b' && text[1] == '[' &&
+                       text.back() == 'm' &&
+                       text.find_first_not_of("0123456789;", 2) == text.size() - 1;
+    if (plain && n > 3 && out[n - 1] == 'm' && out.rfind("\x1b[", n - 1) != std::string::npos) {
+        const size_t start = out.rfind("\x1b[", n - 1);
+        if (out.find_first_not_of("0123456789;", start + 2) == n - 1 && n - 1 > start + 2) {
+            out.back() = ';';
+            out.append(text, 2, std::string::npos);
+            return;
+        }
+    }
+    out += text;
+}
+
+void PutColour(const char* af, const char* f, int colour) {
+    if (af != nullptr) {
+        PutSgr(tiparm(af, colour));
+    } else if (f != nullptr) {
+        // Red and blue change places in the blue-first numbering.
+        PutSgr(tiparm(f, (colour & ~5) | (colour & 1) << 2 | (colour & 4) >> 2));
     }
 }
 
-// The rendition of a PC text attribute: colour pair and attributes.
-void Rendition(uint8_t attr, attr_t& attrs, short& pair) {
-    int fg = attr & 15, bg = (attr >> 4) & 7;
-    attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
-    pair = 0;
-    if (monochrome) {
-        if (bg != 0 && Brightness(bg) > Brightness(fg)) {
-            attrs |= A_REVERSE;
-        } else if (fg == 0 && bg == 0) {
-            attrs |= A_INVIS;
-        } else {
-            if (fg & 8) attrs |= A_BOLD;
-            if (fg == 1 || fg == 9) attrs |= A_UNDERLINE;
-        }
-        return;
-    }
-    if (pairsForAll) {
-        pair = static_cast<short>(1 + bg * 16 + fg);
+void SetLook(const Look& look) {
+    if (lookKnown && look == termLook) return;
+    // Attributes go off only all together; colours are set again after that.
+    const bool reset = !lookKnown || (termLook.attrs & ~look.attrs) != 0;
+    attr_t on = look.attrs;
+    int fg = look.fg, bg = look.bg;
+    bool setFg = true, setBg = true;
+    if (reset) {
+        Put(caps.sgr0);
     } else {
-        pair = static_cast<short>(bg * 8 + (fg & 7));
-        if (pair >= COLOR_PAIRS) pair = 0;
-        if (fg & 8)
-            attrs |= A_BOLD;
-        else if (pair == 0 && bg == 0 && fg == 0)
-            attrs |= A_INVIS; // black on black: pair 0 is the terminal's own colours
+        on &= ~termLook.attrs;
+        setFg = fg != termLook.fg;
+        setBg = bg != termLook.bg;
     }
+    if (on & A_BOLD) PutSgr(caps.bold);
+    if (on & A_UNDERLINE) PutSgr(caps.smul);
+    if (on & A_BLINK) PutSgr(caps.blink);
+    if (on & A_REVERSE) PutSgr(caps.rev);
+    if (on & A_INVIS) PutSgr(caps.invis);
+    if (setFg && fg >= 0) PutColour(caps.setaf, caps.setf, fg);
+    if (setBg && bg >= 0) PutColour(caps.setab, caps.setb, bg);
+    termLook = look;
+    lookKnown = true;
+}
+
+void MoveTo(int row, int col) {
+    if (row == termRow && col == termCol) return;
+    std::string move;
+    if (caps.cup != nullptr) AppendWithoutPadding(move, tiparm(caps.cup, row, col));
+    if (row == termRow && termCol >= 0 && col > termCol && caps.cuf != nullptr) {
+        std::string right;
+        AppendWithoutPadding(right, tiparm(caps.cuf, col - termCol));
+        if (move.empty() || right.size() < move.size()) move = right;
+    }
+    out += move;
+    termRow = row;
+    termCol = col;
+}
+
+void PutUtf8(uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// On a terminal that scrolls when its last cell is written, the last cell goes in one column
+// to the left and the cell that belongs there is inserted in front of it, which pushes it into
+// place. Without a way to insert, the corner stays as it is.
+void PutLastCell(uint8_t ch, uint8_t attr) {
+    const bool insertMode = caps.smir != nullptr && caps.rmir != nullptr;
+    if (!insertMode && caps.ich == nullptr) return;
+    const int row = platform::kScreenRows - 1, col = platform::kScreenColumns - 1;
+    const uint8_t* v = platform::Video();
+    const int left = row * platform::kScreenColumns + col - 1;
+    MoveTo(row, col - 1);
+    SetLook(LookOf(attr));
+    PutUtf8(platform::Cp437CodePoint(ch));
+    termRow = termCol = -1;
+    MoveTo(row, col - 1);
+    if (insertMode) {
+        Put(caps.smir);
+    } else {
+        AppendWithoutPadding(out, tiparm(caps.ich, 1));
+    }
+    SetLook(LookOf(v[2 * left + 1]));
+    PutUtf8(platform::Cp437CodePoint(v[2 * left]));
+    if (insertMode) Put(caps.rmir);
+    termRow = termCol = -1;
 }
 
 void PutCell(int index, uint8_t ch, uint8_t attr) {
-    wchar_t text[2] = {static_cast<wchar_t>(platform::Cp437CodePoint(ch)), 0};
-    attr_t attrs;
-    short pair;
-    Rendition(attr, attrs, pair);
-    cchar_t cell;
-    setcchar(&cell, text, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, index / platform::kScreenColumns, index % platform::kScreenColumns, &cell);
+    const int row = index / platform::kScreenColumns, col = index % platform::kScreenColumns;
+    if (caps.cup == nullptr) return; // a terminal that cannot place the cursor shows nothing
+    if (caps.lastCellScrolls && row == platform::kScreenRows - 1 &&
+        col == platform::kScreenColumns - 1) {
+        PutLastCell(ch, attr);
+        return;
+    }
+    MoveTo(row, col);
+    SetLook(LookOf(attr));
+    PutUtf8(platform::Cp437CodePoint(ch));
+    // After the last column the cursor waits to wrap: where it is, is not certain.
+    termCol = col + 1 < platform::kScreenColumns ? col + 1 : -1;
+    if (termCol < 0) termRow = -1;
+}
+
+// The bytes of a flush in one write.
+void WriteOut() {
+    const char* p = out.data();
+    size_t left = out.size();
+    while (left > 0) {
+        ssize_t n = write(outputFd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            fd_set w;
+            FD_ZERO(&w);
+            FD_SET(outputFd, &w);
+            select(outputFd + 1, nullptr, &w, nullptr, nullptr);
+            continue;
+        }
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    out.clear();
+}
+
+// What ncurses drew itself (the too-small notice) leaves the terminal's state unknown.
+void ForgetTerminalState() {
+    lookKnown = false;
+    termRow = termCol = -1;
 }
 
 void ShowTooSmall() {
+    clearok(curscr, TRUE); // curses does not know what the flushes drew
     werase(stdscr);
     char line[96];
     std::snprintf(line, sizeof line, "Please make the terminal at least 80 x 25 (it is %d x %d).",
                   COLS, LINES);
     mvwaddnstr(stdscr, 0, 0, line, COLS > 0 ? COLS : 0);
     wrefresh(stdscr);
+    ForgetTerminalState();
 }
 
 bool CheckSize() {
@@ -202,17 +414,13 @@ bool CursorLookChanged() {
 void ApplyCursor() {
     int visibility = WantedVisibility();
     if (visibility != shownVisibility) {
-        curs_set(visibility);
+        Put(visibility ? caps.cnorm : caps.civis);
         shownVisibility = visibility;
     }
     if (visibility == 0 || !canStyleCursor) return;
     int style = WantedStyle();
     if (style != shownStyle) {
-        const char* ss = tigetstr(const_cast<char*>("Ss"));
-        if (ss != nullptr && ss != reinterpret_cast<char*>(-1)) {
-            putp(tiparm(ss, style));
-            std::fflush(stdout); // putp goes through stdio, not through the curses buffer
-        }
+        if (caps.ss != nullptr) AppendWithoutPadding(out, tiparm(caps.ss, style));
         shownStyle = style;
     }
 }
@@ -222,11 +430,11 @@ void WaitForSize() {
     while (!CheckSize()) {
         wtimeout(stdscr, -1);
         errno = 0; // a stale EINTR would keep this loop spinning once the input is gone
+        untouchwin(stdscr);
         int c = wgetch(stdscr);
         if (c == ERR && errno != EINTR) break; // input is gone: nothing left to wait for
     }
     forceRedraw = true;
-    clearok(stdscr, TRUE);
 }
 
 void Decode(bool moreMayCome) {
@@ -246,13 +454,13 @@ void Pump(bool wait) {
     for (;;) {
         bool blocking = wait && keys.empty() && pending.empty();
         wtimeout(stdscr, blocking ? -1 : pending.empty() ? 0 : kEscapeDelayMs);
+        untouchwin(stdscr); // curses would refresh a touched stdscr over the flushed cells
         errno = 0;
         int c = wgetch(stdscr);
         if (c == KEY_RESIZE) {
             // Whatever the new size, the whole screen is drawn again.
             if (!CheckSize()) WaitForSize();
             forceRedraw = true;
-            clearok(stdscr, TRUE);
             platform::ConsoleFlush();
             continue;
         }
@@ -322,22 +530,27 @@ void ConsoleStart() {
     monochrome = !has_colors() || (noColor != nullptr && noColor[0] != '\0');
     if (!monochrome) SetupColours();
     SetVideoMode(monochrome ? 7 : 3);
-    const char* ss = tigetstr(const_cast<char*>("Ss"));
-    canStyleCursor = ss != nullptr && ss != reinterpret_cast<char*>(-1);
+    LoadCaps();
+    canStyleCursor = caps.ss != nullptr;
     forceRedraw = true;
     shownVisibility = -2;
     shownStyle = -1;
+    // curses sends its own start (the alternate screen, a clear) with a first refresh of the
+    // empty stdscr; the flushes draw everything after it.
+    wrefresh(stdscr);
+    ForgetTerminalState();
     if (!CheckSize()) WaitForSize();
 }
 
 void ConsoleStop() {
     if (!started) return;
     ConsoleFlush();
-    if (shownStyle >= 0) {
-        const char* se = tigetstr(const_cast<char*>("Se"));
-        if (se != nullptr && se != reinterpret_cast<char*>(-1)) putp(se);
-    }
-    curs_set(1);
+    // The look and the cursor as the shell had them: curses knows nothing of what was sent.
+    Put(caps.sgr0);
+    if (shownStyle >= 0) Put(Cap("Se"));
+    Put(caps.cnorm);
+    WriteOut();
+    mvcur(-1, -1, LINES - 1, 0); // tells curses where the cursor is as it moves it there
     endwin();
     signalResetArmed = 0; // after endwin: a signal during it still gets the terminal back
     started = false;
@@ -347,13 +560,31 @@ void ConsoleStop() {
 void ConsoleFlush() {
     if (!started || tooSmall) return;
     const uint8_t* v = Video();
-    bool changed = false;
-    for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-        if (forceRedraw || v[2 * i] != shown[2 * i] || v[2 * i + 1] != shown[2 * i + 1]) {
+    if (forceRedraw) {
+        // What the terminal shows is not known (start, resize, the notice): every cell anew.
+        Put(caps.clear);
+        ForgetTerminalState();
+    }
+    for (int row = 0; row < kScreenRows; ++row) {
+        const int base = row * kScreenColumns;
+        for (int col = 0; col < kScreenColumns; ++col) {
+            const int i = base + col;
+            if (!forceRedraw && v[2 * i] == shown[2 * i] && v[2 * i + 1] == shown[2 * i + 1])
+                continue;
+            // A few unchanged plain cells back on this row are shorter to write again than a
+            // cursor move over them.
+            const int gap = col - termCol;
+            if (termRow == row && termCol >= 0 && gap > 0 && gap <= 3 && lookKnown) {
+                bool plain = true;
+                for (int g = termCol; g < col && plain; ++g)
+                    plain = v[2 * (base + g)] < 0x80 && v[2 * (base + g)] >= 0x20 &&
+                            LookOf(v[2 * (base + g) + 1]) == termLook;
+                for (int g = termCol; plain && g < col; ++g)
+                    PutCell(base + g, v[2 * (base + g)], v[2 * (base + g) + 1]);
+            }
             PutCell(i, v[2 * i], v[2 * i + 1]);
             shown[2 * i] = v[2 * i];
             shown[2 * i + 1] = v[2 * i + 1];
-            changed = true;
         }
     }
     forceRedraw = false;
@@ -361,12 +592,12 @@ void ConsoleFlush() {
     row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
     col = col < 1 ? 1 : col > kScreenColumns ? kScreenColumns : col;
     bool moved = row != shownCursorRow || col != shownCursorCol;
-    if (!changed && !moved && !CursorLookChanged()) return;
+    if (out.empty() && !moved && !CursorLookChanged()) return;
     ApplyCursor();
-    wmove(stdscr, row - 1, col - 1);
+    if (shownVisibility != 0) MoveTo(row - 1, col - 1); // a hidden cursor stays where it is
     shownCursorRow = row;
     shownCursorCol = col;
-    wrefresh(stdscr);
+    WriteOut();
 }
 
 bool KeyReady() {

@@ -1,6 +1,8 @@
 #include "screen/format.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -9,10 +11,6 @@ namespace scr {
 
 namespace {
 
-constexpr const char* kMonthNames[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May",  "June",
-                                         "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
-constexpr const char* kDayNames[7] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thr.", "Fri.", "Sat."};
-constexpr const char* kNoName = "???"; // a month or weekday the tables do not hold
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The whole part of a stored number; values no record should hold become 0.
@@ -33,7 +31,7 @@ double CurrentTimeNumber() {
     return double(c.hour * 10000 + c.minute * 100 + c.second);
 }
 
-std::string DateText(double dateNumber) {
+size_t DateTextTo(double dateNumber, char* out) {
     int64_t n = WholeNumber(dateNumber);
     int64_t year = n / 100000;
     int64_t r = n - year * 100000;
@@ -41,11 +39,41 @@ std::string DateText(double dateNumber) {
     r -= month * 1000;
     int64_t day = r / 10;
     int64_t weekday = r - day * 10;
-    std::string out = weekday >= 0 && weekday <= 6 ? kDayNames[weekday] : kNoName;
-    out += ' ';
-    out += month >= 1 && month <= 12 ? kMonthNames[month - 1] : kNoName;
-    out += ' ' + std::to_string(day) + ", " + std::to_string(year);
-    return out;
+    char* o = out;
+    auto put = [&o](std::string_view text) {
+        std::memcpy(o, text.data(), text.size());
+        o += text.size();
+    };
+    // Days and years of real dates are short: their digits are put directly.
+    auto number = [&o, out](int64_t v) {
+        if (v >= 0 && v < 10) {
+            *o++ = char('0' + v);
+        } else if (v >= 10 && v < 100) {
+            *o++ = char('0' + v / 10);
+            *o++ = char('0' + v % 10);
+        } else if (v >= 1000 && v < 10000) {
+            *o++ = char('0' + v / 1000);
+            *o++ = char('0' + v / 100 % 10);
+            *o++ = char('0' + v / 10 % 10);
+            *o++ = char('0' + v % 10);
+        } else {
+            o = std::to_chars(o, out + kDateTextMax, v).ptr;
+        }
+    };
+    put(weekday >= 0 && weekday <= 6 ? kDayNames[weekday] : kNoDateName);
+    *o++ = ' ';
+    put(month >= 1 && month <= 12 ? kMonthNames[month - 1] : kNoDateName);
+    *o++ = ' ';
+    number(day);
+    *o++ = ',';
+    *o++ = ' ';
+    number(year);
+    return size_t(o - out);
+}
+
+std::string DateText(double dateNumber) {
+    char text[kDateTextMax];
+    return std::string(text, DateTextTo(dateNumber, text));
 }
 
 std::string TimeText(double timeNumber) {

@@ -11,6 +11,15 @@ namespace scr {
 double CurrentDateNumber();
 double CurrentTimeNumber();
 std::string DateText(double dateNumber);
+// The names DateText uses: months 1-12, weekdays 0-6 (Sunday first).
+inline constexpr std::string_view kMonthNames[12] = {
+    "Jan.", "Feb.", "Mar.", "Apr.", "May", "June", "July", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+inline constexpr std::string_view kDayNames[7] = {"Sun.", "Mon.", "Tue.", "Wed.",
+                                                  "Thr.", "Fri.", "Sat."};
+inline constexpr std::string_view kNoDateName = "???"; // a month or weekday the tables lack
+// DateText made into out, which holds at least kDateTextMax bytes; the length of the text.
+constexpr size_t kDateTextMax = 64;
+size_t DateTextTo(double dateNumber, char* out);
 std::string TimeText(double timeNumber);
 
 struct FileTime {

@@ -5,7 +5,7 @@
 # Package names carry no version, so that the next Debian release has them too.
 set -euo pipefail
 demo=(g++ cmake make libncurses-dev nlohmann-json3-dev arc)
-test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps)
+test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps libvterm-dev)
 case "${1:-}" in
   demo) want=("${demo[@]}") ;;
   test) want=("${test[@]}") ;;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace fe::arc {
 
@@ -23,8 +25,38 @@ inline uint16_t CrcUpdate(uint16_t crc, uint8_t b) {
     return uint16_t(kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8));
 }
 
+// Sixteen bytes a step: table k holds the CRC step of a byte followed by k zero bytes, so the
+// sixteen lookups of a step are independent of each other.
+using CrcSlices = std::array<std::array<uint16_t, 256>, 16>;
+constexpr CrcSlices MakeCrcSlices() {
+    CrcSlices t{};
+    t[0] = MakeCrcTable();
+    for (int k = 1; k < 16; ++k)
+        for (int i = 0; i < 256; ++i)
+            t[k][i] = uint16_t((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    return t;
+}
+inline constexpr CrcSlices kCrcSlices = MakeCrcSlices();
+
+inline uint64_t LittleWord(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap64(w);
+    return w;
+}
+
 inline uint16_t CrcOf(const uint8_t* p, size_t n, uint16_t crc = 0) {
-    for (size_t i = 0; i < n; ++i) crc = CrcUpdate(crc, p[i]);
+    const CrcSlices& t = kCrcSlices;
+    for (; n >= 16; n -= 16, p += 16) {
+        const uint64_t a = LittleWord(p) ^ crc, b = LittleWord(p + 8);
+        crc = uint16_t(t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^
+                       t[12][(a >> 24) & 0xFF] ^ t[11][(a >> 32) & 0xFF] ^ t[10][(a >> 40) & 0xFF] ^
+                       t[9][(a >> 48) & 0xFF] ^ t[8][a >> 56] ^ t[7][b & 0xFF] ^
+                       t[6][(b >> 8) & 0xFF] ^ t[5][(b >> 16) & 0xFF] ^ t[4][(b >> 24) & 0xFF] ^
+                       t[3][(b >> 32) & 0xFF] ^ t[2][(b >> 40) & 0xFF] ^ t[1][(b >> 48) & 0xFF] ^
+                       t[0][b >> 56]);
+    }
+    for (; n > 0; --n) crc = CrcUpdate(crc, *p++);
     return crc;
 }
 

@@ -74,26 +74,29 @@ template <bool kRle> UnpackResult Run(Decoder& d, Crunch& z) {
     for (;;) {
         code = z.ReadCode(d);
         if (code == kNone) return UnpackResult::kOk;
-        int sp = 0;
+        // Stacked from the top down, the string lies in order and goes out as one span.
+        uint8_t* const bottom = t.crunchStack;
+        uint8_t* const top = t.crunchStack + kStack;
+        uint8_t* sp = top;
         unsigned e = unsigned(code);
         if (!t.used[e]) {
-            t.crunchStack[sp++] = last;
+            *--sp = last;
             e = prev;
         }
         while (t.pred[e] != kNoPred) {
-            if (sp == kStack) return UnpackResult::kStackOverflow;
-            t.crunchStack[sp++] = t.follower[e];
+            if (sp == bottom) return UnpackResult::kStackOverflow;
+            *--sp = t.follower[e];
             e = t.pred[e] & kMask;
         }
-        if (sp == kStack) return UnpackResult::kStackOverflow;
+        if (sp == bottom) return UnpackResult::kStackOverflow;
         last = t.follower[e];
-        t.crunchStack[sp++] = last;
+        *--sp = last;
         if (free > 0) {
             z.Add(prev, last);
             --free;
         }
         prev = unsigned(code);
-        while (sp > 0) Emit<kRle>(d, t.crunchStack[--sp]);
+        EmitSpan<kRle>(d, sp, size_t(top - sp));
     }
 }
 

@@ -12,8 +12,13 @@ void ReleaseTables(Decoder& d) { d.tables.reset(); }
 
 namespace {
 
+// Stored and packed data: the reader's buffer goes out a span at a time.
 template <bool kRle> UnpackResult CopyData(Decoder& d) {
-    for (int c; (c = NextCodedByte(d)) != kNone;) Emit<kRle>(d, uint8_t(c));
+    for (uint32_t n; (n = CodedAtHand(d)) != 0;) {
+        EmitSpan<kRle>(d, CodedBytes(d), n);
+        TakeCoded(d, n);
+    }
+    NoteDataEnd(d);
     return UnpackResult::kOk;
 }
 
@@ -23,6 +28,7 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
     d.remaining = size;
     d.truncated = false;
     d.crc = 0;
+    d.crcFrom = d.out->count;
     d.rleAfterMarker = false;
     d.maxBits = 0;
     if (method >= 4 && method <= 9) AllocateTables(d);
@@ -56,6 +62,7 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
     default:
         return UnpackResult::kBadMethod;
     }
+    SettleCrc(d);
     if (r == UnpackResult::kOk && d.truncated) r = UnpackResult::kTruncated;
     return r;
 }

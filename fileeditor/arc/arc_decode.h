@@ -35,6 +35,12 @@ struct DecodeTables {
     uint16_t prefix[kLzwCodes];
     uint8_t suffix[kLzwCodes];
     uint8_t lzwStack[kLzwCodes];
+    // What the decoding loop knows of each code's string, while no definition can change it:
+    // its length (0: not known), its first eight bytes (lowest first), whether it holds a
+    // run-length marker.
+    uint16_t length[kLzwCodes];
+    uint64_t head[kLzwCodes];
+    uint8_t marked[kLzwCodes];
 };
 
 struct Decoder {
@@ -43,6 +49,7 @@ struct Decoder {
     uint32_t remaining = 0; // compressed bytes not yet read
     bool truncated = false; // the archive ran out while bytes remained
     uint16_t crc = 0;
+    uint32_t crcFrom = 0; // the first byte of out's buffer not in crc yet
     bool rleAfterMarker = false;
     uint8_t rleLast = 0; // kept across members
     int maxBits = 0;     // method 8: the width byte read

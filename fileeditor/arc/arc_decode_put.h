@@ -1,5 +1,9 @@
-// The byte getter and the two output paths every decoder shares.
+// The byte getter and the two output paths every decoder shares. Decoded bytes go straight
+// into the writer's buffer, a byte or a span at a time; the CRC is taken over each buffer
+// before it is written out, and over the rest when the member ends.
 #pragma once
+
+#include <cstring>
 
 #include "fileeditor/arc/arc_crc.h"
 #include "fileeditor/arc/arc_decode.h"
@@ -20,9 +24,63 @@ inline int NextCodedByte(Decoder& d) {
     return GetByte(*d.in);
 }
 
+// The member's bytes already in the reader's buffer (at most the remaining count); none means
+// the data has ended. TakeCoded hands n of them out, as n calls of NextCodedByte would.
+inline uint32_t CodedAtHand(const Decoder& d) {
+    const uint32_t b = Buffered(*d.in);
+    return b < d.remaining ? b : d.remaining;
+}
+inline const uint8_t* CodedBytes(const Decoder& d) { return d.in->buffer + d.in->index; }
+inline void TakeCoded(Decoder& d, uint32_t n) {
+    d.remaining -= n;
+    Consume(*d.in, n);
+}
+// What NextCodedByte notes when it finds no byte: the archive ended before the member did.
+inline void NoteDataEnd(Decoder& d) {
+    if (d.remaining != 0 && d.in->atEnd) d.truncated = true;
+}
+
+// Adds the bytes put since the last call to the CRC.
+inline void SettleCrc(Decoder& d) {
+    ByteWriter& w = *d.out;
+    d.crc = CrcOf(w.buffer + d.crcFrom, w.count - d.crcFrom, d.crc);
+    w.written += w.count - d.crcFrom;
+    d.crcFrom = w.count;
+}
+
+inline void FlushOut(Decoder& d) {
+    SettleCrc(d);
+    FlushWriter(*d.out);
+    d.crcFrom = 0;
+}
+
 inline void CrcPut(Decoder& d, uint8_t b) {
-    d.crc = CrcUpdate(d.crc, b);
-    PutByte(*d.out, b);
+    ByteWriter& w = *d.out;
+    w.buffer[w.count++] = b;
+    if (w.count == kBufferBytes) FlushOut(d);
+}
+
+inline void CrcPutSpan(Decoder& d, const uint8_t* p, size_t n) {
+    ByteWriter& w = *d.out;
+    while (n > 0) {
+        const size_t k = std::min<size_t>(n, kBufferBytes - w.count);
+        std::memcpy(w.buffer + w.count, p, k);
+        w.count += uint32_t(k);
+        p += k;
+        n -= k;
+        if (w.count == kBufferBytes) FlushOut(d);
+    }
+}
+
+inline void CrcPutRun(Decoder& d, uint8_t b, size_t n) {
+    ByteWriter& w = *d.out;
+    while (n > 0) {
+        const size_t k = std::min<size_t>(n, kBufferBytes - w.count);
+        std::memset(w.buffer + w.count, b, k);
+        w.count += uint32_t(k);
+        n -= k;
+        if (w.count == kBufferBytes) FlushOut(d);
+    }
 }
 
 inline void RlePut(Decoder& d, uint8_t c) {
@@ -40,7 +98,27 @@ inline void RlePut(Decoder& d, uint8_t c) {
         CrcPut(d, kRleMarker); // the last byte stays
         return;
     }
-    for (int i = 1; i < c; ++i) CrcPut(d, d.rleLast);
+    CrcPutRun(d, d.rleLast, size_t(c) - 1);
+}
+
+// RlePut of every byte of a span: the bytes between markers go out as one copy.
+inline void RlePutSpan(Decoder& d, const uint8_t* p, size_t n) {
+    const uint8_t* end = p + n;
+    while (p < end) {
+        if (d.rleAfterMarker) {
+            RlePut(d, *p++);
+            continue;
+        }
+        const void* found = std::memchr(p, kRleMarker, size_t(end - p));
+        const uint8_t* plain = found != nullptr ? static_cast<const uint8_t*>(found) : end;
+        if (plain > p) {
+            CrcPutSpan(d, p, size_t(plain - p));
+            d.rleLast = plain[-1];
+        }
+        if (plain == end) return;
+        d.rleAfterMarker = true;
+        p = plain + 1;
+    }
 }
 
 template <bool kRle> inline void Emit(Decoder& d, uint8_t c) {
@@ -48,6 +126,14 @@ template <bool kRle> inline void Emit(Decoder& d, uint8_t c) {
         RlePut(d, c);
     } else {
         CrcPut(d, c);
+    }
+}
+
+template <bool kRle> inline void EmitSpan(Decoder& d, const uint8_t* p, size_t n) {
+    if constexpr (kRle) {
+        RlePutSpan(d, p, n);
+    } else {
+        CrcPutSpan(d, p, n);
     }
 }
 

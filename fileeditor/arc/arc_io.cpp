@@ -49,11 +49,28 @@ void RefillReader(ByteReader& r) {
 }
 
 void ReadBytes(ByteReader& r, uint8_t* out, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i) out[i] = GetByte(r);
+    while (n > 0) {
+        const uint32_t k = std::min(n, Buffered(r));
+        if (k == 0) { // the end: GetByte gives zeros
+            std::memset(out, 0, n);
+            return;
+        }
+        std::memcpy(out, r.buffer + r.index, k);
+        Consume(r, k);
+        out += k;
+        n -= k;
+    }
 }
 
 void SeekReader(ByteReader& r, uint64_t position) {
     if (!r.open) return;
+    // A position inside the buffer needs no read: the buffer holds the file's bytes there.
+    const uint64_t bufferStart = r.position - r.index;
+    if (!r.atEnd && position >= bufferStart && position < bufferStart + r.filled) {
+        r.index = uint32_t(position - bufferStart);
+        r.position = position;
+        return;
+    }
     r.position = position;
     if (r.memory == nullptr) {
         int64_t size = 0;

@@ -1,5 +1,6 @@
-// The buffered byte reader and writer of the archive operations: 4096-byte buffers over a DOS
-// file or over memory (tests, the fuzzer), with the position and end flag of the archive.
+// The buffered byte reader and writer of the archive operations: buffers over a DOS file or
+// over memory (tests, the fuzzer), with the position and end flag of the archive. The buffers
+// hold 64 KiB rather than DOS's 4096 bytes: the same bytes in a sixteenth of the system calls.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace fe::arc {
 
-constexpr uint32_t kBufferBytes = 4096;
+constexpr uint32_t kBufferBytes = 64 * 1024;
 
 struct ByteReader {
     dos::File file;                  // used when memory is null
@@ -39,10 +40,18 @@ inline uint8_t GetByte(ByteReader& r) {
     if (r.index >= r.filled) RefillReader(r);
     return b;
 }
+// Bytes of the buffer not handed out yet (none once the end flag is set).
+inline uint32_t Buffered(const ByteReader& r) { return r.atEnd ? 0 : r.filled - r.index; }
+// Hands out n of the buffered bytes at once, as n calls of GetByte would.
+inline void Consume(ByteReader& r, uint32_t n) {
+    r.index += n;
+    r.position += n;
+    if (r.index >= r.filled) RefillReader(r);
+}
 void ReadBytes(ByteReader& r, uint8_t* out, uint32_t n);
 // Moves the read position n bytes on (a member's data) and refills from there.
 void SkipBytes(ByteReader& r, uint64_t n);
-// Moves the read position to an absolute offset.
+// Moves the read position to an absolute offset (within the buffered bytes without reading).
 void SeekReader(ByteReader& r, uint64_t position);
 
 struct ByteWriter {

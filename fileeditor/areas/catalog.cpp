@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
@@ -18,7 +18,7 @@ namespace fe::areas {
 
 namespace {
 
-constexpr size_t kFlushBytes = 1024 * 1024;
+constexpr size_t kFlushBytes = 256 * 1024;
 constexpr uint32_t kEntriesPerRead = 256;
 
 // The installation's support contacts (70 characters) and their numbers under them (66).
@@ -85,87 +85,196 @@ std::string_view LenText(const uint8_t* p, int cap) {
     return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
 }
 
-void AppendNumber(Output& out, long value) {
-    char digits[24];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)ec;
-    out.Append(digits, static_cast<size_t>(end - digits));
-}
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // "<< ", the name with blanks before its dot until the dot is ninth (as PadFileName does; a
 // name whose dot cannot stand ninth goes as it is), " >>", cut to 18 and upper-cased. Made in
-// place: the catalog makes one per entry.
-size_t NameField(char (&field)[32], std::string_view name) {
-    name = name.substr(0, 12);
-    size_t n = 0;
-    auto put = [&](std::string_view t) {
-        std::memcpy(field + n, t.data(), t.size());
-        n += t.size();
-    };
-    put("<< ");
-    size_t dot = name.find('.');
-    if (dot != std::string_view::npos && dot < 8) {
-        put(name.substr(0, dot));
-        std::memset(field + n, ' ', 8 - dot);
-        n += 8 - dot;
-        put(name.substr(dot, 12 - 8)); // the padded name is cut to 12
+// place at o, the catalog making one per entry: at most 18 bytes, and o has room for 32. The
+// end of the field.
+char* PutNameField(char* o, std::string_view name) {
+    const char* p = name.data();
+    const size_t length = std::min<size_t>(name.size(), 12);
+    char* const start = o;
+    std::memcpy(o, "<< ", 3);
+    o += 3;
+    size_t dot = 0;
+    while (dot < length && p[dot] != '.') ++dot;
+    if (dot < length && dot < 8) {
+        for (size_t i = 0; i < dot; ++i) *o++ = Upper(p[i]);
+        std::memset(o, ' ', 8 - dot);
+        o += 8 - dot;
+        const size_t tail = std::min<size_t>(length - dot, 12 - 8); // the padded name is cut to 12
+        for (size_t i = 0; i < tail; ++i) *o++ = Upper(p[dot + i]);
     } else {
-        put(name);
+        for (size_t i = 0; i < length; ++i) *o++ = Upper(p[i]);
     }
-    put(" >>");
-    n = std::min<size_t>(n, 18);
-    for (size_t i = 0; i < n; ++i)
-        if (field[i] >= 'a' && field[i] <= 'z') field[i] = static_cast<char>(field[i] - 32);
-    return n;
+    std::memcpy(o, " >>", 3);
+    o += 3;
+    return o - start > 18 ? start + 18 : o;
 }
 
-// Dates repeat across a catalog, mostly in runs: keep the texts made so far, keyed by the six
-// stored bytes.
-struct DateTexts {
-    std::unordered_map<uint64_t, std::string> made;
-    uint64_t lastKey = ~uint64_t{0};
-    const std::string* last = nullptr;
+// The word-at-a-time helpers below take a name's first byte as the word's lowest.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
 
-    const std::string& Of(const uint8_t* real6) {
-        uint64_t key = 0;
-        for (int i = 0; i < 6; ++i) key |= uint64_t{real6[i]} << (8 * i);
-        if (key == lastKey) return *last;
-        auto it = made.find(key);
-        if (it == made.end()) it = made.emplace(key, scr::DateText(rec::GetReal6(real6))).first;
-        lastKey = key;
-        last = &it->second;
-        return *last;
+// "00" to "99": two digits a lookup.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> d{};
+    for (int i = 0; i < 100; ++i) {
+        d[size_t(2 * i)] = char('0' + i / 10);
+        d[size_t(2 * i + 1)] = char('0' + i % 10);
     }
-};
+    return d;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
-void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates) {
+// A number in decimal at o (room for 24); the end. Numbers below 10,000 go by the pairs table.
+char* PutNumber(char* o, long v) {
+    if (v < 0 || v >= 10000) return std::to_chars(o, o + 24, v).ptr;
+    const unsigned u = unsigned(v);
+    if (u < 10) {
+        *o = char('0' + u);
+        return o + 1;
+    }
+    if (u < 100) {
+        std::memcpy(o, &kDigitPairs[2 * u], 2);
+        return o + 2;
+    }
+    if (u < 1000) {
+        *o = char('0' + u / 100);
+        std::memcpy(o + 1, &kDigitPairs[2 * (u % 100)], 2);
+        return o + 3;
+    }
+    std::memcpy(o, &kDigitPairs[2 * (u / 100)], 2);
+    std::memcpy(o + 2, &kDigitPairs[2 * (u % 100)], 2);
+    return o + 4;
+}
+
+// Eight bytes upper-cased at once: 'a' to 'z' lose their 20h bit, every other byte stays.
+inline uint64_t UpperEight(uint64_t x) {
+    const uint64_t low7 = x & ~kHigh;
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'a');     // high bit: at least 'a'
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1); // high bit: past 'z'
+    const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+    return x ^ (lower >> 2);
+}
+
+// The high bit of the first zero byte of x is the lowest bit set (higher ones may be false).
+inline uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHigh; }
+
+// The name field of a stored FileName (its LenString at name), as PutNameField makes it, with
+// fixed-size copies: a record holds 16 bytes from the first character of the name on.
+char* PutStoredNameField(char* o, const uint8_t* name) {
+    const size_t length = std::min<size_t>(name[0], fe::dir::kFileNameCap);
+    uint64_t w[2];
+    std::memcpy(w, name + 1, 16);
+    w[0] = UpperEight(w[0]);
+    w[1] = UpperEight(w[1]);
+    const uint64_t dots = kOnes * '.';
+    const uint64_t m0 = ZeroBytes(w[0] ^ dots), m1 = ZeroBytes(w[1] ^ dots);
+    const size_t dot = m0 != 0   ? size_t(__builtin_ctzll(m0)) / 8
+                       : m1 != 0 ? 8 + size_t(__builtin_ctzll(m1)) / 8
+                                 : 16; // the first dot of the 16 bytes: in the name if < length
+    // Everything goes out from the two words as they are in registers: reading the bytes back
+    // from memory just after storing them as words would stall.
+    std::memcpy(o, "<< ", 3);
+    if (dot < length && dot < 8) {
+        const uint64_t tail = dot == 0 ? w[0] : w[0] >> (8 * dot) | w[1] << (64 - 8 * dot);
+        const uint32_t four = uint32_t(tail); // the dot and the three bytes after it
+        std::memcpy(o + 3, &w[0], 8);
+        std::memset(o + 3 + dot, ' ', 8);
+        std::memcpy(o + 11, &four, 4);
+        o += 11 + std::min<size_t>(length - dot, 4);
+    } else {
+        std::memcpy(o + 3, &w[0], 8);
+        std::memcpy(o + 11, &w[1], 8);
+        o += 3 + length;
+    }
+    std::memcpy(o, " >>", 3); // at most 18 bytes in all: the cut to 18 never bites here
+    return o + 3;
+}
+
+// DateText of a stored DateNumber, made at o (room for scr::kDateTextMax). A plain date (a
+// positive whole number below 2^40 whose fields are in range, as every real date is) is made
+// from the six bytes in integers; anything else goes through DateText's own rule.
+char* PutDate(char* o, const uint8_t* real6) {
+    const int exponent = real6[0] - 129; // the value is 1.fraction * 2^exponent
+    if (real6[0] != 0 && exponent <= 39 && (real6[5] & 0x80) == 0) {
+        const uint64_t mantissa = uint64_t(1) << 39 | uint64_t(real6[5] & 0x7F) << 32 |
+                                  uint64_t(real6[4]) << 24 | uint64_t(real6[3]) << 16 |
+                                  uint64_t(real6[2]) << 8 | uint64_t(real6[1]);
+        const uint64_t whole = exponent < 0 ? 0 : mantissa >> (39 - exponent);
+        const uint32_t n = uint32_t(whole);              // a date of four-digit year fits 32 bits
+        const uint32_t q = n / 10, weekday = n - q * 10; // q: YYYYMMDD
+        const uint32_t year = whole > 0xFFFFFFFFu ? 0 : q / 10000, monthDay = q % 10000;
+        const uint32_t month = monthDay / 100, day = monthDay % 100;
+        if (year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && weekday <= 6) {
+            const std::string_view dayName = scr::kDayNames[weekday];
+            const std::string_view monthName = scr::kMonthNames[month - 1];
+            std::memcpy(o, dayName.data(), 4); // every name has 4 bytes behind it to copy
+            o += dayName.size();
+            *o++ = ' ';
+            std::memcpy(o, monthName.data(), 4);
+            o += monthName.size();
+            *o++ = ' ';
+            if (day < 10) {
+                *o++ = char('0' + day);
+            } else {
+                std::memcpy(o, &kDigitPairs[2 * day], 2);
+                o += 2;
+            }
+            std::memcpy(o, ", ", 2);
+            std::memcpy(o + 2, &kDigitPairs[2 * (year / 100)], 2);
+            std::memcpy(o + 4, &kDigitPairs[2 * (year % 100)], 2);
+            return o + 6;
+        }
+    }
+    return o + scr::DateTextTo(rec::GetReal6(real6), o);
+}
+
+// The most one entry's three lines can take (the texts are cut to their capacities).
+constexpr size_t kEntryMost = 512;
+
+void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8_t>& block) {
     dos::File dir;
     std::string dirFile = path + "\\DIR.QLM";
     if (dos::Open(dir, dirFile, fe::dir::kFileRecordSize) != dos::kOk) {
         Line(out, "Area #: " + std::to_string(area) + "  " + dirFile + " not available");
         return;
     }
-    std::vector<uint8_t> block(kEntriesPerRead * fe::dir::kFileRecordSize);
-    std::string prefix = "Area #: " + std::to_string(area) + "  File #: ";
+    char prefix[32] = {};
+    const std::string prefixText = "Area #: " + std::to_string(area) + "  File #: ";
+    const size_t prefixLength = std::min(prefixText.size(), sizeof prefix);
+    std::memcpy(prefix, prefixText.data(), prefixLength);
     long entry = 0;
     for (;;) {
         uint32_t done = 0;
         out.Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done));
         for (uint32_t k = 0; k < done; ++k) {
-            // Only the four fields the catalog shows are decoded.
+            // Only the four fields the catalog shows are decoded, and the lines are made in
+            // place in the output buffer.
             const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
-            char field[32];
-            out.Append(prefix);
-            AppendNumber(out, ++entry);
-            out.Append("  ", 2);
-            out.Append(field, NameField(field, LenText(r, fe::dir::kFileNameCap)));
-            out.Append("  Dloads: ", 10);
-            AppendNumber(out, rec::GetInt16(r + 130));
-            out.Append("  Date: ", 8);
-            out.Append(dates.Of(r + 118));
-            out.Append("\r\n", 2);
-            out.Append(LenText(r + 13, fe::dir::kDescriptionCap));
-            out.Append("\r\n\r\n", 4);
+            if (out.used + kEntryMost > out.buffer.size()) out.Flush();
+            char* const start = out.buffer.data() + out.used;
+            char* o = start;
+            auto put = [&o](std::string_view text) {
+                std::memcpy(o, text.data(), text.size());
+                o += text.size();
+            };
+            std::memcpy(o, prefix, sizeof prefix); // fixed sizes copy fastest; the
+            o += prefixLength;                     // bytes past the text are written over
+            o = PutNumber(o, ++entry);
+            put("  ");
+            o = PutStoredNameField(o, r);
+            put("  Dloads: ");
+            o = PutNumber(o, rec::GetInt16(r + 130));
+            put("  Date: ");
+            o = PutDate(o, r + 118);
+            put("\r\n");
+            std::memcpy(o, r + 14, fe::dir::kDescriptionCap);
+            o += LenText(r + 13, fe::dir::kDescriptionCap).size();
+            put("\r\n\r\n");
+            out.used += size_t(o - start);
             if (out.used >= kFlushBytes) out.Flush();
         }
         if (done < kEntriesPerRead || out.Failed()) break;
@@ -177,7 +286,7 @@ void WriteArea(Output& out, int area, const std::string& path, DateTexts& dates)
 
 std::string CatalogNameField(std::string_view fileName) {
     char field[32];
-    return std::string(field, NameField(field, fileName));
+    return std::string(field, PutNameField(field, fileName));
 }
 
 int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
@@ -194,11 +303,11 @@ int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
         return out.work.error;
     }
     WriteHeader(out);
-    DateTexts dates;
+    std::vector<uint8_t> block(kEntriesPerRead * fe::dir::kFileRecordSize);
     for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
         if (onArea) onArea(i, records);
         AreaRecord r = ReadArea(static_cast<int>(i));
-        if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, dates);
+        if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, block);
     }
     CloseAreaList();
     out.Flush();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 
 #include "fileeditor/areas/catalog.h"
@@ -216,3 +217,62 @@ TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {
 }
 
 } // namespace
+
+// The name field and date of each entry as stored: names of any case and stray bytes behind
+// their length, dates of every shape a record can hold, each against the text the rules give.
+TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
+    struct Case {
+        std::string name;
+        double date;
+        const char* field;
+        const char* dateText;
+    };
+    const std::vector<Case> cases = {
+        {"read.me", 198706151, "<< READ    .ME >>", "Mon. June 15, 1987"},
+        {"abcdefgh.txt", 198705074, "<< ABCDEFGH.TXT >>", "Thr. May 7, 1987"},
+        {"\x81"
+         "ber.doc",
+         198712314,
+         "<< \x81"
+         "BER    .DOC >>",
+         "Thr. Dec. 31, 1987"},
+        {"a`{z.b~", 200001016, "<< A`{Z    .B~ >>", "Sat. Jan. 1, 2000"},
+        {"\xE1\xFAz.z", 200001016, "<< \xE1\xFAZ     .Z >>", "Sat. Jan. 1, 2000"},
+        {"ABCDEFGHI.TX", 0, "<< ABCDEFGHI.TX >>", "Sun. ??? 0, 0"},
+        {"readme", 198713151, "<< README >>", "Mon. ??? 15, 1987"},
+        {"X.", 198706157, "<< X       . >>", "??? June 15, 1987"},
+        {".profile", 198706151.75, "<<         .PRO >>", "Mon. June 15, 1987"},
+        {"A.B", -198706151, "<< A       .B >>", "??? ??? -15, -1987"},
+        {"A.B", 1e15, "<< A       .B >>", "Sun. ??? 0, 10000000000"},
+        {"A.B", 1e16, "<< A       .B >>", "Sun. ??? 0, 0"},
+        {"A.B", 9999906151, "<< A       .B >>", "Mon. June 15, 99999"},
+        {"A.B", 99906151, "<< A       .B >>", "Mon. June 15, 999"},
+        {"A.B", 0.5, "<< A       .B >>", "Sun. ??? 0, 0"},
+    };
+    std::vector<fe::dir::FileRecord> records;
+    for (const Case& c : cases) records.push_back(Entry(c.name, "d", 1, c.date));
+    std::vector<uint8_t> bytes = Entries(records);
+    // Two more by hand: a length byte above the capacity reads as 12; bytes behind a length
+    // of 6 (".TXT") are not part of the name.
+    uint8_t extra[2][fe::dir::kFileRecordSize] = {};
+    extra[0][0] = 40;
+    std::memcpy(extra[0] + 1, "longname.txtXYZ", 15);
+    extra[1][0] = 6;
+    std::memcpy(extra[1] + 1, "ABCDEF.TXT", 10);
+    for (auto& e : extra) bytes.insert(bytes.end(), e, e + sizeof e);
+    MakeAreaDir("NAMES", bytes);
+    WriteList({Area("Names", "C:\\NAMES", 1, 0)});
+    fe::areas::BuildCatalog(1);
+    auto lines = CatalogLines(CatalogFile());
+    ASSERT_EQ(lines.size(), kHeader.size() + 3 * (cases.size() + 2));
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const std::string expected = "Area #: 1  File #: " + std::to_string(k + 1) + "  " +
+                                     cases[k].field + "  Dloads: 1  Date: " + cases[k].dateText;
+        EXPECT_EQ(lines[kHeader.size() + 3 * k], expected) << "entry " << k + 1;
+    }
+    const size_t last = kHeader.size() + 3 * cases.size();
+    EXPECT_EQ(lines[last], "Area #: 1  File #: 16  << LONGNAME.TXT >>  Dloads: 0  Date: Sun. ??? "
+                           "0, 0");
+    EXPECT_EQ(lines[last + 3], "Area #: 1  File #: 17  << ABCDEF >>  Dloads: 0  Date: Sun. ??? "
+                               "0, 0");
+}

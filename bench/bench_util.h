@@ -1,0 +1,162 @@
+// What every whole-process bench shares: a scratch directory, running a program as a real
+// process with its time, paired rounds against a peer with the median, and the verdict line
+// printed beside the goal ("short" when the goal is missed).
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Scratch {
+    fs::path root;
+    explicit Scratch(const char* name) {
+        std::string pattern = "/tmp/" + std::string(name) + "-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) root = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (std::getenv("QLM_BENCH_KEEP") != nullptr) {
+            std::printf("kept %s\n", root.c_str());
+        } else if (!root.empty()) {
+            fs::remove_all(root, ec);
+        }
+    }
+};
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs argv[0] (searched in PATH) in dir with extra environment entries ("NAME=value"),
+// standard output and error to /dev/null (or to outFile). Seconds from spawn to exit; the exit
+// code in *code (-1 when it could not run or died by a signal).
+inline double Run(const std::vector<std::string>& argv, const fs::path& dir,
+                  const std::vector<std::string>& env = {}, int* code = nullptr,
+                  const std::string& outFile = "/dev/null") {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+    for (const std::string& add : env) {
+        const std::string key = add.substr(0, add.find('=') + 1);
+        envText.erase(std::remove_if(envText.begin(), envText.end(),
+                                     [&](const std::string& s) { return s.rfind(key, 0) == 0; }),
+                      envText.end());
+        envText.push_back(add);
+    }
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (code != nullptr) *code = rc != 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+    return seconds;
+}
+
+// Seconds that a piece of the bench's own code takes in a child process of its own, so that
+// it pays for a process as its peer does (fork, the work, exit).
+inline double InChild(const std::function<int()>& work) {
+    const auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) _exit(work());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Rounds of the project's run and its peer's, in alternating order so that neither always
+// finds the caches warmed by the other; the ratio of each pair and the medians.
+struct Paired {
+    std::vector<double> ours, peer, ratio; // ratio = ours / peer
+    double Ours() const { return Median(ours); }
+    double Peer() const { return Median(peer); }
+    double Ratio() const { return Median(ratio); }
+};
+
+inline Paired RunPaired(int rounds, const std::function<double()>& ours,
+                        const std::function<double()>& peer) {
+    Paired p;
+    for (int r = 0; r < rounds; ++r) {
+        double a, b;
+        if (r % 2 == 0) {
+            a = ours();
+            b = peer();
+        } else {
+            b = peer();
+            a = ours();
+        }
+        p.ours.push_back(a);
+        p.peer.push_back(b);
+        p.ratio.push_back(a / b);
+    }
+    return p;
+}
+
+// "work: ours X ms, peer Y ms (medians of N pairs): Rx the peer's time (goal: within Gx) met"
+inline bool ReportWithin(const char* work, const char* peer, const Paired& p, double goal) {
+    const double r = p.Ratio();
+    const bool met = r <= goal;
+    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx its time   goal within %.1fx  %s\n", work,
+                p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
+    return met;
+}
+
+// As above for a goal of being faster: the peer's time over ours must reach the goal.
+inline bool ReportFaster(const char* work, const char* peer, const Paired& p, double goal) {
+    const double r = 1 / p.Ratio();
+    const bool met = r >= goal;
+    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx faster      goal %.1fx faster  %s\n", work,
+                p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
+    return met;
+}
+
+inline int Rounds(int argc, char** argv, int fallback = 7) {
+    int n = argc > 1 ? std::atoi(argv[1]) : fallback;
+    return n < 5 ? 5 : n; // a median of fewer pairs says little
+}
+
+} // namespace bench
