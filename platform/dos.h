@@ -87,11 +87,19 @@ bool IsOpen(const File& f);
 [[nodiscard]] int Erase(std::string_view name);
 [[nodiscard]] int MakeDir(std::string_view name);
 [[nodiscard]] int RemoveDir(std::string_view name);
-bool Exists(std::string_view name); // a file (not a directory) by that name
+// Symbolic links are never followed at a file's own name: opening or creating one gives 5,
+// a directory search does not report one, and Exists is false for one.
+bool Exists(std::string_view name); // a plain file (not a directory or a link) by that name
+// True when something other than a plain file has that name: a directory, a symbolic link
+// (whatever it points at), a FIFO or a device.
+bool IsOtherThanFile(std::string_view name);
 bool IsReadOnly(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // True when both names resolve to the same existing file.
 bool SameFile(std::string_view a, std::string_view b);
+// True when the directory is the host's home, the working directory: the same directory on
+// disk (device and inode), however it is spelt.
+bool IsHomeDirectory(std::string_view name);
 
 // Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
 // directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only

@@ -33,7 +33,7 @@ struct Findings {
     int count = 0;
     void Say(const std::string& line) {
         ++count;
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", Shown(line).c_str());
     }
 };
 

@@ -99,6 +99,8 @@ TEST(ArcCrc, KnownVectors) {
 TEST(ArcHeaderReading, MarkersStrayBytesAndEnds) {
     const std::string one = EncodeMember("A.TXT", 2, "hello");
     const std::string stray10(10, 'x');
+    const std::string second = EncodeMember("B.TXT", 2, "bee");
+    const std::string old1 = EncodeMember("C.TXT", 1, "sea");
     const std::vector<Case> cases = {
         {"empty archive", EndMarker(), {}, int(HeaderResult::kEnd)},
         {"no end marker", one, {"A.TXT"}, int(HeaderResult::kEnd)},
@@ -114,8 +116,27 @@ TEST(ArcHeaderReading, MarkersStrayBytesAndEnds) {
          one + RawMember("BAD.TXT", 12, "zz", 0, 2),
          {"A.TXT"},
          int(HeaderResult::kUnknownMethod)},
-        {"marker as the last byte", one + "\x1a", {"A.TXT"}, int(HeaderResult::kEnd)},
         {"empty file", "", {}, int(HeaderResult::kEnd)},
+        // A header the file does not hold in full is no member (arc calls these archives
+        // truncated or their header invalid): no phantom member of zeros after A.TXT.
+        {"marker as the last byte", one + "\x1a", {"A.TXT"}, int(HeaderResult::kShortHeader)},
+        {"method byte and no header", one + "\x1a\x02", {"A.TXT"}, int(HeaderResult::kShortHeader)},
+        {"file ends 5 bytes into a header",
+         one + second.substr(0, 7),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"27-byte header missing its last byte",
+         one + second.substr(0, 28),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"method 1 header missing its last byte",
+         one + old1.substr(0, 24),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"whole header, no data",
+         one + second.substr(0, 29),
+         {"A.TXT", "B.TXT"},
+         int(HeaderResult::kEnd)},
     };
     for (const Case& c : cases) {
         arctest::Decoded d = DecodeAll(c.archive);
