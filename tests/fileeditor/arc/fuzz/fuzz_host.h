@@ -1,0 +1,199 @@
+// What the fuzz targets over the file paths share: a scratch host on a drive table, a snapshot
+// of every file under it, the output of a call captured, and the checks that must hold
+// whatever the input.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileeditor/arc/arc_decode.h"
+#include "fileeditor/arc/arc_format.h"
+#include "platform/dos.h"
+
+namespace fuzzhost {
+
+namespace fs = std::filesystem;
+
+// A scratch directory mapped as drive C:, in memory where the machine has a tmpfs.
+inline fs::path MakeScratch(const char* tag) {
+    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string tmpl = base + "/qlm-fuzz-" + tag + "-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    setenv("QLM_DRIVES", ("C=" + tmpl).c_str(), 1);
+    dos::ReloadDrives();
+    return tmpl;
+}
+
+inline void Put(const fs::path& p, std::string_view bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+inline std::string Get(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every entry under root, links not followed: "F" + bytes for a file, "L" + target for a link,
+// "D" for a directory, "O" for anything else.
+using Snapshot = std::map<std::string, std::string>;
+inline Snapshot Take(const fs::path& root) {
+    Snapshot s;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path& p = it->path();
+        std::string key = fs::relative(p, root).string();
+        if (it->is_symlink()) {
+            s[key] = "L" + fs::read_symlink(p).string();
+        } else if (it->is_regular_file()) {
+            s[key] = "F" + Get(p);
+        } else if (it->is_directory()) {
+            s[key] = "D";
+        } else {
+            s[key] = "O";
+        }
+    }
+    return s;
+}
+
+inline void Fail(const std::string& why) {
+    std::fprintf(stderr, "fuzz invariant broken: %s\n", why.c_str());
+    std::abort();
+}
+
+// Text that a terminal may be given: line ends but no other C0 control, no DEL, valid UTF-8
+// with no C1 control.
+inline bool CleanText(std::string_view t) {
+    for (size_t i = 0; i < t.size();) {
+        unsigned char c = t[i];
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        int n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + size_t(n) > t.size()) return false;
+        uint32_t cp = c & (0x7F >> n);
+        for (int k = 1; k < n; ++k) {
+            unsigned char d = t[i + size_t(k)];
+            if ((d & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if (cp >= 0x80 && cp <= 0x9F) return false;
+        i += size_t(n);
+    }
+    return true;
+}
+
+// Runs f with standard output and error going to memory; both texts come back.
+template <typename F> std::pair<std::string, std::string> Captured(F f) {
+    char *out = nullptr, *err = nullptr;
+    size_t outSize = 0, errSize = 0;
+    FILE* o = open_memstream(&out, &outSize);
+    FILE* e = open_memstream(&err, &errSize);
+    FILE* savedOut = stdout;
+    FILE* savedErr = stderr;
+    stdout = o;
+    stderr = e;
+    f();
+    stdout = savedOut;
+    stderr = savedErr;
+    std::fclose(o);
+    std::fclose(e);
+    std::pair<std::string, std::string> texts{std::string(out, outSize), std::string(err, errSize)};
+    std::free(out);
+    std::free(err);
+    return texts;
+}
+
+// The name DOS gives a new file: upper-cased, cut to 8 + 3.
+inline std::string DosName(std::string_view name) {
+    size_t dot = name.find('.');
+    std::string out(name.substr(0, dot).substr(0, 8));
+    if (dot != std::string_view::npos) {
+        std::string_view ext = name.substr(dot + 1);
+        ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
+        if (!ext.empty()) out += "." + std::string(ext);
+    }
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
+// Each member of an archive decoded in memory: its name and, when its decoding reached the
+// end of its data, what it decodes to.
+struct Member {
+    std::string name;
+    bool whole = false;
+    std::string data;
+};
+inline std::vector<Member> DecodeMembers(const uint8_t* bytes, size_t size) {
+    using namespace fe::arc;
+    static ByteReader r;
+    static ByteWriter w;
+    static Decoder d;
+    std::vector<Member> out;
+    OpenMemoryReader(r, bytes, size);
+    d.rleLast = 0;
+    for (;;) {
+        HeaderRead h = ReadHeaderBytes(r);
+        if (h.result != HeaderResult::kMember) break;
+        Member m;
+        m.name = ArcName(h.header);
+        OpenMemoryWriter(w, &m.data);
+        d.in = &r;
+        d.out = &w;
+        const uint64_t end = r.position + ArcSize(h.header);
+        m.whole = UnpackData(d, h.method, ArcSize(h.header)) == UnpackResult::kOk;
+        (void)CloseWriter(w);
+        SeekReader(r, end);
+        out.push_back(std::move(m));
+    }
+    CloseReader(r);
+    return out;
+}
+
+// After an extraction into dir (a path relative to root): nothing outside dir changed, nothing
+// listed in kept changed, and every other file in dir is a member decoded to its end.
+inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
+                            const std::vector<std::string>& kept,
+                            const std::vector<Member>& members) {
+    const std::string prefix = dir.empty() ? "" : dir + "/";
+    auto inDir = [&](const std::string& key) {
+        if (key.compare(0, prefix.size(), prefix) != 0) return false;
+        return key.find('/', prefix.size()) == std::string::npos;
+    };
+    for (const auto& [key, value] : before) {
+        auto it = after.find(key);
+        bool isKept = false;
+        for (const std::string& k : kept) isKept |= key == prefix + k;
+        if ((!inDir(key) || isKept || value[0] != 'F') &&
+            (it == after.end() || it->second != value))
+            Fail(key + " changed or went");
+    }
+    for (const auto& [key, value] : after) {
+        auto old = before.find(key);
+        if (old != before.end() && old->second == value) continue;
+        if (!inDir(key) || value[0] != 'F') Fail(key + " appeared outside the extraction");
+        const std::string file = key.substr(prefix.size());
+        bool matched = false;
+        for (const Member& m : members)
+            matched |= m.whole && DosName(m.name) == file && "F" + m.data == value;
+        if (!matched) Fail(key + " is no member decoded to its end");
+    }
+}
+
+} // namespace fuzzhost
