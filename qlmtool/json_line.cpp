@@ -28,7 +28,7 @@ std::string JsonString(std::string_view utf8) {
             s += "\\t";
             break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) { // DEL is a control byte for a terminal
                 static const char* hex = "0123456789abcdef";
                 s += "\\u00";
                 s += hex[c >> 4];

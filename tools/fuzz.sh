@@ -35,7 +35,9 @@ done
 [ -n "$runtime" ] || { echo "fuzz.sh: no clang runtime package for clang $major" >&2; exit 1; }
 installed "$runtime" || install "$runtime"
 
-build=build-fuzz
+# Absolute paths: the targets work in scratch directories of their own.
+root=$(pwd)
+build=$root/build-fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQLM_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 targets=("$@")
@@ -44,10 +46,11 @@ cmake --build "$build" -j 6 --target "${targets[@]}"
 
 seeds_of() {
   case $1 in
-    arc_fuzz) echo tests/fileeditor/arc/fuzz/seeds ;;
-    arc_extract_fuzz) echo tests/fileeditor/arc/fuzz/extract_seeds ;;
-    qlmtool_arc_fuzz) echo tests/qlmtool/fuzz/arc_seeds tests/fileeditor/arc/fuzz/seeds ;;
-    qlmtool_records_fuzz) echo tests/qlmtool/fuzz/records_seeds ;;
+    arc_fuzz) echo "$root/tests/fileeditor/arc/fuzz/seeds" ;;
+    arc_extract_fuzz) echo "$root/tests/fileeditor/arc/fuzz/extract_seeds" ;;
+    qlmtool_arc_fuzz)
+      echo "$root/tests/qlmtool/fuzz/arc_seeds $root/tests/fileeditor/arc/fuzz/seeds" ;;
+    qlmtool_records_fuzz) echo "$root/tests/qlmtool/fuzz/records_seeds" ;;
   esac
 }
 binary_of() { find "$build" -type f -name "$1" -perm -u+x | head -1; }
@@ -57,10 +60,16 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   # One process, one worker; a single input taking 30 s counts as a hang.
-  # shellcheck disable=SC2046
-  nice -n 10 "$(binary_of "$t")" -max_total_time="$seconds" -timeout=30 \
-    -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
-    "$build/corpus/$t" $(seeds_of "$t") >"$build/logs/$t.log" 2>&1 &
+  (
+    start=$SECONDS
+    rc=0
+    # shellcheck disable=SC2046
+    nice -n 10 "$(binary_of "$t")" -max_total_time="$seconds" -timeout=30 \
+      -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
+      "$build/corpus/$t" $(seeds_of "$t") >"$build/logs/$t.log" 2>&1 || rc=$?
+    echo $((SECONDS - start)) >"$build/logs/$t.seconds"
+    exit $rc
+  ) &
   pids+=($!)
 done
 status=0
@@ -68,7 +77,8 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then result=ok; else result=FAILED; status=1; fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -1)
-  echo "$t: $result, ${runs:-?} inputs in ${seconds} s, corpus $(ls "$build/corpus/$t" | wc -l)," \
+  echo "$t: $result, ${runs:-?} inputs in $(cat "$build/logs/$t.seconds") s," \
+    "corpus $(ls "$build/corpus/$t" | wc -l)," \
     "artifacts $(ls "$build/artifacts/$t" | wc -l) (log $build/logs/$t.log)"
 done
 exit $status

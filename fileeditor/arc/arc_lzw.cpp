@@ -80,6 +80,9 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
             if (code == kNone) return UnpackResult::kOk;
         }
         const int incoming = code;
+        // Past the next free code is no code of any stream: its string would come from what the
+        // tables held before.
+        if (code > in.nextFree) return UnpackResult::kBadCodes;
         int sp = 0;
         if (code >= in.nextFree) {
             t.lzwStack[sp++] = last;

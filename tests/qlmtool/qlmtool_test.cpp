@@ -442,18 +442,25 @@ TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
     EXPECT_EQ(ReadFile(bbs / "AFTER.TXT"), "after");
 }
 
-// The findings of check name what the files hold with control bytes escaped.
+// What check and dump print of the files' texts holds no control byte: check escapes them as
+// \xHH, JSON as \uXXXX.
 TEST_F(QlmTool, CheckPrintsNoControlBytes) {
     fs::path host = root_ / "host";
     MakeCleanHost(host);
     std::string dir = ReadFile(host / "bbs" / "FILES" / "DIR.QLM");
-    dir.replace(0, 7, std::string("\x06\x1b[2J\r\n", 7));
+    dir.replace(0, 7, std::string("\x06\x1b[2J\r\x7f", 7));
     WriteFile(host / "bbs" / "FILES" / "DIR.QLM", dir);
     Result r = Run(host, "check");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(NoControlBytes(r.out)) << r.out;
-    EXPECT_NE(r.out.find("name \"\\x1b[2J\\x0d\\x0a\" is not a plain file name"), std::string::npos)
+    EXPECT_NE(r.out.find("name \"\\x1b[2J\\x0d\\x7f\" is not a plain file name"), std::string::npos)
         << r.out;
+    // JSON escapes them, DEL included.
+    Result dump = Run(host, "dump dir 1");
+    EXPECT_EQ(dump.code, 0);
+    EXPECT_TRUE(NoControlBytes(dump.out)) << dump.out;
+    EXPECT_NE(dump.out.find("\"FileName\":\"\\u001b[2J\\r\\u007f\""), std::string::npos)
+        << dump.out;
 }
 
 } // namespace

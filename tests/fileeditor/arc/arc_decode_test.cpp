@@ -276,6 +276,9 @@ TEST(ArcDecode, DynamicLzw) {
         {"clear refills", {'A', 256, 'B', 'C'}, "ABC", int(UnpackResult::kOk)},
         {"clear after width 10", cleared, manyText + "xyBC", int(UnpackResult::kOk)},
         {"looping prefix chain", {'A', 258, 'd', 258}, "AAd", int(UnpackResult::kBadCodes)},
+        // A code past the next free one (found by fuzzing): what it would decode to depends
+        // on what the tables held before, so the member stops there.
+        {"code past the next free one", {'A', 300, 'B'}, "A", int(UnpackResult::kBadCodes)},
     };
     for (int method : {8, 9}) {
         for (const Lzw& c : cases) {
