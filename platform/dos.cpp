@@ -246,10 +246,11 @@ bool LockWhole(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Opens without blocking on a FIFO or device and without following a symbolic link, then
-// insists on a regular file.
+// Opens without blocking on a FIFO or device, then insists on a regular file. An open that may
+// write never follows a symbolic link.
 int OpenNative(const std::string& path, int flags, int& fd) {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+    const int noFollow = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
     if (fd < 0) return FromErrno(errno);
     struct stat s;
     if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
@@ -356,7 +357,7 @@ int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     if (!r.found) return kFileNotFound;
     if (recordSize == 0) recordSize = 1;
     struct stat s;
-    Kind kind = FileKindOf(r.native, &s);
+    Kind kind = access == Access::kRead ? KindOf(r.native, &s) : FileKindOf(r.native, &s);
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile) return kAccessDenied;
     if (access != Access::kRead && NoWriteBits(s)) return kAccessDenied;

@@ -87,8 +87,9 @@ bool IsOpen(const File& f);
 [[nodiscard]] int Erase(std::string_view name);
 [[nodiscard]] int MakeDir(std::string_view name);
 [[nodiscard]] int RemoveDir(std::string_view name);
-// Symbolic links are never followed at a file's own name: opening or creating one gives 5,
-// a directory search does not report one, and Exists is false for one.
+// Nothing is created or written through a symbolic link at a file's own name: creating one
+// or opening it for writing gives 5, a directory search does not report one, and Exists is
+// false for one. Only a read-only open follows it.
 bool Exists(std::string_view name); // a plain file (not a directory or a link) by that name
 // True when something other than a plain file has that name: a directory, a symbolic link
 // (whatever it points at), a FIFO or a device.

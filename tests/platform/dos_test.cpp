@@ -318,9 +318,9 @@ TEST_F(DosTest, FifoIsRefusedWithoutBlocking) {
     EXPECT_FALSE(dos::Exists("PIPE.DAT"));
 }
 
-// A symbolic link at a file's own name is never followed: whatever it points at (a file outside
-// every drive, a missing file), it is not a plain file here. Links among the directories of a
-// path still lead where they point.
+// Nothing is written through a symbolic link at a file's own name: whatever it points at (a
+// file outside every drive, a missing file), it is not a plain file here, and only a read-only
+// open follows it. Links among the directories of a path still lead where they point.
 TEST_F(DosTest, LinksAreNeverFollowedAtTheFileItself) {
     std::ofstream(other + "/TARGET.TXT", std::ios::binary) << "outside";
     Put("AREA/PLAIN.TXT", "plain");
@@ -330,7 +330,7 @@ TEST_F(DosTest, LinksAreNeverFollowedAtTheFileItself) {
     for (const char* name : {"AREA\\LINK.TXT", "area\\dangling.txt"}) {
         SCOPED_TRACE(name);
         dos::File f;
-        for (dos::Access a : {dos::Access::kRead, dos::Access::kReadWrite, dos::Access::kDenyWrite})
+        for (dos::Access a : {dos::Access::kReadWrite, dos::Access::kDenyWrite})
             EXPECT_EQ(dos::Open(f, name, 1, a), dos::kAccessDenied);
         EXPECT_EQ(dos::Create(f, name, 1), dos::kAccessDenied);
         EXPECT_EQ(dos::Create(f, name, 1, true), dos::kAccessDenied);
@@ -338,6 +338,10 @@ TEST_F(DosTest, LinksAreNeverFollowedAtTheFileItself) {
         EXPECT_FALSE(dos::IsReadOnly(name));
         EXPECT_TRUE(dos::IsOtherThanFile(name));
     }
+    dos::File in;
+    ASSERT_EQ(dos::Open(in, "AREA\\LINK.TXT", 1, dos::Access::kRead), dos::kOk);
+    EXPECT_EQ(dos::Close(in), dos::kOk);
+    EXPECT_EQ(dos::Open(in, "AREA\\DANGLING.TXT", 1, dos::Access::kRead), dos::kFileNotFound);
     EXPECT_EQ(Get("../" + fs::path(other).filename().string() + "/TARGET.TXT"), "outside");
     EXPECT_FALSE(fs::exists(other + "/NONE.TXT"));
     EXPECT_TRUE(fs::is_symlink(root + "/AREA/LINK.TXT"));
