@@ -1,11 +1,9 @@
 #include "fileeditor/arc/archive_extract.h"
 
 #include "fileeditor/arc/archive.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
-#include "screen/screen.h"
 
 namespace fe::arc {
 
