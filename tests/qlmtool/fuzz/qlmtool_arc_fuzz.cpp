@@ -39,9 +39,11 @@ struct Host {
         root = MakeScratch("tool-arc");
         Put(root / "USERLIST.QLM", "the host's users");
         Put(root / "FILEAREA.QLM", "the host's areas");
+        // A link in the home to a file in another directory, which the extraction must not
+        // reach.
         fs::create_directories(root / "OUT");
-        Put(root / "OUTSIDE.TXT", "outside");
-        fs::create_symlink(root / "OUTSIDE.TXT", root / "LINK.TXT");
+        Put(root / "OUT" / "SECRET.TXT", "outside the extraction");
+        fs::create_symlink(root / "OUT" / "SECRET.TXT", root / "LINK.TXT");
         fs::current_path(root);
         headless::OnKeysExhausted([] { Fail("qlmtool asked for a key"); });
         clean = Take(root);

@@ -25,14 +25,20 @@ namespace fuzzhost {
 
 namespace fs = std::filesystem;
 
-// A scratch directory mapped as drive C:, in memory where the machine has a tmpfs.
+// A scratch directory mapped as drive C:, in memory where the machine has a tmpfs; removed
+// when the run ends (a crash leaves it for a look).
 inline fs::path MakeScratch(const char* tag) {
+    static std::string made;
     std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/qlm-fuzz-" + tag + "-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    setenv("QLM_DRIVES", ("C=" + tmpl).c_str(), 1);
+    made = base + "/qlm-fuzz-" + tag + "-XXXXXX";
+    if (mkdtemp(made.data()) == nullptr) std::abort();
+    setenv("QLM_DRIVES", ("C=" + made).c_str(), 1);
     dos::ReloadDrives();
-    return tmpl;
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(made, ec);
+    });
+    return made;
 }
 
 inline void Put(const fs::path& p, std::string_view bytes) {
@@ -55,7 +61,7 @@ inline Snapshot Take(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
         const fs::path& p = it->path();
-        std::string key = fs::relative(p, root).string();
+        std::string key = p.lexically_relative(root).string(); // a link's own name
         if (it->is_symlink()) {
             s[key] = "L" + fs::read_symlink(p).string();
         } else if (it->is_regular_file()) {
