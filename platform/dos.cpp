@@ -103,7 +103,7 @@ Kind KindOf(const std::string& path, struct stat* st = nullptr) {
 }
 
 // The kind of a file itself: a symbolic link is kOther whatever it points at, so nothing is
-// created, replaced or read through one. Directories on the way may still be links.
+// created or written through one. Directories on the way may still be links.
 Kind FileKindOf(const std::string& path, struct stat* st = nullptr) {
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return Kind::kNone;
