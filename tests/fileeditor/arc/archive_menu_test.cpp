@@ -564,7 +564,9 @@ TEST_F(ArchiveMenu, HeaderCutShortIsNoMember) {
     EXPECT_EQ(AreaFiles(), (Texts{"CUT.ARC", "GOOD.TXT"}));
     EXPECT_EQ(ReadFile(s.Path("AREA/GOOD.TXT")), "good");
     EXPECT_EQ(boxes, (Texts{"Archive length error", "Archive length error"}));
-    if (HaveTool("arc")) EXPECT_NE(RunIn(s.Path("AREA"), "arc t CUT.ARC"), 0);
+    if (HaveTool("arc")) {
+        EXPECT_NE(RunIn(s.Path("AREA"), "arc t CUT.ARC"), 0);
+    }
 }
 
 TEST_F(ArchiveMenu, ArchiveThatCannotBeOpenedSaysSo) {
@@ -617,7 +619,9 @@ TEST_F(ArchiveMenu, MakeNamesEachMemberInABoxAndKeepsTheList) {
 TEST_F(ArchiveMenu, MakeLeavesNoArchiveWhenAChosenMemberIsCutShort) {
     const std::string two = EncodeMember("TWO.TXT", 2, Words(2, 400));
     Archive("GAMES.ARC", EncodeMember("ONE.TXT", 2, "one") + two.substr(0, two.size() - 100));
-    if (HaveTool("arc")) ASSERT_NE(RunIn(s.Path("AREA"), "arc t GAMES.ARC"), 0);
+    if (HaveTool("arc")) {
+        ASSERT_NE(RunIn(s.Path("AREA"), "arc t GAMES.ARC"), 0);
+    }
     RecordBoxes();
     Stage(nullptr, Pick(6, 3) + "1\r2\r0\r" + Pick(3, 7));
     Run("GAMES\r");
@@ -631,7 +635,9 @@ TEST_F(ArchiveMenu, MakeLeavesNoArchiveWhenAChosenMemberIsCutShort) {
     Run("GAMES\r");
     EXPECT_EQ(boxes, Texts{"Adding File ONE.TXT"});
     ASSERT_TRUE(FileThere(s.Path("AREA/QLM-GAME.ARC")));
-    if (HaveTool("arc")) EXPECT_EQ(RunIn(s.Path("AREA"), "arc t QLM-GAME.ARC"), 0);
+    if (HaveTool("arc")) {
+        EXPECT_EQ(RunIn(s.Path("AREA"), "arc t QLM-GAME.ARC"), 0);
+    }
 }
 
 // A symbolic link in the area under a member's name is not a plain file of the area: nothing
