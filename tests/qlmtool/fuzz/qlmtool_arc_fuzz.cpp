@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!CleanText(extract.first) || !CleanText(extract.second))
         Fail("a control byte reached the printed text: " + extract.second);
     const Snapshot after = Take(host.root);
-    CheckExtraction(before, after, "", {"FUZZ.ARC", "USERLIST.QLM", "FILEAREA.QLM"},
-                    DecodeMembers(data, size));
+    CheckExtraction(before, after, "", {"FUZZ.ARC", "USERLIST.QLM", "FILEAREA.QLM"}, data, size);
     for (const auto& [key, value] : after)
         if (!host.clean.count(key)) fs::remove_all(host.root / key);
     return 0;

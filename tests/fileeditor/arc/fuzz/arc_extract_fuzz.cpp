@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         kept.push_back("DIR.QLM");
     }
-    CheckExtraction(before, after, dir, kept, DecodeMembers(data + 1, size - 1));
+    CheckExtraction(before, after, dir, kept, data + 1, size - 1);
     host.Reset(after);
     headless::Reset();
     return 0;

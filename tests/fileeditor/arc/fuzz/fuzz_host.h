@@ -139,44 +139,75 @@ inline std::string DosName(std::string_view name) {
     return out;
 }
 
-// Each member of an archive decoded in memory: its name and, when its decoding reached the
-// end of its data, what it decodes to.
+// Each member of an archive decoded in memory: its name, where its data starts, and what it
+// decodes to when its decoding reaches the end of its data.
 struct Member {
     std::string name;
     bool whole = false;
     std::string data;
+    int method = 0;
+    uint64_t start = 0; // of its data in the archive
+    uint32_t size = 0;
 };
-inline std::vector<Member> DecodeMembers(const uint8_t* bytes, size_t size) {
+
+inline bool DecodeData(const uint8_t* bytes, size_t size, Member& m, uint8_t rleLast) {
     using namespace fe::arc;
     static ByteReader r;
     static ByteWriter w;
     static Decoder d;
+    OpenMemoryReader(r, bytes, size);
+    SeekReader(r, m.start);
+    m.data.clear();
+    OpenMemoryWriter(w, &m.data);
+    d.in = &r;
+    d.out = &w;
+    d.rleLast = rleLast;
+    m.whole = UnpackData(d, m.method, m.size) == UnpackResult::kOk;
+    (void)CloseWriter(w);
+    CloseReader(r);
+    return m.whole;
+}
+
+inline std::vector<Member> DecodeMembers(const uint8_t* bytes, size_t size) {
+    using namespace fe::arc;
+    static ByteReader r;
     std::vector<Member> out;
     OpenMemoryReader(r, bytes, size);
-    d.rleLast = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(r);
         if (h.result != HeaderResult::kMember) break;
         Member m;
         m.name = ArcName(h.header);
-        OpenMemoryWriter(w, &m.data);
-        d.in = &r;
-        d.out = &w;
-        const uint64_t end = r.position + ArcSize(h.header);
-        m.whole = UnpackData(d, h.method, ArcSize(h.header)) == UnpackResult::kOk;
-        (void)CloseWriter(w);
-        SeekReader(r, end);
-        out.push_back(std::move(m));
+        m.method = h.method;
+        m.start = r.position;
+        m.size = ArcSize(h.header);
+        out.push_back(m);
+        SkipBytes(r, m.size);
     }
     CloseReader(r);
+    for (Member& m : out) DecodeData(bytes, size, m, 0);
     return out;
+}
+
+// Whether a member decodes to the text. The run-length pass starts from the last byte of the
+// member decoded before it, which depends on which members the extraction wrote: any start
+// byte will do.
+inline bool DecodesTo(const uint8_t* bytes, size_t size, const Member& m,
+                      std::string_view content) {
+    if (!m.whole) return false;
+    if (m.data == content) return true;
+    Member again = m;
+    for (int last = 0; last < 256; ++last)
+        if (DecodeData(bytes, size, again, uint8_t(last)) && again.data == content) return true;
+    return false;
 }
 
 // After an extraction into dir (a path relative to root): nothing outside dir changed, nothing
 // listed in kept changed, and every other file in dir is a member decoded to its end.
 inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
-                            const std::vector<std::string>& kept,
-                            const std::vector<Member>& members) {
+                            const std::vector<std::string>& kept, const uint8_t* archive,
+                            size_t archiveSize) {
+    const std::vector<Member> members = DecodeMembers(archive, archiveSize);
     const std::string prefix = dir.empty() ? "" : dir + "/";
     auto inDir = [&](const std::string& key) {
         if (key.compare(0, prefix.size(), prefix) != 0) return false;
@@ -196,8 +227,10 @@ inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const
         if (!inDir(key) || value[0] != 'F') Fail(key + " appeared outside the extraction");
         const std::string file = key.substr(prefix.size());
         bool matched = false;
+        const std::string_view content = std::string_view(value).substr(1);
         for (const Member& m : members)
-            matched |= m.whole && DosName(m.name) == file && "F" + m.data == value;
+            matched =
+                matched || (DosName(m.name) == file && DecodesTo(archive, archiveSize, m, content));
         if (!matched) Fail(key + " is no member decoded to its end");
     }
 }
