@@ -15,7 +15,7 @@ enum class UnpackResult {
     kStackOverflow, // crunch string longer than its 4096-byte stack (or a looping chain)
     kBadMaxBits,    // method 8 data whose first byte is not 12 (Decoder::maxBits holds it)
     kBadCodes,      // method 8/9 string longer than the 8192-byte stack (or a looping chain),
-                    // or a code past the next free one
+                    // a first code that is no character, or a code past the next free one
     kTruncated,     // the archive ended before the member's data did
     kBadMethod,     // not 1..9
 };

@@ -66,6 +66,7 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
     }
     int code = in.Read(d);
     if (code == kNone) return UnpackResult::kOk;
+    if (code >= kClear) return UnpackResult::kBadCodes; // a stream starts with a character
     int prev = code;
     uint8_t last = uint8_t(code);
     Emit<kRle>(d, last);

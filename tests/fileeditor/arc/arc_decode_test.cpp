@@ -279,6 +279,7 @@ TEST(ArcDecode, DynamicLzw) {
         // A code past the next free one (found by fuzzing): what it would decode to depends
         // on what the tables held before, so the member stops there.
         {"code past the next free one", {'A', 300, 'B'}, "A", int(UnpackResult::kBadCodes)},
+        {"first code no character", {300, 257, 'B'}, "", int(UnpackResult::kBadCodes)},
     };
     for (int method : {8, 9}) {
         for (const Lzw& c : cases) {
