@@ -192,6 +192,17 @@ Kind KindOf(const std::string& path, struct stat* st = nullptr) {
     return Kind::kOther;
 }
 
+// The kind of a file itself: a symbolic link is kOther whatever it points at, so nothing is
+// created or written through one. Directories on the way may still be links.
+Kind FileKindOf(const std::string& path, struct stat* st = nullptr) {
+    struct stat s;
+    if (::lstat(path.c_str(), &s) != 0) return Kind::kNone;
+    if (st) *st = s;
+    if (S_ISREG(s.st_mode)) return Kind::kFile;
+    if (S_ISDIR(s.st_mode)) return Kind::kDir;
+    return Kind::kOther;
+}
+
 // Finds the entry of dir whose name equals comp without regard to case: the exact spelling
 // first, then the upper-case one, then the first match in name order. Empty when none.
 std::string MatchEntry(const std::string& dir, std::string_view comp) {
@@ -353,9 +364,11 @@ void UnlockWhole(int fd) {
     (void)OfdLock(fd, F_UNLCK);
 }
 
-// Opens without blocking on a FIFO or device, then insists on a regular file.
+// Opens without blocking on a FIFO or device, then insists on a regular file. An open that may
+// write never follows a symbolic link.
 int OpenNative(const std::string& path, int flags, int& fd) {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int noFollow = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
     if (fd < 0) return FromErrno(errno);
     struct stat s;
     if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
@@ -511,7 +524,7 @@ int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     if (!r.found) return kFileNotFound;
     if (recordSize == 0) recordSize = 1;
     struct stat s;
-    Kind kind = KindOf(r.native, &s);
+    Kind kind = access == Access::kRead ? KindOf(r.native, &s) : FileKindOf(r.native, &s);
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile) return kAccessDenied;
     if (access != Access::kRead && NoWriteBits(s)) return kAccessDenied;
@@ -536,7 +549,7 @@ int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (r.isRoot) return kAccessDenied;
     if (recordSize == 0) recordSize = 1;
     struct stat s;
-    Kind kind = KindOf(r.native, &s);
+    Kind kind = FileKindOf(r.native, &s);
     if (kind == Kind::kDir || kind == Kind::kOther) return kAccessDenied;
     if (kind == Kind::kFile && NoWriteBits(s)) return kAccessDenied;
     int fd = -1;
@@ -823,13 +836,20 @@ int RemoveDir(std::string_view name) {
 
 bool Exists(std::string_view name) {
     Resolved r = Resolve(name);
-    return r.driveOk && r.parentOk && r.found && KindOf(r.native) == Kind::kFile;
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r.native) == Kind::kFile;
+}
+
+bool IsOtherThanFile(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk || !r.found || r.isRoot) return false;
+    Kind kind = FileKindOf(r.native);
+    return kind != Kind::kNone && kind != Kind::kFile;
 }
 
 bool IsReadOnly(std::string_view name) {
     Resolved r = Resolve(name);
     struct stat s;
-    return r.driveOk && r.parentOk && r.found && KindOf(r.native, &s) == Kind::kFile &&
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r.native, &s) == Kind::kFile &&
            NoWriteBits(s);
 }
 
@@ -844,6 +864,14 @@ bool SameFile(std::string_view a, std::string_view b) {
     struct stat sa, sb;
     if (::stat(ra.native.c_str(), &sa) != 0 || ::stat(rb.native.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsHomeDirectory(std::string_view name) {
+    Resolved r = Resolve(name);
+    if (!r.driveOk || !r.parentOk || !r.found) return false;
+    struct stat dir, home;
+    if (::stat(r.native.c_str(), &dir) != 0 || ::stat(".", &home) != 0) return false;
+    return S_ISDIR(dir.st_mode) && dir.st_dev == home.st_dev && dir.st_ino == home.st_ino;
 }
 
 int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
@@ -905,7 +933,7 @@ int FindNext(SearchRec& rec) {
         std::string n = rec.entries.substr(rec.next, end - rec.next);
         rec.next = end + 1;
         struct stat s;
-        Kind kind = KindOf(Join(rec.dir, n), &s);
+        Kind kind = FileKindOf(Join(rec.dir, n), &s);
         if (kind == Kind::kNone || kind == Kind::kOther) continue;
         if (kind == Kind::kDir && !(rec.mask & kDirectory)) continue;
         rec.name = UpperText(n);

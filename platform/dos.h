@@ -109,11 +109,20 @@ bool Restorable(std::string_view name, std::string_view work, std::string_view b
 [[nodiscard]] int Erase(std::string_view name);
 [[nodiscard]] int MakeDir(std::string_view name);
 [[nodiscard]] int RemoveDir(std::string_view name);
-bool Exists(std::string_view name); // a file (not a directory) by that name
+// Nothing is created or written through a symbolic link at a file's own name: creating one
+// or opening it for writing gives 5, a directory search does not report one, and Exists is
+// false for one. Only a read-only open follows it.
+bool Exists(std::string_view name); // a plain file (not a directory or a link) by that name
+// True when something other than a plain file has that name: a directory, a symbolic link
+// (whatever it points at), a FIFO or a device.
+bool IsOtherThanFile(std::string_view name);
 bool IsReadOnly(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // True when both names resolve to the same existing file.
 bool SameFile(std::string_view a, std::string_view b);
+// True when the directory is the host's home, the working directory: the same directory on
+// disk (device and inode), however it is spelt.
+bool IsHomeDirectory(std::string_view name);
 
 // A file written anew through a work file beside it: the work file is created, written,
 // flushed and then put in the file's place in one step, so that the file holds the old contents

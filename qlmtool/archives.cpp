@@ -1,5 +1,6 @@
 // qlmtool arc: list, test and extract through the file editor's archive code. Messages go to
-// standard error instead of the editor's boxes; the member-name rules are the editor's.
+// standard error instead of the editor's boxes; the member-name rules are the editor's. Names
+// from the archive are printed with their control bytes escaped.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,7 +9,7 @@
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_io.h"
-#include "fileeditor/arc/archive_extract.h"
+#include "fileeditor/arc/arc_member.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
@@ -41,6 +42,65 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
 
 std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
+const char* HeaderFailure(fe::arc::HeaderResult r) {
+    using fe::arc::HeaderResult;
+    switch (r) {
+    case HeaderResult::kNotArchive:
+        return "not an ARC archive";
+    case HeaderResult::kLengthError:
+        return "archive length error";
+    case HeaderResult::kShortHeader:
+        return "archive length error: the file ends inside a member header";
+    case HeaderResult::kUnknownMethod:
+        return "unknown method";
+    case HeaderResult::kMember:
+    case HeaderResult::kEnd:
+        break;
+    }
+    return "";
+}
+
+// A member name as printed: control bytes escaped, padded to the 12 columns of a DOS name.
+std::string NameColumn(const std::string& name) {
+    std::string shown = Shown(name);
+    return name.size() < 12 ? shown + std::string(12 - name.size(), ' ') : shown;
+}
+
+void Say(const std::string& line) { std::fprintf(stderr, "qlmtool: %s\n", line.c_str()); }
+
+// One extracted member's outcome on standard error; true when it counts as a failure.
+bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::string& dir) {
+    using fe::arc::MemberOutcome;
+    const std::string shown = Shown(name);
+    switch (m.outcome) {
+    case MemberOutcome::kWritten:
+        return false;
+    case MemberOutcome::kCrcMismatch:
+        Say(shown + ": fails CRC check");
+        break;
+    case MemberOutcome::kUnsafeName:
+        Say("member " + shown + " not extracted: unsafe name");
+        break;
+    case MemberOutcome::kArchiveItself:
+        Say("member " + shown + " not extracted: it would replace the archive being read");
+        break;
+    case MemberOutcome::kNotPlainFile:
+        Say("member " + shown + " not extracted: " + Shown(dir) + "\\" + shown +
+            " is not a plain file");
+        break;
+    case MemberOutcome::kCannotCreate:
+        Say(shown + ": cannot be created (DOS error " + std::to_string(m.code) + ")");
+        break;
+    case MemberOutcome::kStopped:
+        Say(shown + ": " + DecodeFailure(m.unpack) + "; nothing written");
+        break;
+    case MemberOutcome::kWriteFailed:
+        Say(shown + ": write failed (DOS error " + std::to_string(m.code) + "); nothing written");
+        break;
+    }
+    return true;
+}
+
 int Run(Mode mode, const std::string& archive, const std::string& dir) {
     using namespace fe::arc;
     ByteReader reader;
@@ -53,11 +113,8 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         HeaderRead h = ReadHeaderBytes(reader);
         if (h.result == HeaderResult::kEnd) break;
         if (h.result != HeaderResult::kMember) {
-            const char* why = h.result == HeaderResult::kNotArchive    ? "not an ARC archive"
-                              : h.result == HeaderResult::kLengthError ? "archive length error"
-                                                                       : "unknown method";
-            std::fprintf(stderr, "qlmtool: %s: %s%s%s\n", archive.c_str(), why,
-                         h.name.empty() ? "" : " in member ", h.name.c_str());
+            Say(Shown(archive) + ": " + HeaderFailure(h.result) +
+                (h.name.empty() ? "" : " in member " + Shown(h.name)));
             ++failures;
             break;
         }
@@ -66,9 +123,9 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         if (mode == Mode::kList) {
             scr::FileTime t =
                 scr::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
-            std::printf("%-12s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n", name.c_str(),
-                        ArcLength(h.header), ArcSize(h.header), h.method, t.year,
-                        Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),
+            std::printf("%s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n",
+                        NameColumn(name).c_str(), ArcLength(h.header), ArcSize(h.header), h.method,
+                        t.year, Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),
                         Two(t.minute).c_str(), Two(t.second).c_str(),
                         scr::HexWord(ArcCrc(h.header)).c_str());
             SkipBytes(reader, ArcSize(h.header));
@@ -76,44 +133,24 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         }
         ByteWriter writer;
         if (mode == Mode::kExtract) {
-            if (!SafeMemberName(name)) {
-                std::fprintf(stderr, "qlmtool: member %s not extracted: unsafe name\n",
-                             name.c_str());
-                ++failures;
-                SeekReader(reader, end);
-                continue;
-            }
-            if (int rc = OpenWriter(writer, dir + "\\" + name)) {
-                std::fprintf(stderr, "qlmtool: %s: cannot be created (DOS error %d)\n",
-                             name.c_str(), rc);
-                ++failures;
-                SeekReader(reader, end);
-                continue;
-            }
-        } else {
-            OpenDiscardWriter(writer);
+            MemberWrite m =
+                WriteMember(reader, writer, decoder, h.header, h.method, dir, name, archive);
+            if (Report(m, name, dir)) ++failures;
+            continue;
         }
+        OpenDiscardWriter(writer);
         decoder.in = &reader;
         decoder.out = &writer;
         UnpackResult r = UnpackData(decoder, h.method, ArcSize(h.header));
-        if (r == UnpackResult::kOk && mode == Mode::kExtract) {
-            FlushWriter(writer);
-            if (writer.error == 0)
-                (void)dos::SetFileTime(writer.file,
-                                       uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
-        }
-        int wrc = CloseWriter(writer);
+        (void)CloseWriter(writer);
         if (r != UnpackResult::kOk) {
-            std::fprintf(stderr, "qlmtool: %s: %s\n", name.c_str(), DecodeFailure(r));
-            ++failures;
-        } else if (wrc != 0) {
-            std::fprintf(stderr, "qlmtool: %s: write failed (DOS error %d)\n", name.c_str(), wrc);
+            Say(Shown(name) + ": " + DecodeFailure(r));
             ++failures;
         } else if (decoder.crc != ArcCrc(h.header)) {
-            std::fprintf(stderr, "qlmtool: %s: fails CRC check\n", name.c_str());
+            Say(Shown(name) + ": fails CRC check");
             ++failures;
-        } else if (mode == Mode::kTest) {
-            std::printf("%-12s ok\n", name.c_str());
+        } else {
+            std::printf("%s ok\n", NameColumn(name).c_str());
         }
         SeekReader(reader, end);
     }

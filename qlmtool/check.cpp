@@ -37,7 +37,7 @@ struct Findings {
     void Say(const std::string& line) {
         ++count;
         if (progress) progress->Clear(); // the findings may go to the same terminal
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", Shown(line).c_str());
         std::fflush(stdout);
     }
 };

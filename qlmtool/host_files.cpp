@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/dos.h"
+#include "platform/process.h"
+
 namespace tool {
 
 int OpenRecords(RecordReader& reader, std::string_view name, uint32_t recordSize) {
@@ -66,8 +69,25 @@ std::string ReadProblem(std::string_view name, int code) {
 }
 
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "qlmtool: %s\n", message.c_str());
+    std::fprintf(stderr, "qlmtool: %s\n", Shown(message).c_str());
     return code;
+}
+
+std::string Shown(std::string_view cp437) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : cp437) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += platform::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        }
+    }
+    return out;
 }
 
 } // namespace tool

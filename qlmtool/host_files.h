@@ -44,4 +44,8 @@ std::string ReadProblem(std::string_view name, int code);
 // "Runtime" failures and usage errors of a subcommand: one line on standard error.
 int Fail(int code, const std::string& message);
 
+// Code page 437 text as it may reach a terminal: control bytes escaped as \xHH (a name from a
+// file must not clear the screen or move the cursor), the rest as UTF-8.
+std::string Shown(std::string_view cp437);
+
 } // namespace tool

@@ -99,7 +99,12 @@ Json HexJson(const uint8_t* bytes, size_t n) {
 
 std::string JsonLine(const Json& object) {
     // The texts are made valid UTF-8 above; replace guards the line should one not be.
-    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string line = object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The library escapes the codes below 20h but leaves DEL, which is a control byte for a
+    // terminal too. A raw DEL can only stand inside a string there.
+    for (size_t at = line.find('\x7f'); at != std::string::npos; at = line.find('\x7f', at))
+        line.replace(at, 1, "\\u007f");
+    return line;
 }
 
 } // namespace tool

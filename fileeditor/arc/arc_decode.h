@@ -14,7 +14,8 @@ enum class UnpackResult {
     kBadTree,       // squeeze tree node count outside 0..256, or a child outside the tree
     kStackOverflow, // crunch string longer than its 4096-byte stack (or a looping chain)
     kBadMaxBits,    // method 8 data whose first byte is not 12 (Decoder::maxBits holds it)
-    kBadCodes,      // method 8/9 string longer than the 8192-byte stack (or a looping chain)
+    kBadCodes,      // method 8/9 string longer than the 8192-byte stack (or a looping chain),
+                    // a first code that is no character, or a code past the next free one
     kTruncated,     // the archive ended before the member's data did
     kBadMethod,     // not 1..9
 };

@@ -19,6 +19,12 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
         }
         ++skipped;
     }
+    // A header the file does not hold in full is no member: read as it stands, its missing
+    // bytes would give a phantom member of zeros.
+    if (r.atEnd) {
+        out.result = HeaderResult::kShortHeader;
+        return out;
+    }
     int method = GetByte(r);
     if (method == 0) return out;
     if (method > kMaxMethod) {
@@ -31,12 +37,16 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
         out.result = HeaderResult::kUnknownMethod;
         return out;
     }
+    const uint32_t bytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
+    const uint64_t start = r.position;
+    ReadBytes(r, out.header.raw.data(), bytes);
+    if (r.position - start < bytes) {
+        out.result = HeaderResult::kShortHeader;
+        return out;
+    }
     if (method == 1) {
-        ReadBytes(r, out.header.raw.data(), kOldHeaderBytes);
         SetArcLength(out.header, ArcSize(out.header));
         method = 2;
-    } else {
-        ReadBytes(r, out.header.raw.data(), kHeaderBytes);
     }
     out.method = method;
     out.result = HeaderResult::kMember;

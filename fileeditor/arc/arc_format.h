@@ -18,6 +18,7 @@ enum class HeaderResult {
     kNotArchive,    // more than 10 stray bytes before a marker
     kLengthError,   // the file ended while looking for a marker
     kUnknownMethod, // method 10 or more; name holds the 12 bytes after it up to a zero
+    kShortHeader,   // the file ends after a marker, inside the method byte or the header
 };
 
 struct HeaderRead {

@@ -133,6 +133,7 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
 
     int code = read();
     if (code == kNone) return UnpackResult::kOk;
+    if (code >= kClear) return UnpackResult::kBadCodes; // a stream starts with a character
     int prev = code;
     uint8_t last = uint8_t(code);
     Emit<kRle>(d, last);
@@ -150,6 +151,9 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
             if (code == kNone) return UnpackResult::kOk;
         }
         const int incoming = code;
+        // Past the next free code is no code of any stream: its string would come from what the
+        // tables held before.
+        if (code > nextFree) return UnpackResult::kBadCodes;
         const bool kwk = code >= nextFree; // the code being defined: the last string again
         if (kwk) code = prev;
         // A code with a known string goes straight into the output buffer: its first eight

@@ -85,6 +85,7 @@ bool ReadHeader(ArcHeader& header, int& method) {
         ArchiveErrorBox(archivePath + " is not an archive");
         return false;
     case HeaderResult::kLengthError:
+    case HeaderResult::kShortHeader:
         ArchiveErrorBox("Archive length error");
         return false;
     case HeaderResult::kUnknownMethod:
@@ -111,7 +112,12 @@ bool BuildMemberTable(std::string_view path) {
 int MemberCount() { return memberCount; }
 const MemberEntry& Member(int n) { return members[n - 1]; }
 
-void ArchiveErrorBox(std::string_view full) {
+void ArchiveErrorBox(std::string_view text) {
+    ArchiveMessageBox(text, true);
+    errorFlag = true;
+}
+
+void ArchiveMessageBox(std::string_view full, bool sound) {
     std::string text = Shortened(full);
     int n = int(text.size());
     int width = n + 10;
@@ -120,21 +126,23 @@ void ArchiveErrorBox(std::string_view full) {
         left = 1;
         width = 80;
     }
-    scr::Tone(2500);
-    scr::Pause(500);
-    scr::Silence();
+    if (sound) {
+        scr::Tone(2500);
+        scr::Pause(500);
+        scr::Silence();
+    }
     scr::ScreenRegion region;
     scr::SaveRegion(10, left, 5, width, region);
     scr::DrawFrame(10, left, 5, width, 0x0E, 0x79, scr::FrameStyle(1), true, "");
     scr::WriteLineCentered(12, 0x1C, text);
     scr::Pause(3000);
     scr::RestoreRegion(region);
-    errorFlag = true;
 }
 
+// A line at the console cursor would be covered at once by the menu's redraw: the box stays
+// its time instead, and reads no key, so keys typed ahead keep their meaning.
 void ArchiveAbort(std::string_view text) {
-    scr::ConsoleWrite("\r\n");
-    scr::ConsoleWrite("ABORTING: " + std::string(text) + "\r\n");
+    ArchiveMessageBox("ABORTING: " + std::string(text), true);
     CloseOutput();
 }
 

@@ -50,7 +50,11 @@ bool BuildMemberTable(std::string_view path);
 int MemberCount();
 const MemberEntry& Member(int n); // 1-based
 
+// The archive message box: the text framed in the middle of the screen for 3 seconds, reading
+// no key; the error box sounds first and sets the archive error flag.
 void ArchiveErrorBox(std::string_view text);
+void ArchiveMessageBox(std::string_view text, bool sound);
+// "ABORTING: " + text in the message box (with its sound), and the output closed.
 void ArchiveAbort(std::string_view text);
 
 // The decoder of the extraction in progress (its run-length byte lives across members).

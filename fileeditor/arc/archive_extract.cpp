@@ -1,11 +1,9 @@
 #include "fileeditor/arc/archive_extract.h"
 
 #include "fileeditor/arc/archive.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
-#include "screen/screen.h"
 
 namespace fe::arc {
 
@@ -26,68 +24,58 @@ void SetExtractDirectory(std::string_view directory) {
 }
 const std::string& ExtractDirectory() { return extractDirectory; }
 
-bool SafeMemberName(std::string_view name) {
-    if (name.empty() || name.find("..") != std::string_view::npos) return false;
-    for (unsigned char c : name)
-        if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':') return false;
-    // Trailing blanks and dots would name the same file on DOS.
-    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
-    while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
-    // Also the longer names that DOS cuts to one of them (DIR.QLMX).
-    return upper != "DIR.QLM" && upper != "DIR.BAK" && upper != "DIR.TMP" &&
-           !fe::dir::IsDirectoryFileName(upper);
-}
-
 void ExtractMember(const ArcHeader& header, int method, std::string_view outputName) {
-    const uint64_t end = ArchivePosition() + ArcSize(header);
     const std::string name = ArcName(header);
     const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
-    // A member named like the archive itself would truncate the file being read.
-    if (!SafeMemberName(name) || dos::SameFile(InDirectory(target), ArchivePath())) {
+    MemberWrite m = WriteMember(ArchiveReader(), ArchiveWriter(), ArchiveDecoder(), header, method,
+                                extractDirectory, target, ArchivePath());
+    switch (m.outcome) {
+    case MemberOutcome::kWritten:
+        break;
+    case MemberOutcome::kCrcMismatch:
+        ArchiveErrorBox("WARNING: File " + Printable(name) + " fails CRC check");
+        ClearArchiveError();
+        break;
+    case MemberOutcome::kUnsafeName:
+    case MemberOutcome::kArchiveItself:
         ArchiveErrorBox("Member " + Printable(name) + " not extracted: unsafe name");
         ClearArchiveError();
-        SeekArchive(end);
-        return;
-    }
-    if (!OpenOutput(extractDirectory, target)) {
-        SeekArchive(end);
-        return;
-    }
-    Decoder& d = ArchiveDecoder();
-    d.in = &ArchiveReader();
-    d.out = &ArchiveWriter();
-    UnpackResult r = UnpackData(d, method, ArcSize(header));
-    switch (r) {
-    case UnpackResult::kOk: {
-        CloseOutput(true, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
-        if (d.crc != ArcCrc(header)) {
-            ArchiveErrorBox("WARNING: File " + Printable(name) + " fails CRC check");
+        break;
+    case MemberOutcome::kNotPlainFile:
+        ArchiveErrorBox("Member " + Printable(name) + " not extracted: not a plain file there");
+        ClearArchiveError();
+        break;
+    case MemberOutcome::kCannotCreate:
+        ArchiveAbort("Cannot open extract file.");
+        break;
+    case MemberOutcome::kWriteFailed:
+        platform::RuntimeError(m.code, "ExtractMember");
+        break;
+    case MemberOutcome::kStopped:
+        switch (m.unpack) {
+        case UnpackResult::kBadTree:
+            ArchiveAbort("File has an invalid decode tree");
+            break;
+        case UnpackResult::kStackOverflow:
+        case UnpackResult::kBadCodes:
+            ArchiveAbort("stack overflow");
+            break;
+        case UnpackResult::kBadMaxBits:
+            // The program goes on with the next member instead of ending.
+            ArchiveMessageBox("File packed with " + std::to_string(ArchiveDecoder().maxBits) +
+                                  " bits, I can only handle 12",
+                              true);
+            break;
+        case UnpackResult::kTruncated:
+            ArchiveErrorBox("Archive length error");
             ClearArchiveError();
+            break;
+        case UnpackResult::kBadMethod:
+        case UnpackResult::kOk:
+            break;
         }
         break;
     }
-    case UnpackResult::kBadTree:
-        ArchiveAbort("File has an invalid decode tree");
-        break;
-    case UnpackResult::kStackOverflow:
-    case UnpackResult::kBadCodes:
-        ArchiveAbort("stack overflow");
-        break;
-    case UnpackResult::kBadMaxBits:
-        scr::ConsoleWrite("\r\nFile packed with " + std::to_string(d.maxBits) +
-                          " bits, I can only handle 12\r\n");
-        CloseOutput();
-        break;
-    case UnpackResult::kTruncated:
-        CloseOutput();
-        ArchiveErrorBox("Archive length error");
-        ClearArchiveError();
-        break;
-    case UnpackResult::kBadMethod:
-        CloseOutput();
-        break;
-    }
-    SeekArchive(end);
 }
 
 void ExtractAllFrom(std::string_view archivePath) {
@@ -124,41 +112,62 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
 
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {
-    if (dos::SameFile(InDirectory(newName), archivePath)) {
+    const std::string target = InDirectory(newName);
+    switch (CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
+    case MemberOutcome::kArchiveItself:
         ArchiveErrorBox(std::string(newName) + " is the archive itself");
         return;
+    case MemberOutcome::kWritten:
+        break;
+    case MemberOutcome::kNotPlainFile:
+        ArchiveErrorBox(scr::UpperCase(newName) + " not made: not a plain file there");
+        return;
+    default:
+        ArchiveErrorBox(scr::UpperCase(newName) + " not made: unsafe name");
+        return;
     }
-    if (!OpenOutput(extractDirectory, newName)) return;
-    if (!OpenArchive(archivePath)) {
-        CloseOutput();
+    // The archive first: one that cannot be opened leaves no empty new archive behind.
+    if (!OpenArchive(archivePath)) return;
+    if (!OpenOutput(extractDirectory, newName)) {
+        CloseArchive();
         return;
     }
     size_t k = 0;
     int m = 1;
     ArcHeader header;
     int method = 0;
-    while (ReadHeader(header, method)) {
+    std::string cutShort; // a chosen member whose data the archive does not hold in full
+    while (cutShort.empty() && ReadHeader(header, method)) {
         if (k < selection.size() && selection[k] != 0 && m == selection[k]) {
             std::string field =
                 Printable(std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
-            scr::ConsoleWrite("Adding File " + field + "\r\n");
+            ArchiveMessageBox("Adding File " + field, false);
             ++k;
             PutByte(kMarker);
             PutByte(uint8_t(method));
             for (uint8_t b : header.raw) PutByte(b);
-            // A member cut short by the end of the file is copied as far as it goes.
             ByteReader& r = ArchiveReader();
-            for (uint32_t n = ArcSize(header); n > 0 && !r.atEnd; --n) PutByte(GetByte());
+            uint32_t n = ArcSize(header);
+            for (; n > 0 && !r.atEnd; --n) PutByte(GetByte());
+            if (n > 0) cutShort = ArcName(header);
         } else {
             SkipMember(header);
         }
         ++m;
     }
+    CloseArchive();
+    if (!cutShort.empty()) {
+        // A copy of what there is would be a broken archive under a good name.
+        CloseOutput();
+        (void)dos::Erase(target);
+        ArchiveErrorBox(Printable(cutShort) + " is cut short: " + scr::UpperCase(newName) +
+                        " not made");
+        return;
+    }
     PutByte(kMarker);
     PutByte(0);
     (void)dos::Sync(ArchiveWriter().file);
     CloseOutput();
-    CloseArchive();
 }
 
 } // namespace fe::arc

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fileeditor/arc/arc_header.h"
+#include "fileeditor/arc/arc_member.h"
 
 namespace fe::arc {
 
@@ -14,18 +15,16 @@ namespace fe::arc {
 void SetExtractDirectory(std::string_view directory);
 const std::string& ExtractDirectory();
 
-// A name that may be written into the extract directory: no path characters ("\", "/", ":"),
-// no "..", no control characters, not empty, and not one of the area's own directory files.
-bool SafeMemberName(std::string_view name);
-
 // Extracts the member whose header was just read (the archive positioned at its data) into
-// the extract directory under outputName, or the member's own name when empty. Leaves the
-// archive at the member's end.
+// the extract directory under outputName, or the member's own name when empty; a member whose
+// decoding stops leaves no file. Leaves the archive at the member's end.
 void ExtractMember(const ArcHeader& header, int method, std::string_view outputName = {});
 void ExtractAllFrom(std::string_view archivePath);
 // True when a member of that name was found.
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName = {});
+// Copies the chosen members into a new archive; a member the archive does not hold in full
+// leaves no new archive.
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection);
 

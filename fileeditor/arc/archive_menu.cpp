@@ -6,6 +6,7 @@
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
 #include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
@@ -156,8 +157,11 @@ bool RunRead() {
     std::string name = scr::TrimBlanks(scr::UpperCase(typed));
     if (name.empty()) return false;
     // A file of that name already in the directory is left alone: the member goes to a copy.
+    // So does one named like the host's own files in its home, which must not appear even for
+    // a moment.
     std::string shown = name;
-    if (dos::Exists(ExtractDirectory() + "\\" + name)) {
+    if (dos::Exists(ExtractDirectory() + "\\" + name) ||
+        (dir::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
         shown = SpareName();
         if (shown.empty()) return false;
     }

@@ -41,6 +41,23 @@ bool IsDirectoryFileName(std::string_view name) {
     return IsDirectoryFile(upper) || IsDirectoryFile(Cut83(upper));
 }
 
+bool IsHostFileName(std::string_view name) {
+    // Work and backup files keep the name and change the extension (TEMPAREA.QLM and
+    // SOWRK.$$$ are the two whose names differ).
+    static constexpr std::string_view kNames[] = {"FILEAREA", "TEMPAREA", "USERLIST",
+                                                  "SLIST",    "CATALOG",  "POSTERS",
+                                                  "UPLOADS",  "DNLOADS",  "DUPES"};
+    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
+    while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
+    for (const std::string& n : {upper, Cut83(upper)}) {
+        std::string_view base = std::string_view(n).substr(0, n.find('.'));
+        if (n == "SOWRK.$$$") return true;
+        for (std::string_view host : kNames)
+            if (base == host) return true;
+    }
+    return false;
+}
+
 bool IsTransferableName(std::string_view name) {
     return IsPlainFileName(name) && !IsDirectoryFileName(name);
 }

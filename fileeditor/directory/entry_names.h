@@ -15,5 +15,10 @@ bool IsPlainFileName(std::string_view name);
 bool IsDirectoryFileName(std::string_view name);
 // A plain name that is not one of the directory files: safe to open, move, copy or erase.
 bool IsTransferableName(std::string_view name);
+// A name of the host's own files in its home directory: the area list, the user file and the
+// sorted list, the catalog, the bulletins and the duplicate report, the sort's work file, and
+// every work or backup file of them (any extension of those names), in any case, also when DOS
+// reaches one by cutting a longer name. Nothing but the programs' own code writes these.
+bool IsHostFileName(std::string_view name);
 
 } // namespace fe::dir

@@ -89,6 +89,18 @@ std::string RefusalFor(std::string_view fileName) {
     return {};
 }
 
+// Why this entry's file cannot go from source to target, or empty when it can. Nothing is
+// read or written through a link, and the host's own files in its home are never replaced.
+std::string TransferRefusal(const std::string& name, const std::string& source,
+                            const std::string& target, const std::string& destination) {
+    if (IsHostFileName(name) && dos::IsHomeDirectory(destination))
+        return "Entry skipped: it names one of the host's own files.";
+    if (dos::IsOtherThanFile(source))
+        return "Entry skipped: " + name + " is not a plain file of this area.";
+    if (dos::IsOtherThanFile(target)) return "Entry skipped: " + target + " is not a plain file.";
+    return {};
+}
+
 } // namespace
 
 std::vector<int> ParseMoveList(std::string_view typed) {
@@ -231,6 +243,11 @@ void MoveEntries() {
         std::string name = scr::UpperCase(record.FileName);
         std::string source = InArea(here, name);
         std::string target = InArea(destination, name);
+        refusal = TransferRefusal(name, source, target, destination);
+        if (!refusal.empty()) {
+            SkipNotice(refusal);
+            continue;
+        }
         if (!MayOverwrite(target)) continue;
         bool sourceThere = true;
         if (scr::UpperCase(source.substr(0, 1)) != scr::UpperCase(target.substr(0, 1))) {
@@ -308,6 +325,11 @@ void CopyEntry() {
         }
         const std::string& destination = fe::areas::AreaPath(area);
         std::string target = InArea(destination, name);
+        refusal = TransferRefusal(name, source, target, destination);
+        if (!refusal.empty()) {
+            SkipNotice(refusal);
+            continue;
+        }
         if (!MayOverwrite(target)) {
             RestoreScreen(saved);
             continue;

@@ -169,11 +169,14 @@ TEST_F(ArchiveInTmux, ListPageExtractReadMakeAndLeave) {
     }
     e2e::SendText(s, "0");
     e2e::SendKeys(s, {"Enter"});
+    // Each member copied is named in a box that stays 3 seconds over the list.
+    ASSERT_TRUE(e2e::WaitForText(s, "Adding File M02.TXT")) << e2e::Capture(s);
+    ASSERT_TRUE(e2e::WaitForText(s, "Adding File M05.TXT")) << e2e::Capture(s);
     EXPECT_TRUE(
         WaitForBytes(up_ / "QLM-BIG.ARC", members[1] + members[4] + std::string("\x1a\0", 2)))
         << e2e::Capture(s);
-    e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"}); // <EXITS>
-    ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"Right", "Right", "Right", "Right", "Enter"}); // <EXITS>, typed ahead
+    ASSERT_TRUE(e2e::WaitForText(s, "File Area Contains [", 8000)) << e2e::Capture(s);
     e2e::SendKeys(s, {"F10"});
     ASSERT_TRUE(e2e::WaitForText(s, "[ File Areas ]")) << e2e::Capture(s);
     e2e::SendKeys(s, {"F10"});

@@ -321,6 +321,68 @@ TEST_F(DosTest, FifoIsRefusedWithoutBlocking) {
     EXPECT_FALSE(dos::Exists("PIPE.DAT"));
 }
 
+// Nothing is written through a symbolic link at a file's own name: whatever it points at (a
+// file outside every drive, a missing file), it is not a plain file here, and only a read-only
+// open follows it. Links among the directories of a path still lead where they point.
+TEST_F(DosTest, LinksAreNeverFollowedAtTheFileItself) {
+    std::ofstream(other + "/TARGET.TXT", std::ios::binary) << "outside";
+    Put("AREA/PLAIN.TXT", "plain");
+    fs::create_symlink(other + "/TARGET.TXT", root + "/AREA/LINK.TXT");
+    fs::create_symlink(other + "/NONE.TXT", root + "/AREA/DANGLING.TXT");
+    fs::create_directory_symlink(root + "/AREA", root + "/VIA");
+    for (const char* name : {"AREA\\LINK.TXT", "area\\dangling.txt"}) {
+        SCOPED_TRACE(name);
+        dos::File f;
+        for (dos::Access a : {dos::Access::kReadWrite, dos::Access::kDenyWrite})
+            EXPECT_EQ(dos::Open(f, name, 1, a), dos::kAccessDenied);
+        EXPECT_EQ(dos::Create(f, name, 1), dos::kAccessDenied);
+        EXPECT_EQ(dos::Create(f, name, 1, true), dos::kAccessDenied);
+        EXPECT_FALSE(dos::Exists(name));
+        EXPECT_FALSE(dos::IsReadOnly(name));
+        EXPECT_TRUE(dos::IsOtherThanFile(name));
+    }
+    dos::File in;
+    ASSERT_EQ(dos::Open(in, "AREA\\LINK.TXT", 1, dos::Access::kRead), dos::kOk);
+    EXPECT_EQ(dos::Close(in), dos::kOk);
+    EXPECT_EQ(dos::Open(in, "AREA\\DANGLING.TXT", 1, dos::Access::kRead), dos::kFileNotFound);
+    EXPECT_EQ(Get("../" + fs::path(other).filename().string() + "/TARGET.TXT"), "outside");
+    EXPECT_FALSE(fs::exists(other + "/NONE.TXT"));
+    EXPECT_TRUE(fs::is_symlink(root + "/AREA/LINK.TXT"));
+
+    // The search reports the plain file only.
+    std::vector<std::string> found;
+    dos::SearchRec r;
+    for (int rc = dos::FindFirst("AREA\\*.*", dos::kAnyFile, r); rc == dos::kOk;
+         rc = dos::FindNext(r))
+        found.push_back(r.name);
+    EXPECT_EQ(found, std::vector<std::string>{"PLAIN.TXT"});
+
+    // A plain file, a missing one and a directory through a linked directory.
+    EXPECT_TRUE(dos::Exists("VIA\\PLAIN.TXT"));
+    EXPECT_FALSE(dos::IsOtherThanFile("VIA\\PLAIN.TXT"));
+    EXPECT_FALSE(dos::IsOtherThanFile("AREA\\NEW.TXT"));
+    EXPECT_TRUE(dos::IsOtherThanFile("AREA"));
+    dos::File f;
+    ASSERT_EQ(dos::Create(f, "VIA\\NEW.TXT", 1), dos::kOk);
+    EXPECT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_TRUE(fs::exists(root + "/AREA/NEW.TXT"));
+}
+
+// The home is the working directory, recognised by device and inode, not by its spelling.
+TEST_F(DosTest, HomeDirectoryIsTheWorkingDirectoryOnDisk) {
+    fs::create_directories(root + "/QLM/FILES");
+    fs::create_directories(root + "/OTHER/QLM");
+    fs::create_directory_symlink(root + "/QLM", root + "/BBS");
+    const fs::path old = fs::current_path();
+    fs::current_path(root + "/QLM");
+    for (const char* home : {"C:\\QLM", "c:\\qlm", "C:\\QLM\\FILES\\..", "\\qlm\\.", "C:\\BBS"})
+        EXPECT_TRUE(dos::IsHomeDirectory(home)) << home;
+    for (const char* elsewhere :
+         {"C:\\QLM\\FILES", "C:\\OTHER\\QLM", "C:\\", "C:\\NONE", "Q:\\QLM"})
+        EXPECT_FALSE(dos::IsHomeDirectory(elsewhere)) << elsewhere;
+    fs::current_path(old);
+}
+
 TEST_F(DosTest, SameFile) {
     Put("a.dat", "x");
     Put("b.dat", "x");
@@ -679,7 +741,9 @@ TEST_F(HomeBelowDriveRoot, CurrentDriveIsTheOneHoldingTheWorkingDirectory) {
         fs::current_path(c.cwd);
         EXPECT_EQ(dos::ReloadDrives(), "") << c.drives << " in " << c.cwd;
         EXPECT_EQ(dos::CurrentDrive(), c.drive) << c.drives << " in " << c.cwd;
-        if (c.dir) EXPECT_EQ(dos::CurrentDirectory(), c.dir) << c.drives << " in " << c.cwd;
+        if (c.dir) {
+            EXPECT_EQ(dos::CurrentDirectory(), c.dir) << c.drives << " in " << c.cwd;
+        }
     }
     // Only the drives named exist.
     setenv("QLM_DRIVES", ("D=" + other).c_str(), 1);

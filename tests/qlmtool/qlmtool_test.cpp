@@ -17,7 +17,10 @@
 
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/file_record.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
 #include "screen/records.h"
+#include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "usereditor/shell/user_record.h"
@@ -650,6 +653,145 @@ TEST_F(QlmTool, ArchivesListTestAndExtractSafely) {
     Result t = Run(demo, "arc test CUT.ARC");
     EXPECT_EQ(t.code, 1);
     EXPECT_FALSE(t.err.empty());
+}
+
+// No byte that a terminal acts on, other than the line ends.
+bool NoControlBytes(const std::string& text) {
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+    return true;
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using arctest::EncodeMember;
+using arctest::EndMarker;
+using arctest::RawMember;
+using Names = std::vector<std::string>;
+
+// Names from an archive reach the terminal with their control bytes escaped: a listing cannot
+// clear the screen or ring the bell.
+TEST_F(QlmTool, ArchiveNamesWithControlBytesAreEscaped) {
+    fs::path host = root_ / "host";
+    MakeCleanHost(host);
+    const std::string clear = "\x1b[2J\aX.TXT", lines = "A\rB\nC\bD";
+    WriteFile(Home(host) / "CTRL.ARC",
+              EncodeMember(clear, 2, "one") + EncodeMember(lines, 2, "two") + EndMarker());
+    fs::create_directories(Home(host) / "OUT");
+    struct Command {
+        const char* args;
+        int code;
+        const char* shown; // in standard output or error
+    };
+    for (const Command& c : {Command{"arc list CTRL.ARC", 0, "\\x1b[2J\\x07X.TXT"},
+                             Command{"arc test CTRL.ARC", 0, "A\\x0dB\\x0aC\\x08D      ok"},
+                             Command{"arc extract CTRL.ARC OUT", 1,
+                                     "member \\x1b[2J\\x07X.TXT not extracted: unsafe name"}}) {
+        Result r = Run(host, c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_TRUE(NoControlBytes(r.out)) << c.args << ": " << r.out;
+        EXPECT_TRUE(NoControlBytes(r.err)) << c.args << ": " << r.err;
+        EXPECT_NE((r.out + r.err).find(c.shown), std::string::npos) << c.args << ":\n"
+                                                                    << r.out << r.err;
+    }
+    EXPECT_EQ(FilesIn(Home(host) / "OUT"), Names{});
+}
+
+// A file that ends a few bytes into a member's header holds no member there: listed, tested
+// and extracted it gives the length error and nothing else (arc calls it truncated too).
+TEST_F(QlmTool, HeaderCutShortIsNoMember) {
+    fs::path host = root_ / "host";
+    MakeCleanHost(host);
+    const std::string second = EncodeMember("NEXT.TXT", 2, "next");
+    WriteFile(Home(host) / "CUT.ARC", EncodeMember("GOOD.TXT", 2, "good") + second.substr(0, 9));
+    fs::create_directories(Home(host) / "OUT");
+    Result list = Run(host, "arc list CUT.ARC");
+    EXPECT_EQ(list.code, 1);
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
+    EXPECT_EQ(list.out.substr(0, 9), "GOOD.TXT ");
+    EXPECT_NE(list.err.find("archive length error"), std::string::npos) << list.err;
+    Result test = Run(host, "arc test CUT.ARC");
+    EXPECT_EQ(test.code, 1);
+    EXPECT_EQ(test.out, "GOOD.TXT     ok\n");
+    EXPECT_EQ(Run(host, "arc extract CUT.ARC OUT").code, 1);
+    EXPECT_EQ(FilesIn(Home(host) / "OUT"), Names{"GOOD.TXT"});
+    if (std::system("command -v arc >/dev/null 2>&1") == 0) {
+        std::string cmd = "cd '" + (Home(host)).string() + "' && arc t CUT.ARC >/dev/null 2>&1";
+        EXPECT_NE(std::system(cmd.c_str()), 0);
+    }
+}
+
+// Extraction leaves a file only for a member decoded to its end (a wrong CRC included), never
+// replaces the archive it reads, and writes nothing through a link or over the host's files.
+TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
+    fs::path host = root_ / "host";
+    MakeCleanHost(host);
+    fs::path bbs = Home(host), sub = bbs / "SUB";
+    fs::create_directories(sub);
+    WriteFile(host / "OUTSIDE.TXT", "outside");
+    fs::create_symlink(host / "OUTSIDE.TXT", sub / "LINK.TXT");
+    std::string crc = EncodeMember("CRC.TXT", 2, "checked");
+    crc[crc.size() - 7 - 4 - 2] ^= 0x55;
+    const std::string crunched = EncodeMember("CUT.TXT", 5, std::string(3000, 'w') + "words");
+    const std::string archive = EncodeMember("name.arc", 2, "replaces the archive?") +
+                                RawMember("TREE.TXT", 4, std::string("\x2c\x01", 2), 0, 1) +
+                                EncodeMember("LINK.TXT", 2, "through the link") + crc +
+                                EncodeMember("USERLIST.QLM", 2, "users?") +
+                                EncodeMember("AFTER.TXT", 2, "after") +
+                                crunched.substr(0, crunched.size() - 3);
+    WriteFile(sub / "NAME.ARC", archive);
+    WriteFile(sub / "TREE.TXT", "an older TREE.TXT");
+    for (const char* dir : {"SUB", "c:\\qlm\\sub"}) {
+        Result r = Run(host, std::string("arc extract 'SUB\\NAME.ARC' '") + dir + "'");
+        EXPECT_EQ(r.code, 1) << dir;
+        EXPECT_NE(r.err.find("member name.arc not extracted"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("TREE.TXT: invalid decode tree; nothing written"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("not a plain file"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("CUT.TXT: archive ends inside the member; nothing written"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFile(sub / "NAME.ARC"), archive);
+        EXPECT_EQ(ReadFile(host / "OUTSIDE.TXT"), "outside");
+        EXPECT_EQ(FilesIn(sub),
+                  (Names{"AFTER.TXT", "CRC.TXT", "LINK.TXT", "NAME.ARC", "USERLIST.QLM"}));
+        EXPECT_EQ(ReadFile(sub / "CRC.TXT"), "checked");
+        EXPECT_EQ(ReadFile(sub / "AFTER.TXT"), "after");
+    }
+    // Into the home (C:\QLM, the working directory) the host's own files are refused.
+    const std::string users = ReadFile(bbs / "USERLIST.QLM");
+    Result home = Run(host, "arc extract 'SUB\\NAME.ARC' 'C:\\QLM'");
+    EXPECT_EQ(home.code, 1);
+    EXPECT_NE(home.err.find("member USERLIST.QLM not extracted: unsafe name"), std::string::npos)
+        << home.err;
+    EXPECT_EQ(ReadFile(bbs / "USERLIST.QLM"), users);
+    EXPECT_EQ(ReadFile(bbs / "AFTER.TXT"), "after");
+}
+
+// What check and dump print of the files' texts holds no control byte: check escapes them as
+// \xHH, JSON as \uXXXX.
+TEST_F(QlmTool, CheckPrintsNoControlBytes) {
+    fs::path host = root_ / "host";
+    MakeCleanHost(host);
+    std::string dir = ReadFile(Home(host) / "FILES" / "DIR.QLM");
+    dir.replace(0, 7, std::string("\x06\x1b[2J\r\x7f", 7));
+    WriteFile(Home(host) / "FILES" / "DIR.QLM", dir);
+    Result r = Run(host, "check");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(NoControlBytes(r.out)) << r.out;
+    EXPECT_NE(r.out.find("name \"\\x1b[2J\\x0d\\x7f\" is not a plain file name"), std::string::npos)
+        << r.out;
+    // JSON escapes them, DEL included.
+    Result dump = Run(host, "dump dir 1");
+    EXPECT_EQ(dump.code, 0);
+    EXPECT_TRUE(NoControlBytes(dump.out)) << dump.out;
+    EXPECT_NE(dump.out.find("\"FileName\":\"\\u001b[2J\\r\\u007f\""), std::string::npos)
+        << dump.out;
 }
 
 } // namespace

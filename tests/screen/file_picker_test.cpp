@@ -247,3 +247,17 @@ TEST_F(FilePicker, EveryNameReachablePastTwoPages) {
 }
 
 } // namespace
+
+// Only plain files are offered: a symbolic link (to a file outside every area, or to nothing)
+// is not a file of the area, nor are FIFOs and directories.
+TEST_F(FilePicker, OffersPlainFilesOnly) {
+    std::ofstream(root_ / "PASSWD") << "outside";
+    fs::create_symlink(root_ / "PASSWD", area_ / "PASSWD.LNK");
+    fs::create_symlink(root_ / "NONE", area_ / "GONE.LNK");
+    fs::create_directory_symlink(root_, area_ / "UP.LNK");
+    fs::create_directory(area_ / "SUB");
+    Touch("REAL.TXT");
+    std::vector<std::string> found;
+    scr::CollectNewFiles(kMask, found, {});
+    EXPECT_EQ(found, std::vector<std::string>{"REAL.TXT"});
+}

@@ -102,6 +102,8 @@ TEST(ArcCrc, KnownVectors) {
 TEST(ArcHeaderReading, MarkersStrayBytesAndEnds) {
     const std::string one = EncodeMember("A.TXT", 2, "hello");
     const std::string stray10(10, 'x');
+    const std::string second = EncodeMember("B.TXT", 2, "bee");
+    const std::string old1 = EncodeMember("C.TXT", 1, "sea");
     const std::vector<Case> cases = {
         {"empty archive", EndMarker(), {}, int(HeaderResult::kEnd)},
         {"no end marker", one, {"A.TXT"}, int(HeaderResult::kEnd)},
@@ -117,8 +119,27 @@ TEST(ArcHeaderReading, MarkersStrayBytesAndEnds) {
          one + RawMember("BAD.TXT", 12, "zz", 0, 2),
          {"A.TXT"},
          int(HeaderResult::kUnknownMethod)},
-        {"marker as the last byte", one + "\x1a", {"A.TXT"}, int(HeaderResult::kEnd)},
         {"empty file", "", {}, int(HeaderResult::kEnd)},
+        // A header the file does not hold in full is no member (arc calls these archives
+        // truncated or their header invalid): no phantom member of zeros after A.TXT.
+        {"marker as the last byte", one + "\x1a", {"A.TXT"}, int(HeaderResult::kShortHeader)},
+        {"method byte and no header", one + "\x1a\x02", {"A.TXT"}, int(HeaderResult::kShortHeader)},
+        {"file ends 5 bytes into a header",
+         one + second.substr(0, 7),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"27-byte header missing its last byte",
+         one + second.substr(0, 28),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"method 1 header missing its last byte",
+         one + old1.substr(0, 24),
+         {"A.TXT"},
+         int(HeaderResult::kShortHeader)},
+        {"whole header, no data",
+         one + second.substr(0, 29),
+         {"A.TXT", "B.TXT"},
+         int(HeaderResult::kEnd)},
     };
     for (const Case& c : cases) {
         arctest::Decoded d = DecodeAll(c.archive);
@@ -258,6 +279,10 @@ TEST(ArcDecode, DynamicLzw) {
         {"clear refills", {'A', 256, 'B', 'C'}, "ABC", int(UnpackResult::kOk)},
         {"clear after width 10", cleared, manyText + "xyBC", int(UnpackResult::kOk)},
         {"looping prefix chain", {'A', 258, 'd', 258}, "AAd", int(UnpackResult::kBadCodes)},
+        // A code past the next free one (found by fuzzing): what it would decode to depends
+        // on what the tables held before, so the member stops there.
+        {"code past the next free one", {'A', 300, 'B'}, "A", int(UnpackResult::kBadCodes)},
+        {"first code no character", {300, 257, 'B'}, "", int(UnpackResult::kBadCodes)},
     };
     for (int method : {8, 9}) {
         for (const Lzw& c : cases) {
@@ -533,6 +558,7 @@ struct Plain {
         };
         int code = read();
         if (code < 0) return 0;
+        if (code >= 256) return int(UnpackResult::kBadCodes); // a stream starts with a character
         int prev = code;
         uint8_t lastChar = uint8_t(code);
         Emit(rle, lastChar);
@@ -546,6 +572,7 @@ struct Plain {
                 if ((code = read()) < 0) return 0;
             }
             const int incoming = code;
+            if (code > nextFree) return int(UnpackResult::kBadCodes); // no code of any stream
             stack.clear();
             if (code >= nextFree) {
                 stack.push_back(lastChar);

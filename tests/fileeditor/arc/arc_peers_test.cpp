@@ -1,11 +1,17 @@
 // Extraction against the real peers: archives written at run time by arc (methods 2, 3, 4, 8,
-// 9) and by the test encoder (1, 5, 6, 7), decoded here and by nomarch and arc.
+// 9) and by the test encoder (1, 5, 6, 7), decoded here and by nomarch and arc; and damaged
+// copies of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "fileeditor/arc/arc_decode.h"
+#include "fileeditor/arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 
@@ -136,4 +142,102 @@ TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
                 << peer << " disagrees on method " << method << " content " << k;
         }
     }
+}
+
+// arc calls an archive whose file ends inside a member header broken; so does the reader, and
+// it makes no member of what is there.
+TEST_F(ArcPeers, HeaderCutShortIsBrokenForArcToo) {
+    Scratch s;
+    WriteFile(s.Path("A.TXT"), Words(30, 700));
+    WriteFile(s.Path("B.TXT"), Words(31, 900));
+    ASSERT_EQ(RunIn(s.root, "arc a T.ARC A.TXT B.TXT"), 0);
+    const std::string whole = ReadFile(s.Path("T.ARC"));
+    ASSERT_GT(whole.size(), 29u);
+    const size_t second = 29 + (uint8_t(whole[15]) | uint8_t(whole[16]) << 8 |
+                                uint8_t(whole[17]) << 16 | uint32_t(uint8_t(whole[18])) << 24);
+    ASSERT_EQ(whole[second], '\x1a');
+    for (size_t keep : {size_t(1), size_t(2), size_t(9), size_t(28)}) {
+        std::string cut = whole.substr(0, second + keep);
+        WriteFile(s.Path("CUT.ARC"), cut);
+        EXPECT_NE(RunIn(s.root, "arc t CUT.ARC"), 0) << keep;
+        Decoded d = DecodeAll(cut);
+        ASSERT_EQ(d.members.size(), 1u) << keep;
+        EXPECT_EQ(d.members[0].name, "A.TXT");
+        EXPECT_EQ(d.end, int(fe::arc::HeaderResult::kShortHeader)) << keep;
+    }
+}
+
+// Differential: random, run-heavy, skewed and text inputs packed by arc with every method it
+// writes come back as the same bytes; the same archives damaged at random give one of the
+// named results for every member and the walk (the sanitizer build sees any fault).
+TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
+    using fe::arc::HeaderResult;
+    using fe::arc::UnpackResult;
+    std::mt19937 g(14);
+    std::set<int> methods;
+    int damaged = 0;
+    for (int i = 0; i < 48; ++i) {
+        const uint32_t seed = g();
+        const size_t size = i % 8 == 7 ? g() % 8 : 200 + g() % 9000;
+        std::string content;
+        switch (i % 6) {
+        case 0:
+            content = Noise(seed, size);
+            break;
+        case 1:
+            content = Runs(seed, size);
+            break;
+        case 2: // long runs of few bytes, the marker among them
+            for (std::mt19937 r(seed); content.size() < size;)
+                content.append(1 + r() % 2000, "\x90\x00\x41\xff"[r() % 4]);
+            content.resize(size);
+            break;
+        case 3:
+            content = Skewed(seed, std::min<size_t>(size, 2500), 3 + int(seed % 14));
+            break;
+        default:
+            content = Words(seed, size);
+            break;
+        }
+        Scratch s;
+        WriteFile(s.Path("DATA.BIN"), content);
+        const char* command = i % 2 ? "arc aq T.ARC DATA.BIN" : "arc a T.ARC DATA.BIN";
+        ASSERT_EQ(RunIn(s.root, command), 0) << i;
+        const std::string archive = ReadFile(s.Path("T.ARC"));
+        ASSERT_GT(archive.size(), 2u);
+        methods.insert(uint8_t(archive[1]));
+        Decoded d = DecodeAll(archive);
+        ASSERT_EQ(d.members.size(), 1u) << i;
+        EXPECT_EQ(d.members[0].result, int(UnpackResult::kOk)) << i;
+        EXPECT_TRUE(d.members[0].crcOk) << i;
+        EXPECT_TRUE(d.members[0].data == content) << i << ", method " << int(archive[1]);
+
+        for (int k = 0; k < 30; ++k, ++damaged) {
+            std::string bad = archive;
+            switch (k % 3) {
+            case 0: // bytes changed in the header or the data
+                for (int n = 1 + int(g() % 4); n > 0; --n)
+                    bad[2 + g() % (bad.size() - 2)] ^= char(1 + g() % 255);
+                break;
+            case 1: // cut anywhere
+                bad.resize(g() % bad.size());
+                break;
+            default: // a run of garbage in the data
+                for (size_t at = 29 + g() % std::max<size_t>(1, bad.size() - 29), n = g() % 64;
+                     n > 0 && at < bad.size(); --n, ++at)
+                    bad[at] = char(g());
+                break;
+            }
+            Decoded dd = DecodeAll(bad);
+            for (const Extracted& m : dd.members)
+                EXPECT_TRUE(m.result >= int(UnpackResult::kOk) &&
+                            m.result <= int(UnpackResult::kBadMethod))
+                    << m.result;
+            EXPECT_TRUE(dd.end >= int(HeaderResult::kMember) &&
+                        dd.end <= int(HeaderResult::kShortHeader))
+                << dd.end;
+        }
+    }
+    EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));
+    EXPECT_EQ(damaged, 48 * 30);
 }

@@ -59,6 +59,22 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
+// The text inside the message box on row 12 (between its sides), without the blanks (and the
+// zero bytes of a name field) around it.
+std::string BoxText() {
+    std::string row = headless::RowText(12);
+    size_t left = row.find('\xBA'), right = row.rfind('\xBA');
+    if (left == std::string::npos || right == left) return "<no box>";
+    std::string text = row.substr(left + 1, right - left - 1);
+    size_t a = text.find_first_not_of(std::string(" \0", 2));
+    size_t b = text.find_last_not_of(std::string(" \0", 2));
+    if (a == std::string::npos) return "";
+    text = text.substr(a, b - a + 1);
+    for (char& c : text)
+        if (c == '\0') c = ' ';
+    return text;
+}
+
 class ArchiveMenu : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +86,21 @@ protected:
         fe::arc::ClearArchiveError();
     }
     void TearDown() override { fe::dir::CloseDirectory(); }
+
+    // From here on, the text of every message box while it is up (each stays 3 seconds).
+    void RecordBoxes() {
+        headless::OnPause([this](unsigned ms) {
+            if (ms == 3000) boxes.push_back(BoxText());
+        });
+    }
+    void Restart() {
+        headless::Reset();
+        scr::ScreenInit();
+        stages.clear();
+        next = 0;
+        boxes.clear();
+        RecordBoxes();
+    }
 
     // Staged keys: when the script runs out, the next check runs and its keys follow.
     void Stage(std::function<void()> check, std::string keys) {
@@ -101,7 +132,10 @@ protected:
     Scratch s;
     std::vector<std::pair<std::function<void()>, std::string>> stages;
     size_t next = 0;
+    std::vector<std::string> boxes;
 };
+
+using Texts = std::vector<std::string>;
 
 std::string Members(int count) {
     std::string a;
@@ -480,17 +514,150 @@ TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
     EXPECT_EQ(ReadFile(s.Path("AREA/NEXT.TXT")), "next");
 }
 
-TEST_F(ArchiveMenu, DamagedMembersEndOnlyThemselves) {
-    std::string wide = RawMember("WIDE.TXT", 8, std::string("\x0d\x41\x00", 3), 0, 1);
-    std::string tree = RawMember("TREE.TXT", 4, std::string("\x2c\x01", 2), 0, 1);
-    std::string loop = RawMember("LOOP.TXT", 9, std::string("\x41\x04\x02\x64\x08\x04", 6), 0, 9);
-    Archive("BROKEN.ARC", wide + tree + loop + EncodeMember("AFTER.TXT", 2, "after") + EndMarker());
-    Stage(nullptr, Pick(6, 1));
-    Stage(nullptr, Pick(1, 7));
-    Run("BROKEN\r"); // the program goes on: no exit
+// A member whose decoding stops leaves no file, whatever stopped it; the reason stays on the
+// screen in a box for its time, reading no key, so the keys typed ahead still leave the menu.
+// Members decoded to their end stay, the one with a wrong CRC too.
+TEST_F(ArchiveMenu, StoppedMembersLeaveNoFileAndSayWhy) {
+    // Found by fuzzing: its string chain outgrows the 4096-byte stack.
+    const std::string crunchLoop =
+        "\xde" + std::string(17, '\x6b') + std::string("\xb1\x00\x00\x00\xce\x24\x69", 7);
+    std::string crunched = EncodeMember("CUT.TXT", 5, Words(3, 6000));
+    const std::string bigTree("\x2c\x01", 2);                      // 300 nodes
+    const std::string badChild("\x01\x00\x05\x00\xff\xfe\x00", 7); // node 5 of 1
+    const std::string lzwLoop = "\x41\x04\x92\x11\x08";            // codes A, 258, d, 258
+    std::string a =
+        EncodeMember("FIRST.TXT", 2, "first") + RawMember("BIGTREE.TXT", 4, bigTree, 0, 1) +
+        RawMember("CHILD.TXT", 4, badChild, 0, 1) + RawMember("STACK.TXT", 6, crunchLoop, 0, 100) +
+        RawMember("LOOP.TXT", 9, lzwLoop, 0, 9) +
+        RawMember("WIDE.TXT", 8, std::string("\x0d\x41\x00", 3), 0, 1) +
+        EncodeMember("CRC.TXT", 2, "bad check");
+    a[a.size() - 9 - 4 - 2] ^= 0x55; // break CRC.TXT's stored CRC
+    a += EncodeMember("AFTER.TXT", 2, "after");
+    a += crunched.substr(0, 29 + (crunched.size() - 29) / 2); // the file ends in its data
+    Archive("BROKEN.ARC", a);
+    WriteFile(s.Path("AREA/WIDE.TXT"), "an older WIDE.TXT"); // replaced, then removed
+    RecordBoxes();
+    Stage(nullptr, Pick(6, 1) + Pick(1, 7)); // EXTRACT, then <EXITS> typed ahead
+    Run("BROKEN\r");
+    EXPECT_EQ(AreaFiles(), (Texts{"AFTER.TXT", "BROKEN.ARC", "CRC.TXT", "FIRST.TXT"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/FIRST.TXT")), "first");
+    EXPECT_EQ(ReadFile(s.Path("AREA/CRC.TXT")), "bad check");
     EXPECT_EQ(ReadFile(s.Path("AREA/AFTER.TXT")), "after");
-    EXPECT_EQ(ReadFile(s.Path("AREA/WIDE.TXT")), "");
-    EXPECT_EQ(ReadFile(s.Path("AREA/TREE.TXT")), "");
+    EXPECT_EQ(boxes,
+              (Texts{"ABORTING: File has an invalid decode tree",
+                     "ABORTING: File has an invalid decode tree", "ABORTING: stack overflow",
+                     "ABORTING: stack overflow", "File packed with 13 bits, I can only handle 12",
+                     "WARNING: File CRC.TXT fails CRC check", "Archive length error"}));
+}
+
+// A header that the file does not hold in full is no member: the listing ends with the
+// length error box and nothing is written for it.
+TEST_F(ArchiveMenu, HeaderCutShortIsNoMember) {
+    const std::string good = EncodeMember("GOOD.TXT", 2, "good");
+    const std::string cut = good + EncodeMember("NEXT.TXT", 2, "next").substr(0, 9);
+    Archive("CUT.ARC", cut);
+    RecordBoxes();
+    Run("CUT\r"); // the viewer does not open
+    EXPECT_EQ(boxes, Texts{"Archive length error"});
+    fe::arc::SetExtractDirectory(kArea);
+    fe::arc::ExtractAllFrom("C:\\AREA\\CUT.ARC");
+    EXPECT_EQ(AreaFiles(), (Texts{"CUT.ARC", "GOOD.TXT"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/GOOD.TXT")), "good");
+    EXPECT_EQ(boxes, (Texts{"Archive length error", "Archive length error"}));
+    if (HaveTool("arc")) {
+        EXPECT_NE(RunIn(s.Path("AREA"), "arc t CUT.ARC"), 0);
+    }
+}
+
+TEST_F(ArchiveMenu, ArchiveThatCannotBeOpenedSaysSo) {
+    RecordBoxes();
+    Run("NOSUCH\r");
+    EXPECT_EQ(boxes, Texts{"ABORTING: Cannot open archive file."});
+
+    // Removed under the viewer: EXTRACT and MAKE say so, and MAKE leaves no empty archive.
+    Restart();
+    Archive("GAMES.ARC", Members(3));
+    Stage([this] { fs::remove(s.Path("AREA/GAMES.ARC")); }, Pick(6, 1) + Pick(1, 3) + "1\r0\r");
+    Stage(nullptr, Pick(3, 7));
+    Run("GAMES\r");
+    EXPECT_EQ(boxes, (Texts{"ABORTING: Cannot open archive file.",
+                            "ABORTING: Cannot open archive file."}));
+    EXPECT_EQ(AreaFiles(), Texts{});
+}
+
+// MAKE names each member it copies in a box and leaves the list as it was: nothing is
+// written at the console cursor, so nothing scrolls.
+TEST_F(ArchiveMenu, MakeNamesEachMemberInABoxAndKeepsTheList) {
+    std::string six;
+    for (const char* n : {"ONE.TXT", "TWO.TXT", "THREE.TXT", "FOUR.TXT", "FIVE.TXT", "SIX.TXT"})
+        six += EncodeMember(n, 2, n);
+    Archive("GAMES.ARC", six + EndMarker());
+    RecordBoxes();
+    std::vector<std::string> before;
+    Stage(
+        [&] {
+            for (int row = 1; row <= 20; ++row) before.push_back(headless::RowText(row));
+        },
+        Pick(6, 3) + "2\r5\r0\r");
+    Stage(
+        [&] {
+            for (int row = 1; row <= 20; ++row)
+                EXPECT_EQ(headless::RowText(row), before[size_t(row - 1)]) << "row " << row;
+            EXPECT_EQ(headless::CharAt(22, 80), ' ') << headless::Dump();
+            EXPECT_EQ(headless::CharAt(21, 1), 0xB0) << headless::Dump(); // the menu's frame
+        },
+        Pick(3, 7));
+    Run("GAMES\r");
+    EXPECT_EQ(boxes, (Texts{"Adding File TWO.TXT", "Adding File FIVE.TXT"}));
+    Decoded d = DecodeAll(ReadFile(s.Path("AREA/QLM-GAME.ARC")));
+    ASSERT_EQ(d.members.size(), 2u);
+    EXPECT_EQ(d.members[1].data, "FIVE.TXT");
+}
+
+// A chosen member whose data the archive does not hold in full (arc calls the archive
+// truncated): MAKE says so and leaves no new archive.
+TEST_F(ArchiveMenu, MakeLeavesNoArchiveWhenAChosenMemberIsCutShort) {
+    const std::string two = EncodeMember("TWO.TXT", 2, Words(2, 400));
+    Archive("GAMES.ARC", EncodeMember("ONE.TXT", 2, "one") + two.substr(0, two.size() - 100));
+    if (HaveTool("arc")) {
+        ASSERT_NE(RunIn(s.Path("AREA"), "arc t GAMES.ARC"), 0);
+    }
+    RecordBoxes();
+    Stage(nullptr, Pick(6, 3) + "1\r2\r0\r" + Pick(3, 7));
+    Run("GAMES\r");
+    EXPECT_EQ(boxes, (Texts{"Adding File ONE.TXT", "Adding File TWO.TXT",
+                            "TWO.TXT is cut short: QLM-GAME.ARC not made"}));
+    EXPECT_EQ(AreaFiles(), Texts{"GAMES.ARC"});
+
+    // The whole member alone makes a sound archive.
+    Restart();
+    Stage(nullptr, Pick(6, 3) + "1\r0\r" + Pick(3, 7));
+    Run("GAMES\r");
+    EXPECT_EQ(boxes, Texts{"Adding File ONE.TXT"});
+    ASSERT_TRUE(FileThere(s.Path("AREA/QLM-GAME.ARC")));
+    if (HaveTool("arc")) {
+        EXPECT_EQ(RunIn(s.Path("AREA"), "arc t QLM-GAME.ARC"), 0);
+    }
+}
+
+// A symbolic link in the area under a member's name is not a plain file of the area: nothing
+// is written through it.
+TEST_F(ArchiveMenu, NothingIsWrittenThroughALink) {
+    WriteFile(s.Path("OUTSIDE.TXT"), "outside every area");
+    fs::create_symlink(s.Path("OUTSIDE.TXT"), s.Path("AREA/LINKED.TXT"));
+    fs::create_symlink(s.Path("NOWHERE.TXT"), s.Path("AREA/DANGLING.TXT"));
+    Archive("LINKS.ARC", EncodeMember("LINKED.TXT", 2, "through the link") +
+                             EncodeMember("DANGLING.TXT", 2, "through the other") +
+                             EncodeMember("PLAIN.TXT", 2, "plain") + EndMarker());
+    RecordBoxes();
+    Stage(nullptr, Pick(6, 1) + Pick(1, 7));
+    Run("LINKS\r");
+    EXPECT_EQ(ReadFile(s.Path("OUTSIDE.TXT")), "outside every area");
+    EXPECT_FALSE(FileThere(s.Path("NOWHERE.TXT")));
+    EXPECT_TRUE(fs::is_symlink(s.Path("AREA/LINKED.TXT")));
+    EXPECT_EQ(ReadFile(s.Path("AREA/PLAIN.TXT")), "plain");
+    EXPECT_EQ(boxes, (Texts{"Member LINKED.TXT not extracted: not a plain file there",
+                            "Member DANGLING.TXT not extracted: not a plain file there"}));
 }
 
 TEST_F(ArchiveMenu, MissingArchiveAndBadExtension) {
@@ -551,4 +718,73 @@ TEST_F(ArchiveMenu, MoreThan128MembersAreAllExtracted) {
     fe::arc::ExtractAllFrom("C:\\AREA\\MANY.ARC");
     EXPECT_EQ(AreaFiles().size(), 131u);
     EXPECT_TRUE(FileThere(s.Path("AREA/F130.TXT")));
+}
+
+namespace {
+
+// Runs in a directory and goes back to where it was.
+struct InDirectory {
+    fs::path old = fs::current_path();
+    explicit InDirectory(const fs::path& dir) { fs::current_path(dir); }
+    ~InDirectory() { fs::current_path(old); }
+};
+
+const Texts kHostFiles = {"FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", "USERLIST.QLM",
+                          "SLIST.QLM",    "CATALOG.NEW",  "POSTERS.TXT",  "UPLOADS.TXT",
+                          "DNLOADS.TXT",  "DUPES.TXT",    "SOWRK.$$$"};
+
+} // namespace
+
+// The home is C:\QLM. An area whose directory is the home, however its path is spelt (also
+// through a link to it), never gets a member named like one of the host's files; an area
+// elsewhere does.
+TEST_F(ArchiveMenu, HostFilesInTheHomeAreNeverReplaced) {
+    MakeDirs(s.Path("QLM/FILES"));
+    fs::create_directory_symlink(s.Path("QLM"), s.Path("BBS"));
+    std::string a;
+    for (const std::string& n : kHostFiles) a += EncodeMember(n, 2, "member " + n);
+    a += EncodeMember("userlist.qlm", 2, "lower case") +
+         EncodeMember("FILEAREA.QLMX", 2, "cut to 8.3") + EncodeMember("GOOD.TXT", 2, "good");
+    InDirectory home(s.Path("QLM"));
+    struct Area {
+        std::string path, native;
+        bool home;
+    };
+    for (const Area& area : std::vector<Area>{{"C:\\QLM", "QLM", true},
+                                              {"c:\\qlm\\files\\..", "QLM", true},
+                                              {"C:\\BBS", "QLM", true},
+                                              {"C:\\QLM\\FILES", "QLM/FILES", false}}) {
+        SCOPED_TRACE(area.path);
+        for (const std::string& n : kHostFiles) WriteFile(s.Path("QLM/" + n), "host's " + n);
+        WriteFile(s.Path(area.native + "/HOST.ARC"), a + EndMarker());
+        Restart();
+        Stage(nullptr, Pick(6, 1) + Pick(1, 2) + "USERLIST.QLM\r" + Pick(2, 4) + "DUPES.TXT\r");
+        Stage([] { EXPECT_EQ(Trimmed(headless::RowText(1)), "member DUPES.TXT"); }, " ");
+        Stage(nullptr, Pick(6, 7));
+        headless::Keys("HOST\r");
+        fe::arc::OpenArchiveMenu(area.path);
+        EXPECT_EQ(next, stages.size());
+        for (const std::string& n : kHostFiles) {
+            std::string there = ReadFile(s.Path(area.native + "/" + n));
+            // Elsewhere FILEAREA.QLMX is cut to FILEAREA.QLM, as DOS does, and replaces it.
+            std::string member = n == "FILEAREA.QLM" ? "cut to 8.3" : "member " + n;
+            EXPECT_EQ(there, area.home ? "host's " + n : member) << n;
+        }
+        EXPECT_EQ(ReadFile(s.Path(area.native + "/GOOD.TXT")), "good");
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(s.Path(area.native)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        Texts expected = kHostFiles;
+        expected.insert(expected.end(), {"GOOD.TXT", "HOST.ARC"});
+        if (area.native == "QLM") expected.push_back("FILES");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "READ's copy is gone, nothing else appeared";
+        size_t refused = 0;
+        for (const std::string& b : boxes)
+            refused += b.find("not extracted: unsafe name") != b.npos;
+        EXPECT_EQ(refused, area.home ? kHostFiles.size() + 3 : 0u);
+        fs::remove(s.Path(area.native + "/HOST.ARC"));
+        fs::remove(s.Path(area.native + "/GOOD.TXT"));
+    }
 }

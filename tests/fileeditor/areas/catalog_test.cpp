@@ -262,7 +262,7 @@ TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
     for (auto& e : extra) bytes.insert(bytes.end(), e, e + sizeof e);
     MakeAreaDir("NAMES", bytes);
     WriteList({Area("Names", "C:\\NAMES", 1, 0)});
-    fe::areas::BuildCatalog(1);
+    ASSERT_EQ(fe::areas::BuildCatalog(1), 0);
     auto lines = CatalogLines(CatalogFile());
     ASSERT_EQ(lines.size(), kHeader.size() + 3 * (cases.size() + 2));
     for (size_t k = 0; k < cases.size(); ++k) {

@@ -5,6 +5,7 @@
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/entry_names.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/headless.h"
 
@@ -278,3 +279,103 @@ TEST_F(CopyFileTest, Transfers) {
 }
 
 } // namespace
+
+namespace {
+
+// The line the operation shows on row 5 at each 2-second notice.
+struct Notices {
+    std::vector<std::string> lines;
+    Notices() {
+        headless::OnPause([this](unsigned ms) {
+            if (ms != 2000) return;
+            std::string row = headless::RowText(5, 5, 72);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            lines.push_back(row);
+        });
+    }
+    ~Notices() { headless::OnPause(nullptr); }
+};
+
+} // namespace
+
+// A symbolic link under the entry's name in the destination is not a plain file of that
+// area: move and copy skip the entry and write nothing through it; an entry whose own file is
+// a link is never transferred, so the file it points at is never published.
+TEST_F(MoveCopy, NothingGoesThroughALink) {
+    namespace fs = std::filesystem;
+    WriteFile("outside/SECRET", "outside every area");
+    fs::create_symlink(Native("outside/SECRET"), Native("c/FILES/TWO/B.ZIP"));
+    fs::create_symlink(Native("outside/SECRET"), Native("d/THREE/C.ARC"));
+    fs::remove(Native("c/FILES/ONE/E.EXE"));
+    fs::create_symlink(Native("outside/SECRET"), Native("c/FILES/ONE/E.EXE"));
+    Notices notices;
+    Move("2\r2\rY");
+    Move("3\r3\rY");
+    Copy("3\r3\rY\r");
+    Move("5\r2\rY");
+    Copy("5\r3\rY\r");
+    EXPECT_EQ(notices.lines, (Strings{"Entry skipped: C:\\FILES\\TWO\\B.ZIP is not a plain file.",
+                                      "Entry skipped: D:\\THREE\\C.ARC is not a plain file.",
+                                      "Entry skipped: D:\\THREE\\C.ARC is not a plain file.",
+                                      "Entry skipped: E.EXE is not a plain file of this area.",
+                                      "Entry skipped: E.EXE is not a plain file of this area."}));
+    EXPECT_EQ(ReadFile("outside/SECRET"), "outside every area");
+    EXPECT_TRUE(fs::is_symlink(Native("c/FILES/TWO/B.ZIP")));
+    EXPECT_TRUE(fs::is_symlink(Native("d/THREE/C.ARC")));
+    EXPECT_FALSE(Exists("c/FILES/TWO/E.EXE"));
+    EXPECT_FALSE(Exists("d/THREE/E.EXE"));
+    EXPECT_EQ(ReadFile("c/FILES/ONE/B.ZIP"), "content of B.ZIP");
+    EXPECT_EQ(ReadFile("c/FILES/ONE/C.ARC"), "content of C.ARC");
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), sourceBytes_);
+    EXPECT_EQ(DirBytes("c/FILES/TWO"), "");
+    EXPECT_EQ(DirBytes("d/THREE"), "");
+}
+
+// The home is C:\QLM. Into an area whose directory is the home (by any spelling or link),
+// move and copy never bring a file named like one of the host's own; other names go.
+TEST_F(MoveCopy, HostFilesOfTheHomeAreNeverReplaced) {
+    namespace fs = std::filesystem;
+    WriteFile("c/QLM/USERLIST.QLM", "the host's users");
+    WriteFile("c/QLM/DUPES.TXT", "the host's report");
+    fs::create_directory_symlink(Native("c/QLM"), Native("c/BBS"));
+    WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Home", "C:\\QLM"}, {"Linked", "c:\\bbs"}});
+    CloseDirectory();
+    WriteDir("c/FILES/ONE",
+             {Entry("USERLIST.QLM"), Entry("dupes.txt"), Entry("SLIST.BAK"), Entry("NEWS.TXT")});
+    for (const char* name : {"USERLIST.QLM", "DUPES.TXT", "SLIST.BAK", "NEWS.TXT"})
+        WriteFile(std::string("c/FILES/ONE/") + name, std::string("area's ") + name);
+    const std::string source = DirBytes("c/FILES/ONE");
+    OpenArea(1);
+    const fs::path old = fs::current_path();
+    fs::current_path(Native("c/QLM"));
+    Notices notices;
+    Move("1,2,3\r2\rY");
+    Copy("1\r3\rY\r");
+    Copy("2\r2\rY\r");
+    Copy("4\r3\rY");
+    fs::current_path(old);
+    const std::string skipped = "Entry skipped: it names one of the host's own files.";
+    EXPECT_EQ(notices.lines, (Strings{skipped, skipped, skipped, skipped, skipped}));
+    EXPECT_EQ(ReadFile("c/QLM/USERLIST.QLM"), "the host's users");
+    EXPECT_EQ(ReadFile("c/QLM/DUPES.TXT"), "the host's report");
+    EXPECT_FALSE(Exists("c/QLM/SLIST.BAK"));
+    EXPECT_EQ(ReadFile("c/QLM/NEWS.TXT"), "area's NEWS.TXT");
+    EXPECT_EQ(DirBytes("c/QLM"), source.substr(3 * 133));
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), source);
+    EXPECT_FALSE(DirectoryChanged());
+}
+
+// The host's files and every work or backup file of them (any extension), as DOS would reach
+// them.
+TEST(EntryNames, HostFileNames) {
+    for (const char* n :
+         {"FILEAREA.QLM",  "filearea.qlm",  "TEMPAREA.QLM",  "FILEAREA.BAK", "USERLIST.QLM",
+          "UserList.Bak",  "SList.qlm",     "SLIST.$$$",     "CATALOG.NEW",  "Catalog.new",
+          "CATALOG.TMP",   "POSTERS.TXT",   "UPLOADS.TXT",   "DNLOADS.TXT",  "DUPES.TXT",
+          "SOWRK.$$$",     "sowrk.$$$",     "USERLIST",      " DUPES.TXT ",  "DUPES.TXT.",
+          "FILEAREA.QLMX", "USERLISTS.QLM", "DUPES.TXT.OLD", "FILEAREA.ARC"})
+        EXPECT_TRUE(fe::dir::IsHostFileName(n)) << n;
+    for (const char* n : {"FILES.QLM", "SLISTX.QLM", "SOWRK.TXT", "POSTER.TXT", "README.TXT",
+                          "DIR.QLM", "QLM-GAME.ARC", "UPLOAD.TXT"})
+        EXPECT_FALSE(fe::dir::IsHostFileName(n)) << n;
+}

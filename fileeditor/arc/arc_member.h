@@ -1,0 +1,47 @@
+// Writing one member into a directory, free of screen code: the names that are never written,
+// and an output that stays only when its member was decoded to its end.
+#pragma once
+
+#include <string_view>
+
+#include "fileeditor/arc/arc_decode.h"
+#include "fileeditor/arc/arc_header.h"
+#include "fileeditor/arc/arc_io.h"
+
+namespace fe::arc {
+
+// A member name that may be written into a directory: no path characters ("\", "/", ":"), no
+// "..", no control characters, not empty, and not one of the area's own directory files.
+bool SafeMemberName(std::string_view name);
+
+enum class MemberOutcome {
+    kWritten,       // decoded to its end, its CRC matches
+    kCrcMismatch,   // decoded to its end, its CRC does not match: the file stays
+    kUnsafeName,    // SafeMemberName says no, or it names one of the host's files in its home
+    kArchiveItself, // the output would replace the archive being read
+    kNotPlainFile,  // a link, directory or device has that name there: nothing goes through it
+    kCannotCreate,  // the output could not be created (code)
+    kStopped,       // the decoding stopped (unpack says why): the output is removed
+    kWriteFailed,   // the output could not be written in full (code): the output is removed
+};
+
+struct MemberWrite {
+    MemberOutcome outcome = MemberOutcome::kWritten;
+    UnpackResult unpack = UnpackResult::kOk;
+    int code = 0; // the DOS error of kCannotCreate and kWriteFailed
+};
+
+// Whether directory + "\" + outputName may receive the member memberName: kWritten when it
+// may, otherwise the refusal.
+MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view memberName,
+                                std::string_view outputName, std::string_view archivePath);
+
+// Decodes the member whose header was just read from r (positioned at its data) into
+// directory + "\" + outputName through w and d, and gives the file the member's date and time.
+// A member whose decoding stops leaves no file (a short file under its name would look
+// whole). Leaves r at the member's end whatever happens.
+MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const ArcHeader& header,
+                        int method, std::string_view directory, std::string_view outputName,
+                        std::string_view archivePath);
+
+} // namespace fe::arc
