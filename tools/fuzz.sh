@@ -22,7 +22,7 @@ install() {
   $sudo apt-get install -y -q --no-install-recommends "$@" </dev/null
 }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-bash tools/setup.sh
+bash tools/setup.sh test
 installed clang || install clang
 major=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
 runtime=""
