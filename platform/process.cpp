@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "platform/console.h"
+#include "platform/dos.h"
 
 namespace platform {
 
@@ -149,6 +152,20 @@ std::string Cp437ToUtf8(std::string_view bytes) {
         AppendUtf8(out, kCp437[static_cast<uint8_t>(ch)]);
     }
     return out;
+}
+
+int EditorStartProblem(const char* program) {
+    // The drive table first: it is what the operator set up wrong, terminal or not.
+    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, bad.c_str());
+        return kUsageError;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "%s: needs a terminal (standard input and output are not one)\n",
+                     program);
+        return kUsageError;
+    }
+    return 0;
 }
 
 } // namespace platform

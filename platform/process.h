@@ -39,6 +39,14 @@ void InstallSignalHandlers();
 // instead of killing it with a torn file.
 void IgnoreFileSizeSignal();
 
+// The editors' exit code for a start that cannot be (EX_USAGE): no DOS error code and no runtime
+// error takes it, so a host's batch line can tell it apart.
+inline constexpr int kUsageError = 64;
+// What keeps an editor from starting its screen: a drive table that cannot place the home, or
+// standard input or output that is no terminal. Says so in one line on standard error naming the
+// program and answers kUsageError; 0 when the editor can start.
+int EditorStartProblem(const char* program);
+
 // Code page 437 byte to UTF-8, for all 256 codes (control codes as their glyphs).
 std::string Cp437ToUtf8(std::string_view bytes);
 

@@ -1,11 +1,8 @@
 // qlmfe: the file-area editor of the Quillmere host.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
 
 #include "fileeditor/shell/file_editor.h"
-#include "platform/dos.h"
 #include "platform/process.h"
 
 namespace {
@@ -22,8 +19,6 @@ constexpr const char* kUsage =
     "  -h, --help  this text\n"
     "  --version   the program's version\n";
 
-// The usage errors' exit code (EX_USAGE); no DOS error code and no runtime error takes it.
-constexpr int kUsageError = 64;
 
 } // namespace
 
@@ -40,16 +35,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    // A drive table that cannot place the home ends the run before the screen starts, with a
-    // code that no DOS error and no runtime error takes.
-    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) {
-        std::fprintf(stderr, "qlmfe: %s\n", bad.c_str());
-        return kUsageError;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("qlmfe: needs a terminal (standard input and output are not one)\n", stderr);
-        return kUsageError;
-    }
+    if (int problem = platform::EditorStartProblem("qlmfe")) return problem;
     platform::InstallSignalHandlers();
     return fe::shell::RunFileEditor(argc, argv);
 }

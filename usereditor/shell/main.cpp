@@ -1,10 +1,7 @@
 // qlmue: the user editor of the Quillmere host.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string_view>
 
-#include "platform/dos.h"
 #include "platform/process.h"
 #include "usereditor/shell/main_menu.h"
 
@@ -21,8 +18,6 @@ constexpr const char* kUsage =
     "  -h, --help  this text\n"
     "  --version   the program's version\n";
 
-// The usage errors' exit code (EX_USAGE); no DOS error code and no runtime error takes it.
-constexpr int kUsageError = 64;
 
 } // namespace
 
@@ -40,18 +35,9 @@ int main(int argc, char** argv) {
     }
     if (argc > 1) {
         std::fprintf(stderr, "usage: qlmue [--help | --version] (it takes no arguments)\n");
-        return kUsageError;
+        return platform::kUsageError;
     }
-    // A drive table that cannot place the home ends the run before the screen starts, with a
-    // code that no DOS error and no runtime error takes.
-    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) {
-        std::fprintf(stderr, "qlmue: %s\n", bad.c_str());
-        return kUsageError;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("qlmue: needs a terminal (standard input and output are not one)\n", stderr);
-        return kUsageError;
-    }
+    if (int problem = platform::EditorStartProblem("qlmue")) return problem;
     platform::InstallSignalHandlers();
     ue::shell::RunUserEditor();
 }
