@@ -4,6 +4,7 @@
 
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/file_record.h"
+#include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/json_line.h"
 #include "qlmtool/subcommands.h"
@@ -63,20 +64,9 @@ int DumpAreas() {
 }
 
 int DumpDirectory(const std::string& area) {
-    std::string path;
-    int n = 0;
-    if (scr::ConvertNumber(area, n)) {
-        RecordFile list;
-        if (int rc = LoadRecords(kAreaList, fe::areas::kAreaRecordSize, list))
-            return Unreadable(kAreaList, rc);
-        if (n < 1 || n > list.records)
-            return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) +
-                               ")");
-        path = fe::areas::DecodeAreaRecord(list.Record(n - 1)).AreaPath;
-    } else {
-        path = area; // a DOS path of an area's directory
-    }
-    std::string name = path + "\\DIR.QLM";
+    AreaArgument resolved;
+    if (int code = ResolveArea(area, resolved)) return code;
+    std::string name = resolved.path + "\\DIR.QLM";
     RecordFile dir;
     if (int rc = LoadRecords(name, fe::dir::kFileRecordSize, dir)) return Unreadable(name, rc);
     for (int64_t i = 0; i < dir.records; ++i) {
