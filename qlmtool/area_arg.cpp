@@ -25,7 +25,8 @@ int ResolveArea(const std::string& area, AreaArgument& out) {
         return Fail(1, std::string(kAreaList) + ": cannot be read (DOS error " +
                            std::to_string(rc) + ")");
     if (n < 1 || n > list.records)
-        return Fail(2, "no area " + area + " (the list holds " + std::to_string(list.records) + ")");
+        return Fail(2,
+                    "no area " + area + " (the list holds " + std::to_string(list.records) + ")");
     out.path = fe::areas::DecodeAreaRecord(list.Record(n - 1)).AreaPath;
     out.number = n;
     return 0;

@@ -70,8 +70,8 @@ int Import(const std::vector<std::string>& args) {
         }
         if (r.error != 0) {
             EndUpkeep(u);
-            return Fail(1, u.dirFile + ": cannot be written (DOS error " +
-                               std::to_string(r.error) + "); nothing added");
+            return Fail(1, u.dirFile + ": cannot be written (DOS error " + std::to_string(r.error) +
+                               "); nothing added");
         }
     }
     EndUpkeep(u);
@@ -80,8 +80,7 @@ int Import(const std::vector<std::string>& args) {
                     SourceText(f.source), Shown(f.description).c_str());
     const size_t n = plan.files.size();
     std::printf("%zu file%s %s %s\n", n, n == 1 ? "" : "s",
-                dryRun ? "would be added to" : "added to",
-                Shown(path).c_str());
+                dryRun ? "would be added to" : "added to", Shown(path).c_str());
     if (dryRun || n == 0) return 0;
     const int area = StampedArea(u.area);
     if (area == 0) return 0;

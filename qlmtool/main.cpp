@@ -49,8 +49,9 @@ constexpr Command kCommands[] = {
     {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
     {"dupes", tool::Dupes},     {"slist", tool::SortedList},
     {"arc", tool::Arc},         {"dump", tool::Dump},
-    {"check", tool::Check},     {"pack", tool::Pack},       {"sort", tool::Sort},
-    {"upper", tool::Upper},     {"import", tool::Import},
+    {"check", tool::Check},     {"pack", tool::Pack},
+    {"sort", tool::Sort},       {"upper", tool::Upper},
+    {"import", tool::Import},
 };
 
 // Standard output is output too: what could not be written there in full is a failure.

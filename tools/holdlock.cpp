@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--area-exclusive") kind = Kind::kAreaExclusive;
     if (kind != Kind::kPrograms) first = 2;
     if (argc != first + 2) {
-        std::fprintf(stderr,
-                     "usage: holdlock [--flock | --posix | --area | --area-exclusive] FILE SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: holdlock [--flock | --posix | --area | --area-exclusive] FILE SECONDS\n");
         return 1;
     }
     std::string name = argv[first];
@@ -73,8 +74,7 @@ int main(int argc, char** argv) {
                                                     : dos::DirLockMode::kExclusive);
     } else {
         rc = dos::Open(f, name, 1,
-                       kind == Kind::kPrograms ? dos::Access::kDenyWrite
-                                               : dos::Access::kReadWrite);
+                       kind == Kind::kPrograms ? dos::Access::kDenyWrite : dos::Access::kReadWrite);
         if (rc == dos::kOk && kind != Kind::kPrograms && !ForeignLock(f.fd, kind))
             rc = dos::kAccessDenied;
     }

@@ -17,9 +17,9 @@ int MarkedEntries();
 bool InNameOrder();
 
 enum class PackResult {
-    kPacked,    // marked entries dropped through DIR.TMP, the old directory kept as DIR.BAK
-    kNothing,   // nothing marked: nothing written, DIR.BAK left as it was
-    kInUse,     // another process held DIR.QLM's lock for the whole wait; nothing changed
+    kPacked,  // marked entries dropped through DIR.TMP, the old directory kept as DIR.BAK
+    kNothing, // nothing marked: nothing written, DIR.BAK left as it was
+    kInUse,   // another process held DIR.QLM's lock for the whole wait; nothing changed
 };
 // F10's compaction of areaPath's open directory, but only when something is marked.
 [[nodiscard]] PackResult PackDirectory(const std::string& areaPath);

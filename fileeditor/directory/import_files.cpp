@@ -176,8 +176,8 @@ ImportPlan PlanImport(const std::string& areaPath) {
     const std::string listName = InArea(areaPath, kFilesBbs);
     if (dos::Exists(listName)) {
         std::string text;
-        plan.filesBbsError = dos::IsPlainFile(listName) ? ReadWhole(listName, text)
-                                                         : int(dos::kAccessDenied);
+        plan.filesBbsError =
+            dos::IsPlainFile(listName) ? ReadWhole(listName, text) : int(dos::kAccessDenied);
         for (FilesBbsEntry& e : ParseFilesBbs(text)) {
             if (!dos::IsValid83(e.name) || !dos::IsPlainFile(InArea(areaPath, e.name))) {
                 plan.skipped.push_back(e);

@@ -1,7 +1,8 @@
 // A host laid out as real ones are, for qlmtool's upkeep commands and the editor keys they
 // stand for: drive C: a directory of its own, the home C:\QLM (the working directory), the areas
-// below it (areas 1 to 3: C:\QLM\UPLOADS, C:\QLM\GAMES, C:\QLM\UTIL), drive D: beside it. qlmtool runs as a
-// separate process; the file list screen runs here, headless, on the same kind of directory.
+// below it (areas 1 to 3: C:\QLM\UPLOADS, C:\QLM\GAMES, C:\QLM\UTIL), drive D: beside it. qlmtool
+// runs as a separate process; the file list screen runs here, headless, on the same kind of
+// directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,7 +58,9 @@ protected:
     std::filesystem::path Home() const { return root_ / "c" / "QLM"; }
     std::filesystem::path AreaList() const { return Home() / "FILEAREA.QLM"; }
     std::string DirQlm(int n) const { return ReadBytes(Area(n) / "DIR.QLM"); }
-    void SetDirQlm(int n, const std::string& bytes) const { WriteBytes(Area(n) / "DIR.QLM", bytes); }
+    void SetDirQlm(int n, const std::string& bytes) const {
+        WriteBytes(Area(n) / "DIR.QLM", bytes);
+    }
     double LastFileDate(int n) const;
 
     // qlmtool ARGS in the home, with the host's drives, no standard input.

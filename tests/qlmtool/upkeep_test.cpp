@@ -103,14 +103,14 @@ TEST_F(Upkeep, PackDropsWhatF10Drops) {
 
 TEST_F(Upkeep, SortOrdersAsF7Does) {
     const std::vector<std::string> start = {
-        Entry("zip.arc", 1), Entry("ABC.ARC", 2),    Entry("DELETED", 3),
-        Entry("Abc.txt", 4), Entry("b.txt", 5),      Entry("ABC", 6),
+        Entry("zip.arc", 1),    Entry("ABC.ARC", 2),  Entry("DELETED", 3),
+        Entry("Abc.txt", 4),    Entry("b.txt", 5),    Entry("ABC", 6),
         Entry("_UNDER.TXT", 7), Entry("Z[1].TXT", 8), Entry("zz.txt", 9),
     };
     // By name with a-z as A-Z and nothing else changed, byte by byte, a prefix first: ABC,
     // ABC.ARC, ABC.TXT, B.TXT, DELETED, ZIP.ARC, ZZ.TXT, Z[1].TXT, _UNDER.TXT.
-    const std::string expected = Join({start[5], start[1], start[3], start[4], start[2], start[0],
-                                       start[8], start[7], start[6]});
+    const std::string expected = Join(
+        {start[5], start[1], start[3], start[4], start[2], start[0], start[8], start[7], start[6]});
     SetDirQlm(1, Join(start));
     SetDirQlm(2, Join(start));
 
@@ -137,8 +137,8 @@ TEST_F(Upkeep, SortOrdersAsF7Does) {
 
 TEST_F(Upkeep, UpperCasesAsCDoes) {
     const std::vector<std::string> start = {
-        Entry("readme.txt", 1), Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
-        Entry("caf\x82.txt", 4), Entry("DELETED", 5), Entry("moved", 6),
+        Entry("readme.txt", 1),   Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
+        Entry("caf\x82.txt", 4),  Entry("DELETED", 5),   Entry("moved", 6),
         Entry("abcdefgh.txt", 7),
     };
     // Only the letters a-z of each name's own characters change; the bytes behind the name's
@@ -301,8 +301,8 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
     ASSERT_EQ(entries.size(), 1 + added.size());
     EXPECT_TRUE(entries[0] == start);
     for (size_t i = 0; i < added.size(); ++i) {
-        fe::dir::FileRecord e = fe::dir::DecodeFileRecord(
-            reinterpret_cast<const uint8_t*>(entries[i + 1].data()));
+        fe::dir::FileRecord e =
+            fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[i + 1].data()));
         EXPECT_TRUE(e.DateAdded == before.date || e.DateAdded == after.date) << e.DateAdded;
         if (before.date == after.date) {
             EXPECT_TRUE(e.TimeAdded >= before.time && e.TimeAdded <= after.time) << e.TimeAdded;
@@ -398,7 +398,8 @@ TEST_F(Upkeep, LockedDirQlmIsNeverChanged) {
         SetDirQlm(n, start);
         WriteBytes(Area(n) / "DIR.BAK", "an older backup");
         WriteBytes(Area(n) / "NEW.TXT", "new");
-        ASSERT_TRUE(hosts[size_t(n - 1)].Start((Area(n) / "DIR.QLM").string(), LockKind::kPrograms));
+        ASSERT_TRUE(
+            hosts[size_t(n - 1)].Start((Area(n) / "DIR.QLM").string(), LockKind::kPrograms));
     }
     std::vector<Result> results(commands.size());
     std::vector<std::thread> runs;
@@ -445,8 +446,7 @@ TEST_F(Upkeep, AreaShownByTheEditorIsLeftAlone) {
         EXPECT_TRUE(DirQlm(1) == start);
         EXPECT_EQ(Files(Area(1)), files);
         if (holder == LockKind::kArea) {
-            EXPECT_EQ(testsupport::TryLock((Area(1) / "DIR.QLM").string(), LockKind::kPrograms),
-                      0);
+            EXPECT_EQ(testsupport::TryLock((Area(1) / "DIR.QLM").string(), LockKind::kPrograms), 0);
             EXPECT_EQ(testsupport::TryLock(Area(1).string(), LockKind::kArea), 0);
         }
         // Another area is free.
@@ -469,16 +469,16 @@ TEST_F(Upkeep, HostAppendsDuringUpkeepAllLand) {
         if (!marked) kept.insert(name);
     }
     SetDirQlm(1, Join(start));
-    const std::string appender = std::string(std::getenv("QLM_BINARY_DIR")) +
-                                 "/tools/qlm_dir_appender";
+    const std::string appender =
+        std::string(std::getenv("QLM_BINARY_DIR")) + "/tools/qlm_dir_appender";
     const std::string file = (Area(1) / "DIR.QLM").string();
     const char* argv[] = {appender.c_str(), "flock", file.c_str(), "120", "3", nullptr};
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, appender.c_str(), &quiet, nullptr,
-                                    const_cast<char**>(argv), environ);
+    const int spawned =
+        posix_spawn(&pid, appender.c_str(), &quiet, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&quiet);
     ASSERT_EQ(spawned, 0);
     int runs = 0, status = 0;
@@ -518,6 +518,36 @@ TEST_F(Upkeep, CheckFindsNothingNew) {
         EXPECT_EQ(after.out, before.out) << command;
     }
     EXPECT_EQ(Split(DirQlm(1)).size(), 4u);
+}
+
+// More entries than the sort takes: the editor's message, and nothing changed.
+TEST_F(Upkeep, SortOfTooManyEntriesChangesNothing) {
+    std::string start;
+    for (int i = 65536; i > 0; --i) start += Entry("F" + std::to_string(i) + ".ZIP", i % 40);
+    SetDirQlm(1, start);
+    Result r = Tool("sort 1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qlmtool: " + std::string(kDirQlm) +
+                         ": not sorted: Too Many Elements (more than 65,535 entries)\n");
+    EXPECT_TRUE(DirQlm(1) == start);
+    EXPECT_FALSE(fs::exists(Area(1) / "DIR.BAK"));
+    EXPECT_FALSE(fs::exists(Area(1) / "DIR.TMP"));
+}
+
+// A rebuild cut short (DIR.QLM gone, a whole DIR.TMP beside DIR.BAK) is finished first, as the
+// editor finishes it when it opens the area.
+TEST_F(Upkeep, ARebuildCutShortIsFinishedFirst) {
+    const std::string sorted = Join({Entry("A.TXT", 1), Entry("B.TXT", 2)});
+    fs::remove(Area(1) / "DIR.QLM");
+    WriteBytes(Area(1) / "DIR.TMP", sorted);
+    WriteBytes(Area(1) / "DIR.BAK", Join({Entry("B.TXT", 2), Entry("A.TXT", 1)}));
+    Result r = Tool("sort 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) + " restored from DIR.TMP\n" + kDirQlm +
+                         ": already in name order; not changed\n");
+    EXPECT_TRUE(DirQlm(1) == sorted);
+    EXPECT_FALSE(fs::exists(Area(1) / "DIR.TMP"));
 }
 
 TEST_F(Upkeep, UsageAndMissingAreas) {

@@ -120,8 +120,8 @@ TEST_F(MemberText, HugeMembersStopEarly) {
         EXPECT_EQ(t.status, MemberTextStatus::kRead) << command;
         EXPECT_TRUE(t.bytes == text.substr(0, 4096)) << command;
         EXPECT_TRUE(t.cut) << command;
-        EXPECT_LT(t.consumed * 50, packed) << command << ": read " << t.consumed << " of "
-                                           << packed;
+        EXPECT_LT(t.consumed * 50, packed)
+            << command << ": read " << t.consumed << " of " << packed;
         // Asked for all of it, the same member comes back whole with its CRC checked.
         fe::arc::MemberText whole = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 4 << 20);
         EXPECT_EQ(whole.status, MemberTextStatus::kRead) << command;

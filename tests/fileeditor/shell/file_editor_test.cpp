@@ -252,7 +252,8 @@ TEST_F(FileEditor, AnAreaInUpkeepIsNotShown) {
     });
     Type("\r");
     RunUntilKeysRunOut();
-    EXPECT_EQ(seen, (std::vector<std::string>{"The area is in use by another program; try again later"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"The area is in use by another program; try again later"}));
     EXPECT_GE(headless::PausedMillis(), 20000u);
     EXPECT_EQ(headless::RowText(1).find("File Area Contains"), std::string::npos);
 
