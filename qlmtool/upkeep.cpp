@@ -46,26 +46,31 @@ int InUse(const UpkeepArea& u) {
 
 std::string Shown(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
 
+namespace {
+
+std::string Entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
+
+} // namespace
+
 int Pack(const std::vector<std::string>& args) {
     if (args.size() != 2) return Fail(2, "usage: qlmtool pack AREA");
     UpkeepArea u;
     if (int code = BeginUpkeep(args[1], u)) return code;
-    const int marked = fe::dir::MarkedEntries();
     const fe::dir::PackResult r = fe::dir::PackDirectory(u.area.path);
     const int after = fe::dir::EntryCount();
     EndUpkeep(u);
-    switch (r) {
-    case fe::dir::PackResult::kInUse:
+    switch (r.outcome) {
+    case fe::dir::PackOutcome::kInUse:
         return InUse(u);
-    case fe::dir::PackResult::kNothing:
+    case fe::dir::PackOutcome::kNothing:
         std::printf("%s: nothing marked; not changed\n", Shown(u.dirFile).c_str());
         return 0;
-    case fe::dir::PackResult::kPacked:
+    case fe::dir::PackOutcome::kPacked:
         break;
     }
     // Entries the host appended meanwhile are kept too, so the figures come from the files.
-    std::printf("%s: %d marked entries dropped, %d kept (the old directory is DIR.BAK)\n",
-                Shown(u.dirFile).c_str(), marked, after);
+    std::printf("%s: %s marked and dropped, %d kept (the old directory is DIR.BAK)\n",
+                Shown(u.dirFile).c_str(), Entries(r.marked).c_str(), after);
     return 0;
 }
 
@@ -91,8 +96,8 @@ int Sort(const std::vector<std::string>& args) {
     case fe::dir::SortResult::kSorted:
         break;
     }
-    std::printf("%s: %d entries sorted by name (the old directory is DIR.BAK)\n",
-                Shown(u.dirFile).c_str(), count);
+    std::printf("%s: %s sorted by name (the old directory is DIR.BAK)\n", Shown(u.dirFile).c_str(),
+                Entries(count).c_str());
     return 0;
 }
 

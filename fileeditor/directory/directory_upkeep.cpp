@@ -53,8 +53,11 @@ bool InNameOrder() {
 }
 
 PackResult PackDirectory(const std::string& areaPath) {
-    if (MarkedEntries() == 0) return PackResult::kNothing;
-    return CompactDirectory(areaPath) ? PackResult::kPacked : PackResult::kInUse;
+    PackResult r;
+    r.marked = MarkedEntries();
+    if (r.marked == 0) return r;
+    r.outcome = CompactDirectory(areaPath) ? PackOutcome::kPacked : PackOutcome::kInUse;
+    return r;
 }
 
 FileRecord NewEntryRecord(std::string_view name, std::string_view description) {

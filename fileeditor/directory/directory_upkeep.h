@@ -16,10 +16,14 @@ int MarkedEntries();
 // True when no entry sorts before the one above it (the order SortByName makes).
 bool InNameOrder();
 
-enum class PackResult {
+enum class PackOutcome {
     kPacked,  // marked entries dropped through DIR.TMP, the old directory kept as DIR.BAK
     kNothing, // nothing marked: nothing written, DIR.BAK left as it was
     kInUse,   // another process held DIR.QLM's lock for the whole wait; nothing changed
+};
+struct PackResult {
+    PackOutcome outcome = PackOutcome::kNothing;
+    int marked = 0; // the marked entries found (and, when packed, dropped)
 };
 // F10's compaction of areaPath's open directory, but only when something is marked.
 [[nodiscard]] PackResult PackDirectory(const std::string& areaPath);

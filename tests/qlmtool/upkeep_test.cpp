@@ -81,7 +81,7 @@ TEST_F(Upkeep, PackDropsWhatF10Drops) {
     Result r = Tool("pack 1");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, std::string(kDirQlm) +
-                         ": 3 marked entries dropped, 4 kept (the old directory is DIR.BAK)\n");
+                         ": 3 entries marked and dropped, 4 kept (the old directory is DIR.BAK)\n");
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(DirQlm(1) == expected);
     EXPECT_TRUE(ReadBytes(Area(1) / "DIR.BAK") == Join(start));
