@@ -7,6 +7,7 @@
 
 #include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/file_record.h"
+#include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/json_line.h"
 #include "qlmtool/progress.h"
@@ -67,23 +68,9 @@ int DumpAreas() {
 }
 
 int DumpDirectory(const std::string& area) {
-    std::string path;
-    int n = 0;
-    if (scr::ConvertNumber(area, n)) {
-        RecordReader list;
-        if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
-            return Unreadable(kAreaList, rc);
-        int64_t records = 0;
-        const uint8_t* record = nullptr;
-        while (records < n && (record = NextRecord(list))) ++records;
-        if (list.error) return Unreadable(kAreaList, list.error);
-        if (n < 1 || records < n)
-            return Fail(2, "no area " + area + " (the list holds " + std::to_string(records) + ")");
-        path = fe::areas::DecodeAreaRecord(record).AreaPath;
-    } else {
-        path = area; // a DOS path of an area's directory
-    }
-    std::string name = path + "\\DIR.QLM";
+    AreaArgument resolved;
+    if (int code = ResolveArea(area, resolved)) return code;
+    std::string name = resolved.path + "\\DIR.QLM";
     RecordReader dir;
     if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
     Progress progress("dump dir");

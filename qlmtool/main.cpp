@@ -32,6 +32,11 @@ constexpr const char* kUsage =
     "  dump dir AREA        an area's DIR.QLM as JSON lines (AREA: number or DOS path)\n"
     "  dump users           USERLIST.QLM as JSON lines (passwords left out)\n"
     "  check                report damage in FILEAREA.QLM, every DIR.QLM and USERLIST.QLM\n"
+    "  pack AREA            drop an area's DELETED and MOVED entries (F10 of the file list)\n"
+    "  sort AREA            sort an area's DIR.QLM by name (F7)\n"
+    "  upper AREA           upper-case every name in an area's DIR.QLM (C)\n"
+    "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
+    "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
     "\n"
     "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
     "2 usage error. COMMAND --help shows this text; --version the version. check, catalog\n"
@@ -47,7 +52,9 @@ constexpr Command kCommands[] = {
     {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
     {"dupes", tool::Dupes},     {"slist", tool::SortedList},
     {"arc", tool::Arc},         {"dump", tool::Dump},
-    {"check", tool::Check},
+    {"check", tool::Check},     {"pack", tool::Pack},
+    {"sort", tool::Sort},       {"upper", tool::Upper},
+    {"import", tool::Import},
 };
 
 // Standard output is output too: what could not be written there in full is a failure.

@@ -91,7 +91,8 @@ int SortedList(const std::vector<std::string>& args) {
         return Fail(1, "SList.qlm: not written: USERLIST.QLM holds more than 32767 users, the most "
                        "the sort takes");
     if (r.sort != 0)
-        return Fail(1, "SList.qlm: not written: the sort failed with code " + std::to_string(r.sort));
+        return Fail(1,
+                    "SList.qlm: not written: the sort failed with code " + std::to_string(r.sort));
     return 0;
 }
 

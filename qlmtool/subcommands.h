@@ -14,5 +14,9 @@ int SortedList(const std::vector<std::string>& args);
 int Arc(const std::vector<std::string>& args);
 int Dump(const std::vector<std::string>& args);
 int Check(const std::vector<std::string>& args);
+int Pack(const std::vector<std::string>& args);
+int Sort(const std::vector<std::string>& args);
+int Upper(const std::vector<std::string>& args);
+int Import(const std::vector<std::string>& args);
 
 } // namespace tool

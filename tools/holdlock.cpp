@@ -1,7 +1,9 @@
-// holdlock [--flock | --posix] FILE SECONDS: holds a whole-file write lock on FILE for SECONDS,
-// so tests can put a real second process on a shared file. Without an option it is the lock the
-// programs take (a deny-write open: an open file description lock and a flock); --flock takes
-// only a flock, --posix only a classic POSIX record lock, as hosts written either way would.
+// holdlock [--flock | --posix | --area | --area-exclusive] FILE SECONDS: holds a whole-file write
+// lock on FILE for SECONDS, so tests can put a real second process on a shared file. Without an
+// option it is the lock the programs take (a deny-write open: an open file description lock and
+// a flock); --flock takes only a flock, --posix only a classic POSIX record lock, as hosts
+// written either way would. --area takes the file editor's shared hold on the area directory
+// FILE while it shows the area, --area-exclusive the one qlmtool's upkeep takes.
 // FILE is a DOS name (through QLM_DRIVES) or an absolute Linux path. Prints "locked" once it
 // holds the lock. Exit codes: 0 done, 1 bad arguments, otherwise the DOS code of the failed
 // open or lock (2, 3, 5), so a lock already held elsewhere gives 5 at once.
@@ -17,10 +19,11 @@
 #include <thread>
 
 #include "platform/dos.h"
+#include "platform/dos_area.h"
 
 namespace {
 
-enum class Kind { kPrograms, kFlock, kPosix };
+enum class Kind { kPrograms, kFlock, kPosix, kArea, kAreaExclusive };
 
 // Takes a lock of one foreign kind on an open file; false when another holder has one.
 bool ForeignLock(int fd, Kind kind) {
@@ -39,9 +42,13 @@ int main(int argc, char** argv) {
     int first = 1;
     if (argc == 4 && std::string(argv[1]) == "--flock") kind = Kind::kFlock;
     if (argc == 4 && std::string(argv[1]) == "--posix") kind = Kind::kPosix;
+    if (argc == 4 && std::string(argv[1]) == "--area") kind = Kind::kArea;
+    if (argc == 4 && std::string(argv[1]) == "--area-exclusive") kind = Kind::kAreaExclusive;
     if (kind != Kind::kPrograms) first = 2;
     if (argc != first + 2) {
-        std::fprintf(stderr, "usage: holdlock [--flock | --posix] FILE SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: holdlock [--flock | --posix | --area | --area-exclusive] FILE SECONDS\n");
         return 1;
     }
     std::string name = argv[first];
@@ -59,10 +66,18 @@ int main(int argc, char** argv) {
     }
     dos::ReloadDrives();
     dos::File f;
-    int rc = dos::Open(f, name, 1,
+    dos::DirLock area;
+    int rc = 0;
+    if (kind == Kind::kArea || kind == Kind::kAreaExclusive) {
+        rc = dos::LockDirectory(area, name,
+                                kind == Kind::kArea ? dos::DirLockMode::kShared
+                                                    : dos::DirLockMode::kExclusive);
+    } else {
+        rc = dos::Open(f, name, 1,
                        kind == Kind::kPrograms ? dos::Access::kDenyWrite : dos::Access::kReadWrite);
-    if (rc == dos::kOk && kind != Kind::kPrograms && !ForeignLock(f.fd, kind))
-        rc = dos::kAccessDenied;
+        if (rc == dos::kOk && kind != Kind::kPrograms && !ForeignLock(f.fd, kind))
+            rc = dos::kAccessDenied;
+    }
     if (rc != dos::kOk) {
         std::fprintf(stderr, "holdlock: cannot lock %s: error %d\n", argv[first], rc);
         return rc;
@@ -70,6 +85,6 @@ int main(int argc, char** argv) {
     std::printf("locked\n");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    (void)dos::Close(f);
+    if (dos::IsOpen(f)) (void)dos::Close(f);
     return 0;
 }

@@ -12,6 +12,7 @@ int OpenReader(ByteReader& r, std::string_view path) {
     int rc = dos::Open(r.file, path, 1, dos::Access::kRead);
     if (rc != 0) return rc;
     r.open = true;
+    r.stopped = false;
     r.position = 0;
     RefillReader(r);
     return 0;
@@ -30,12 +31,17 @@ void CloseReader(ByteReader& r) {
     if (r.open && r.memory == nullptr) (void)dos::Close(r.file);
     r.open = false;
     r.atEnd = true;
+    r.stopped = false;
     r.index = r.filled = 0;
 }
 
 void RefillReader(ByteReader& r) {
     r.index = 0;
     r.filled = 0;
+    if (r.stopped) {
+        r.atEnd = true;
+        return;
+    }
     if (r.open && r.memory != nullptr) {
         if (r.position < r.memorySize) {
             r.filled = uint32_t(std::min<uint64_t>(kBufferBytes, r.memorySize - r.position));
@@ -88,6 +94,9 @@ void SeekReader(ByteReader& r, uint64_t position) {
 void SkipBytes(ByteReader& r, uint64_t n) { SeekReader(r, r.position + n); }
 
 int OpenWriter(ByteWriter& w, std::string_view path) {
+    w.limit = 0;
+    w.stop = nullptr;
+    w.limitReached = false;
     w.memory = nullptr;
     w.discard = false;
     w.count = 0;
@@ -99,6 +108,9 @@ int OpenWriter(ByteWriter& w, std::string_view path) {
 }
 
 void OpenMemoryWriter(ByteWriter& w, std::string* out) {
+    w.limit = 0;
+    w.stop = nullptr;
+    w.limitReached = false;
     w.memory = out;
     w.discard = false;
     w.count = 0;
@@ -107,7 +119,17 @@ void OpenMemoryWriter(ByteWriter& w, std::string* out) {
     w.open = true;
 }
 
+void OpenLimitedMemoryWriter(ByteWriter& w, std::string* out, uint64_t limit, ByteReader* stop) {
+    OpenMemoryWriter(w, out);
+    w.limit = limit;
+    w.stop = stop;
+    w.limitReached = false;
+}
+
 void OpenDiscardWriter(ByteWriter& w) {
+    w.limit = 0;
+    w.stop = nullptr;
+    w.limitReached = false;
     w.memory = nullptr;
     w.discard = true;
     w.count = 0;
@@ -118,7 +140,16 @@ void OpenDiscardWriter(ByteWriter& w) {
 
 void FlushWriter(ByteWriter& w) {
     if (w.count == 0) return;
-    if (w.memory != nullptr) {
+    if (w.memory != nullptr && w.limit != 0) {
+        const uint64_t before = w.written - w.count;
+        if (before < w.limit)
+            w.memory->append(reinterpret_cast<const char*>(w.buffer),
+                             size_t(std::min<uint64_t>(w.count, w.limit - before)));
+        if (w.written >= w.limit && !w.limitReached) {
+            w.limitReached = true;
+            if (w.stop != nullptr) w.stop->atEnd = w.stop->stopped = true;
+        }
+    } else if (w.memory != nullptr) {
         w.memory->append(reinterpret_cast<const char*>(w.buffer), w.count);
     } else if (!w.discard && w.open && w.error == 0) {
         uint32_t done = 0;

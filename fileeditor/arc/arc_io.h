@@ -22,6 +22,7 @@ struct ByteReader {
     uint32_t filled = 0;   // bytes in the buffer
     uint64_t position = 0; // bytes handed out since the archive was opened
     bool atEnd = true;     // no more bytes
+    bool stopped = false;  // ended by its consumer (a writer's limit): no refill brings it back
     bool open = false;
 };
 
@@ -63,12 +64,19 @@ struct ByteWriter {
     uint64_t written = 0; // bytes put since opened
     int error = 0;        // the first DOS error of a write
     bool open = false;
+    // A memory writer with a limit keeps the first limit bytes only. The first time a flush
+    // finds that many put, it ends the reader named in stop, so that a decoder reading from it
+    // stops at its next input byte: a huge member costs neither memory nor time.
+    uint64_t limit = 0; // 0: no limit
+    ByteReader* stop = nullptr;
+    bool limitReached = false;
 };
 
 // Creates the file (an existing one is replaced); the DOS error code.
 [[nodiscard]] int OpenWriter(ByteWriter& w, std::string_view path);
 void OpenMemoryWriter(ByteWriter& w, std::string* out);
 void OpenDiscardWriter(ByteWriter& w);
+void OpenLimitedMemoryWriter(ByteWriter& w, std::string* out, uint64_t limit, ByteReader* stop);
 void FlushWriter(ByteWriter& w);
 // Writes what is left and closes; the first DOS error of the output (0 = all written).
 [[nodiscard]] int CloseWriter(ByteWriter& w);

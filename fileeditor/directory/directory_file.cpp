@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_area.h"
 #include "platform/process.h"
 #include "screen/screen.h"
 
@@ -126,9 +127,37 @@ bool AppendEntry(const FileRecord& record) {
     return true;
 }
 
+AppendResult AppendEntries(const std::vector<FileRecord>& records) {
+    AppendResult result;
+    if (records.empty()) return result;
+    if (!LockDirectoryFile(directory)) {
+        result.inUse = true;
+        return result;
+    }
+    std::vector<uint8_t> raw(records.size() * kFileRecordSize);
+    for (size_t i = 0; i < records.size(); ++i)
+        EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
+    const int64_t at = Records(directory, "AppendEntries");
+    Check(dos::Seek(directory, at), "AppendEntries");
+    result.error = dos::Write(directory, raw.data(), static_cast<uint32_t>(records.size()));
+    if (result.error != dos::kOk) {
+        // Whole records only: the host appends after the last one.
+        Check(dos::Seek(directory, at), "AppendEntries");
+        Check(dos::Truncate(directory), "AppendEntries");
+    }
+    dos::Unlock(directory);
+    return result;
+}
+
 bool OpenForAppend(dos::File& f, const std::string& areaPath) {
-    Check(dos::Open(f, InArea(areaPath, "DIR.QLM"), kFileRecordSize), "AppendEntry");
-    if (LockDirectoryFile(f)) return true;
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    for (int rebuilds = 0; rebuilds < 100; ++rebuilds) {
+        Check(dos::Open(f, name, kFileRecordSize), "AppendEntry");
+        if (!LockDirectoryFile(f)) break;
+        // The lock was another program's rebuild: what it held is DIR.BAK now.
+        if (dos::IsNamedFile(f, name)) return true;
+        (void)dos::Close(f);
+    }
     (void)dos::Close(f);
     return false;
 }

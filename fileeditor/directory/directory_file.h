@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
@@ -47,9 +48,17 @@ constexpr double kDirectoryLockWait = 20.0;
 
 // Appends to the open directory as entry EntryCount() + 1, under the lock.
 [[nodiscard]] bool AppendEntry(const FileRecord& record);
+// Appends every record to the open directory in one write under one lock: all of them or, when
+// the lock could not be had or the write failed (the file is then cut back), none.
+struct AppendResult {
+    bool inUse = false; // another process held the lock for the whole wait
+    int error = 0;      // the DOS code of a failed write
+};
+[[nodiscard]] AppendResult AppendEntries(const std::vector<FileRecord>& records);
 // Another area's DIR.QLM, opened and locked for appends (false, the file not open, when the
 // lock could not be had). AppendAndClose appends one record and closes the file, letting go of
-// the lock. Move and copy hold it from before the file goes until its entry is written.
+// the lock. Move and copy hold it from before the file goes until its entry is written. When a
+// rebuild put a new DIR.QLM in place while this waited for the lock, it opens the new one.
 [[nodiscard]] bool OpenForAppend(dos::File& f, const std::string& areaPath);
 void AppendAndClose(dos::File& f, const FileRecord& record);
 // Both in one: opens areaPath + "\DIR.QLM", appends the record and closes it again.

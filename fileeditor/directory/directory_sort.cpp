@@ -28,9 +28,9 @@ bool NameLess(const uint8_t* a, const uint8_t* b) {
     return la < lb;
 }
 
-bool SortDirectory(const std::string& areaPath) {
+SortResult SortByName(const std::string& areaPath) {
     DirectoryRebuild r;
-    if (!BeginRebuild(r, areaPath)) return false;
+    if (!BeginRebuild(r, areaPath)) return SortResult::kInUse;
     int count = static_cast<int>(r.startEntries > INT32_MAX ? INT32_MAX : r.startEntries);
     uint16_t limit = count > 65535 ? 65535 : static_cast<uint16_t>(count);
     // The input reads the open directory from entry 1 to its end. DIR.QLM stays open, and
@@ -61,21 +61,40 @@ bool SortDirectory(const std::string& areaPath) {
     uint8_t result = scr::SortItems(limit == 0 ? 1 : limit, kFileRecordSize, feed, NameLess, drain);
     if (result == 0) {
         RotateDirectory(r);
-        return true;
+        return SortResult::kSorted;
     }
     // The directory stays the open one, as it was.
     AbandonRebuild(r);
-    scr::FileErrorBox(result == 1 ? "Not Enough Memory" : "Too Many Elements");
+    return result == 1 ? SortResult::kNoMemory : SortResult::kTooMany;
+}
+
+bool SortDirectory(const std::string& areaPath) {
+    switch (SortByName(areaPath)) {
+    case SortResult::kInUse:
+        return false;
+    case SortResult::kNoMemory:
+        scr::FileErrorBox("Not Enough Memory");
+        break;
+    case SortResult::kTooMany:
+        scr::FileErrorBox("Too Many Elements");
+        break;
+    case SortResult::kSorted:
+        break;
+    }
     return true;
 }
 
-void UpperCaseNames() {
+int UpperCaseNames() {
     int count = EntryCount();
+    int changed = 0;
     for (int n = 1; n <= count; ++n) {
         ReadEntry(n);
-        CurrentEntry().FileName = scr::UpperCase(CurrentEntry().FileName);
+        std::string upper = scr::UpperCase(CurrentEntry().FileName);
+        if (upper != CurrentEntry().FileName) ++changed;
+        CurrentEntry().FileName = upper;
         WriteEntry(n);
     }
+    return changed;
 }
 
 } // namespace fe::dir

@@ -10,7 +10,16 @@ namespace fe::dir {
 // directory's lock; on a memory failure of the sort shows its box and leaves the directory as
 // it was. False, nothing changed, when another process held the lock for the whole wait.
 [[nodiscard]] bool SortDirectory(const std::string& areaPath);
-void UpperCaseNames();
+// The same without a screen: the directory is left as it was unless the result is kSorted.
+enum class SortResult {
+    kSorted,
+    kInUse,    // another process held DIR.QLM's lock for the whole wait
+    kNoMemory, // the sort's result 1, "Not Enough Memory"
+    kTooMany,  // the sort's result 2, "Too Many Elements"
+};
+[[nodiscard]] SortResult SortByName(const std::string& areaPath);
+// Upper-cases every FileName of the open directory in place; the number of names it changed.
+int UpperCaseNames();
 
 // The sort's order of two raw records: FileName with a-z taken as A-Z, byte by byte, a prefix
 // first.

@@ -5,6 +5,7 @@
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_upkeep.h"
 #include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
@@ -82,16 +83,7 @@ void AddEntry() {
         Say(6, 3, "UpLoader: ");
         scr::WriteAt(6, 13, kValue, "SYSOP");
         if (AskYes(7, 3, "Add " + name + " to area directory  [Y,n]", 3)) {
-            FileRecord record;
-            record.FileName = name;
-            record.Description = description;
-            record.Private = 0;
-            record.Uploader = "SYSOP";
-            record.DateAdded = scr::CurrentDateNumber();
-            record.TimeAdded = scr::CurrentTimeNumber();
-            record.DownloadCount = 0;
-            record.Cost = 1;
-            if (AppendEntry(record)) {
+            if (AppendEntry(NewEntryRecord(name, description))) {
                 SetDirectoryChanged(true);
             } else {
                 scr::FileErrorBox("DIR.QLM is in use by another program: nothing added");

@@ -4,6 +4,7 @@
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_menu.h"
+#include "fileeditor/directory/area_hold.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "fileeditor/shell/area_picker.h"
@@ -72,9 +73,16 @@ int RunFileEditor(int argc, char** argv) {
         scr::SaveBlock(1, 1, 25, 80, saved);
         int area = fe::areas::CurrentArea();
         const std::string& path = fe::areas::AreaPath(area);
+        // qlmtool's upkeep of the area: its entries are being renumbered.
+        if (!fe::dir::HoldArea(path)) {
+            scr::FileErrorBox("The area is in use by another program; try again later");
+            scr::RestoreBlock(1, 1, 25, 80, saved);
+            continue;
+        }
         if (fe::dir::RestoreDirectoryFile(path))
             scr::FileErrorBox(path + "\\DIR.QLM restored from DIR.TMP");
         if (fe::dir::OpenDirectory(path) != 0) {
+            fe::dir::ReleaseArea();
             MissingDirectoryWindow(area);
             scr::RestoreBlock(1, 1, 25, 80, saved);
             continue;
@@ -82,6 +90,7 @@ int RunFileEditor(int argc, char** argv) {
         fe::dir::FileListScreen();
         scr::RestoreBlock(1, 1, 25, 80, saved);
         fe::dir::CloseDirectory();
+        fe::dir::ReleaseArea();
     }
 }
 

@@ -136,8 +136,8 @@ TEST_F(QlmueReports, FinishWaitsForAListHeldByAnotherProcess) {
     std::ofstream(home_ / "SList.qlm") << "old";
     // The helper holds the list until it is told to go, so the editor meets the lock however
     // long it takes to get there; the shell prints the helper's pid before it becomes it.
-    const std::string command =
-        "echo $$; exec '" + std::string(HOLDLOCK) + "' '" + (home_ / "SList.qlm").string() + "' 120";
+    const std::string command = "echo $$; exec '" + std::string(HOLDLOCK) + "' '" +
+                                (home_ / "SList.qlm").string() + "' 120";
     struct Helper {
         FILE* pipe = nullptr;
         pid_t pid = 0;

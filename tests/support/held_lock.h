@@ -20,15 +20,32 @@ inline std::string HoldlockTool() {
     return std::string(bin ? bin : ".") + "/tools/holdlock";
 }
 
-// The programs' lock (an open file description lock and a flock), or one foreign kind.
-enum class LockKind { kPrograms, kFlock, kPosix };
+// The programs' lock (an open file description lock and a flock), or one foreign kind; or, on
+// an area's directory, the file editor's shared hold or qlmtool's exclusive one.
+enum class LockKind { kPrograms, kFlock, kPosix, kArea, kAreaExclusive };
 
 inline const char* KindOption(LockKind kind) {
-    return kind == LockKind::kFlock ? "--flock" : kind == LockKind::kPosix ? "--posix" : nullptr;
+    switch (kind) {
+    case LockKind::kFlock:
+        return "--flock";
+    case LockKind::kPosix:
+        return "--posix";
+    case LockKind::kArea:
+        return "--area";
+    case LockKind::kAreaExclusive:
+        return "--area-exclusive";
+    case LockKind::kPrograms:
+        break;
+    }
+    return nullptr;
 }
 
 inline const char* KindName(LockKind kind) {
-    return kind == LockKind::kFlock ? "flock" : kind == LockKind::kPosix ? "posix" : "programs'";
+    return kind == LockKind::kFlock           ? "flock"
+           : kind == LockKind::kPosix         ? "posix"
+           : kind == LockKind::kArea          ? "area"
+           : kind == LockKind::kAreaExclusive ? "exclusive area"
+                                              : "programs'";
 }
 
 class HeldLock {
@@ -38,7 +55,8 @@ public:
     HeldLock& operator=(const HeldLock&) = delete;
     ~HeldLock() { Release(); }
 
-    // Holds the lock on the file at nativePath (an absolute Linux path) until Release.
+    // Holds the lock on the file (or area directory) at nativePath, an absolute Linux path, until
+    // Release.
     bool Start(const std::string& nativePath, LockKind kind = LockKind::kPrograms) {
         Release();
         int out[2];

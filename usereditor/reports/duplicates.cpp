@@ -197,7 +197,8 @@ ReportResult WriteDuplicateReport() {
 }
 
 void DuplicateReport() {
-    if (const ReportResult r = WriteDuplicateReport(); !r.ok()) ReportNotWritten("DUPES.TXT", r.code());
+    if (const ReportResult r = WriteDuplicateReport(); !r.ok())
+        ReportNotWritten("DUPES.TXT", r.code());
 }
 
 } // namespace ue::reports

@@ -91,15 +91,16 @@ ReportResult WriteTopTen(const TopTenKind& kind) {
         shell::ReadEveryUser([&](int64_t, const uint8_t* user) { Rank(r, kind, user); });
     // A user file that cannot be read leaves the old bulletin as it was.
     if (result.readError != 0) return result;
-    result.writeError =
-        WriteTextFile(kind.fileName, BulletinText(kind, r, scr::DateText(scr::CurrentDateNumber())));
+    result.writeError = WriteTextFile(
+        kind.fileName, BulletinText(kind, r, scr::DateText(scr::CurrentDateNumber())));
     return result;
 }
 
 namespace {
 
 void MenuItem(const TopTenKind& kind) {
-    if (const ReportResult r = WriteTopTen(kind); !r.ok()) ReportNotWritten(kind.fileName, r.code());
+    if (const ReportResult r = WriteTopTen(kind); !r.ok())
+        ReportNotWritten(kind.fileName, r.code());
 }
 
 } // namespace

@@ -18,7 +18,6 @@ constexpr const char* kUsage =
     "  -h, --help  this text\n"
     "  --version   the program's version\n";
 
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -128,6 +128,34 @@ TEST_F(DirectorySharing, LetGoDuringTheWaitTheOperationGoesThrough) {
     }
 }
 
+// Another program rebuilds the destination's DIR.QLM while a move or copy waits for its lock:
+// the entry goes into the new DIR.QLM, not into the old file the rebuild kept as its backup.
+TEST_F(DirectorySharing, AppendAfterAnotherRebuildGoesIntoTheNewFile) {
+    const std::string two = Native("c/FILES/TWO/DIR.QLM").string();
+    WriteDir("c/FILES/TWO", {Entry("OLD.TXT")});
+    ASSERT_TRUE(host_.Start(two));
+    bool rebuilt = false;
+    headless::OnPause([&](unsigned) {
+        if (rebuilt || headless::PausedMillis() < 1000) return;
+        // The other program's rebuild: the old file becomes DIR.BAK, a new one takes its name.
+        std::string rebuild;
+        for (const FileRecord& r : {Entry("OLD.TXT"), Entry("REBUILT.TXT")}) {
+            uint8_t raw[kFileRecordSize];
+            EncodeFileRecord(r, raw);
+            rebuild.append(reinterpret_cast<char*>(raw), sizeof raw);
+        }
+        std::filesystem::create_hard_link(two, Native("c/FILES/TWO/DIR.BAK"));
+        WriteFile("c/FILES/TWO/DIR.TMP", rebuild);
+        std::filesystem::rename(Native("c/FILES/TWO/DIR.TMP"), two);
+        host_.Release();
+        rebuilt = true;
+    });
+    ASSERT_TRUE(AppendEntryTo("C:\\FILES\\TWO", Entry("MOVED.TXT")));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(Names(ReadDir("c/FILES/TWO")), (Strings{"OLD.TXT", "REBUILT.TXT", "MOVED.TXT"}));
+    EXPECT_EQ(Names(ReadDir("c/FILES/TWO", "DIR.BAK")), (Strings{"OLD.TXT"}));
+}
+
 // F10 while the host holds DIR.QLM: a box says so, the list is left, the marks stay for the
 // next time. F7 leaves the directory unsorted.
 TEST_F(DirectorySharing, FileListSaysSoAndKeepsTheMarks) {

@@ -6,6 +6,7 @@
 #include "fileeditor/shell/file_editor.h"
 #include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
+#include "tests/support/held_lock.h"
 
 namespace {
 
@@ -201,6 +202,70 @@ TEST_F(FileEditor, OpeningAnAreaFinishesARebuildCutShort) {
     EXPECT_FALSE(std::filesystem::exists(dir / "DIR.TMP"));
     EXPECT_EQ(ReadBytes(dir / "DIR.BAK").size(), 3u * 133);
     EXPECT_NE(headless::RowText(1).find("File Area Contains [  2] Files"), std::string::npos);
+}
+
+// While the file list shows an area, the editor holds the area's directory, so qlmtool's
+// upkeep (a real second process asking here) cannot renumber its entries; leaving lets go.
+TEST_F(FileEditor, AShownAreaIsHeldUntilLeft) {
+    WriteList({Area("Here", "C:\\HERE")});
+    const std::string dir = MakeAreaDir("HERE").string();
+    std::vector<int> tries;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000 && headless::RowText(7, 2, 26) == "No Files Found In DIR.QLM!")
+            tries.push_back(testsupport::TryLock(dir, testsupport::LockKind::kAreaExclusive));
+    });
+    Type("\rN"); // the area, then no add on the empty directory: the list is left
+    RunUntilKeysRunOut();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(tries, (std::vector<int>{5}));
+    EXPECT_EQ(testsupport::TryLock(dir, testsupport::LockKind::kAreaExclusive), 0);
+    // Two editors may show one area.
+    testsupport::HeldLock other;
+    ASSERT_TRUE(other.Start(dir, testsupport::LockKind::kArea));
+    tries.clear();
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000 && headless::RowText(7, 2, 26) == "No Files Found In DIR.QLM!")
+            tries.push_back(0);
+    });
+    Type("\rN");
+    RunUntilKeysRunOut();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(tries, (std::vector<int>{0}));
+}
+
+// qlmtool works on the area: the editor waits as for DIR.QLM's own lock, then says so and goes
+// back to the picker; once qlmtool is done, the area opens.
+TEST_F(FileEditor, AnAreaInUpkeepIsNotShown) {
+    WriteList({Area("Here", "C:\\HERE")});
+    const std::string dir = MakeAreaDir("HERE").string();
+    testsupport::HeldLock tool;
+    ASSERT_TRUE(tool.Start(dir, testsupport::LockKind::kAreaExclusive));
+    std::vector<std::string> seen, lists;
+    uint64_t releaseAt = 0;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 3000) seen.push_back(scr::TrimBlanks(headless::RowText(16, 5, 70)));
+        if (ms == 3000) lists.push_back(headless::RowText(7, 2, 26));
+        if (releaseAt && headless::PausedMillis() >= releaseAt) {
+            tool.Release();
+            releaseAt = 0;
+        }
+    });
+    Type("\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"The area is in use by another program; try again later"}));
+    EXPECT_GE(headless::PausedMillis(), 20000u);
+    EXPECT_EQ(headless::RowText(1).find("File Area Contains"), std::string::npos);
+
+    // Let go during the wait: the list comes up (its empty-directory question here).
+    seen.clear();
+    lists.clear();
+    releaseAt = headless::PausedMillis() + 2000;
+    Type("\rN");
+    RunUntilKeysRunOut();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{""}));
+    EXPECT_EQ(lists, (std::vector<std::string>{"No Files Found In DIR.QLM!"}));
 }
 
 TEST_F(FileEditor, AreaMenuRoundTrip) {

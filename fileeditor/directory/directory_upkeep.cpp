@@ -1,0 +1,76 @@
+#include "fileeditor/directory/directory_upkeep.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_sort.h"
+#include "screen/format.h"
+
+namespace fe::dir {
+
+namespace {
+
+constexpr int kBlock = 2048; // entries read at a time
+
+// Calls visit(record, index) for the raw bytes of every entry, a block at a time.
+template <typename F> void EachRawEntry(F visit) {
+    const int count = EntryCount();
+    std::vector<uint8_t> raw(size_t(kBlock) * kFileRecordSize);
+    for (int first = 1; first <= count; first += kBlock) {
+        int chunk = count - first + 1 < kBlock ? count - first + 1 : kBlock;
+        ReadRawEntries(first, chunk, raw.data());
+        for (int i = 0; i < chunk; ++i)
+            if (!visit(raw.data() + size_t(i) * kFileRecordSize, first + i)) return;
+    }
+}
+
+} // namespace
+
+int MarkedEntries() {
+    int marked = 0;
+    EachRawEntry([&](const uint8_t* r, int) {
+        std::string_view name(reinterpret_cast<const char*>(r + 1),
+                              r[0] > kFileNameCap ? kFileNameCap : r[0]);
+        if (name == kDeletedMarker || name == kMovedMarker) ++marked;
+        return true;
+    });
+    return marked;
+}
+
+bool InNameOrder() {
+    std::vector<uint8_t> previous(kFileRecordSize);
+    bool ordered = true;
+    EachRawEntry([&](const uint8_t* r, int n) {
+        if (n > 1 && NameLess(r, previous.data())) {
+            ordered = false;
+            return false;
+        }
+        previous.assign(r, r + kFileRecordSize);
+        return true;
+    });
+    return ordered;
+}
+
+PackResult PackDirectory(const std::string& areaPath) {
+    PackResult r;
+    r.marked = MarkedEntries();
+    if (r.marked == 0) return r;
+    r.outcome = CompactDirectory(areaPath) ? PackOutcome::kPacked : PackOutcome::kInUse;
+    return r;
+}
+
+FileRecord NewEntryRecord(std::string_view name, std::string_view description) {
+    FileRecord record;
+    record.FileName = std::string(name.substr(0, kFileNameCap));
+    record.Description = std::string(description.substr(0, kDescriptionCap));
+    record.Private = 0;
+    record.Uploader = "SYSOP";
+    record.DateAdded = scr::CurrentDateNumber();
+    record.TimeAdded = scr::CurrentTimeNumber();
+    record.DownloadCount = 0;
+    record.Cost = 1;
+    return record;
+}
+
+} // namespace fe::dir

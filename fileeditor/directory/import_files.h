@@ -1,0 +1,56 @@
+// The file work of an import: entries, as F4 makes them, for every file of an area's directory
+// that has none yet, with a description from the directory's FILES.BBS or from the FILE_ID.DIZ
+// inside an ARC archive. No screen; qlmtool shows the results.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileeditor/directory/directory_file.h"
+
+namespace fe::dir {
+
+// Text made into one Description: control characters dropped (a tab counts as a blank), each
+// line trimmed of blanks, empty lines left out, the lines joined with single blanks, cut to the
+// field's 72 characters.
+std::string DescriptionFromText(std::string_view text);
+
+// A file's line in a FILES.BBS: its name, blanks, the description; the following lines that
+// start with blanks or "|" go on with the description.
+struct FilesBbsEntry {
+    int line = 0;            // 1-based, of the name
+    std::string name;        // as written
+    std::string description; // made by DescriptionFromText
+};
+std::vector<FilesBbsEntry> ParseFilesBbs(std::string_view text);
+
+// The description files an import never lists.
+bool IsDescriptionFileName(std::string_view upperName);
+
+enum class DescriptionSource { kNone, kFilesBbs, kFileIdDiz };
+
+struct ImportFile {
+    std::string name; // upper case, as the picker offers it
+    std::string description;
+    DescriptionSource source = DescriptionSource::kNone;
+};
+
+struct ImportPlan {
+    std::vector<ImportFile> files;       // in the picker's order
+    std::vector<FilesBbsEntry> skipped;  // FILES.BBS lines naming no plain 8.3 file of the area
+    std::vector<std::string> unreadable; // archives whose FILE_ID.DIZ could not be read
+    int filesBbsError = 0;               // the DOS code of a FILES.BBS that could not be read
+};
+
+// What an import into areaPath would add, reading only: every plain file of the directory that
+// the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP), except the
+// description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ. The open directory must be the
+// area's.
+ImportPlan PlanImport(const std::string& areaPath);
+
+// F4's entries for the planned files, appended to the open directory in one write under its
+// lock, with the date and time now.
+[[nodiscard]] AppendResult AddPlannedEntries(const ImportPlan& plan);
+
+} // namespace fe::dir

@@ -1,0 +1,22 @@
+// The AREA argument of the commands that work on one area: the area's number in FILEAREA.QLM or
+// the DOS path of its directory.
+#pragma once
+
+#include <string>
+
+namespace tool {
+
+struct AreaArgument {
+    std::string path; // the area's directory, a DOS path
+    int number = 0;   // its number in the area list; 0 when AREA was a path
+};
+
+// Resolves AREA; 0, or the exit code after its one line on standard error (1 for an unreadable
+// area list, 2 for a number the list does not hold).
+int ResolveArea(const std::string& area, AreaArgument& out);
+
+// The first area of the list whose directory holds the same DIR.QLM as path; 0 when none is
+// (or there is no readable list).
+int AreaNumberOf(const std::string& path);
+
+} // namespace tool

@@ -1,0 +1,94 @@
+// qlmtool import: F4's entries for every new file of an area, with descriptions from the
+// directory's FILES.BBS or the archives' FILE_ID.DIZ, appended through the editor's directory
+// code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+#include <cstdio>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/import_files.h"
+#include "platform/dos.h"
+#include "qlmtool/host_files.h"
+#include "qlmtool/subcommands.h"
+#include "qlmtool/upkeep.h"
+
+namespace tool {
+
+namespace {
+
+const char* SourceText(fe::dir::DescriptionSource s) {
+    switch (s) {
+    case fe::dir::DescriptionSource::kFilesBbs:
+        return " from FILES.BBS: ";
+    case fe::dir::DescriptionSource::kFileIdDiz:
+        return " from FILE_ID.DIZ: ";
+    case fe::dir::DescriptionSource::kNone:
+        break;
+    }
+    return " without a description";
+}
+
+// The area whose LastFileDate F4 would stamp: the one named by number, or the first whose
+// directory this is.
+int StampedArea(const AreaArgument& a) { return a.number ? a.number : AreaNumberOf(a.path); }
+
+} // namespace
+
+int Import(const std::vector<std::string>& args) {
+    bool dryRun = false;
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--dry-run") {
+            dryRun = true;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (rest.size() != 1) return Fail(2, "usage: qlmtool import AREA [--dry-run]");
+    UpkeepArea u;
+    if (int code = BeginUpkeep(rest[0], u)) return code;
+    const std::string& path = u.area.path;
+    const fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
+    if (plan.filesBbsError != 0) {
+        EndUpkeep(u);
+        return Fail(1, fe::dir::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
+                           std::to_string(plan.filesBbsError) + "); nothing added");
+    }
+    for (const fe::dir::FilesBbsEntry& e : plan.skipped)
+        std::fprintf(stderr, "qlmtool: %s line %d: %s is not %s; skipped\n",
+                     Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), e.line,
+                     Shown(e.name).c_str(),
+                     dos::IsValid83(e.name) ? "a file of this area" : "a plain 8.3 file name");
+    for (const std::string& name : plan.unreadable)
+        std::fprintf(stderr, "qlmtool: %s: damaged archive; FILE_ID.DIZ not read\n",
+                     Shown(fe::dir::InArea(path, name)).c_str());
+
+    if (!dryRun && !plan.files.empty()) {
+        const fe::dir::AppendResult r = fe::dir::AddPlannedEntries(plan);
+        if (r.inUse) {
+            EndUpkeep(u);
+            return InUse(u);
+        }
+        if (r.error != 0) {
+            EndUpkeep(u);
+            return Fail(1, u.dirFile + ": cannot be written (DOS error " + std::to_string(r.error) +
+                               "); nothing added");
+        }
+    }
+    EndUpkeep(u);
+    for (const fe::dir::ImportFile& f : plan.files)
+        std::printf("%s %s%s%s\n", dryRun ? "would add" : "added", Shown(f.name).c_str(),
+                    SourceText(f.source), Shown(f.description).c_str());
+    const size_t n = plan.files.size();
+    std::printf("%zu file%s %s %s\n", n, n == 1 ? "" : "s",
+                dryRun ? "would be added to" : "added to", Shown(path).c_str());
+    if (dryRun || n == 0) return 0;
+    const int area = StampedArea(u.area);
+    if (area == 0) return 0;
+    if (!dos::Exists("FILEAREA.QLM") || dos::IsReadOnly("FILEAREA.QLM"))
+        return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
+                           std::to_string(area) + " not stamped");
+    fe::areas::StampLastFileDate(area);
+    return 0;
+}
+
+} // namespace tool

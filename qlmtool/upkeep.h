@@ -1,0 +1,31 @@
+// The shared steps of qlmtool's upkeep commands (pack, sort, upper, import) on one area.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_area.h"
+#include "qlmtool/area_arg.h"
+#include "qlmtool/host_files.h" // Shown, Fail
+
+namespace tool {
+
+// One area taken for upkeep: an exclusive flock on its directory, so that no file editor shows
+// it meanwhile, and its DIR.QLM open as the editor opens it.
+struct UpkeepArea {
+    AreaArgument area;
+    std::string dirFile; // the area's DIR.QLM, a DOS path, for messages
+    dos::DirLock lock;
+};
+
+// Resolves AREA, takes the directory's lock without waiting, finishes a rebuild cut short as
+// the editor does, and opens DIR.QLM. 0, or the exit code after one line on standard error:
+// nothing has been changed then.
+int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u);
+// Closes DIR.QLM and lets go of the directory's lock.
+void EndUpkeep(UpkeepArea& u);
+
+// The failure of a DIR.QLM whose lock another process held for the whole wait.
+int InUse(const UpkeepArea& u);
+
+} // namespace tool

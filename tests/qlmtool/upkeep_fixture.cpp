@@ -1,0 +1,232 @@
+#include "tests/qlmtool/upkeep_fixture.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/areas/area_record.h"
+#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/file_list_screen.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+
+namespace upkeeptest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+void PutText(std::string& raw, size_t at, size_t cap, const std::string& text) {
+    raw[at] = char(text.size() > cap ? cap : text.size());
+    for (size_t i = 0; i < text.size() && i < cap; ++i) raw[at + 1 + i] = text[i];
+}
+
+} // namespace
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::array<uint8_t, 6> Real6Of(uint64_t value) {
+    std::array<uint8_t, 6> b{};
+    if (value == 0) return b;
+    int exponent = 63;
+    while (!(value >> exponent)) --exponent;
+    const uint64_t fraction = (value - (uint64_t(1) << exponent)) << (39 - exponent);
+    b[0] = uint8_t(exponent + 129);
+    for (int i = 0; i < 5; ++i) b[1 + i] = uint8_t(fraction >> (8 * i));
+    return b;
+}
+
+std::string AddedRecord(const std::string& name, const std::string& description, uint64_t date,
+                        uint64_t time) {
+    std::string raw(133, '\0');
+    PutText(raw, 0, 12, name);
+    PutText(raw, 13, 72, description);
+    raw[86] = 0;
+    PutText(raw, 87, 30, "SYSOP");
+    auto d = Real6Of(date), t = Real6Of(time);
+    for (int i = 0; i < 6; ++i) {
+        raw[118 + i] = char(d[i]);
+        raw[124 + i] = char(t[i]);
+    }
+    raw[130] = raw[131] = 0;
+    raw[132] = 1;
+    return raw;
+}
+
+std::string Entry(const std::string& name, int seed) {
+    fe::dir::FileRecord r;
+    for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = uint8_t('a' + (seed * 7 + i) % 26);
+    r.FileName = name;
+    r.Description = "about " + name;
+    r.Private = uint8_t(seed % 2);
+    r.Uploader = "A CALLER";
+    r.DateAdded = 198703150 + seed * 10;
+    r.TimeAdded = 101500 + seed;
+    r.DownloadCount = int16_t(seed * 3);
+    r.Cost = uint8_t(seed + 1);
+    std::string raw(133, '\0');
+    fe::dir::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(raw.data()));
+    return raw;
+}
+
+std::string NameOf(const std::string& raw) {
+    size_t len = uint8_t(raw[0]) > 12 ? 12 : uint8_t(raw[0]);
+    return raw.substr(1, len);
+}
+
+std::string Join(const std::vector<std::string>& records) {
+    std::string out;
+    for (const std::string& r : records) out += r;
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& bytes) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at + 133 <= bytes.size(); at += 133) out.push_back(bytes.substr(at, 133));
+    return out;
+}
+
+bool HaveTool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void UpkeepHost::SetUp() {
+    char tmpl[] = "/tmp/qlm-upkeep-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    oldCwd_ = fs::current_path();
+    fs::create_directories(Area(1));
+    fs::create_directories(Area(2));
+    fs::create_directories(Area(3));
+    fs::create_directories(root_ / "d");
+    drives_ = "C=" + (root_ / "c").string() + ",D=" + (root_ / "d").string();
+    ::setenv("QLM_DRIVES", drives_.c_str(), 1);
+    fs::current_path(Home());
+    // The home C:\QLM is where the working directory lies on the drives.
+    ASSERT_EQ(dos::ReloadDrives(), "");
+
+    std::string list;
+    for (auto [description, path] :
+         {std::pair{"Uploads", "C:\\QLM\\UPLOADS"}, std::pair{"Games", "C:\\QLM\\GAMES"},
+          std::pair{"Utilities", "C:\\QLM\\UTIL"}}) {
+        fe::areas::AreaRecord a;
+        a.Description = description;
+        a.AreaPath = path;
+        a.UploadLevel = 10;
+        a.AccessLevel = 10;
+        a.LastFileDate = 198001012;
+        a.LastFileTime = 120000;
+        uint8_t raw[fe::areas::kAreaRecordSize];
+        fe::areas::EncodeAreaRecord(a, raw);
+        list.append(reinterpret_cast<char*>(raw), sizeof raw);
+    }
+    WriteBytes(AreaList(), list);
+    SetDirQlm(1, "");
+    SetDirQlm(2, "");
+    SetDirQlm(3, "");
+
+    headless::Reset();
+    scr::ScreenInit();
+    headless::OnKeysExhausted([] { throw std::runtime_error("the screen waited for a key"); });
+    platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
+}
+
+void UpkeepHost::TearDown() {
+    fe::dir::CloseDirectory();
+    fe::dir::SetDirectoryChanged(false);
+    headless::FixClock(nullptr);
+    fs::current_path(oldCwd_);
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(root_, ec))
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+}
+
+fs::path UpkeepHost::Area(int n) const {
+    return Home() / (n == 1 ? "UPLOADS" : n == 2 ? "GAMES" : "UTIL");
+}
+
+double UpkeepHost::LastFileDate(int n) const {
+    std::string bytes = ReadBytes(AreaList());
+    size_t at = size_t(n - 1) * fe::areas::kAreaRecordSize;
+    if (at + fe::areas::kAreaRecordSize > bytes.size()) return -1;
+    return fe::areas::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+}
+
+Result UpkeepHost::Tool(const std::string& args) const {
+    // Several may run at once.
+    static std::atomic<int> runs{0};
+    const fs::path errFile = root_ / ("stderr-" + std::to_string(++runs) + ".txt");
+    std::string cmd = "cd " + Quote(Home().string()) + " && QLM_DRIVES=" + Quote(drives_) + " " +
+                      Quote(Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool") + " " + args + " 2>" +
+                      Quote(errFile.string()) + " </dev/null";
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadBytes(errFile);
+    return r;
+}
+
+void UpkeepHost::Editor(int n) const {
+    fe::areas::ReloadAreaTable();
+    fe::areas::SetCurrentArea(n);
+    ASSERT_EQ(fe::dir::OpenDirectory(fe::areas::AreaPath(n)), 0);
+    fe::dir::FileListScreen();
+    fe::dir::CloseDirectory();
+}
+
+void UpkeepHost::MakeArc(const fs::path& dir, const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& members,
+                         const char* command) const {
+    const fs::path work = root_ / "arcwork";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::string names;
+    for (const auto& [member, content] : members) {
+        WriteBytes(work / member, content);
+        names += " " + member;
+    }
+    std::string cmd = "cd " + Quote(work.string()) + " && arc " + command + " " + name + names +
+                      " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    fs::rename(work / name, dir / name);
+    fs::remove_all(work);
+}
+
+} // namespace upkeeptest
