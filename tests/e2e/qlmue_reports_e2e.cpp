@@ -102,26 +102,15 @@ TEST_F(QlmueReports, BulletinsDuplicatesAndSortedListOnTheDemo) {
     ASSERT_TRUE(code.has_value()) << e2e::Capture(s);
     EXPECT_EQ(*code, 0);
 
-    const std::pair<const char*, const std::string*> files[] = {
-        {"POSTERS.TXT", &reports_test::kFixturePosters},
-        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
-        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
-        {"DUPES.TXT", &reports_test::kFixtureDupes},
-    };
-    for (const auto& [name, expected] : files) {
+    for (const auto& [name, expected] : reports_test::kFixtureReports) {
         const std::string text = e2e::FileBytes(Find(home_, name));
         EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
                                                                              << text;
         EXPECT_TRUE(Find(demo_ / "c", name).empty()) << name << " written at the root of C:";
     }
     const std::string list = e2e::FileBytes(Find(home_, "SList.qlm"));
-    std::vector<std::pair<std::string, int16_t>> got;
-    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
-        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
-        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
-    }
     EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
-    EXPECT_EQ(got, reports_test::kFixtureSortedList);
+    EXPECT_EQ(reports_test::SortedListItems(list), reports_test::kFixtureSortedList);
     EXPECT_TRUE(Find(home_, "SOWRK.$$$").empty());
 }
 

@@ -253,26 +253,15 @@ TEST_F(QlmTool, ReportsReadTheUsersOfTheHome) {
         EXPECT_EQ(r.err, "") << args;
     }
     const std::string after = reports_test::TodayText();
-    const std::pair<const char*, const std::string*> files[] = {
-        {"POSTERS.TXT", &reports_test::kFixturePosters},
-        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
-        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
-        {"DUPES.TXT", &reports_test::kFixtureDupes},
-    };
-    for (const auto& [name, expected] : files) {
+    for (const auto& [name, expected] : reports_test::kFixtureReports) {
         const std::string text = ReadFile(Home(host) / name);
         EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
                                                                              << text;
         EXPECT_FALSE(fs::exists(host / "c" / name)) << name;
     }
     const std::string list = ReadFile(Home(host) / "SLIST.QLM");
-    std::vector<std::pair<std::string, int16_t>> got;
-    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
-        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
-        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
-    }
     EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
-    EXPECT_EQ(got, reports_test::kFixtureSortedList);
+    EXPECT_EQ(reports_test::SortedListItems(list), reports_test::kFixtureSortedList);
 }
 
 // 40,000 users: the bulletins and the duplicate report read them all; the sorted list cannot

@@ -39,25 +39,14 @@ TEST_F(MenuItems, BulletinsReportAndSortedListInOneRun) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(headless::KeysLeft(), 0u);
 
-    const std::pair<const char*, const std::string*> files[] = {
-        {"POSTERS.TXT", &reports_test::kFixturePosters},
-        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
-        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
-        {"DUPES.TXT", &reports_test::kFixtureDupes},
-    };
-    for (const auto& [name, expected] : files) {
+    for (const auto& [name, expected] : reports_test::kFixtureReports) {
         const std::string text = ReadText(name);
         EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
                                                                              << text;
     }
     const std::string list = ReadText("SList.qlm");
-    std::vector<std::pair<std::string, int16_t>> got;
-    for (size_t at = 0; at + 33 <= list.size(); at += 33) {
-        const auto* r = reinterpret_cast<const uint8_t*>(list.data() + at);
-        got.push_back({rec::GetLenString(r, 30), rec::GetInt16(r + 31)});
-    }
     EXPECT_EQ(list.size(), reports_test::kFixtureSortedList.size() * 33);
-    EXPECT_EQ(got, reports_test::kFixtureSortedList);
+    EXPECT_EQ(reports_test::SortedListItems(list), reports_test::kFixtureSortedList);
 }
 
 } // namespace

@@ -133,6 +133,27 @@ inline const std::vector<std::pair<std::string, int16_t>> kFixtureSortedList = {
     {"QUILLMERE", 3},   {"SYSOP", 1},
 };
 
+// The four report files and their expected texts.
+inline const std::pair<const char*, const std::string*> kFixtureReports[] = {
+    {"POSTERS.TXT", &kFixturePosters},
+    {"UPLOADS.TXT", &kFixtureUploads},
+    {"DNLOADS.TXT", &kFixtureDownloads},
+    {"DUPES.TXT", &kFixtureDupes},
+};
+
+// The (name, ID) items of an SList.qlm: 33 bytes each, a LenString of 30 and a 16-bit ID, read
+// by their offsets here (not by the program's own code).
+inline std::vector<std::pair<std::string, int16_t>> SortedListItems(const std::string& bytes) {
+    std::vector<std::pair<std::string, int16_t>> items;
+    for (size_t at = 0; at + 33 <= bytes.size(); at += 33) {
+        const auto* r = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        const size_t length = r[0] < 30 ? r[0] : 30;
+        items.push_back({std::string(reinterpret_cast<const char*>(r + 1), length),
+                         int16_t(uint16_t(r[31] | r[32] << 8))});
+    }
+    return items;
+}
+
 // Today as the reports write it ("Mon. June 15, 1987"), from the clock and the tables of names.
 inline std::string TodayText() {
     static const char* const kDays[] = {"Sun.", "Mon.", "Tue.", "Wed.", "Thr.", "Fri.", "Sat."};
