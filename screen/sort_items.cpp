@@ -238,6 +238,12 @@ bool ReleaseItem(const void* item) {
 
 bool ReturnItem(void* item) {
     if (sort.pages == nullptr || sort.readPos >= sort.count) return false;
+    // The items come back in sorted order, from all over the chunks: the ones a few returns on
+    // are fetched ahead, whole.
+    if (sort.stored && sort.readPos + kAhead < sort.count) {
+        const uint8_t* ahead = SlotAt(sort.readPos + kAhead).block;
+        for (size_t at = 0; at < sort.itemSize; at += 64) __builtin_prefetch(ahead + at);
+    }
     const uint8_t* from = ItemOf(SlotAt(sort.readPos++));
     std::memcpy(item, from, SizeOf(from));
     return true;
