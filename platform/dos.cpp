@@ -270,22 +270,27 @@ std::string LeastMatch(const std::vector<std::string>& names, std::string_view c
 constexpr int64_t kDirBytesPerSpelling = 96;
 constexpr int kMostProbedLetters = 14;
 
-std::string LeastSpelling(int dirFd, std::string_view comp) {
+// The first in name order of the spellings that exist; false when a look-up failed for another
+// reason than a missing name (no search permission), which only reading the directory answers.
+bool LeastSpelling(int dirFd, std::string_view comp, std::string& best) {
     std::vector<size_t> letters;
     for (size_t i = 0; i < comp.size(); ++i)
         if (IsLetter(comp[i])) letters.push_back(i);
-    std::string spelling(comp), best;
+    std::string spelling(comp);
+    best.clear();
     for (uint32_t pick = 0; pick < (1u << letters.size()); ++pick) {
         for (size_t k = 0; k < letters.size(); ++k) {
             char c = Upper(comp[letters[k]]);
             spelling[letters[k]] = pick >> k & 1 ? c : char(c + 32);
         }
         struct stat s;
-        if (::fstatat(dirFd, spelling.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (best.empty() || spelling < best))
+        if (::fstatat(dirFd, spelling.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return false;
+        } else if (best.empty() || spelling < best) {
             best = spelling;
+        }
     }
-    return best;
+    return true;
 }
 
 // Finds the entry of dir whose name equals comp without regard to case: the exact spelling
@@ -312,9 +317,10 @@ std::string MatchEntry(const std::string& dir, std::string_view comp, struct sta
             return LeastMatch(k->names, comp);
         }
     size_t letters = size_t(std::count_if(comp.begin(), comp.end(), IsLetter));
+    std::string best;
     if (letters <= kMostProbedLetters &&
-        (int64_t(1) << letters) * kDirBytesPerSpelling <= int64_t(d.st_size)) {
-        std::string best = LeastSpelling(fd, comp);
+        (int64_t(1) << letters) * kDirBytesPerSpelling <= int64_t(d.st_size) &&
+        LeastSpelling(fd, comp, best)) {
         if (best.empty() || ::fstatat(fd, best.c_str(), found, AT_SYMLINK_NOFOLLOW) != 0)
             found->st_mode = 0;
         ::close(fd);
@@ -329,7 +335,7 @@ std::string MatchEntry(const std::string& dir, std::string_view comp, struct sta
     while (dirent* e = ::readdir(listing)) names.emplace_back(e->d_name);
     ::closedir(listing);
     ++directoryPasses;
-    std::string best = LeastMatch(names, comp);
+    best = LeastMatch(names, comp);
     if (nameScopes > 0) kept.push_back({d.st_dev, d.st_ino, d.st_ctim, std::move(names)});
     return best;
 }

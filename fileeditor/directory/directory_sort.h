@@ -12,8 +12,8 @@ namespace fe::dir {
 [[nodiscard]] bool SortDirectory(const std::string& areaPath);
 void UpperCaseNames();
 
-// The sort's order of two raw records: FileName with a-z taken as A-Z, byte by byte, a prefix
-// first.
+// The sort's order of two raw (whole) records: FileName with a-z taken as A-Z, byte by byte, a
+// prefix first.
 bool NameLess(const uint8_t* a, const uint8_t* b);
 
 } // namespace fe::dir
