@@ -154,6 +154,23 @@ inline bool ReportFaster(const char* work, const char* peer, const Paired& p, do
     return met;
 }
 
+// The same bytes copied and flushed to disk before the copy ends (dd with conv=fsync), the
+// median of rounds runs: what the disk takes for the flush a rebuild must wait for before its
+// new file replaces the old one, and that cp never waits for. Printed beside a row for the
+// reader, as no goal.
+inline void ReportFlushedCopy(int rounds, const fs::path& from, const fs::path& dir) {
+    const fs::path to = dir / "FLUSHED.CPY";
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r)
+        times.push_back(Run({"dd", "if=" + from.string(), "of=" + to.string(), "bs=1M",
+                             "conv=fsync", "status=none"},
+                            dir));
+    std::error_code ec;
+    fs::remove(to, ec);
+    std::printf("  %-42s %9.2f ms  (no goal: the flush the rebuild waits for, which cp skips)\n",
+                "the same bytes copied and flushed (dd)", Median(times) * 1e3);
+}
+
 inline int Rounds(int argc, char** argv, int fallback = 7) {
     int n = argc > 1 ? std::atoi(argv[1]) : fallback;
     return n < 5 ? 5 : n; // a median of fewer pairs says little

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
             return copyDirectory();
         });
     bench::ReportWithin("F7 sort of 65,535 entries, files present", "cp", sort, 5);
+    bench::ReportFlushedCopy(rounds, dirQlm, root);
     bench::Paired compact = bench::RunPaired(
         rounds,
         [&] {
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
             return copyDirectory();
         });
     bench::ReportWithin("compaction of 65,535 entries, files present", "cp", compact, 2);
+    bench::ReportFlushedCopy(rounds, dirQlm, root);
     fresh(compactBytes);
     if (fe::dir::OpenDirectory("C:\\HUGE") == 0) {
         if (!fe::dir::CompactDirectory("C:\\HUGE")) std::printf("compaction refused\n");

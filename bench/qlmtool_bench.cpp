@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
         });
     bench::fs::remove(root / "COPY.NEW");
     bench::ReportWithin("qlmtool catalog 255, 50 x 1,000", "cp", p, 1.5);
+    bench::ReportFlushedCopy(rounds, catalog, root);
 
     const path names = root / "names.txt";
     WriteNames(root / "USERLIST.QLM", names);
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
                               {"LC_ALL=C"});
         });
     bench::ReportWithin("qlmtool slist, 32,767 users", "sort", p, 2.0);
+    bench::ReportFlushedCopy(rounds, root / "SLIST.QLM", root);
     bench::fs::remove(names);
     bench::fs::remove(root / "sorted.txt");
     bench::fs::remove(root / "SLIST.QLM");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +146,7 @@ const DriveTable& Table() {
 const std::string& DriveRoot(int letterIndex) { return Table().root[letterIndex]; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 
 std::string UpperText(std::string_view s) {
     std::string out(s);
@@ -203,22 +205,149 @@ Kind FileKindOf(const std::string& path, struct stat* st = nullptr) {
     return Kind::kOther;
 }
 
-// Finds the entry of dir whose name equals comp without regard to case: the exact spelling
-// first, then the upper-case one, then the first match in name order. Empty when none.
-std::string MatchEntry(const std::string& dir, std::string_view comp) {
-    std::string exact(comp);
-    struct stat s;
-    if (::lstat(Join(dir, exact).c_str(), &s) == 0) return exact;
-    std::string upper = UpperText(comp);
-    if (upper != exact && ::lstat(Join(dir, upper).c_str(), &s) == 0) return upper;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    std::string best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view n = e->d_name;
-        if (EqualNoCase(n, comp) && (best.empty() || n < best)) best = std::string(n);
+// The names of directories read whole, kept while a NameScope lives so that one operation reads
+// a directory at most once. A list is found by the directory's device and inode (two paths to
+// one directory share it) and holds while the directory's change time is the one noted, so that
+// a change another process makes, as far as the time shows it, has the directory read again.
+// Each change this layer makes updates the list from the disk (EntryChange).
+struct KeptNames {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec changed = {};
+    std::vector<std::string> names;
+};
+int nameScopes = 0;
+std::vector<KeptNames> kept;
+uint64_t directoryPasses = 0;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The kept list of the directory whose stat is d; a list that is no longer current goes.
+KeptNames* KeptFor(const struct stat& d) {
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k].dev != d.st_dev || kept[k].ino != d.st_ino) continue;
+        if (SameTime(kept[k].changed, d.st_ctim)) return &kept[k];
+        kept.erase(kept.begin() + std::ptrdiff_t(k));
+        return nullptr;
     }
-    ::closedir(d);
+    return nullptr;
+}
+
+// Around one change this layer makes to the entry name of directory parent: the kept list of
+// parent is checked before (another process's change drops it) and brought up to date after, from
+// what the disk then holds under that name, with the directory's new change time.
+class EntryChange {
+public:
+    EntryChange(std::string parent, std::string name)
+        : parent_(std::move(parent)), name_(std::move(name)) {
+        struct stat d;
+        if (!kept.empty() && ::stat(parent_.c_str(), &d) == 0) list_ = KeptFor(d) != nullptr;
+    }
+    EntryChange(const EntryChange&) = delete;
+    EntryChange& operator=(const EntryChange&) = delete;
+    ~EntryChange() {
+        if (!list_) return;
+        struct stat d;
+        if (::stat(parent_.c_str(), &d) != 0) return;
+        for (KeptNames& k : kept) {
+            if (k.dev != d.st_dev || k.ino != d.st_ino) continue;
+            std::erase(k.names, name_);
+            struct stat s;
+            if (::lstat(Join(parent_, name_).c_str(), &s) == 0) k.names.push_back(name_);
+            k.changed = d.st_ctim;
+        }
+    }
+
+private:
+    std::string parent_, name_;
+    bool list_ = false;
+};
+
+// Of the names equal to comp without regard to case, the first in name order; empty when none.
+std::string LeastMatch(const std::vector<std::string>& names, std::string_view comp) {
+    std::string best;
+    for (const std::string& n : names)
+        if (EqualNoCase(n, comp) && (best.empty() || n < best)) best = n;
+    return best;
+}
+
+// A read of a whole directory costs about a third of a microsecond an entry (some 32 bytes of
+// its size), a look-up of one name about a microsecond. A name with few letters is therefore
+// looked up in every spelling of its letters when the directory is larger than this many bytes
+// for each spelling: a missing DIR.TMP in an area of 65,535 files takes 64 look-ups, not a pass
+// over 2 MB of directory.
+constexpr int64_t kDirBytesPerSpelling = 96;
+constexpr int kMostProbedLetters = 14;
+
+// The first in name order of the spellings that exist; false when a look-up failed for another
+// reason than a missing name (no search permission), which only reading the directory answers.
+bool LeastSpelling(int dirFd, std::string_view comp, std::string& best) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < comp.size(); ++i)
+        if (IsLetter(comp[i])) letters.push_back(i);
+    std::string spelling(comp);
+    best.clear();
+    for (uint32_t pick = 0; pick < (1u << letters.size()); ++pick) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            char c = Upper(comp[letters[k]]);
+            spelling[letters[k]] = pick >> k & 1 ? c : char(c + 32);
+        }
+        struct stat s;
+        if (::fstatat(dirFd, spelling.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return false;
+        } else if (best.empty() || spelling < best) {
+            best = spelling;
+        }
+    }
+    return true;
+}
+
+// Finds the entry of dir whose name equals comp without regard to case: the exact spelling
+// first, then the upper-case one, then the first match in name order. Empty when none. When the
+// look-up itself had the entry's lstat, it is left in *found; otherwise found->st_mode is 0.
+std::string MatchEntry(const std::string& dir, std::string_view comp, struct stat* found) {
+    found->st_mode = 0;
+    std::string exact(comp);
+    if (::lstat(Join(dir, exact).c_str(), found) == 0) return exact;
+    std::string upper = UpperText(comp);
+    if (upper != exact && ::lstat(Join(dir, upper).c_str(), found) == 0) return upper;
+    found->st_mode = 0;
+    if (comp.find('\0') != std::string_view::npos) return {}; // no entry holds a NUL
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat d;
+    if (::fstat(fd, &d) != 0) {
+        ::close(fd);
+        return {};
+    }
+    if (nameScopes > 0)
+        if (const KeptNames* k = KeptFor(d)) {
+            ::close(fd);
+            return LeastMatch(k->names, comp);
+        }
+    size_t letters = size_t(std::count_if(comp.begin(), comp.end(), IsLetter));
+    std::string best;
+    if (letters <= kMostProbedLetters &&
+        (int64_t(1) << letters) * kDirBytesPerSpelling <= int64_t(d.st_size) &&
+        LeastSpelling(fd, comp, best)) {
+        if (best.empty() || ::fstatat(fd, best.c_str(), found, AT_SYMLINK_NOFOLLOW) != 0)
+            found->st_mode = 0;
+        ::close(fd);
+        return best;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return {};
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(listing)) names.emplace_back(e->d_name);
+    ::closedir(listing);
+    ++directoryPasses;
+    best = LeastMatch(names, comp);
+    if (nameScopes > 0) kept.push_back({d.st_dev, d.st_ino, d.st_ctim, std::move(names)});
     return best;
 }
 
@@ -232,7 +361,35 @@ struct Resolved {
     std::string last;      // the last component as found (or as it would be made)
     bool found = false;    // the last component exists (in some spelling)
     bool isRoot = false;   // the name is the drive's root
+    struct stat st = {};   // of the last component, when statKnown: the look-up's own (no link)
+    bool statKnown = false;
 };
+
+// The kind of a path, from a look-up's lstat of it when that had one and it is no link (a stat
+// would tell the same), else from a stat.
+Kind KindFrom(const std::string& path, const struct stat& looked, struct stat* st = nullptr) {
+    if (looked.st_mode == 0 || S_ISLNK(looked.st_mode)) return KindOf(path, st);
+    if (st) *st = looked;
+    if (S_ISREG(looked.st_mode)) return Kind::kFile;
+    if (S_ISDIR(looked.st_mode)) return Kind::kDir;
+    return Kind::kOther;
+}
+
+Kind KindOf(const Resolved& r, struct stat* st = nullptr) {
+    struct stat none;
+    none.st_mode = 0;
+    return KindFrom(r.native, r.statKnown ? r.st : none, st);
+}
+
+// The kind of a resolved file itself (a link is kOther), from the look-up's own lstat when it
+// had one.
+Kind FileKindOf(const Resolved& r, struct stat* st = nullptr) {
+    if (!r.statKnown) return FileKindOf(r.native, st);
+    if (st) *st = r.st;
+    if (S_ISREG(r.st.st_mode)) return Kind::kFile;
+    if (S_ISDIR(r.st.st_mode)) return Kind::kDir;
+    return Kind::kOther;
+}
 
 int DriveNumber(std::string_view& name) {
     if (name.size() >= 2 && name[1] == ':') {
@@ -273,23 +430,27 @@ Resolved Resolve(std::string_view name) {
         }
     }
     std::string dir = root;
-    // A drive whose directory is missing (an unmounted disk) has no paths at all.
-    r.parentOk = KindOf(dir) == Kind::kDir;
+    // A drive whose directory is missing (an unmounted disk) has no paths at all. An entry
+    // found in it shows that it is there; only a first component not found asks.
     if (comps.empty()) {
         r.isRoot = true;
-        r.found = KindOf(dir) == Kind::kDir;
+        r.parentOk = r.found = KindOf(dir) == Kind::kDir;
         r.parent = dir;
         r.native = dir;
         return r;
     }
+    r.parentOk = true;
     for (size_t k = 0; k < comps.size(); ++k) {
         bool lastComp = k + 1 == comps.size();
         std::string entry;
+        struct stat looked;
+        looked.st_mode = 0;
         if (r.parentOk) {
-            entry = MatchEntry(dir, comps[k]);
-            if (entry.empty()) {
+            entry = MatchEntry(dir, comps[k], &looked);
+            if (entry.empty() && k == 0) r.parentOk = KindOf(dir) == Kind::kDir;
+            if (entry.empty() && r.parentOk) {
                 std::string cut = Cut83(comps[k]);
-                if (cut.size() != comps[k].size()) entry = MatchEntry(dir, cut);
+                if (cut.size() != comps[k].size()) entry = MatchEntry(dir, cut, &looked);
             }
         }
         bool exists = !entry.empty();
@@ -298,7 +459,9 @@ Resolved Resolve(std::string_view name) {
             r.parent = dir;
             r.last = entry;
             r.found = exists;
-        } else if (!exists || KindOf(Join(dir, entry)) != Kind::kDir) {
+            r.statKnown = exists && looked.st_mode != 0 && !S_ISLNK(looked.st_mode);
+            if (r.statKnown) r.st = looked;
+        } else if (!exists || KindFrom(Join(dir, entry), looked) != Kind::kDir) {
             r.parentOk = false;
         }
         dir = Join(dir, entry);
@@ -454,7 +617,19 @@ void BackToWhole(File& f, size_t bytes) {
     if (partial) (void)::lseek(f.fd, -off_t(partial), SEEK_CUR);
 }
 
+uint32_t PackLocalTime(time_t t);
+
 uint32_t PackTime(time_t t) {
+    // The files of a directory are often made in one second: the last answer is kept.
+    static thread_local time_t lastTime = -1;
+    static thread_local uint32_t lastPacked = 0;
+    if (t == lastTime && t != -1) return lastPacked;
+    lastPacked = PackLocalTime(t);
+    lastTime = t;
+    return lastPacked;
+}
+
+uint32_t PackLocalTime(time_t t) {
     struct tm tm;
     if (!::localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
     int year = tm.tm_year + 1900;
@@ -515,6 +690,14 @@ std::string CurrentDirectory() {
     return out;
 }
 
+uint64_t DirectoryPasses() { return directoryPasses; }
+
+NameScope::NameScope() { ++nameScopes; }
+NameScope::NameScope(const NameScope&) { ++nameScopes; }
+NameScope::~NameScope() {
+    if (--nameScopes == 0) kept.clear();
+}
+
 bool IsOpen(const File& f) { return f.fd >= 0; }
 
 int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
@@ -524,7 +707,7 @@ int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     if (!r.found) return kFileNotFound;
     if (recordSize == 0) recordSize = 1;
     struct stat s;
-    Kind kind = access == Access::kRead ? KindOf(r.native, &s) : FileKindOf(r.native, &s);
+    Kind kind = access == Access::kRead ? KindOf(r, &s) : FileKindOf(r, &s);
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile) return kAccessDenied;
     if (access != Access::kRead && NoWriteBits(s)) return kAccessDenied;
@@ -549,11 +732,15 @@ int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (r.isRoot) return kAccessDenied;
     if (recordSize == 0) recordSize = 1;
     struct stat s;
-    Kind kind = FileKindOf(r.native, &s);
+    Kind kind = FileKindOf(r, &s);
     if (kind == Kind::kDir || kind == Kind::kOther) return kAccessDenied;
     if (kind == Kind::kFile && NoWriteBits(s)) return kAccessDenied;
     int fd = -1;
-    int rc = OpenNative(r.native, O_RDWR | O_CREAT | (lock ? 0 : O_TRUNC), fd);
+    int rc;
+    {
+        EntryChange change(r.parent, r.last);
+        rc = OpenNative(r.native, O_RDWR | O_CREAT | (lock ? 0 : O_TRUNC), fd);
+    }
     if (rc != kOk) return rc == kFileNotFound ? kPathNotFound : rc;
     if (lock) {
         if (!LockWhole(fd)) {
@@ -720,6 +907,7 @@ int Rename(std::string_view from, std::string_view to) {
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
     if (b.found || b.isRoot) return kAccessDenied;
+    EntryChange gone(a.parent, a.last), made(b.parent, b.last);
     // RENAME_NOREPLACE closes the gap between the check above and the rename.
     if (::renameat2(AT_FDCWD, a.native.c_str(), AT_FDCWD, b.native.c_str(), RENAME_NOREPLACE) != 0)
         return FromErrno(errno, kFileNotFound);
@@ -729,11 +917,12 @@ int Rename(std::string_view from, std::string_view to) {
 int Replace(std::string_view from, std::string_view to) {
     Resolved a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
-    if (!a.found || a.isRoot || KindOf(a.native) != Kind::kFile) return kFileNotFound;
+    if (!a.found || a.isRoot || KindOf(a) != Kind::kFile) return kFileNotFound;
     Resolved b = Resolve(to);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
-    if (b.isRoot || (b.found && KindOf(b.native) == Kind::kDir)) return kAccessDenied;
+    if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
+    EntryChange gone(a.parent, a.last), made(b.parent, b.last);
     if (::rename(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
     return kOk;
 }
@@ -741,12 +930,13 @@ int Replace(std::string_view from, std::string_view to) {
 int KeepBackup(std::string_view name, std::string_view backup) {
     Resolved a = Resolve(name);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
-    if (!a.found || KindOf(a.native) != Kind::kFile) return kFileNotFound;
+    if (!a.found || KindOf(a) != Kind::kFile) return kFileNotFound;
     (void)Erase(backup); // no backup yet is fine
     Resolved b = Resolve(backup);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
     if (b.found || b.isRoot) return kAccessDenied; // an old backup that would not go
+    EntryChange made(b.parent, b.last);
     if (::link(a.native.c_str(), b.native.c_str()) == 0) return kOk;
     switch (errno) {
     case EPERM: // file systems without hard links say so in several ways
@@ -766,7 +956,7 @@ bool Restorable(std::string_view name, std::string_view work, std::string_view b
     if (!r.driveOk || !r.parentOk || r.found) return false;
     Resolved w = Resolve(work);
     struct stat s;
-    if (!w.found || KindOf(w.native, &s) != Kind::kFile) return false;
+    if (!w.found || KindOf(w, &s) != Kind::kFile) return false;
     if (recordSize == 0 || s.st_size % recordSize != 0) return false;
     return Exists(backup);
 }
@@ -785,6 +975,14 @@ int WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     int rc = WriteBlock(w.file, buffer, count, done);
     if (rc == kOk && done != count) rc = kWriteFailed;
     w.error = rc;
+    w.written += int64_t(done) * w.file.recordSize;
+    // Only a start: the flush at the commit is what makes the file durable, and reports.
+    constexpr int64_t kWritebackBytes = 1 << 20;
+    if (rc == kOk && w.written - w.sentToDisk >= kWritebackBytes) {
+        (void)::sync_file_range(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
+                                SYNC_FILE_RANGE_WRITE);
+        w.sentToDisk = w.written;
+    }
     return rc;
 }
 
@@ -810,9 +1008,10 @@ int Erase(std::string_view name) {
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
     if (!r.found) return kFileNotFound;
     struct stat s;
-    Kind kind = KindOf(r.native, &s);
+    Kind kind = KindOf(r, &s);
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile || NoWriteBits(s)) return kAccessDenied;
+    EntryChange gone(r.parent, r.last);
     if (::unlink(r.native.c_str()) != 0) return FromErrno(errno);
     return kOk;
 }
@@ -821,6 +1020,7 @@ int MakeDir(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
     if (r.found || r.isRoot) return kAccessDenied;
+    EntryChange made(r.parent, r.last);
     if (::mkdir(r.native.c_str(), 0777) != 0) return FromErrno(errno, kPathNotFound);
     return kOk;
 }
@@ -829,33 +1029,34 @@ int RemoveDir(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk || !r.found) return kPathNotFound;
     if (r.isRoot) return kAccessDenied;
-    if (KindOf(r.native) != Kind::kDir) return kPathNotFound;
+    if (KindOf(r) != Kind::kDir) return kPathNotFound;
+    EntryChange gone(r.parent, r.last);
     if (::rmdir(r.native.c_str()) != 0) return FromErrno(errno, kPathNotFound);
     return kOk;
 }
 
 bool Exists(std::string_view name) {
     Resolved r = Resolve(name);
-    return r.driveOk && r.parentOk && r.found && FileKindOf(r.native) == Kind::kFile;
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r) == Kind::kFile;
 }
 
 bool IsOtherThanFile(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk || !r.found || r.isRoot) return false;
-    Kind kind = FileKindOf(r.native);
+    Kind kind = FileKindOf(r);
     return kind != Kind::kNone && kind != Kind::kFile;
 }
 
 bool IsReadOnly(std::string_view name) {
     Resolved r = Resolve(name);
     struct stat s;
-    return r.driveOk && r.parentOk && r.found && FileKindOf(r.native, &s) == Kind::kFile &&
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r, &s) == Kind::kFile &&
            NoWriteBits(s);
 }
 
 bool DirectoryExists(std::string_view name) {
     Resolved r = Resolve(name);
-    return r.driveOk && r.parentOk && r.found && KindOf(r.native) == Kind::kDir;
+    return r.driveOk && r.parentOk && r.found && KindOf(r) == Kind::kDir;
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
@@ -887,39 +1088,34 @@ int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
         cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
     std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);
     Resolved r = Resolve(prefix + std::string(dirPart));
-    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r.native) != Kind::kDir)
-        return kPathNotFound;
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return kPathNotFound;
     rec.dir = r.native;
     rec.pattern = UpperText(pattern.empty() ? std::string_view("*.*") : pattern);
     rec.mask = attr;
 
     // A plain name (the file list's date look-up) needs no pass over the whole directory.
     if (rec.pattern.find_first_of("*?") == std::string::npos) {
-        std::string n = MatchEntry(rec.dir, rec.pattern);
+        struct stat looked;
+        std::string n = MatchEntry(rec.dir, rec.pattern, &looked);
         if (!n.empty() && IsValid83(n)) rec.entries = n + '\n';
         return FindNext(rec);
     }
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(rec.dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-            std::string_view n = e->d_name;
-            if (!IsValid83(n) || !Matches(rec.pattern, n)) continue;
-            names.push_back(std::string(n));
-        }
-        ::closedir(d);
-    } else {
-        return kPathNotFound;
+    std::vector<std::pair<std::string, std::string>> names; // upper-cased, as spelt
+    DIR* d = ::opendir(rec.dir.c_str());
+    if (!d) return kPathNotFound;
+    // Kept open for the search: FindNext looks its names up in it, not by their whole paths.
+    rec.open = std::shared_ptr<void>(d, [](void* p) { ::closedir(static_cast<DIR*>(p)); });
+    while (dirent* e = ::readdir(d)) {
+        std::string_view n = e->d_name;
+        if (!IsValid83(n) || !Matches(rec.pattern, n)) continue;
+        names.emplace_back(UpperText(n), std::string(n));
     }
     // Sorted by the upper-cased name; two spellings of one name are reported once.
-    std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
-        std::string ux = UpperText(x), uy = UpperText(y);
-        return ux != uy ? ux < uy : x < y;
-    });
-    std::string last;
-    for (const auto& n : names) {
-        std::string u = UpperText(n);
-        if (u == last) continue;
-        last = u;
+    std::sort(names.begin(), names.end());
+    const std::string* last = nullptr;
+    for (const auto& [upper, n] : names) {
+        if (last && upper == *last) continue;
+        last = &upper;
         rec.entries += n;
         rec.entries += '\n';
     }
@@ -933,7 +1129,14 @@ int FindNext(SearchRec& rec) {
         std::string n = rec.entries.substr(rec.next, end - rec.next);
         rec.next = end + 1;
         struct stat s;
-        Kind kind = FileKindOf(Join(rec.dir, n), &s);
+        Kind kind = Kind::kNone;
+        if (!rec.open) {
+            kind = FileKindOf(Join(rec.dir, n), &s);
+        } else if (::fstatat(::dirfd(static_cast<DIR*>(rec.open.get())), n.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) {
+            kind = S_ISREG(s.st_mode)   ? Kind::kFile
+                   : S_ISDIR(s.st_mode) ? Kind::kDir
+                                        : Kind::kOther;
+        }
         if (kind == Kind::kNone || kind == Kind::kOther) continue;
         if (kind == Kind::kDir && !(rec.mask & kDirectory)) continue;
         rec.name = UpperText(n);

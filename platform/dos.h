@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -130,16 +131,18 @@ bool IsHomeDirectory(std::string_view name);
 // file as it was.
 struct WorkFile {
     File file;
-    std::string target; // the file being replaced
-    std::string name;   // the work file
-    int error = 0;      // the first failure
+    std::string target;                  // the file being replaced
+    std::string name;                    // the work file
+    int error = 0;                       // the first failure
+    int64_t written = 0, sentToDisk = 0; // bytes written, and those whose writing has started
 };
 // Creates the work file (replacing a stale one). 5 when the target is read-only: a new version
 // could not be created over it either.
 [[nodiscard]] int CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
                                  uint32_t recordSize);
 // Writes count whole records; 101 when the disk takes fewer. After a failure it writes nothing
-// and returns that failure again.
+// and returns that failure again. The disk starts writing every megabyte as it is written, so
+// that the flush of the commit has little left to wait for.
 [[nodiscard]] int WriteWork(WorkFile& w, const void* buffer, uint32_t count);
 // Flushes and closes the work file, keeps the target as backup when one is named, and puts the
 // work file in the target's place. 0, or the first failure (the work file is then gone).
@@ -170,7 +173,8 @@ struct SearchRec {
     std::string pattern; // upper-cased 8.3 pattern with * and ?
     uint8_t mask = 0;
     size_t next = 0;
-    std::string entries; // remaining names, '\n' separated (kept simple and copyable)
+    std::string entries;        // remaining names, '\n' separated (kept simple and copyable)
+    std::shared_ptr<void> open; // the directory searched (a DIR), open while the search lives
 };
 // 18 (no more files) when nothing (more) matches, 3 when the directory does not exist.
 constexpr int kNoMoreFiles = 18;
@@ -184,6 +188,22 @@ int64_t DiskSize(int drive);
 bool DriveExists(int drive);
 // The drive number (1 = A:) of a path: its drive letter, or the current drive.
 int DriveOf(std::string_view path);
+
+// While a NameScope lives, a directory read whole to match a name without regard to case (a
+// name missing from it, or spelt in it in another case) is read once: its names are kept for the
+// look-ups that follow, brought up to date by every change made through this layer, and read
+// again when the directory's change time shows that another process changed it. An operation
+// holds one for its length (a rebuild); the names go when the last scope ends, so no answer
+// outlives the operation.
+struct NameScope {
+    NameScope();
+    NameScope(const NameScope&);
+    NameScope& operator=(const NameScope&) { return *this; } // the count of scopes stays
+    ~NameScope();
+};
+
+// The whole-directory reads that name look-ups have made so far (tests count them).
+uint64_t DirectoryPasses();
 
 // The Linux path a DOS name resolves to: existing components matched without regard to case,
 // missing ones upper-cased. Empty when the drive does not exist.

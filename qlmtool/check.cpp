@@ -1,8 +1,10 @@
 // qlmtool check: finds damage in the host's files and reports it, one line each, without
 // changing anything.
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_record.h"
@@ -13,6 +15,7 @@
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
+#include "screen/records.h"
 #include "usereditor/shell/user_record.h"
 
 namespace tool {
@@ -42,13 +45,14 @@ struct Findings {
     }
 };
 
-template <size_t N>
-void CheckTexts(Findings& out, const std::string& where, const uint8_t* record,
+// where makes the record's place, only for a finding.
+template <size_t N, typename Where>
+void CheckTexts(Findings& out, const Where& where, const uint8_t* record,
                 const TextField (&fields)[N]) {
     for (const TextField& f : fields) {
         int len = record[f.offset];
         if (len > f.capacity)
-            out.Say(where + ": " + f.name + " length byte " + std::to_string(len) +
+            out.Say(where() + ": " + f.name + " length byte " + std::to_string(len) +
                     " exceeds its capacity " + std::to_string(f.capacity));
     }
 }
@@ -88,13 +92,13 @@ void Ended(Findings& out, const std::string& name, const RecordReader& file) {
     if (file.error) out.Say(name + ": " + ReadProblem(name, file.error));
 }
 
-// The names the DOS search sees in a directory, upper-cased.
-std::set<std::string> NamesIn(const std::string& dir) {
-    std::set<std::string> names;
+// The names the DOS search sees in a directory, upper-cased, in the search's order (sorted).
+std::vector<std::string> NamesIn(const std::string& dir) {
+    std::vector<std::string> names;
     dos::SearchRec rec;
     for (int rc = dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); rc == dos::kOk;
          rc = dos::FindNext(rec)) {
-        if (!(rec.attr & dos::kDirectory)) names.insert(rec.name);
+        if (!(rec.attr & dos::kDirectory)) names.push_back(rec.name);
     }
     return names;
 }
@@ -111,16 +115,18 @@ void CheckDirectory(Findings& out, const std::string& path) {
         out.Say(path + ": stale DIR.TMP");
     RecordReader dir;
     if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir, rebuilt)) return;
-    std::set<std::string> present = NamesIn(path);
+    const std::vector<std::string> present = NamesIn(path);
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
-        std::string where = dirFile + " entry " + std::to_string(i + 1);
+        auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, kFileTexts);
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
+        fe::dir::FileRecord f;
+        f.FileName = rec::GetLenString(record, fe::dir::kFileNameCap); // all the check reads
         if (fe::dir::IsMarked(f)) continue;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
-            out.Say(where + ": name \"" + f.FileName + "\" is not a plain file name");
-        } else if (!present.count(scr::UpperCase(f.FileName))) {
-            out.Say(where + ": file " + f.FileName + " missing");
+            out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
+        } else if (!std::binary_search(present.begin(), present.end(),
+                                       scr::UpperCase(f.FileName))) {
+            out.Say(where() + ": file " + f.FileName + " missing");
         }
     }
     Ended(out, dirFile, dir);
@@ -143,7 +149,8 @@ int Check(const std::vector<std::string>& args) {
              ++i) {
             progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
-            CheckTexts(out, where, record, kAreaTexts);
+            CheckTexts(
+                out, [&] { return where; }, record, kAreaTexts);
             fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
             std::string path = scr::TrimBlanks(a.AreaPath);
             if (path.empty()) {
@@ -167,7 +174,9 @@ int Check(const std::vector<std::string>& args) {
     if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
         for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
             progress.Show("user", i + 1, users.records);
-            CheckTexts(out, "USERLIST.QLM user " + std::to_string(i + 1), record, kUserTexts);
+            CheckTexts(
+                out, [&] { return "USERLIST.QLM user " + std::to_string(i + 1); }, record,
+                kUserTexts);
         }
         Ended(out, "USERLIST.QLM", users);
     }

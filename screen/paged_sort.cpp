@@ -32,6 +32,7 @@ struct PagedState {
     uint32_t recordsPerPage = 0;
     uint32_t pageBytes = 0;
     int32_t itemsPerPage = 0;
+    uint64_t perPageInverse = 0; // 2^32 / itemsPerPage, rounded up: PageOf without a division
     std::vector<uint8_t*> buffers;
     std::vector<int32_t> bufferPage; // the page each buffer holds
     std::vector<uint8_t> changed;    // per buffer
@@ -77,12 +78,18 @@ void ReadPage(int buffer, int32_t page) {
         ps.result = 11;
 }
 
+// k / itemsPerPage. For 0 <= k < 2^16 by the rounded-up inverse, exactly: its error stays below
+// 2^16 / 2^32, less than the 1 / itemsPerPage (itemsPerPage < 2^16) a quotient needs to change.
+inline int32_t PageOf(int32_t k) {
+    if (uint32_t(k) >= 0x10000) return k / ps.itemsPerPage;
+    return int32_t((uint64_t(uint32_t(k)) * ps.perPageInverse) >> 32);
+}
+
 // Brings in the page of item k, keeping the pages of items p and q.
-void EnsurePage(int32_t k, int32_t p, int32_t q) {
-    int32_t page = k / ps.itemsPerPage;
-    if (ps.pageBuffer[size_t(page)] >= 0) return;
-    int32_t pp = p == kNone ? kNone : p / ps.itemsPerPage;
-    int32_t qp = q == kNone ? kNone : q / ps.itemsPerPage;
+inline void EnsurePage(int32_t k, int32_t p, int32_t q);
+void BringIn(int32_t page, int32_t p, int32_t q) {
+    int32_t pp = p == kNone ? kNone : PageOf(p);
+    int32_t qp = q == kNone ? kNone : PageOf(q);
     int b = 0;
     while (ps.bufferPage[size_t(b)] == pp || ps.bufferPage[size_t(b)] == qp) ++b;
     if (ps.changed[size_t(b)]) WritePage(b, ps.bufferPage[size_t(b)]);
@@ -91,15 +98,18 @@ void EnsurePage(int32_t k, int32_t p, int32_t q) {
     ps.changed[size_t(b)] = 0;
 }
 
+inline void EnsurePage(int32_t k, int32_t p, int32_t q) {
+    int32_t page = PageOf(k);
+    if (ps.pageBuffer[size_t(page)] < 0) BringIn(page, p, q);
+}
+
 inline uint8_t* ItemAt(int32_t k) {
-    int32_t page = k / ps.itemsPerPage;
+    int32_t page = PageOf(k);
     return ps.buffers[size_t(ps.pageBuffer[size_t(page)])] +
            size_t(k - page * ps.itemsPerPage) * ps.itemSize;
 }
 
-inline void MarkChanged(int32_t k) {
-    ps.changed[size_t(ps.pageBuffer[size_t(k / ps.itemsPerPage)])] = 1;
-}
+inline void MarkChanged(int32_t k) { ps.changed[size_t(ps.pageBuffer[size_t(PageOf(k))])] = 1; }
 
 // The iterative quicksort on item positions; the pivot is the middle item of the part.
 void SortRange(int32_t first, int32_t last) {
@@ -203,6 +213,7 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
     ps.recordsPerPage = uint32_t(recordsPerPage);
     ps.pageBytes = pageBytes;
     ps.itemsPerPage = itemsPerPage;
+    ps.perPageInverse = ((uint64_t(1) << 32) + uint64_t(itemsPerPage) - 1) / uint64_t(itemsPerPage);
     ps.less = less;
     ps.pivot = static_cast<uint8_t*>(std::malloc(itemSize));
     ps.swap = static_cast<uint8_t*>(std::malloc(itemSize));

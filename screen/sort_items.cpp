@@ -1,5 +1,7 @@
 #include "screen/sort_items.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,8 @@ namespace {
 constexpr uint32_t kSlotsPerPage = 4096;
 constexpr int kStackPairs = 20;
 constexpr size_t kArenaChunk = 64 * 1024;
+constexpr size_t kBigChunk = 2 * 1024 * 1024;
+constexpr uint32_t kAhead = 8; // slots a partition scan fetches ahead
 
 // A slot holds an inline item's bytes or the block of a stored one; only slots are swapped.
 union Slot {
@@ -56,7 +60,16 @@ uint8_t* TakeBlock(size_t bytes) {
     if (a.chunk == nullptr || a.used + bytes > a.size) {
         size_t size =
             bytes + sizeof(uint8_t*) > kArenaChunk ? bytes + sizeof(uint8_t*) : kArenaChunk;
-        auto* chunk = static_cast<uint8_t*>(std::malloc(size));
+        // After the first chunk, 2 MB ones on huge pages where the system has them: the sort's
+        // comparisons reach items all over the chunks, and few pages then cover them.
+        uint8_t* chunk;
+        if (a.chunk != nullptr && size == kArenaChunk) {
+            size = kBigChunk;
+            chunk = static_cast<uint8_t*>(std::aligned_alloc(kBigChunk, kBigChunk));
+            if (chunk) ::madvise(chunk, kBigChunk, MADV_HUGEPAGE);
+        } else {
+            chunk = static_cast<uint8_t*>(std::malloc(size));
+        }
         if (chunk == nullptr) return nullptr;
         std::memcpy(chunk, &a.chunk, sizeof(uint8_t*));
         a.chunk = chunk;
@@ -111,6 +124,9 @@ void SortSlots(uint32_t first, uint32_t last) {
     stack[top++] = {first, last};
     SortLess less = sort.less;
     uint8_t* pivot = sort.pivot;
+    // Stored items lie wherever their blocks were cut: the block a scan reaches a few slots on is
+    // fetched ahead, so that the comparisons do not wait on memory one item at a time.
+    const bool stored = sort.stored;
     while (top > 0) {
         Pair p = stack[--top];
         uint32_t lo = p.lo, hi = p.hi;
@@ -121,8 +137,16 @@ void SortSlots(uint32_t first, uint32_t last) {
             uint32_t i = lo, j = hi;
             do {
                 // The bounds only matter for an inconsistent order; they keep it inside the part.
-                while (i < hi && less(ItemOf(SlotAt(i)), pivot)) ++i;
-                while (j > lo && less(pivot, ItemOf(SlotAt(j)))) --j;
+                while (i < hi) {
+                    if (stored && hi - i > kAhead) __builtin_prefetch(SlotAt(i + kAhead).block);
+                    if (!less(ItemOf(SlotAt(i)), pivot)) break;
+                    ++i;
+                }
+                while (j > lo) {
+                    if (stored && j - lo > kAhead) __builtin_prefetch(SlotAt(j - kAhead).block);
+                    if (!less(pivot, ItemOf(SlotAt(j)))) break;
+                    --j;
+                }
                 if (i <= j) {
                     if (i != j) {
                         Slot t = SlotAt(i);
@@ -214,6 +238,12 @@ bool ReleaseItem(const void* item) {
 
 bool ReturnItem(void* item) {
     if (sort.pages == nullptr || sort.readPos >= sort.count) return false;
+    // The items come back in sorted order, from all over the chunks: the ones a few returns on
+    // are fetched ahead, whole.
+    if (sort.stored && sort.readPos + kAhead < sort.count) {
+        const uint8_t* ahead = SlotAt(sort.readPos + kAhead).block;
+        for (size_t at = 0; at < sort.itemSize; at += 64) __builtin_prefetch(ahead + at);
+    }
     const uint8_t* from = ItemOf(SlotAt(sort.readPos++));
     std::memcpy(item, from, SizeOf(from));
     return true;

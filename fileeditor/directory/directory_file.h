@@ -74,6 +74,7 @@ void AppendAndClose(dos::File& f, const FileRecord& record);
 // DIR.QLM names a whole directory at every instant. A failure removes DIR.TMP before the
 // program ends with the runtime error.
 struct DirectoryRebuild {
+    dos::NameScope names; // the area's directory is read at most once for the rebuild's names
     std::string areaPath;
     int64_t startEntries = 0; // the entries DIR.QLM held when the lock was taken
     dos::WorkFile work;

@@ -1,6 +1,7 @@
 #include "fileeditor/directory/directory_sort.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "fileeditor/directory/directory_file.h"
@@ -16,15 +17,38 @@ namespace {
 
 uint8_t Fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
+// The first byte, of the first n (at most 8) of two words read from names, whose folded values
+// differ: -1 or 1 as a's is smaller or larger, 0 when none. The raw bytes are compared eight at a
+// time; only a byte that differs is folded, and letters that differ only in case go on.
+int FirstDifference(uint64_t a, uint64_t b, int n) {
+    uint64_t diff = a ^ b;
+    if (n < 8) diff &= (uint64_t(1) << (8 * n)) - 1; // byte 0 lowest, as read from memory
+    while (diff != 0) {
+        const int shift = __builtin_ctzll(diff) & ~7;
+        const uint8_t ca = Fold(uint8_t(a >> shift)), cb = Fold(uint8_t(b >> shift));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        diff &= ~(uint64_t(0xFF) << shift);
+    }
+    return 0;
+}
+
+uint64_t Load(const uint8_t* p, size_t bytes) {
+    uint64_t x = 0;
+    std::memcpy(&x, p, bytes);
+    return x;
+}
+
 } // namespace
 
 bool NameLess(const uint8_t* a, const uint8_t* b) {
-    int la = a[0] > kFileNameCap ? kFileNameCap : a[0];
-    int lb = b[0] > kFileNameCap ? kFileNameCap : b[0];
-    for (int i = 0; i < la && i < lb; ++i) {
-        uint8_t ca = Fold(a[1 + i]), cb = Fold(b[1 + i]);
-        if (ca != cb) return ca < cb;
-    }
+    const int la = a[0] > kFileNameCap ? kFileNameCap : a[0];
+    const int lb = b[0] > kFileNameCap ? kFileNameCap : b[0];
+    const int n = la < lb ? la : lb;
+    // A record holds all twelve name bytes, whatever the length says: 8 and then 4 are read.
+    static_assert(kFileNameCap == 12);
+    if (int d = FirstDifference(Load(a + 1, 8), Load(b + 1, 8), n)) return d < 0;
+    if (n > 8)
+        if (int d = FirstDifference(Load(a + 9, 4), Load(b + 9, 4), n - 8)) return d < 0;
     return la < lb;
 }
 

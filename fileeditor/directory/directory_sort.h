@@ -21,8 +21,8 @@ enum class SortResult {
 // Upper-cases every FileName of the open directory in place; the number of names it changed.
 int UpperCaseNames();
 
-// The sort's order of two raw records: FileName with a-z taken as A-Z, byte by byte, a prefix
-// first.
+// The sort's order of two raw (whole) records: FileName with a-z taken as A-Z, byte by byte, a
+// prefix first.
 bool NameLess(const uint8_t* a, const uint8_t* b);
 
 } // namespace fe::dir

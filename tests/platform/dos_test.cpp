@@ -79,6 +79,85 @@ TEST_F(DosTest, NamesResolveWithoutRegardToCase) {
     EXPECT_EQ(dos::NativePath("Q:\\X"), "");
 }
 
+// A directory of a few names and one of thousands, where a missing name is looked up in every
+// spelling of its letters instead of by reading the directory: the same answers. Of several
+// spellings the first in byte order is taken; a missing name is made upper-case.
+TEST_F(DosTest, NamesResolveAlikeInSmallAndLargeDirectories) {
+    for (int filler : {0, 3000}) {
+        SCOPED_TRACE(filler);
+        const std::string dir = "Area" + std::to_string(filler);
+        fs::create_directories(root + "/" + dir);
+        for (int i = 0; i < filler; ++i) {
+            const std::string name = "F" + std::to_string(1000000 + i) + ".ZIP";
+            std::ofstream(root + "/" + dir + "/" + name) << name;
+        }
+        for (const char* name : {"dir.qlm", "dIR.bAK", "Dir.Bak", "longname.arc"})
+            Put(dir + "/" + name, name);
+        const struct {
+            const char* asked;
+            const char* found; // "" when missing
+            const char* native;
+        } cases[] = {
+            {"DIR.QLM", "dir.qlm", "dir.qlm"},
+            {"Dir.qlm", "dir.qlm", "dir.qlm"},
+            {"dir.bak", "Dir.Bak", "Dir.Bak"}, // 'D' (44h) before 'd' (64h)
+            {"DIR.BAK", "Dir.Bak", "Dir.Bak"},
+            {"LongNameFile.ArcX", "longname.arc", "longname.arc"},
+            {"dir.tmp", "", "DIR.TMP"},
+            {"F1000002.zip", filler > 2 ? "F1000002.ZIP" : "", "F1000002.ZIP"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.asked);
+            const std::string name = "C:\\AREA" + std::to_string(filler) + "\\" + c.asked;
+            EXPECT_EQ(dos::NativePath(name), root + "/" + dir + "/" + c.native);
+            EXPECT_EQ(dos::Exists(name), *c.found != 0);
+            if (*c.found) {
+                EXPECT_EQ(Get(dir + "/" + c.native), c.found);
+            }
+        }
+    }
+}
+
+// Inside one operation a directory read to match a name is kept for its later look-ups: every
+// change made through this layer shows at once (a name erased, renamed or removed is missing,
+// and made again upper-case), and the next operation reads the directory again.
+TEST_F(DosTest, KeptNamesFollowTheChangesOfTheOperation) {
+    // Eleven letters each: found by reading the directory, not by trying spellings.
+    Put("abcdefgh.ijk", "1");
+    Put("bcdefghi.jkl", "2");
+    fs::create_directory(root + "/cdefghij.klm");
+    const char* const names[] = {"ABCDEFGH.IJK", "BCDEFGHI.JKL", "CDEFGHIJ.KLM"};
+    const uint64_t passes = dos::DirectoryPasses();
+    {
+        dos::NameScope operation;
+        for (const char* n : names) {
+            std::string lower = n;
+            for (char& ch : lower) ch = char(std::tolower(ch));
+            EXPECT_EQ(dos::NativePath(n), root + "/" + lower);
+        }
+        EXPECT_EQ(dos::Erase("ABCDEFGH.IJK"), dos::kOk);
+        EXPECT_EQ(dos::Rename("BCDEFGHI.JKL", "mnopqrst.uvw"), dos::kOk);
+        EXPECT_EQ(dos::RemoveDir("CDEFGHIJ.KLM"), dos::kOk);
+        for (const char* n : names) EXPECT_EQ(dos::NativePath(n), root + "/" + n) << n;
+        EXPECT_FALSE(dos::Exists("abcdefgh.ijk"));
+        dos::File f;
+        ASSERT_EQ(dos::Create(f, "abcdefgh.ijk", 1), dos::kOk);
+        ASSERT_EQ(dos::Close(f), dos::kOk);
+        EXPECT_EQ(dos::MakeDir("cdefghij.klm"), dos::kOk);
+        EXPECT_EQ(Names(),
+                  (std::vector<std::string>{"ABCDEFGH.IJK", "CDEFGHIJ.KLM", "MNOPQRST.UVW"}));
+        EXPECT_EQ(dos::DirectoryPasses() - passes, 1u); // the changes kept the names current
+    }
+    // Another program changes a spelling between two operations.
+    fs::rename(root + "/MNOPQRST.UVW", root + "/mnopqrst.uvw");
+    EXPECT_EQ(dos::NativePath("MNOPQRST.UVW"), root + "/mnopqrst.uvw");
+    {
+        dos::NameScope operation;
+        fs::rename(root + "/ABCDEFGH.IJK", root + "/abcdefgh.ijk");
+        EXPECT_EQ(dos::NativePath("AbcdefgH.IJK"), root + "/abcdefgh.ijk");
+    }
+}
+
 TEST_F(DosTest, CreateUpperCasesNewNamesAndKeepsExistingSpelling) {
     Put("dir.qlm", "old contents");
     dos::File f;

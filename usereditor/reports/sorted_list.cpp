@@ -88,17 +88,38 @@ void Output() {
 
 } // namespace
 
+// UpperCase of the name, cut to 30 characters, made in place: a-z become A-Z.
 void MakeListItem(const uint8_t* user, uint8_t* item) {
     std::memset(item, 0, kListItemSize);
-    rec::PutLenString(item, 30, scr::UpperCase(rec::GetLenString(user + kNameAt, 30)));
+    const uint8_t length = std::min<uint8_t>(user[kNameAt], 30);
+    item[0] = length;
+    for (uint8_t k = 1; k <= length; ++k) {
+        const uint8_t c = user[kNameAt + k];
+        item[k] = c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
+    }
     rec::PutInt16(item + 31, rec::GetInt16(user + kIdNumberAt));
 }
 
+// Eight bytes of the name text at a time, read first byte highest so that the words compare as
+// the bytes do; an item holds 32 bytes behind its length byte, so every read stays inside it.
 bool ListItemLess(const uint8_t* a, const uint8_t* b) {
     const int la = std::min<int>(a[0], 30);
     const int lb = std::min<int>(b[0], 30);
-    const int c = std::memcmp(a + 1, b + 1, static_cast<size_t>(std::min(la, lb)));
-    return c < 0 || (c == 0 && la < lb);
+    const int n = std::min(la, lb);
+    for (int at = 0; at < n; at += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + 1 + at, 8);
+        std::memcpy(&y, b + 1 + at, 8);
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+        if (n - at < 8) {
+            const uint64_t keep = ~(~uint64_t(0) >> (8 * (n - at)));
+            x &= keep;
+            y &= keep;
+        }
+        if (x != y) return x < y;
+    }
+    return la < lb;
 }
 
 SortedListResult WriteSortedList() {

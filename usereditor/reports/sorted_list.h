@@ -10,7 +10,8 @@ constexpr uint16_t kListItemSize = 33;
 
 // The item of one raw user record.
 void MakeListItem(const uint8_t* user, uint8_t* item);
-// Name order, byte by byte; a text that is a prefix of the other is the smaller.
+// Name order of two whole items, byte by byte; a text that is a prefix of the other is the
+// smaller.
 bool ListItemLess(const uint8_t* a, const uint8_t* b);
 
 // Sorts the user file into SList.qlm. The user file is read through its own open while the sort

@@ -11,12 +11,10 @@ static_assert(kUserSize == shell::kUserRecordSize);
 
 void ForEachUserRecord(const std::function<void(const uint8_t*)>& take) {
     if (shell::OpenUserFile(shell::UserFileRead) != shell::OpenResult::kOpen) return;
-    const int n = shell::UserCount();
-    shell::UserRecord second; // the second record buffer, beside the current one
-    for (int k = 1; k <= n; ++k) {
-        if (!shell::ReadUserRecord(k, second)) break;
-        take(second.bytes.data());
-    }
+    shell::WalkUserFile([&](int, const uint8_t* user) {
+        take(user);
+        return true;
+    });
     shell::CloseUserFile();
 }
 

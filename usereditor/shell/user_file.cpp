@@ -94,22 +94,73 @@ int ScreenUserCount() { return std::min(UserCount(), kScreenUsers); }
 
 int UsersPastScreen() { return std::max(UserCount() - kScreenUsers, 0); }
 
+namespace {
+
+constexpr uint32_t kBlockRecords = 256; // records a read
+
+// Reads f from its first record on, at most limit records, a block at a time, handing each whole
+// record to take until it answers false. 0, or the DOS error code of a read (take has then had
+// the records before it).
+int ReadBlocks(dos::File& f, int64_t limit,
+               const std::function<bool(int64_t, const uint8_t*)>& take) {
+    int rc = dos::Seek(f, 0);
+    std::vector<uint8_t> block(size_t{kBlockRecords} * kUserRecordSize);
+    for (int64_t number = 1, left = limit; rc == dos::kOk && left > 0;) {
+        const auto want = uint32_t(std::min<int64_t>(kBlockRecords, left));
+        uint32_t done = 0;
+        rc = dos::ReadBlock(f, block.data(), want, done);
+        for (uint32_t k = 0; k < done; ++k, ++number)
+            if (!take(number, block.data() + size_t{k} * kUserRecordSize)) return dos::kOk;
+        if (done < want) break;
+        left -= done;
+    }
+    return rc;
+}
+
+} // namespace
+
 int ReadEveryUser(const UserVisitor& take) {
-    constexpr uint32_t kBlock = 256; // records a read
     dos::File f;
     int rc = dos::Open(f, kUserFileName, kUserRecordSize, dos::Access::kRead);
     if (rc != dos::kOk) return rc;
-    std::vector<uint8_t> block(size_t{kBlock} * kUserRecordSize);
-    int64_t number = 0;
-    for (;;) {
-        uint32_t done = 0;
-        rc = dos::ReadBlock(f, block.data(), kBlock, done);
-        for (uint32_t k = 0; k < done; ++k)
-            take(++number, block.data() + size_t{k} * kUserRecordSize);
-        if (rc != dos::kOk || done < kBlock) break;
-    }
+    rc = ReadBlocks(f, INT64_MAX, [&](int64_t number, const uint8_t* record) {
+        take(number, record);
+        return true;
+    });
     (void)dos::Close(f);
     return rc;
+}
+
+void WalkUserFile(const UserWalk& take) {
+    if (!dos::IsOpen(userFile)) return;
+    (void)ReadBlocks(userFile, UserCount(), [&](int64_t number, const uint8_t* record) {
+        return take(int(number), record);
+    });
+}
+
+void RewriteEveryUser(const std::function<void(UserRecord&)>& change) {
+    if (!dos::IsOpen(userFile)) return;
+    const int count = UserCount();
+    std::vector<uint8_t> block(size_t{kBlockRecords} * kUserRecordSize);
+    for (int first = 1; first <= count;) {
+        const auto want = uint32_t(std::min<int64_t>(kBlockRecords, count - first + 1));
+        uint32_t done = 0;
+        if (dos::Seek(userFile, first - 1) != dos::kOk ||
+            dos::ReadBlock(userFile, block.data(), want, done) != dos::kOk || done == 0)
+            return;
+        for (uint32_t k = 0; k < done; ++k) {
+            uint8_t* bytes = block.data() + size_t{k} * kUserRecordSize;
+            UserRecord u = DecodeUserRecord(bytes);
+            change(u);
+            EncodeUserRecord(u, bytes);
+        }
+        uint32_t written = 0;
+        if (dos::Seek(userFile, first - 1) != dos::kOk ||
+            dos::WriteBlock(userFile, block.data(), done, written) != dos::kOk || written < done)
+            return;
+        if (done < want) return;
+        first += int(done);
+    }
 }
 
 bool ReadUserRecord(int recordNumber, UserRecord& into) {

@@ -46,6 +46,15 @@ int UsersPastScreen(); // UserCount() - 32767, or 0
 // 0, or the DOS error code of the open or of a read (take has then had the records before it).
 using UserVisitor = std::function<void(int64_t recordNumber, const uint8_t* record)>;
 [[nodiscard]] int ReadEveryUser(const UserVisitor& take);
+// The whole records of the open user file, from the first to the count it has when the walk
+// starts, read from the shared handle a block of records at a time and handed to take with
+// their RecordNumber until take answers false. The walks that pass every user (the sorted
+// list's input, the lookups by name) read the file this way.
+using UserWalk = std::function<bool(int recordNumber, const uint8_t* record)>;
+void WalkUserFile(const UserWalk& take);
+// Inside BeginUserWrite and EndUserWrite: every record read, changed and written back in its
+// place, a block of records at a time (the global change).
+void RewriteEveryUser(const std::function<void(UserRecord&)>& change);
 // Reads record number n (1-based) into a record; false (record untouched) when it is outside the
 // file or the file is not open.
 bool ReadUserRecord(int recordNumber, UserRecord& into);

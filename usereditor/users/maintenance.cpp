@@ -21,12 +21,12 @@ using shell::UserRecord;
 int FindForDelete(const std::string& answer) {
     int count = shell::UserCount();
     if (answer.size() > 3) {
-        for (int n = 1; n <= count; ++n) {
-            UserRecord u;
-            if (!shell::ReadUserRecord(n, u)) break;
-            if (u.Name == answer) return n;
-        }
-        return 0;
+        int found = 0;
+        shell::WalkUserFile([&](int n, const uint8_t* record) {
+            if (shell::DecodeUserRecord(record).Name == answer) found = n;
+            return found == 0;
+        });
+        return found;
     }
     int n = 0;
     if (answer.empty() || !ToNumber(answer, n)) return 0;
@@ -48,13 +48,7 @@ const char* const kGlobalPrompts[6] = {
 // Rewrites every record inside one write access, changing one field.
 template <typename Change> void ChangeEveryUser(Change change) {
     if (!shell::BeginUserWrite()) return;
-    int count = shell::UserCount();
-    for (int n = 1; n <= count; ++n) {
-        UserRecord u;
-        if (!shell::ReadUserRecord(n, u)) break;
-        change(u);
-        (void)shell::WriteUserRecord(n, u);
-    }
+    shell::RewriteEveryUser(change);
     shell::EndUserWrite();
 }
 

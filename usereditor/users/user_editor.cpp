@@ -307,13 +307,12 @@ int OfferMatches(const std::string& fragment) {
 
 int FindByName(const std::string& name) {
     std::string wanted = scr::UpperCase(name);
-    int count = shell::UserCount();
-    for (int n = 1; n <= count; ++n) {
-        UserRecord u;
-        if (!shell::ReadUserRecord(n, u)) break;
-        if (scr::UpperCase(u.Name) == wanted) return n;
-    }
-    return 0;
+    int found = 0;
+    shell::WalkUserFile([&](int n, const uint8_t* record) {
+        if (scr::UpperCase(shell::DecodeUserRecord(record).Name) == wanted) found = n;
+        return found == 0;
+    });
+    return found;
 }
 
 // The lookup of menu mode: the record number found, 0 for none, -1 for an empty answer.

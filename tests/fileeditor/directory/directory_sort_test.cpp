@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
+#include "platform/dos.h"
 #include "screen/sort_items.h"
 
 namespace {
@@ -31,10 +36,29 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
         const char* a;
         const char* b;
         bool less;
-    } cases[] = {{"ABC.ARC", "Abc.txt", true}, {"abc.txt", "ABC.ARC", false},
-                 {"Abc.txt", "zip.arc", true}, {"AB", "AB.C", true},
-                 {"AB.C", "AB", false},        {"same", "SAME", false},
-                 {"_A", "a", false},           {"[", "z", false}}; // only a-z fold
+    } cases[] = {{"ABC.ARC", "Abc.txt", true},
+                 {"abc.txt", "ABC.ARC", false},
+                 {"Abc.txt", "zip.arc", true},
+                 {"AB", "AB.C", true},
+                 {"AB.C", "AB", false},
+                 {"same", "SAME", false},
+                 {"_A", "a", false},
+                 {"[", "z", false}, // only a-z fold
+                 // all twelve bytes count, in the second word too, and case-only differences go on
+                 {"ABCDEFGH.ZIP", "ABCDEFGH.ZIQ", true},
+                 {"abcdefgh.zip", "ABCDEFGH.ZIQ", true},
+                 {"ABCDEFGH.zip", "abcdefgh.ZIP", false},
+                 {"abcdefgh.ZIP", "ABCDEFGH.zip", false},
+                 {"ABCDEFGHI", "ABCDEFGH", false},
+                 {"ABCDEFGH", "ABCDEFGHI", true},
+                 {"aBcDeFgHiJkL", "AbCdEfGhIjKm", true},
+                 // bytes above 7Fh stay as they are and sort above the letters
+                 {"\x81", "\x7f", false},
+                 {"\xe1", "A", false},
+                 {"A", "\xe1", true},
+                 {"a\xe1", "A\xc1", false},
+                 {"`", "A", false},
+                 {"{", "Z", false}};
     for (const auto& c : cases) {
         FileRecord ra, rb;
         ra.FileName = c.a;
@@ -43,6 +67,29 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
         EncodeFileRecord(ra, a);
         EncodeFileRecord(rb, b);
         EXPECT_EQ(NameLess(a, b), c.less) << c.a << " < " << c.b;
+    }
+    // Only the name's own bytes count: a length above 12 reads as 12, bytes behind the length are
+    // no part of it.
+    struct Raw {
+        uint8_t length;
+        const char* bytes; // the twelve name bytes
+    };
+    struct RawCase {
+        Raw a, b;
+        bool less;
+    } raw[] = {{{3, "ABCzzzzzzzzz"}, {3, "abcAAAAAAAAA"}, false},
+               {{3, "abcAAAAAAAAA"}, {3, "ABCzzzzzzzzz"}, false},
+               {{40, "ABCDEFGHIJKL"}, {12, "abcdefghijkl"}, false},
+               {{12, "abcdefghijkl"}, {40, "ABCDEFGHIJKL"}, false},
+               {{9, "ABCDEFGHIzzz"}, {10, "ABCDEFGHIAzz"}, true},
+               {{0, "zzzzzzzzzzzz"}, {1, "AAAAAAAAAAAA"}, true}};
+    for (const auto& c : raw) {
+        uint8_t a[kFileRecordSize] = {}, b[kFileRecordSize] = {};
+        a[0] = c.a.length;
+        b[0] = c.b.length;
+        std::memcpy(a + 1, c.a.bytes, 12);
+        std::memcpy(b + 1, c.b.bytes, 12);
+        EXPECT_EQ(NameLess(a, b), c.less) << int(c.a.length) << c.a.bytes << " < " << c.b.bytes;
     }
 }
 
@@ -79,6 +126,31 @@ TEST_F(DirectorySort, OneEntryAndEmptyDirectoriesAreRewritten) {
     EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(EntryCount(), 0);
     EXPECT_TRUE(DirectoryOpen());
+}
+
+// A rebuild looks up DIR.TMP and DIR.BAK, each more than once, and another spelling may hold
+// them: the area's directory is read at most once for all of it.
+TEST_F(DirectorySort, RebuildsReadTheAreaDirectoryAtMostOnce) {
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        Prepare({"zip.arc", "DELETED", "ABC.ARC"});
+        const std::string before = DirBytes("c/FILES/ONE");
+        std::filesystem::remove(Native("c/FILES/ONE/DIR.BAK"));
+        WriteFile("c/FILES/ONE/dir.bak", "old backup");
+        WriteFile("c/FILES/ONE/Dir.Tmp", "stale work file");
+        const uint64_t passes = dos::DirectoryPasses();
+        EXPECT_TRUE(compact ? CompactDirectory("C:\\FILES\\ONE") : SortDirectory("C:\\FILES\\ONE"));
+        EXPECT_LE(dos::DirectoryPasses() - passes, 1u);
+        Strings onDisk;
+        for (const auto& e : std::filesystem::directory_iterator(Native("c/FILES/ONE")))
+            onDisk.push_back(e.path().filename());
+        std::sort(onDisk.begin(), onDisk.end());
+        EXPECT_EQ(onDisk, (Strings{"DIR.BAK", "DIR.QLM"}));
+        EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), before);
+        const Strings kept =
+            compact ? Strings{"zip.arc", "ABC.ARC"} : Strings{"ABC.ARC", "DELETED", "zip.arc"};
+        EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), kept);
+    }
 }
 
 TEST_F(DirectorySort, MemoryFailureLeavesTheDirectoryOpenAndUnchanged) {

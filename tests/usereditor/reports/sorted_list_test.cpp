@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "screen/field_editor.h"
@@ -73,6 +74,26 @@ TEST(ListItems, UpperCasedNameThenSignedId) {
     EXPECT_EQ(item[32], 0xFF);
 }
 
+// A length byte above 30 reads as 30; the item holds nothing behind the name but its IdNumber.
+TEST(ListItems, LongNamesAreCutAndNothingFollowsThem) {
+    std::vector<uint8_t> user = UserFile({{.name = "x", .id = 300}});
+    user[0] = 35;
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::memcpy(user.data() + 1, name.data(), 35);
+    uint8_t item[33];
+    std::memset(item, 0xEE, sizeof item);
+    ue::reports::MakeListItem(user.data(), item);
+    EXPECT_EQ(item[0], 30);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), 30), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+    EXPECT_EQ(item[31] | item[32] << 8, 300);
+
+    user = UserFile({{.name = "Ann", .id = 1}});
+    std::memset(user.data() + 4, 'q', 27); // bytes behind the length
+    ue::reports::MakeListItem(user.data(), item);
+    EXPECT_EQ(std::vector<uint8_t>(item + 4, item + 31), std::vector<uint8_t>(27, 0));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), 3), "ANN");
+}
+
 TEST(ListItems, NameOrder) {
     auto item = [](const std::string& name) {
         std::vector<uint8_t> bytes(33, 0);
@@ -85,9 +106,22 @@ TEST(ListItems, NameOrder) {
         bool less;
     };
     const Case cases[] = {
-        {"ABC", "ABD", true}, {"ABD", "ABC", false}, {"AB", "ABC", true},
-        {"ABC", "AB", false}, {"ABC", "ABC", false}, {"", "A", true},
-        {"A", "", false},     {"Z", "\x80", true},   {"B C", "BA", true},
+        {"ABC", "ABD", true},
+        {"ABD", "ABC", false},
+        {"AB", "ABC", true},
+        {"ABC", "AB", false},
+        {"ABC", "ABC", false},
+        {"", "A", true},
+        {"A", "", false},
+        {"Z", "\x80", true},
+        {"B C", "BA", true},
+        // every byte of a 30-character name counts, and a prefix sorts first
+        {"ABCDEFGHIJ", "ABCDEFGHIK", true},
+        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPP", false},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0124", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012", false},
+        {"ABCDEFGH\x81", "ABCDEFGH\x7f", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ue::reports::ListItemLess(item(c.a).data(), item(c.b).data()), c.less)

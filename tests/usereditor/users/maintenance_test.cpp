@@ -176,16 +176,21 @@ TEST_F(UserFileTest, EmptyFileFindsNobodyAndGlobalChangesNothing) {
     EXPECT_TRUE(FileBytes().empty());
 }
 
+// Every other byte stays, in one block of records and across several (the last one short).
 TEST_F(UserFileTest, GlobalChangeKeepsATrailingPartialRecord) {
-    WriteUsers(3);
-    const std::vector<uint8_t> tail(100, 0x5A);
-    Store(tail);
-    Keys("\r77\r");
-    for (int i = 1; i < 8; ++i) Ext(headless::kDown);
-    Keys("\r");
-    ue::users::GlobalChange();
-    for (UserRecord& u : users_) u.Level = 77;
-    EXPECT_EQ(FileBytes(), UsersBytes(tail));
+    for (int count : {3, 600}) {
+        SCOPED_TRACE(count);
+        headless::Reset();
+        WriteUsers(count);
+        const std::vector<uint8_t> tail(100, 0x5A);
+        Store(tail);
+        Keys("\r77\r");
+        for (int i = 1; i < 8; ++i) Ext(headless::kDown);
+        Keys("\r");
+        ue::users::GlobalChange();
+        for (UserRecord& u : users_) u.Level = 77;
+        EXPECT_EQ(FileBytes(), UsersBytes(tail));
+    }
 }
 
 } // namespace
