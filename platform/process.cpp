@@ -103,6 +103,10 @@ void RuntimeError(int code, std::string_view place) {
     Leave(code, text, runtimeErrorStream);
 }
 
+void RuntimeError(const dos::Failure& failure) {
+    RuntimeError(failure.code, dos::Describe(failure));
+}
+
 void EndProgram(int code, std::string_view text, Stream stream) {
     Leave(code, std::string(text), stream);
 }

@@ -7,11 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_failure.h"
+
 namespace platform {
 
 // The fatal rule for unhandled file errors: restores the terminal, prints
 // "Runtime error N at PLACE." and exits with code N.
 [[noreturn]] void RuntimeError(int code, std::string_view place);
+// The same for a named failure: "Runtime error 5 at writing C:\QLM\FILEAREA.QLM (5, access
+// denied)."
+[[noreturn]] void RuntimeError(const dos::Failure& failure);
 
 // Where the text of an end goes once the terminal is restored.
 enum class Stream { kOut, kErr };

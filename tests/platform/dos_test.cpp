@@ -1,4 +1,5 @@
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -744,6 +745,28 @@ protected:
     }
     fs::path old;
 };
+
+TEST_F(HomeBelowDriveRoot, FailuresNameTheFullPathAndTheCodesMeaning) {
+    struct Case {
+        const char* name;
+        const char* full;
+    } cases[] = {
+        {"FILEAREA.QLM", "C:\\QLM\\FILEAREA.QLM"},
+        {"FILES\\UPLOADS\\DIR.QLM", "C:\\QLM\\FILES\\UPLOADS\\DIR.QLM"},
+        {"\\SYSOP\\NOTES.TXT", "C:\\SYSOP\\NOTES.TXT"},
+        {"C:\\QLM\\USERLIST.QLM", "C:\\QLM\\USERLIST.QLM"},
+        {"C:SList.qlm", "C:\\QLM\\SList.qlm"},
+        {"D:CD.TXT", "D:\\CD.TXT"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dos::FullName(c.name), c.full) << c.name;
+    EXPECT_FALSE(dos::FailureOf(0, "reading", "FILEAREA.QLM"));
+    dos::Failure f = dos::FailureOf(5, "writing", "FILEAREA.QLM");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(dos::Describe(f), "writing C:\\QLM\\FILEAREA.QLM (5, access denied)");
+    EXPECT_EQ(dos::CodeText(101), "101, disk full");
+    EXPECT_EQ(dos::CodeText(2), "2, file not found");
+    EXPECT_EQ(dos::CodeText(77), "77, error");
+}
 
 TEST_F(HomeBelowDriveRoot, RelativeNamesResolveFromTheHome) {
     EXPECT_EQ(dos::CurrentDrive(), 3);

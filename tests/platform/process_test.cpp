@@ -83,6 +83,12 @@ TEST(ProgramEnd, RuntimeErrorOnStandardOutputUnlessToldOtherwise) {
     EXPECT_EQ(tool.code, 5);
     EXPECT_EQ(tool.out, "");
     EXPECT_EQ(tool.err, "Runtime error 5 at RemoveArea.\n");
+
+    Ended named = InChild([] {
+        platform::RuntimeError(dos::Failure{dos::kWriteFailed, "writing", "C:\\QLM\\SList.qlm"});
+    });
+    EXPECT_EQ(named.code, 101);
+    EXPECT_EQ(named.out, "Runtime error 101 at writing C:\\QLM\\SList.qlm (101, disk full).\n");
 }
 
 // Past the file-size limit a write fails with 101 and the program takes its own path, instead of
