@@ -15,7 +15,7 @@
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "usereditor/shell/user_record.h"
 
 namespace tool {

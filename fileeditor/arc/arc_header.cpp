@@ -1,6 +1,6 @@
 #include "fileeditor/arc/arc_header.h"
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace fe::arc {
 

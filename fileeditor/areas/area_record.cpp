@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace fe::areas {
 

@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/format.h"
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace fe::areas {
 

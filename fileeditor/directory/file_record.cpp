@@ -1,6 +1,6 @@
 #include "fileeditor/directory/file_record.h"
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace fe::dir {
 

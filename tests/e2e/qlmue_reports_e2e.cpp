@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "screen/field_editor.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/usereditor/reports/report_fixture.h"

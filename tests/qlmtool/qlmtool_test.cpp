@@ -19,7 +19,7 @@
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/usereditor/reports/report_fixture.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen/format.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "screen/screen.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"

@@ -9,7 +9,7 @@
 #include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/paged_sort.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "screen/screen.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"

@@ -4,7 +4,7 @@
 
 #include "screen/field_editor.h"
 #include "screen/format.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"
 #include "usereditor/shell/user_file.h"

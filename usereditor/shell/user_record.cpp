@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace ue::shell {
 

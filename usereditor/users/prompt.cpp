@@ -1,12 +1,12 @@
 #include "usereditor/users/prompt.h"
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "screen/field_editor.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 

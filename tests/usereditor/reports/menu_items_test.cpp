@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/format.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"

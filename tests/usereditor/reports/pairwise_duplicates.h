@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/records.h"
+#include "records/codec.h"
 #include "usereditor/reports/duplicates.h"
 
 namespace reports_test {

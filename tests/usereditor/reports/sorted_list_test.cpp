@@ -13,7 +13,7 @@
 
 #include "screen/field_editor.h"
 #include "screen/paged_sort.h"
-#include "screen/records.h"
+#include "records/codec.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/records.h"
+#include "records/codec.h"
 
 namespace reports_test {
 

@@ -1,4 +1,4 @@
-#include "screen/records.h"
+#include "records/codec.h"
 
 #include <gtest/gtest.h>
 
