@@ -1,9 +1,10 @@
 // The area list FILEAREA.QLM and the in-memory area table.
 //
-// The table (count, descriptions and paths of the first 50 areas) and the current area number
-// are module state of areas/area_list.cpp. The list file is opened by OpenAreaList, used by the
-// record operations, and closed by CloseAreaList; between operations it is closed. Every failed
-// file operation on the list ends the program through platform::RuntimeError.
+// The table (count, descriptions and paths of the first 50 areas), the current area number and
+// the list's handle are module state of areas/area_list.cpp, on top of datafiles/area_list_file.h.
+// The list file is opened by OpenAreaList, used by the record operations, and closed by
+// CloseAreaList; between operations it is closed. Every failed file operation on the list ends
+// the program through platform::RuntimeError, naming the step, the file and the code.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ int CurrentArea();                         // 1 after start-up
 void SetCurrentArea(int n);
 
 // Opens "FileArea.QLM" for reading and writing; when it is missing, asks whether to create it
-// and ends the program (ExitFileEditor) when the operator declines. A list missing beside a
+// (AskToCreateAreaList) and ends the program when the operator declines. A list missing beside a
 // temparea.qlm of whole records and filearea.bak (a removal cut short) is restored from
 // temparea.qlm instead, with a box that says so.
 void OpenAreaList();
@@ -33,7 +34,7 @@ bool AreaListOpen();
 int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
 
 // Opens the list, runs the first-area dialog on a just-created list, reads every record into
-// the table (the first 50), closes the list and draws the area list (fe::shell::DrawAreaList).
+// the table (the first 50) and closes the list. The picker draws the list after it.
 void LoadAreaTable();
 // Fills the table from the list file without drawing (the catalog and tests use it).
 void ReloadAreaTable();

@@ -265,20 +265,20 @@ void MoveEntries() {
             sourceThere = scr::FileExists(source);
         }
         // The destination's lock is held from before the file goes until its entry is there.
-        dos::File list;
-        if (!OpenForAppend(list, destination)) {
+        datafiles::DirectoryFile list;
+        if (!fe::dir::OpenForAppend(list, destination)) {
             SkipNotice("Destination DIR.QLM is in use: " + name + " not moved.");
             break;
         }
         Say(5, 5, "Moving File To New Directory & UpDating DIR.QLM" + scr::Blanks(25));
         int result = CopyFile(source, target, true);
         if (sourceThere && result != dos::kOk && result != dos::kAccessDenied) {
-            (void)dos::Close(list);
+            (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not moved.");
             continue;
         }
         SetDirectoryChanged(true);
-        AppendAndClose(list, record);
+        fe::dir::AppendAndClose(list, record);
         MarkEntry(e, kMovedMarker);
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(area);
@@ -349,18 +349,18 @@ void CopyEntry() {
             SkipNotice("No DIR.QLM in " + destination + ": nothing copied.");
             continue;
         }
-        dos::File list;
-        if (!OpenForAppend(list, destination)) {
+        datafiles::DirectoryFile list;
+        if (!fe::dir::OpenForAppend(list, destination)) {
             SkipNotice("Destination DIR.QLM is in use: " + name + " not copied.");
             continue;
         }
         int result = CopyFile(source, target, false);
         if (result != dos::kOk && result != dos::kAccessDenied) {
-            (void)dos::Close(list);
+            (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not copied.");
             continue;
         }
-        AppendAndClose(list, record);
+        fe::dir::AppendAndClose(list, record);
         break;
     }
     RestoreScreen(saved);
