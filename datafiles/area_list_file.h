@@ -22,6 +22,9 @@ inline constexpr std::string_view kAreaListName = "FILEAREA.QLM";
 inline constexpr std::string_view kAreaListWorkName = "TEMPAREA.QLM";
 inline constexpr std::string_view kAreaListBackupName = "FILEAREA.BAK";
 
+// The number of areas is an 8-bit count: records past the 255th are no areas.
+constexpr int kMaxAreaCount = 255;
+
 struct AreaList {
     dos::File file; // open between OpenAreaList (or CreateAreaList) and CloseAreaList
 };

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_list.h"
+#include "datafiles/area_list_file.h"
+#include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/entry_names.h"
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
-#include "screen/field_editor.h"
 #include "records/codec.h"
+#include "records/text.h"
 #include "usereditor/shell/user_record.h"
 
 namespace tool {
@@ -122,10 +122,10 @@ void CheckDirectory(Findings& out, const std::string& path) {
         fe::dir::FileRecord f;
         f.FileName = rec::GetLenString(record, fe::dir::kFileNameCap); // all the check reads
         if (fe::dir::IsMarked(f)) continue;
-        if (!fe::dir::IsPlainFileName(f.FileName)) {
+        if (!datafiles::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!std::binary_search(present.begin(), present.end(),
-                                       scr::UpperCase(f.FileName))) {
+                                       rec::UpperCase(f.FileName))) {
             out.Say(where() + ": file " + f.FileName + " missing");
         }
     }
@@ -143,16 +143,16 @@ int Check(const std::vector<std::string>& args) {
              {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         int64_t i = 0;
-        const int64_t shown = std::min<int64_t>(list.records, fe::areas::kMaxAreaCount);
+        const int64_t shown = std::min<int64_t>(list.records, datafiles::kMaxAreaCount);
         // The number of areas is an 8-bit count: the areas past the 255th are never used.
-        for (const uint8_t* record; i < fe::areas::kMaxAreaCount && (record = NextRecord(list));
+        for (const uint8_t* record; i < datafiles::kMaxAreaCount && (record = NextRecord(list));
              ++i) {
             progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(
                 out, [&] { return where; }, record, kAreaTexts);
             fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
-            std::string path = scr::TrimBlanks(a.AreaPath);
+            std::string path = rec::TrimBlanks(a.AreaPath);
             if (path.empty()) {
                 out.Say(where + ": empty AreaPath");
                 continue;
@@ -165,9 +165,9 @@ int Check(const std::vector<std::string>& args) {
             if (seen.insert(native).second) CheckDirectory(out, path);
         }
         Ended(out, "FILEAREA.QLM", list);
-        if (list.records > fe::areas::kMaxAreaCount)
+        if (list.records > datafiles::kMaxAreaCount)
             out.Say("FILEAREA.QLM: " + std::to_string(list.records) + " areas, more than the " +
-                    std::to_string(fe::areas::kMaxAreaCount) +
+                    std::to_string(datafiles::kMaxAreaCount) +
                     " an 8-bit count holds; the ones past it are never used");
     }
     RecordReader users;

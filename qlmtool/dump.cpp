@@ -12,7 +12,6 @@
 #include "qlmtool/json_line.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
-#include "screen/field_editor.h"
 #include "usereditor/shell/user_record.h"
 
 namespace tool {

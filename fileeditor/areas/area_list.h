@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "datafiles/area_list_file.h"
 #include "fileeditor/areas/area_record.h"
 
 namespace fe::areas {
 
 constexpr int kMaxAreas = 50;      // the table holds 50; nothing past entry 50 is ever written
-constexpr int kMaxAreaCount = 255; // the number of areas is an 8-bit count: the catalog's limit
+using datafiles::kMaxAreaCount; // the number of areas is an 8-bit count: the catalog's limit
 
 // The table, as last loaded.
 int AreaCount();                           // 0..50

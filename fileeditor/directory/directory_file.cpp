@@ -37,6 +37,8 @@ bool DirectoryOpen() { return datafiles::IsOpen(directory); }
 
 const std::string& DirectoryPath() { return directory.areaPath; }
 
+datafiles::DirectoryFile& OpenDirectoryFile() { return directory; }
+
 int EntryCount() {
     if (!datafiles::IsOpen(directory)) return 0;
     int64_t n = 0;

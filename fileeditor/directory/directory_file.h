@@ -27,6 +27,9 @@ void CloseDirectory();
 bool DirectoryOpen();
 // The area path the open directory was opened with.
 const std::string& DirectoryPath();
+// The open directory's handle, for the screens that read it through datafiles/ (the archive
+// menu's entry numbers).
+datafiles::DirectoryFile& OpenDirectoryFile();
 
 // Whole records in the open directory (a trailing partial record is no entry).
 int EntryCount();

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/entry_names.h"
 #include "fileeditor/shell/area_picker.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -81,8 +81,8 @@ bool RoomFor(int64_t size, const std::string& target) {
 
 // Why an entry cannot be transferred, or empty when it can.
 std::string RefusalFor(std::string_view fileName) {
-    if (!IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
-    if (IsDirectoryFileName(fileName)) return "Entry skipped: it names the area's directory file.";
+    if (!datafiles::IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
+    if (datafiles::IsDirectoryFileName(fileName)) return "Entry skipped: it names the area's directory file.";
     // A marker would reach the other area as an entry its callers see.
     if (fileName == kDeletedMarker || fileName == kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
@@ -93,7 +93,7 @@ std::string RefusalFor(std::string_view fileName) {
 // read or written through a link, and the host's own files in its home are never replaced.
 std::string TransferRefusal(const std::string& name, const std::string& source,
                             const std::string& target, const std::string& destination) {
-    if (IsHostFileName(name) && dos::IsHomeDirectory(destination))
+    if (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(destination))
         return "Entry skipped: it names one of the host's own files.";
     if (dos::IsOtherThanFile(source))
         return "Entry skipped: " + name + " is not a plain file of this area.";
@@ -127,7 +127,7 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     std::string target = scr::TrimBlanks(targetIn);
     if (SameName(source, target) || dos::SameFile(source, target)) return dos::kAccessDenied;
     // Only the directory file operations replace these.
-    if (IsDirectoryFileName(LastComponent(target))) return dos::kAccessDenied;
+    if (datafiles::IsDirectoryFileName(LastComponent(target))) return dos::kAccessDenied;
 
     dos::File in;
     int code = dos::Open(in, source, 1);
