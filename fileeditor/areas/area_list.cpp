@@ -59,6 +59,8 @@ void CloseAreaList() { Check(datafiles::CloseAreaList(list)); }
 
 bool AreaListOpen() { return datafiles::IsOpen(list); }
 
+datafiles::AreaList& AreaListHandle() { return list; }
+
 int64_t AreaListRecords() {
     int64_t records = 0;
     Check(datafiles::CountAreas(list, records));

@@ -32,6 +32,8 @@ void SetCurrentArea(int n);
 void OpenAreaList();
 void CloseAreaList();
 bool AreaListOpen();
+// The open list's handle, for the code that reads it through datafiles/ (the catalog).
+datafiles::AreaList& AreaListHandle();
 int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
 
 // Opens the list, runs the first-area dialog on a just-created list, reads every record into
