@@ -95,8 +95,7 @@ dos::Failure RemoveArea(AreaList& list, int64_t n, void (*onStep)(RemovalStep)) 
     if (int rc = dos::KeepBackup("filearea.qlm", "filearea.bak"))
         return failed(dos::FailureOf(rc, "creating", kAreaListBackupName));
     if (onStep) onStep(RemovalStep::kBackupKept);
-    if (int rc = dos::Replace("temparea.qlm", kAreaListName))
-        return failed(onWork(rc, "renaming"));
+    if (int rc = dos::Replace("temparea.qlm", kAreaListName)) return failed(onWork(rc, "renaming"));
     if (onStep) onStep(RemovalStep::kReplaced);
     return {};
 }

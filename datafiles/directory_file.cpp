@@ -191,8 +191,8 @@ Locked BeginRebuild(DirectoryFile& d, DirectoryRebuild& r) {
         dos::Unlock(d.file);
         return {false, f};
     }
-    if (int rc = dos::CreateWorkFile(r.work, DirQlm(d), InArea(r.areaPath, "DIR.TMP"),
-                                     kFileRecordSize))
+    if (int rc =
+            dos::CreateWorkFile(r.work, DirQlm(d), InArea(r.areaPath, "DIR.TMP"), kFileRecordSize))
         return {false, RebuildFailed(d, r, OnWork(r, rc, "creating"))};
     return {};
 }
@@ -210,9 +210,9 @@ dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r) {
     // A host that appends without the lock: what it added while the rebuild read goes along.
     int64_t now = 0;
     if (dos::Failure f = CountEntries(d, now)) return RebuildFailed(d, r, f);
-    std::vector<uint8_t> block(size_t(std::min<int64_t>(std::max<int64_t>(now - r.startEntries, 0),
-                                                        kBlock)) *
-                               kFileRecordSize);
+    std::vector<uint8_t> block(
+        size_t(std::min<int64_t>(std::max<int64_t>(now - r.startEntries, 0), kBlock)) *
+        kFileRecordSize);
     for (int64_t at = r.startEntries; at < now;) {
         auto chunk = static_cast<uint32_t>(now - at < kBlock ? now - at : kBlock);
         if (dos::Failure f = ReadRawEntries(d, at + 1, chunk, block.data()))

@@ -15,7 +15,7 @@
 
 namespace fe::areas {
 
-constexpr int kMaxAreas = 50;      // the table holds 50; nothing past entry 50 is ever written
+constexpr int kMaxAreas = 50;   // the table holds 50; nothing past entry 50 is ever written
 using datafiles::kMaxAreaCount; // the number of areas is an 8-bit count: the catalog's limit
 
 // The table, as last loaded.

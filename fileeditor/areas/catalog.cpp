@@ -12,8 +12,8 @@
 #include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/process.h"
-#include "screen/format.h"
 #include "records/codec.h"
+#include "screen/format.h"
 
 namespace fe::areas {
 

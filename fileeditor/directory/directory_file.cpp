@@ -99,9 +99,7 @@ void RotateDirectory(DirectoryRebuild& r) { Check(datafiles::RotateDirectory(dir
 
 void AbandonRebuild(DirectoryRebuild& r) { datafiles::AbandonRebuild(directory, r); }
 
-bool CompactDirectory(const std::string&) {
-    return Took(datafiles::CompactDirectory(directory));
-}
+bool CompactDirectory(const std::string&) { return Took(datafiles::CompactDirectory(directory)); }
 
 bool RestoreDirectoryFile(const std::string& areaPath) {
     return datafiles::RestoreDirectory(areaPath).restored;

@@ -165,7 +165,9 @@ ImportPlan PlanImport(const std::string& areaPath) {
          rc = dos::FindNext(rec)) {
         std::string name = scr::UpperCase(rec.name);
         if (rec.attr == dos::kDirectory || name == "DIR.QLM" || name == "DIR.BAK") continue;
-        if (known.count(name) || IsDescriptionFileName(name) || !datafiles::IsTransferableName(name)) continue;
+        if (known.count(name) || IsDescriptionFileName(name) ||
+            !datafiles::IsTransferableName(name))
+            continue;
         if (!dos::IsPlainFile(InArea(areaPath, name))) continue;
         names.push_back(name);
     }

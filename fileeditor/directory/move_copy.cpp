@@ -81,8 +81,10 @@ bool RoomFor(int64_t size, const std::string& target) {
 
 // Why an entry cannot be transferred, or empty when it can.
 std::string RefusalFor(std::string_view fileName) {
-    if (!datafiles::IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
-    if (datafiles::IsDirectoryFileName(fileName)) return "Entry skipped: it names the area's directory file.";
+    if (!datafiles::IsPlainFileName(fileName))
+        return "Entry skipped: its name is not a plain file name.";
+    if (datafiles::IsDirectoryFileName(fileName))
+        return "Entry skipped: it names the area's directory file.";
     // A marker would reach the other area as an entry its callers see.
     if (fileName == kDeletedMarker || fileName == kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
