@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fileeditor/shell/exit.h"
+#include "screen/colours.h"
 
 namespace fe::shell {
 
@@ -13,9 +14,9 @@ int RunFileEditor(int argc, char** argv);
 void DrawPickerScreen();
 
 // The file editor's colour set.
-constexpr unsigned char kMainAttr = 14;     // yellow on black: box interiors, texts
-constexpr unsigned char kBorderAttr = 33;   // blue on green: box borders, error texts
-constexpr unsigned char kPromptAttr = 15;   // white on black: entry prompts and input
-constexpr unsigned char kMenuBarAttr = 113; // blue on light grey: maintenance menu bar
+constexpr unsigned char kMainAttr = scr::YellowOnBlack;      // box interiors, texts
+constexpr unsigned char kBorderAttr = scr::BlueOnGreen;      // box borders, error texts
+constexpr unsigned char kPromptAttr = scr::WhiteOnBlack;     // entry prompts and input
+constexpr unsigned char kMenuBarAttr = scr::BlueOnLightGrey; // maintenance menu bar
 
 } // namespace fe::shell
