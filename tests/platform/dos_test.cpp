@@ -16,34 +16,25 @@
 
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch host directory as drive C: and a second one as drive D:.
+// A scratch host directory as drive C: (its root the working directory) and a second one as
+// drive D:, the table naming D: in lower case.
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char c[] = "/tmp/qlm_dos_XXXXXX";
-        char d[] = "/tmp/qlm_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(c), nullptr);
-        ASSERT_NE(mkdtemp(d), nullptr);
-        root = c;
-        other = d;
+        ASSERT_NO_FATAL_FAILURE(host.Make({.prefix = "qlm_dos", .homeAtDriveRoot = true}));
+        root = host.DriveC().string();
+        other = host.DriveD().string();
         setenv("QLM_DRIVES", ("C=" + root + ",d=" + other).c_str(), 1);
         dos::ReloadDrives();
     }
-    void TearDown() override {
-        for (const auto& p : {root, other}) {
-            std::error_code ec;
-            for (auto& e : fs::recursive_directory_iterator(p, ec))
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(p, ec);
-        }
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-    }
+    void TearDown() override { host.Remove(); }
+    testsupport::ScratchHost host;
     void Put(const std::string& rel, const std::string& bytes) {
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
         std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
