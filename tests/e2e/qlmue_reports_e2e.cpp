@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "records/codec.h"
 #include "screen/field_editor.h"
+#include "records/codec.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 #include "tests/usereditor/reports/report_fixture.h"
