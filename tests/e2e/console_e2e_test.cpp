@@ -51,10 +51,7 @@ protected:
         ASSERT_TRUE(e2e::WaitForText(session, "F10 ends.")) << e2e::Capture(session);
     }
     std::string ReadFile(const std::string& name) {
-        std::ifstream in(dir + "/" + name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return testsupport::ReadFile(dir + "/" + name);
     }
     testsupport::ScratchDir scratch{"qlm_e2e_console"};
     std::string dir;

@@ -32,10 +32,7 @@ size_t ColumnOf(const std::string& line, const std::string& text) {
     return column;
 }
 
-std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> Bytes(const std::filesystem::path& p) { return testsupport::ReadBytes(p); }
 
 // The session's calls in the few words the tests below use, over the shared tmux driver.
 class Terminal {

@@ -39,10 +39,7 @@ protected:
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
         std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
     }
-    std::string Get(const std::string& rel) {
-        std::ifstream in(root + "/" + rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Get(const std::string& rel) { return testsupport::ReadFile(root + "/" + rel); }
     std::vector<std::string> Names(const std::string& dir = "") {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(root + "/" + dir)) out.push_back(e.path().filename());
