@@ -987,7 +987,7 @@ bool Restorable(std::string_view name, std::string_view work, std::string_view b
 }
 
 Error CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
-                   uint32_t recordSize) {
+                     uint32_t recordSize) {
     w.target = std::string(target);
     w.name = std::string(workName);
     w.error = IsReadOnly(target) ? kAccessDenied : Create(w.file, workName, recordSize);

@@ -26,7 +26,7 @@ enum Error : int {
     kTooManyOpen = 4,
     kAccessDenied = 5, // also a read-only file opened for writing, and a sharing conflict
     kNotSameDevice = 17,
-    kNoMoreFiles = 18, // a directory search found nothing (more)
+    kNoMoreFiles = 18,  // a directory search found nothing (more)
     kSeekError = 25,    // a seek to a negative record
     kReadPastEnd = 100, // a read of a whole record past the end
     kWriteFailed = 101, // disk full
@@ -68,7 +68,7 @@ bool IsOpen(const File& f);
 
 // Opens an existing file. The name is matched without regard to case.
 [[nodiscard]] Error Open(File& f, std::string_view name, uint32_t recordSize,
-                       Access access = Access::kReadWrite);
+                         Access access = Access::kReadWrite);
 // Creates (or truncates) a file for reading and writing. A new file gets the upper-cased name;
 // an existing one keeps its spelling. With lock, takes the whole-file write lock first (5 when
 // another process holds it; nothing is truncated then).
@@ -152,7 +152,7 @@ struct WorkFile {
 // Creates the work file (replacing a stale one). 5 when the target is read-only: a new version
 // could not be created over it either.
 [[nodiscard]] Error CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
-                                 uint32_t recordSize);
+                                   uint32_t recordSize);
 // Writes count whole records; 101 when the disk takes fewer. After a failure it writes nothing
 // and returns that failure again. The disk starts writing every megabyte as it is written, so
 // that the flush of the commit has little left to wait for.
