@@ -1,35 +1,26 @@
-// A host laid out as real ones are, for the data file tests: drive C: is a scratch directory's
-// root with the home C:\QLM as the working directory, and D: a second drive beside it.
+// The data file tests' host: the shared scratch host (C:\QLM the home, D: beside it) and the
+// records written byte by byte.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/scratch_host.h"
 
 namespace datafiletest {
 
 using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadBytes;
 
 inline void WriteBytes(const std::filesystem::path& p, const Bytes& bytes) {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    testsupport::WriteBytes(p, bytes);
 }
 
 inline Bytes Join(const std::vector<Bytes>& records) {
@@ -38,7 +29,7 @@ inline Bytes Join(const std::vector<Bytes>& records) {
     return all;
 }
 
-// A LenString of capacity cap written at offset: the length byte, then the characters.
+// A LenString written at offset: the length byte, then the characters.
 inline void PutText(Bytes& record, size_t offset, const std::string& text) {
     record[offset] = uint8_t(text.size());
     std::copy(text.begin(), text.end(), record.begin() + long(offset) + 1);
@@ -46,31 +37,20 @@ inline void PutText(Bytes& record, size_t offset, const std::string& text) {
 
 class Host : public ::testing::Test {
 protected:
-    std::filesystem::path top, c, d, home;
-    std::filesystem::path oldCwd;
+    testsupport::ScratchHost host;
+    std::filesystem::path c, d, home;
 
     void SetUp() override {
-        char pattern[] = "/tmp/qlm-datafiles-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top = pattern;
-        c = top / "c";
-        d = top / "d";
-        home = c / "QLM";
-        std::filesystem::create_directories(home);
-        std::filesystem::create_directories(d);
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(home);
-        setenv("QLM_DRIVES", ("C=" + c.string() + ",D=" + d.string()).c_str(), 1);
-        ASSERT_EQ(dos::ReloadDrives(), "");
+        host.Make({.prefix = "qlm-datafiles"});
+        c = host.DriveC();
+        d = host.DriveD();
+        home = host.Home();
         headless::Reset();
     }
 
     void TearDown() override {
         headless::OnPause(nullptr);
-        std::filesystem::current_path(oldCwd);
-        std::filesystem::remove_all(top);
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
+        host.Remove();
     }
 
     std::vector<std::string> FilesIn(const std::filesystem::path& dir) const {
