@@ -305,3 +305,21 @@ TEST_F(SortedList, WriteErrorKeepsTheOlderListAndEndsWithTheRuntimeError) {
 }
 
 } // namespace
+
+namespace {
+
+// The host took USERLIST.QLM away since start-up: the sort's own read open answers as start-up
+// does (the not-available lines, exit code 0), and no empty list replaces the host's.
+TEST_F(SortedList, UserFileGoneSinceStartUpEndsWithTheNotAvailableLines) {
+    OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
+    WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
+    ue::shell::CloseUserFile();
+    std::filesystem::remove(Path("USERLIST.QLM"));
+    EXPECT_EQ(FinishUp(), 0);
+    EXPECT_EQ(ended_, "2\nQuillmere | 'USERLIST.QLM'  not available.");
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(33, 7));
+    EXPECT_FALSE(Exists("SLIST.$$$"));
+    EXPECT_FALSE(Exists("SOWRK.$$$"));
+}
+
+} // namespace
