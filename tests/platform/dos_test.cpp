@@ -16,42 +16,30 @@
 
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch host directory as drive C: and a second one as drive D:.
+// A scratch host directory as drive C: (its root the working directory) and a second one as
+// drive D:, the table naming D: in lower case.
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char c[] = "/tmp/qlm_dos_XXXXXX";
-        char d[] = "/tmp/qlm_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(c), nullptr);
-        ASSERT_NE(mkdtemp(d), nullptr);
-        root = c;
-        other = d;
+        ASSERT_NO_FATAL_FAILURE(host.Make({.prefix = "qlm_dos", .homeAtDriveRoot = true}));
+        root = host.DriveC().string();
+        other = host.DriveD().string();
         setenv("QLM_DRIVES", ("C=" + root + ",d=" + other).c_str(), 1);
         dos::ReloadDrives();
     }
-    void TearDown() override {
-        for (const auto& p : {root, other}) {
-            std::error_code ec;
-            for (auto& e : fs::recursive_directory_iterator(p, ec))
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(p, ec);
-        }
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-    }
+    void TearDown() override { host.Remove(); }
+    testsupport::ScratchHost host;
     void Put(const std::string& rel, const std::string& bytes) {
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
         std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
     }
-    std::string Get(const std::string& rel) {
-        std::ifstream in(root + "/" + rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Get(const std::string& rel) { return testsupport::ReadFile(root + "/" + rel); }
     std::vector<std::string> Names(const std::string& dir = "") {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(root + "/" + dir)) out.push_back(e.path().filename());
