@@ -10,18 +10,18 @@ namespace {
 // Between two attempts on a held list: a short pause, so the wait does not spin a processor.
 constexpr unsigned kRetryMillis = 10;
 
-SortedListHold Answer(int rc) {
+SortedListHold Answer(dos::Error rc) {
     if (rc == dos::kOk || rc == dos::kFileNotFound) return {SortedListHold::kHeld, {}};
     const auto outcome =
         rc == dos::kAccessDenied ? SortedListHold::kInUse : SortedListHold::kFailed;
     return {outcome, dos::FailureOf(rc, "opening", kSortedListName)};
 }
 
-int TryHold(SortedListFile& f) {
+dos::Error TryHold(SortedListFile& f) {
     return dos::Open(f.held, kSortedListName, kListItemSize, dos::Access::kDenyWrite);
 }
 
-dos::Failure Written(int rc) { return dos::FailureOf(rc, "writing", kSortedListName); }
+dos::Failure Written(dos::Error rc) { return dos::FailureOf(rc, "writing", kSortedListName); }
 
 } // namespace
 
@@ -29,7 +29,7 @@ SortedListHold HoldSortedList(SortedListFile& f) { return Answer(TryHold(f)); }
 
 SortedListHold WaitForSortedList(SortedListFile& f, double seconds) {
     const platform::ClockReading start = platform::Now();
-    int rc = dos::kAccessDenied;
+    dos::Error rc = dos::kAccessDenied;
     while (ElapsedSeconds(start.hour, start.minute, start.second, start.hundredths) < seconds) {
         platform::Pause(kRetryMillis);
         rc = TryHold(f);

@@ -17,14 +17,14 @@ dos::Access ModeOf(UserFileAccess access) {
     return access == UserFileWrite ? dos::Access::kDenyWrite : dos::Access::kRead;
 }
 
-UserFileOpen Failed(int code, UserFileOpen::Outcome outcome = UserFileOpen::kFailed) {
+UserFileOpen Failed(dos::Error code, UserFileOpen::Outcome outcome = UserFileOpen::kFailed) {
     return {outcome, dos::FailureOf(code, "opening", kUserFileName)};
 }
 
 // Reads f from its first record on, at most limit records, a block at a time, handing each whole
 // record to take until it answers false.
 dos::Failure ReadBlocks(dos::File& f, int64_t limit, const UserWalk& take) {
-    int rc = dos::Seek(f, 0);
+    dos::Error rc = dos::Seek(f, 0);
     std::vector<uint8_t> block(size_t{kBlockRecords} * kUserRecordSize);
     for (int64_t number = 1, left = limit; rc == dos::kOk && left > 0;) {
         const auto want = uint32_t(std::min<int64_t>(kBlockRecords, left));
@@ -57,7 +57,7 @@ double ElapsedSeconds(int hour, int minute, int second, int hundredths) {
 UserFileOpen OpenUserFile(UserFile& f, UserFileAccess access, double waitSeconds) {
     CloseUserFile(f);
     const dos::Access mode = ModeOf(access);
-    int rc = dos::Open(f.file, kUserFileName, kUserRecordSize, mode);
+    dos::Error rc = dos::Open(f.file, kUserFileName, kUserRecordSize, mode);
     if (rc == dos::kOk) return {UserFileOpen::kOpened, {}};
     // A read open takes no lock and no lock keeps it out, so its refusal is no sharing conflict;
     // and a read-only file refuses writing for good: only another process's lock is worth the
@@ -92,8 +92,8 @@ dos::Error ReadUserRecord(UserFile& f, int64_t recordNumber, UserRecord& into) {
     if (!dos::IsOpen(f.file)) return dos::kNotOpen;
     if (recordNumber < 1 || recordNumber > UserCount(f)) return dos::kReadPastEnd;
     uint8_t bytes[kUserRecordSize];
-    if (int rc = dos::Seek(f.file, recordNumber - 1)) return dos::Error(rc);
-    if (int rc = dos::Read(f.file, bytes)) return dos::Error(rc);
+    if (dos::Error rc = dos::Seek(f.file, recordNumber - 1)) return rc;
+    if (dos::Error rc = dos::Read(f.file, bytes)) return rc;
     into = ue::shell::DecodeUserRecord(bytes);
     return dos::kOk;
 }
@@ -103,13 +103,13 @@ dos::Error WriteUserRecord(UserFile& f, int64_t recordNumber, const UserRecord& 
     if (recordNumber < 1 || recordNumber > UserCount(f)) return dos::kReadPastEnd;
     uint8_t bytes[kUserRecordSize];
     ue::shell::EncodeUserRecord(record, bytes);
-    if (int rc = dos::Seek(f.file, recordNumber - 1)) return dos::Error(rc);
-    return dos::Error(dos::Write(f.file, bytes));
+    if (dos::Error rc = dos::Seek(f.file, recordNumber - 1)) return rc;
+    return dos::Write(f.file, bytes);
 }
 
 dos::Failure ReadEveryUser(const UserVisitor& take) {
     dos::File f;
-    int rc = dos::Open(f, kUserFileName, kUserRecordSize, dos::Access::kRead);
+    dos::Error rc = dos::Open(f, kUserFileName, kUserRecordSize, dos::Access::kRead);
     if (rc != dos::kOk) return dos::FailureOf(rc, "opening", kUserFileName);
     dos::Failure failure = ReadBlocks(f, INT64_MAX, [&](int64_t number, const uint8_t* record) {
         take(number, record);
@@ -131,7 +131,7 @@ dos::Failure RewriteEveryUser(UserFile& f, const std::function<void(UserRecord&)
     for (int64_t first = 1; first <= count;) {
         const auto want = uint32_t(std::min<int64_t>(kBlockRecords, count - first + 1));
         uint32_t done = 0;
-        int rc = dos::Seek(f.file, first - 1);
+        dos::Error rc = dos::Seek(f.file, first - 1);
         if (rc == dos::kOk) rc = dos::ReadBlock(f.file, block.data(), want, done);
         if (rc != dos::kOk) return dos::FailureOf(rc, "reading", kUserFileName);
         if (done == 0) return {};
