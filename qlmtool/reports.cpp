@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/sorted_list_file.h"
+#include "datafiles/user_file.h"
 #include "fileeditor/areas/catalog.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "screen/field_editor.h"
-#include "usereditor/reports/reports.h"
+#include "usereditor/reports/duplicates.h"
 #include "usereditor/reports/sorted_list.h"
 #include "usereditor/reports/top_ten.h"
 
@@ -17,7 +19,7 @@ namespace tool {
 namespace {
 
 constexpr const char* kAreaList = "FILEAREA.QLM";
-constexpr const char* kUserFile = "USERLIST.QLM";
+constexpr const char* kUserFile = datafiles::kUserFileName;
 
 // The editors answer a missing file interactively (a creation prompt, a not-available screen
 // with exit code 0); here every file that cannot be used is an error naming it and the reason.
@@ -39,8 +41,8 @@ int UserFileUnreadable(int rc) {
 }
 
 int ReportFailed(std::string_view name, const ue::reports::ReportResult& r) {
-    if (r.readError != 0) return UserFileUnreadable(r.readError);
-    return NotWritten(name, r.writeError);
+    if (r.readError) return UserFileUnreadable(r.readError.code);
+    return NotWritten(name, r.writeError.code);
 }
 
 } // namespace
@@ -67,8 +69,8 @@ int Bulletins(const std::vector<std::string>& args) {
     for (const ue::reports::TopTenKind* kind :
          {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
         const ue::reports::ReportResult r = ue::reports::WriteTopTen(*kind);
-        if (r.readError != 0) return UserFileUnreadable(r.readError);
-        if (!r.ok()) code = NotWritten(kind->fileName, r.writeError);
+        if (r.readError) return UserFileUnreadable(r.readError.code);
+        if (!r.ok()) code = NotWritten(kind->fileName, r.writeError.code);
     }
     return code;
 }
@@ -76,16 +78,17 @@ int Bulletins(const std::vector<std::string>& args) {
 int Dupes(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool dupes");
     if (!Usable(kUserFile, false)) return 1;
-    if (const ue::reports::ReportResult r = ue::reports::WriteDuplicateReport(); !r.ok())
-        return ReportFailed("DUPES.TXT", r);
+    if (const ue::reports::ReportResult r = ue::reports::MakeDuplicateReport(); !r.ok())
+        return ReportFailed(ue::reports::kDuplicateReportName, r);
     return 0;
 }
 
 int SortedList(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool slist");
     if (!Usable(kUserFile, false)) return 1;
-    const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
-    if (r.writeError != 0) return NotWritten("SList.qlm", r.writeError);
+    const ue::reports::SortedListResult r = ue::reports::MakeSortedList();
+    if (r.readError) return UserFileUnreadable(r.readError.code);
+    if (r.writeError) return NotWritten(datafiles::kSortedListName, r.writeError.code);
     if (r.inUse) return Fail(1, "SList.qlm: held by another process for 120 seconds; not written");
     if (r.sort == 9) // too many items
         return Fail(1, "SList.qlm: not written: USERLIST.QLM holds more than 32767 users, the most "

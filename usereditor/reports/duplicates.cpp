@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/format.h"
+#include "datafiles/report_text.h"
+#include "datafiles/user_file.h"
 #include "records/codec.h"
-#include "screen/screen.h"
-#include "usereditor/reports/reports.h"
+#include "screen/format.h"
 #include "usereditor/reports/user_fields.h"
-#include "usereditor/shell/user_file.h"
 
 namespace ue::reports {
 
@@ -95,12 +94,6 @@ void AppendLine(std::string& text, size_t i, std::string_view nameI, std::string
 
 constexpr std::string_view kHidden = "********";
 
-// The report's progress mark: the user number at the top-left corner, by console write.
-void ShowProgress(size_t number) {
-    scr::MoveCursor(1, 1);
-    scr::ConsoleWrite(std::to_string(number));
-}
-
 } // namespace
 
 std::string DuplicateHeading(std::string_view dateText) {
@@ -180,25 +173,20 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
     return text;
 }
 
-ReportResult WriteDuplicateReport() {
+ReportResult MakeDuplicateReport(const DuplicateProgress& progress) {
     std::vector<Compared> users;
     ReportResult result;
-    result.readError = shell::ReadEveryUser([&](int64_t number, const uint8_t* user) {
-        ShowProgress(static_cast<size_t>(number));
+    result.readError = datafiles::ReadEveryUser([&](int64_t number, const uint8_t* user) {
+        if (progress) progress(number);
         users.push_back(Compare(user));
     });
     // A user file that cannot be read leaves the old report as it was.
-    if (result.readError != 0) return result;
-    TextFile file = CreateTextFile("DUPES.TXT");
+    if (result.readError) return result;
+    datafiles::TextFile file = datafiles::CreateTextFile(kDuplicateReportName);
     Write(users, scr::DateText(scr::CurrentDateNumber()),
-          [&](std::string_view piece) { AppendText(file, piece); });
-    result.writeError = CloseTextFile(file);
+          [&](std::string_view piece) { datafiles::AppendText(file, piece); });
+    result.writeError = datafiles::CloseTextFile(file);
     return result;
-}
-
-void DuplicateReport() {
-    if (const ReportResult r = WriteDuplicateReport(); !r.ok())
-        ReportNotWritten("DUPES.TXT", r.code());
 }
 
 } // namespace ue::reports

@@ -8,7 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "usereditor/reports/report_result.h"
+
 namespace ue::reports {
+
+constexpr const char* kDuplicateReportName = "DUPES.TXT";
+
+// DUPES.TXT from one read of the user file through a handle of its own; progress, when given,
+// has the RecordNumber of every user as it is read. The older report stays unless the new one
+// is written whole.
+using DuplicateProgress = std::function<void(int64_t recordNumber)>;
+[[nodiscard]] ReportResult MakeDuplicateReport(const DuplicateProgress& progress = {});
 
 // The text of DUPES.TXT (CRLF line ends) for the user records in users, dated with dateText.
 // Lines come as the pairwise comparison gives them: for each user i whose Deleted byte is 0,

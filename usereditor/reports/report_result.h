@@ -1,14 +1,17 @@
-// What became of a report: the DOS code of the user file's read or of the report's write that
-// failed, 0 for each step that went through. The old report stays whenever either is not 0.
+// What became of a report: the failure of the user file's read or of the report's write, none
+// for each step that went through. The old report stays whenever either failed.
 #pragma once
+
+#include "platform/dos_failure.h"
 
 namespace ue::reports {
 
 struct ReportResult {
-    int readError = 0;  // USERLIST.QLM could not be read
-    int writeError = 0; // the report could not be written in full
-    bool ok() const { return readError == 0 && writeError == 0; }
-    int code() const { return readError != 0 ? readError : writeError; }
+    dos::Failure readError;  // USERLIST.QLM could not be read
+    dos::Failure writeError; // the report could not be written in full
+    bool ok() const { return !readError && !writeError; }
+    const dos::Failure& failure() const { return readError ? readError : writeError; }
+    int code() const { return failure().code; }
 };
 
 } // namespace ue::reports

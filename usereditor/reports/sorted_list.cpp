@@ -4,86 +4,68 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/process.h"
-#include "screen/field_editor.h"
-#include "screen/paged_sort.h"
+#include "datafiles/sorted_list_file.h"
+#include "datafiles/user_file.h"
 #include "records/codec.h"
-#include "screen/screen.h"
-#include "usereditor/reports/reports.h"
+#include "screen/paged_sort.h"
 #include "usereditor/reports/user_fields.h"
 
 namespace ue::reports {
 
 namespace {
 
-constexpr double kShareWaitSeconds = 120.0;
-constexpr char kListName[] = "SList.qlm";
-constexpr char kWorkName[] = "SLIST.$$$";
-constexpr char kSortFailed[] = "Fucked Up!";
-constexpr char kWaitLine[] = "        Please wait.  File sharing conflict, we have to wait. ";
 constexpr size_t kItemsPerWrite = 512;
-// Between two attempts on a held list: a short pause, so the wait does not spin a processor.
-constexpr unsigned kRetryMillis = 10;
 
-// What the output procedure did; the program ends with a write error once the sort has cleaned
-// up its work file.
+// What the input and output procedures did, and what they are to do.
 SortedListResult outcome;
-
-// The sharing wait on the list as it stands, before it is replaced: its write lock, waited for
-// up to 120 seconds while another process holds it. True when held, or when there is no list.
-bool HoldList(dos::File& held) {
-    int rc = dos::Open(held, kListName, kListItemSize, dos::Access::kDenyWrite);
-    if (rc == dos::kAccessDenied) {
-        scr::ConsoleWrite(kWaitLine);
-        platform::ConsoleFlush(); // the retries below never wait for a key, which would show it
-        const TimeOfDay start = NoteTime();
-        while (SecondsSince(start) < kShareWaitSeconds) {
-            scr::Pause(kRetryMillis);
-            rc = dos::Open(held, kListName, kListItemSize, dos::Access::kDenyWrite);
-            if (rc != dos::kAccessDenied) break;
-        }
-    }
-    if (rc == dos::kOk || rc == dos::kFileNotFound) return true;
-    if (rc == dos::kAccessDenied) {
-        outcome.inUse = true;
-    } else {
-        outcome.writeError = rc;
-    }
-    return false;
-}
+const std::function<void()>* waitNotice = nullptr;
 
 void Input() {
-    ForEachUserRecord([](const uint8_t* user) {
+    outcome.readError = datafiles::ReadEveryUser([](int64_t, const uint8_t* user) {
         uint8_t item[kListItemSize];
         MakeListItem(user, item);
         scr::PagedRelease(item);
     });
 }
 
-// The list goes to a work file that replaces SList.qlm only once it is whole: a failed write
-// keeps the older list.
+// The list as it stands is held first (waited for while another process holds it), so that the
+// work file replaces it only once the new list is whole.
+bool HoldList(datafiles::SortedListFile& list) {
+    datafiles::SortedListHold hold = datafiles::HoldSortedList(list);
+    if (hold.outcome == datafiles::SortedListHold::kInUse) {
+        if (*waitNotice) (*waitNotice)();
+        hold = datafiles::WaitForSortedList(list);
+    }
+    if (hold.held()) return true;
+    if (hold.outcome == datafiles::SortedListHold::kInUse) {
+        outcome.inUse = true;
+    } else {
+        outcome.writeError = hold.failure;
+    }
+    return false;
+}
+
 void Output() {
-    dos::File held;
-    if (!HoldList(held)) return;
-    dos::WorkFile work;
-    (void)dos::CreateWorkFile(work, kListName, kWorkName, kListItemSize);
+    // A user file that could not be read gives no list over the host's.
+    if (outcome.readError) return;
+    datafiles::SortedListFile list;
+    if (!HoldList(list)) return;
+    dos::Failure failure = datafiles::CreateSortedList(list);
     std::vector<uint8_t> pending;
     pending.reserve(kItemsPerWrite * kListItemSize);
     uint8_t item[kListItemSize];
-    while (!scr::PagedEnd() && work.error == dos::kOk) {
+    while (!scr::PagedEnd() && !failure) {
         scr::PagedReturn(item);
         pending.insert(pending.end(), item, item + kListItemSize);
         if (pending.size() == kItemsPerWrite * kListItemSize) {
-            (void)dos::WriteWork(work, pending.data(), kItemsPerWrite);
+            failure = datafiles::WriteListItems(list, pending.data(), kItemsPerWrite);
             pending.clear();
         }
     }
     if (!pending.empty())
-        (void)dos::WriteWork(work, pending.data(), uint32_t(pending.size() / kListItemSize));
-    outcome.writeError = dos::CommitWorkFile(work);
-    if (dos::IsOpen(held)) (void)dos::Close(held);
+        (void)datafiles::WriteListItems(list, pending.data(),
+                                        uint32_t(pending.size() / kListItemSize));
+    outcome.writeError = datafiles::CommitSortedList(list);
 }
 
 } // namespace
@@ -122,28 +104,12 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
     return la < lb;
 }
 
-SortedListResult WriteSortedList() {
+SortedListResult MakeSortedList(const std::function<void()>& onWait) {
     outcome = SortedListResult{};
+    waitNotice = &onWait;
     outcome.sort = scr::PagedSort(kListItemSize, Input, ListItemLess, Output);
+    waitNotice = nullptr;
     return outcome;
-}
-
-void FinishUpAndQuit() {
-    CloseSharedUserFile();
-    scr::NormalCursor();
-    const SortedListResult r = WriteSortedList();
-    if (r.writeError != 0) platform::RuntimeError(r.writeError, "writing SList.qlm");
-    if (r.sort != 0) {
-        // Up long enough to be read, as a box that closes by itself; and once more in the shell,
-        // since SList.qlm is now stale.
-        scr::ConsoleWrite(kSortFailed);
-        scr::ConsoleWrite("\r\n");
-        scr::Pause(3000);
-        scr::ClearWindow();
-        platform::EndProgram(0, kSortFailed, platform::Stream::kErr);
-    }
-    scr::ClearWindow();
-    platform::EndProgram(0);
 }
 
 } // namespace ue::reports

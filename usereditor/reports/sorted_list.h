@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "datafiles/sorted_list_file.h"
+#include "platform/dos_failure.h"
 
 namespace ue::reports {
 
-constexpr uint16_t kListItemSize = 33;
+constexpr uint16_t kListItemSize = datafiles::kListItemSize;
 
 // The item of one raw user record.
 void MakeListItem(const uint8_t* user, uint8_t* item);
@@ -17,14 +21,16 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b);
 // Sorts the user file into SList.qlm. The user file is read through its own open while the sort
 // takes the items. The list is written to the work file SLIST.$$$, which replaces SList.qlm
 // once it is whole, while this process holds the write lock on the SList.qlm it replaces: when
-// another process holds that, waits up to 120 seconds with the wait line at the cursor, pausing
-// briefly between tries, then gives up without writing. A failed write keeps the older list
-// whole and leaves no work file.
+// another process holds that, onWait (when given) is called once, and the lock is waited for up
+// to 120 seconds, pausing briefly between tries; then it gives up without writing. A failed
+// write keeps the older list whole and leaves no work file; so does a user file that cannot be
+// read (no list is made of no users).
 struct SortedListResult {
-    uint16_t sort = 0;  // the paged sort's result code
-    int writeError = 0; // DOS code of a failed write of the list (then nothing was replaced)
-    bool inUse = false; // another process held SList.qlm for the whole wait: nothing written
+    uint16_t sort = 0;       // the paged sort's result code
+    dos::Failure readError;  // USERLIST.QLM could not be read: nothing written
+    dos::Failure writeError; // the list could not be written (then nothing was replaced)
+    bool inUse = false;      // another process held SList.qlm for the whole wait: nothing written
 };
-SortedListResult WriteSortedList();
+SortedListResult MakeSortedList(const std::function<void()>& onWait = {});
 
 } // namespace ue::reports

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "datafiles/report_text.h"
+#include "datafiles/user_file.h"
+#include "records/codec.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
-#include "records/codec.h"
-#include "usereditor/reports/reports.h"
 #include "usereditor/reports/user_fields.h"
-#include "usereditor/shell/user_file.h"
 
 namespace ue::reports {
 
@@ -88,25 +88,12 @@ ReportResult WriteTopTen(const TopTenKind& kind) {
     Ranking r;
     ReportResult result;
     result.readError =
-        shell::ReadEveryUser([&](int64_t, const uint8_t* user) { Rank(r, kind, user); });
+        datafiles::ReadEveryUser([&](int64_t, const uint8_t* user) { Rank(r, kind, user); });
     // A user file that cannot be read leaves the old bulletin as it was.
-    if (result.readError != 0) return result;
-    result.writeError = WriteTextFile(
+    if (result.readError) return result;
+    result.writeError = datafiles::WriteTextFile(
         kind.fileName, BulletinText(kind, r, scr::DateText(scr::CurrentDateNumber())));
     return result;
 }
-
-namespace {
-
-void MenuItem(const TopTenKind& kind) {
-    if (const ReportResult r = WriteTopTen(kind); !r.ok())
-        ReportNotWritten(kind.fileName, r.code());
-}
-
-} // namespace
-
-void TopPosters() { MenuItem(Posters); }
-void TopUploaders() { MenuItem(Uploaders); }
-void TopDownloaders() { MenuItem(Downloaders); }
 
 } // namespace ue::reports

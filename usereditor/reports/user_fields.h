@@ -28,31 +28,4 @@ inline const uint8_t* UserAt(std::span<const uint8_t> users, size_t k) {
     return users.data() + k * kUserSize;
 }
 
-// The sorted list's input: opens the user file for reading, hands every whole record to take,
-// one at a time, and closes it again.
-void ForEachUserRecord(const std::function<void(const uint8_t*)>& take);
-// Closes the shared handle before the final sort.
-void CloseSharedUserFile();
-// Seconds since the noted time of day (the sharing waits).
-struct TimeOfDay {
-    int hour, minute, second, hundredths;
-};
-TimeOfDay NoteTime();
-double SecondsSince(const TimeOfDay& start);
-// Report text files in the current directory, written through a work file (the report's name
-// with the extension $$$) that replaces the report only once it is whole and on disk: a report
-// that cannot be written in full leaves the older one as it was, and no work file behind.
-struct TextFile {
-    dos::WorkFile work;
-};
-TextFile CreateTextFile(std::string_view name);
-void AppendText(TextFile& file, std::string_view text);
-// 0, or the DOS code of the first step that failed.
-[[nodiscard]] int CloseTextFile(TextFile& file);
-[[nodiscard]] int WriteTextFile(std::string_view name, std::string_view text);
-// The work file's name for a report: POSTERS.TXT is written as POSTERS.$$$.
-std::string WorkFileName(std::string_view name);
-// The user editor's answer to a report it could not write: an error box naming the file.
-void ReportNotWritten(std::string_view name, int code);
-
 } // namespace ue::reports

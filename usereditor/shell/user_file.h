@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "datafiles/user_file.h"
 #include "usereditor/shell/user_record.h"
 
 namespace ue::shell {
 
-enum UserFileAccess {
-    UserFileRead,  // read only, others may read and write (DOS mode 40h)
-    UserFileWrite, // read/write, others may only read (DOS mode 22h)
-};
+// The file itself (opens, waits, reads, writes) is datafiles/user_file; this keeps the run's
+// handle and buffer and decides what the operator sees.
+using datafiles::UserFileAccess;
+using datafiles::UserFileRead;
+using datafiles::UserFileWrite;
 
 enum class OpenResult {
     kOpen,
@@ -28,6 +30,8 @@ enum class OpenResult {
 // not-available line and ends the program with exit code 0. A write open waits out a sharing
 // conflict for 20 seconds; a read-only file, which will never take a write open, fails at once.
 OpenResult OpenUserFile(UserFileAccess access);
+// The bell, the error code and the not-available line; the run ends with exit code 0.
+[[noreturn]] void UserFileNotAvailable(int code);
 void CloseUserFile();
 bool UserFileIsOpen();
 
@@ -40,12 +44,6 @@ constexpr int kScreenUsers = 32767;
 int ScreenUserCount(); // min(UserCount(), 32767)
 int UsersPastScreen(); // UserCount() - 32767, or 0
 
-// Every whole record of USERLIST.QLM, from the first to the last, through a read handle of its
-// own (read access, no lock, as UserFileRead) in blocks of records, handed to take with its
-// RecordNumber. The reports read the users this way, in the editor and in qlmtool alike. Returns
-// 0, or the DOS error code of the open or of a read (take has then had the records before it).
-using UserVisitor = std::function<void(int64_t recordNumber, const uint8_t* record)>;
-[[nodiscard]] int ReadEveryUser(const UserVisitor& take);
 // The whole records of the open user file, from the first to the count it has when the walk
 // starts, read from the shared handle a block of records at a time and handed to take with
 // their RecordNumber until take answers false. The walks that pass every user (the sorted
@@ -92,10 +90,10 @@ bool BeginUserWrite();
 void EndUserWrite();
 
 // Seconds, to the hundredth, from a time of day to now; across midnight adds a day.
-double ElapsedSeconds(int hour, int minute, int second, int hundredths);
-double ElapsedBetween(int h0, int m0, int s0, int c0, int h, int m, int s, int c);
+using datafiles::ElapsedBetween;
+using datafiles::ElapsedSeconds;
 
 // The sharing wait of a save, in seconds.
-constexpr double kShareWaitSeconds = 20.0;
+using datafiles::kShareWaitSeconds;
 
 } // namespace ue::shell

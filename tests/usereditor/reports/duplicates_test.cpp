@@ -166,7 +166,7 @@ TEST_F(DuplicateFile, UnreadableUserFileKeepsTheOldReport) {
     std::filesystem::remove(Path("USERLIST.QLM"));
     std::filesystem::create_directory(Path("USERLIST.QLM"));
     WriteBytes("DUPES.TXT", std::vector<uint8_t>(3, 'o'));
-    EXPECT_EQ(ue::reports::WriteDuplicateReport().readError, 5);
+    EXPECT_EQ(ue::reports::WriteDuplicateReport().readError.code, 5);
     EXPECT_EQ(ReadText("DUPES.TXT"), "ooo");
 }
 

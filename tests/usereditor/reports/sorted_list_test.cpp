@@ -11,9 +11,9 @@
 #include <cstring>
 #include <random>
 
+#include "records/codec.h"
 #include "screen/field_editor.h"
 #include "screen/paged_sort.h"
-#include "records/codec.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"
@@ -253,7 +253,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
         headless::OnPause(nullptr);
         EXPECT_EQ(r.sort, 0);
         EXPECT_FALSE(r.inUse);
-        EXPECT_EQ(r.writeError, 0);
+        EXPECT_EQ(r.writeError.code, 0);
         EXPECT_GE(headless::PausedMillis(), 3000u);
         EXPECT_LT(headless::PausedMillis(), 4000u);
         EXPECT_GT(longest, 0u);
@@ -277,7 +277,7 @@ TEST_F(SortedList, HeldForTheWholeWaitWritesNothing) {
     const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
     headless::OnPause(nullptr);
     EXPECT_TRUE(r.inUse);
-    EXPECT_EQ(r.writeError, 0);
+    EXPECT_EQ(r.writeError.code, 0);
     EXPECT_GE(headless::PausedMillis(), 119000u); // real time counts too
     EXPECT_LT(headless::PausedMillis(), 121000u);
     EXPECT_LE(longest, 50u);
@@ -298,10 +298,28 @@ TEST_F(SortedList, WriteErrorKeepsTheOlderListAndEndsWithTheRuntimeError) {
         code = FinishUp();
     }
     EXPECT_EQ(code, 101);
-    EXPECT_EQ(ended_, "Runtime error 101 at writing SList.qlm.");
+    EXPECT_EQ(ended_, "Runtime error 101 at writing C:\\SList.qlm (101, disk full).");
     EXPECT_EQ(ReadText("SList.qlm"), std::string(66, 7));
     EXPECT_FALSE(Exists("SOWRK.$$$"));
     EXPECT_FALSE(Exists("SLIST.$$$"));
+}
+
+} // namespace
+
+namespace {
+
+// The host took USERLIST.QLM away since start-up: the sort's own read open answers as start-up
+// does (the not-available lines, exit code 0), and no empty list replaces the host's.
+TEST_F(SortedList, UserFileGoneSinceStartUpEndsWithTheNotAvailableLines) {
+    OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
+    WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
+    ue::shell::CloseUserFile();
+    std::filesystem::remove(Path("USERLIST.QLM"));
+    EXPECT_EQ(FinishUp(), 0);
+    EXPECT_EQ(ended_, "2\nQuillmere | 'USERLIST.QLM'  not available.");
+    EXPECT_EQ(ReadText("SList.qlm"), std::string(33, 7));
+    EXPECT_FALSE(Exists("SLIST.$$$"));
+    EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
 
 } // namespace
