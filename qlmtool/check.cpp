@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/entry_names.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
-#include "screen/field_editor.h"
+#include "records/area_record.h"
 #include "records/codec.h"
-#include "usereditor/shell/user_record.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
+#include "screen/field_editor.h"
 
 namespace tool {
 namespace {
@@ -111,17 +111,17 @@ void CheckDirectory(Findings& out, const std::string& path) {
     std::string dirFile = path + "\\DIR.QLM";
     const Rebuilt rebuilt{path + "\\DIR.TMP", path + "\\DIR.BAK"};
     if (dos::Exists(rebuilt.work) &&
-        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, fe::dir::kFileRecordSize))
+        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
     RecordReader dir;
-    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir, rebuilt)) return;
+    if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;
     const std::vector<std::string> present = NamesIn(path);
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, kFileTexts);
-        fe::dir::FileRecord f;
-        f.FileName = rec::GetLenString(record, fe::dir::kFileNameCap); // all the check reads
-        if (fe::dir::IsMarked(f)) continue;
+        rec::FileRecord f;
+        f.FileName = rec::GetLenString(record, rec::kFileNameCap); // all the check reads
+        if (rec::IsMarked(f)) continue;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!std::binary_search(present.begin(), present.end(),
@@ -139,8 +139,7 @@ int Check(const std::vector<std::string>& args) {
     Progress progress("check");
     Findings out{.progress = &progress};
     RecordReader list;
-    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list,
-             {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
+    if (Load(out, "FILEAREA.QLM", rec::kAreaRecordSize, list, {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         int64_t i = 0;
         const int64_t shown = std::min<int64_t>(list.records, fe::areas::kMaxAreaCount);
@@ -151,7 +150,7 @@ int Check(const std::vector<std::string>& args) {
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(
                 out, [&] { return where; }, record, kAreaTexts);
-            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
+            rec::AreaRecord a = rec::DecodeAreaRecord(record);
             std::string path = scr::TrimBlanks(a.AreaPath);
             if (path.empty()) {
                 out.Say(where + ": empty AreaPath");
@@ -171,7 +170,7 @@ int Check(const std::vector<std::string>& args) {
                     " an 8-bit count holds; the ones past it are never used");
     }
     RecordReader users;
-    if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
+    if (Load(out, "USERLIST.QLM", rec::kUserRecordSize, users)) {
         for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
             progress.Show("user", i + 1, users.records);
             CheckTexts(

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
 #include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/json_line.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
 #include "screen/field_editor.h"
-#include "usereditor/shell/user_record.h"
 
 namespace tool {
 namespace {
@@ -48,12 +48,12 @@ void Emit(const Json& object, Progress& progress) {
 
 int DumpAreas() {
     RecordReader list;
-    if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
+    if (int rc = OpenRecords(list, kAreaList, rec::kAreaRecordSize))
         return Unreadable(kAreaList, rc);
     Progress progress("dump areas");
     for (int64_t i = 0; const uint8_t* record = NextRecord(list); ++i) {
         progress.Show("area", i + 1, list.records);
-        fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
+        rec::AreaRecord a = rec::DecodeAreaRecord(record);
         Json j;
         j["Number"] = i + 1;
         j["Description"] = TextJson(a.Description);
@@ -72,11 +72,11 @@ int DumpDirectory(const std::string& area) {
     if (int code = ResolveArea(area, resolved)) return code;
     std::string name = resolved.path + "\\DIR.QLM";
     RecordReader dir;
-    if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
+    if (int rc = OpenRecords(dir, name, rec::kFileRecordSize)) return Unreadable(name, rc);
     Progress progress("dump dir");
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         progress.Show("entry", i + 1, dir.records);
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
+        rec::FileRecord f = rec::DecodeFileRecord(record);
         Json j;
         j["Number"] = i + 1;
         j["FileName"] = TextJson(f.FileName);
@@ -94,12 +94,12 @@ int DumpDirectory(const std::string& area) {
 
 int DumpUsers() {
     RecordReader users;
-    if (int rc = OpenRecords(users, kUserFile, ue::shell::kUserRecordSize))
+    if (int rc = OpenRecords(users, kUserFile, rec::kUserRecordSize))
         return Unreadable(kUserFile, rc);
     Progress progress("dump users");
     for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
         progress.Show("user", i + 1, users.records);
-        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(record);
+        rec::UserRecord u = rec::DecodeUserRecord(record);
         // The password is a secret: it is never printed.
         Json j;
         j["RecordNumber"] = i + 1;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 #include "usereditor/users/date_entry.h"
 
 namespace {
@@ -25,10 +25,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
-ue::shell::UserRecord DemoUser(int k) {
-    uint8_t raw[ue::shell::kUserRecordSize];
-    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k); // Reserved
-    ue::shell::UserRecord u = ue::shell::DecodeUserRecord(raw);
+rec::UserRecord DemoUser(int k) {
+    uint8_t raw[rec::kUserRecordSize];
+    for (int i = 0; i < rec::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k); // Reserved
+    rec::UserRecord u = rec::DecodeUserRecord(raw);
     std::string name = std::string(kFirst[(k - 1) % 16]) + " " + kLast[(k - 1) / 16];
     if (k % 5 == 0) name = Upper(name);  // as most hosts store them
     if (k % 11 == 0) name = Lower(name); // and a few typed in by hand
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int k = 1; k <= 64; ++k) {
-        uint8_t bytes[ue::shell::kUserRecordSize];
-        ue::shell::EncodeUserRecord(DemoUser(k), bytes);
+        uint8_t bytes[rec::kUserRecordSize];
+        rec::EncodeUserRecord(DemoUser(k), bytes);
         if (std::fwrite(bytes, 1, sizeof bytes, out) != sizeof bytes) {
             std::perror(argv[1]);
             return 1;

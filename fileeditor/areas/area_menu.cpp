@@ -60,7 +60,7 @@ int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt
 int deleteRow = 0; // the line the delete dialog blanks after each rename
 void BlankDeleteLine() { Blank(deleteRow, 5, 49); }
 
-void ShowAreaRecord(const AreaRecord& r) {
+void ShowAreaRecord(const rec::AreaRecord& r) {
     scr::FramedBox(10, 20, 10, 41, kMainAttr, kBorderAttr, Double());
     struct Line {
         int row;
@@ -90,7 +90,7 @@ void ShowAreaRecord(const AreaRecord& r) {
 void EditAreaText(std::string_view label, int blanks, std::string& field) {
     scr::WriteAt(18, 21, kMainAttr, label);
     std::string text = scr::EditText(18, 21 + static_cast<int>(label.size()), 25, "");
-    if (!text.empty()) field = text.substr(0, kAreaTextCap);
+    if (!text.empty()) field = text.substr(0, rec::kAreaTextCap);
     Blank(18, 21, blanks);
 }
 
@@ -143,7 +143,7 @@ uint8_t ReadLevel() {
 
 void AddArea() {
     OpenAreaList();
-    AreaRecord r;
+    rec::AreaRecord r;
     scr::FramedBox(10, 2, 5, 78, kMainAttr, kBorderAttr, Double());
     if (AreaListRecords() >= kMaxAreas) {
         CloseAreaList();
@@ -151,7 +151,7 @@ void AddArea() {
         return;
     }
     Prompt(11, 5, "Enter Area's Name/Description");
-    r.Description = ReadTypedLine(13, 5).substr(0, kAreaTextCap);
+    r.Description = ReadTypedLine(13, 5).substr(0, rec::kAreaTextCap);
     if (r.Description.empty() || r.Description == " ") {
         CloseAreaList();
         return;
@@ -159,7 +159,7 @@ void AddArea() {
     Blank(13, 5, 49);
     Blank(11, 5, 31);
     Prompt(11, 5, "Enter Complete DOS Path e.g. [ d:\\path ]   etc...");
-    r.AreaPath = scr::TrimBlanks(ReadTypedLine(13, 5).substr(0, kAreaTextCap));
+    r.AreaPath = scr::TrimBlanks(ReadTypedLine(13, 5).substr(0, rec::kAreaTextCap));
     if (r.AreaPath.find('\\') == std::string::npos || r.AreaPath.find(':') == std::string::npos) {
         CloseAreaList();
         scr::AlertBox("Invalid PATH format error! \"?:\\xxxx\\xxxx\" etc...");
@@ -235,7 +235,7 @@ void ModifyArea() {
     int n = ReadAreaNumber(19, 36, 39, "#:     ");
     if (n == 0) return;
     OpenAreaList();
-    AreaRecord r = ReadArea(n);
+    rec::AreaRecord r = ReadArea(n);
     for (;;) {
         ShowAreaRecord(r);
         uint8_t key = scr::GetKey();

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/process.h"
-#include "screen/format.h"
 #include "records/codec.h"
+#include "records/file_record.h"
+#include "screen/format.h"
 
 namespace fe::areas {
 
@@ -165,7 +165,7 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHigh; }
 // The name field of a stored FileName (its LenString at name), as PutNameField makes it, with
 // fixed-size copies: a record holds 16 bytes from the first character of the name on.
 char* PutStoredNameField(char* o, const uint8_t* name) {
-    const size_t length = std::min<size_t>(name[0], fe::dir::kFileNameCap);
+    const size_t length = std::min<size_t>(name[0], rec::kFileNameCap);
     uint64_t w[2];
     std::memcpy(w, name + 1, 16);
     w[0] = UpperEight(w[0]);
@@ -238,7 +238,7 @@ constexpr size_t kEntryMost = 512;
 void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8_t>& block) {
     dos::File dir;
     std::string dirFile = path + "\\DIR.QLM";
-    if (dos::Open(dir, dirFile, fe::dir::kFileRecordSize) != dos::kOk) {
+    if (dos::Open(dir, dirFile, rec::kFileRecordSize) != dos::kOk) {
         Line(out, "Area #: " + std::to_string(area) + "  " + dirFile + " not available");
         return;
     }
@@ -253,7 +253,7 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded, and the lines are made in
             // place in the output buffer.
-            const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
+            const uint8_t* r = block.data() + k * rec::kFileRecordSize;
             if (out.used + kEntryMost > out.buffer.size()) out.Flush();
             char* const start = out.buffer.data() + out.used;
             char* o = start;
@@ -271,8 +271,8 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             put("  Date: ");
             o = PutDate(o, r + 118);
             put("\r\n");
-            std::memcpy(o, r + 14, fe::dir::kDescriptionCap);
-            o += LenText(r + 13, fe::dir::kDescriptionCap).size();
+            std::memcpy(o, r + 14, rec::kDescriptionCap);
+            o += LenText(r + 13, rec::kDescriptionCap).size();
             put("\r\n\r\n");
             out.used += size_t(o - start);
             if (out.used >= kFlushBytes) out.Flush();
@@ -303,10 +303,10 @@ int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
         return out.work.error;
     }
     WriteHeader(out);
-    std::vector<uint8_t> block(kEntriesPerRead * fe::dir::kFileRecordSize);
+    std::vector<uint8_t> block(kEntriesPerRead * rec::kFileRecordSize);
     for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
         if (onArea) onArea(i, records);
-        AreaRecord r = ReadArea(static_cast<int>(i));
+        rec::AreaRecord r = ReadArea(static_cast<int>(i));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, block);
     }
     CloseAreaList();

@@ -7,7 +7,7 @@
 
 namespace ue::reports {
 
-static_assert(kUserSize == shell::kUserRecordSize);
+static_assert(kUserSize == rec::kUserRecordSize);
 
 void ForEachUserRecord(const std::function<void(const uint8_t*)>& take) {
     if (shell::OpenUserFile(shell::UserFileRead) != shell::OpenResult::kOpen) return;

@@ -20,7 +20,7 @@ constexpr const char* kUserFileName = "USERLIST.QLM";
 constexpr unsigned kRetryMillis = 10;
 
 dos::File userFile;
-UserRecord current;
+rec::UserRecord current;
 int currentNumber = 1;
 
 // The bell, the error code and the not-available line; the run ends with exit code 0.
@@ -54,7 +54,7 @@ double ElapsedSeconds(int hour, int minute, int second, int hundredths) {
 OpenResult OpenUserFile(UserFileAccess access) {
     if (dos::IsOpen(userFile)) CloseUserFile();
     dos::Access mode = access == UserFileWrite ? dos::Access::kDenyWrite : dos::Access::kRead;
-    int rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
+    int rc = dos::Open(userFile, kUserFileName, rec::kUserRecordSize, mode);
     if (rc == dos::kOk) return OpenResult::kOpen;
     if (rc == dos::kFileNotFound) UserFileNotAvailable(rc);
     // A read open takes no lock and no lock keeps it out, so a refusal (a directory of that name,
@@ -69,7 +69,7 @@ OpenResult OpenUserFile(UserFileAccess access) {
         if (ElapsedSeconds(t0.hour, t0.minute, t0.second, t0.hundredths) >= kShareWaitSeconds)
             break;
         scr::Pause(kRetryMillis);
-        rc = dos::Open(userFile, kUserFileName, kUserRecordSize, mode);
+        rc = dos::Open(userFile, kUserFileName, rec::kUserRecordSize, mode);
         if (rc == dos::kOk) return OpenResult::kOpen;
         if (rc == dos::kFileNotFound) UserFileNotAvailable(rc);
         if (rc != dos::kAccessDenied) return OpenResult::kFailed;
@@ -104,13 +104,13 @@ constexpr uint32_t kBlockRecords = 256; // records a read
 int ReadBlocks(dos::File& f, int64_t limit,
                const std::function<bool(int64_t, const uint8_t*)>& take) {
     int rc = dos::Seek(f, 0);
-    std::vector<uint8_t> block(size_t{kBlockRecords} * kUserRecordSize);
+    std::vector<uint8_t> block(size_t{kBlockRecords} * rec::kUserRecordSize);
     for (int64_t number = 1, left = limit; rc == dos::kOk && left > 0;) {
         const auto want = uint32_t(std::min<int64_t>(kBlockRecords, left));
         uint32_t done = 0;
         rc = dos::ReadBlock(f, block.data(), want, done);
         for (uint32_t k = 0; k < done; ++k, ++number)
-            if (!take(number, block.data() + size_t{k} * kUserRecordSize)) return dos::kOk;
+            if (!take(number, block.data() + size_t{k} * rec::kUserRecordSize)) return dos::kOk;
         if (done < want) break;
         left -= done;
     }
@@ -121,7 +121,7 @@ int ReadBlocks(dos::File& f, int64_t limit,
 
 int ReadEveryUser(const UserVisitor& take) {
     dos::File f;
-    int rc = dos::Open(f, kUserFileName, kUserRecordSize, dos::Access::kRead);
+    int rc = dos::Open(f, kUserFileName, rec::kUserRecordSize, dos::Access::kRead);
     if (rc != dos::kOk) return rc;
     rc = ReadBlocks(f, INT64_MAX, [&](int64_t number, const uint8_t* record) {
         take(number, record);
@@ -138,10 +138,10 @@ void WalkUserFile(const UserWalk& take) {
     });
 }
 
-void RewriteEveryUser(const std::function<void(UserRecord&)>& change) {
+void RewriteEveryUser(const std::function<void(rec::UserRecord&)>& change) {
     if (!dos::IsOpen(userFile)) return;
     const int count = UserCount();
-    std::vector<uint8_t> block(size_t{kBlockRecords} * kUserRecordSize);
+    std::vector<uint8_t> block(size_t{kBlockRecords} * rec::kUserRecordSize);
     for (int first = 1; first <= count;) {
         const auto want = uint32_t(std::min<int64_t>(kBlockRecords, count - first + 1));
         uint32_t done = 0;
@@ -149,10 +149,10 @@ void RewriteEveryUser(const std::function<void(UserRecord&)>& change) {
             dos::ReadBlock(userFile, block.data(), want, done) != dos::kOk || done == 0)
             return;
         for (uint32_t k = 0; k < done; ++k) {
-            uint8_t* bytes = block.data() + size_t{k} * kUserRecordSize;
-            UserRecord u = DecodeUserRecord(bytes);
+            uint8_t* bytes = block.data() + size_t{k} * rec::kUserRecordSize;
+            rec::UserRecord u = rec::DecodeUserRecord(bytes);
             change(u);
-            EncodeUserRecord(u, bytes);
+            rec::EncodeUserRecord(u, bytes);
         }
         uint32_t written = 0;
         if (dos::Seek(userFile, first - 1) != dos::kOk ||
@@ -163,24 +163,24 @@ void RewriteEveryUser(const std::function<void(UserRecord&)>& change) {
     }
 }
 
-bool ReadUserRecord(int recordNumber, UserRecord& into) {
+bool ReadUserRecord(int recordNumber, rec::UserRecord& into) {
     if (recordNumber < 1 || recordNumber > UserCount()) return false;
-    uint8_t bytes[kUserRecordSize];
+    uint8_t bytes[rec::kUserRecordSize];
     if (dos::Seek(userFile, recordNumber - 1) != dos::kOk) return false;
     if (dos::Read(userFile, bytes) != dos::kOk) return false;
-    into = DecodeUserRecord(bytes);
+    into = rec::DecodeUserRecord(bytes);
     return true;
 }
 
-bool WriteUserRecord(int recordNumber, const UserRecord& record) {
+bool WriteUserRecord(int recordNumber, const rec::UserRecord& record) {
     if (recordNumber < 1 || recordNumber > UserCount()) return false;
-    uint8_t bytes[kUserRecordSize];
-    EncodeUserRecord(record, bytes);
+    uint8_t bytes[rec::kUserRecordSize];
+    rec::EncodeUserRecord(record, bytes);
     if (dos::Seek(userFile, recordNumber - 1) != dos::kOk) return false;
     return dos::Write(userFile, bytes) == dos::kOk;
 }
 
-UserRecord& CurrentUser() { return current; }
+rec::UserRecord& CurrentUser() { return current; }
 int& CurrentRecordNumber() { return currentNumber; }
 
 bool ReadCurrentUser(int recordNumber) {
@@ -214,10 +214,10 @@ void EndUserWrite() {
     (void)OpenUserFile(UserFileRead);
 }
 
-SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const UserRecord& after,
-                          const char* inUseText) {
+SaveResult SaveUserRecord(int recordNumber, const rec::UserRecord& before,
+                          const rec::UserRecord& after, const char* inUseText) {
     if (SaveResult r = OpenForSave(inUseText); r != SaveResult::kSaved) return r;
-    UserRecord fresh;
+    rec::UserRecord fresh;
     if (!ReadUserRecord(recordNumber, fresh)) {
         // Nothing is written past the end of the file the host has cut short.
         EndUserWrite();
@@ -225,12 +225,12 @@ SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const User
                  " is no longer in USERLIST.QLM; changes not saved");
         return SaveResult::kGone;
     }
-    uint8_t b[kUserRecordSize], a[kUserRecordSize], merged[kUserRecordSize];
-    EncodeUserRecord(before, b);
-    EncodeUserRecord(after, a);
-    EncodeUserRecord(fresh, merged);
-    MergeChangedFields(b, a, merged);
-    UserRecord out = DecodeUserRecord(merged);
+    uint8_t b[rec::kUserRecordSize], a[rec::kUserRecordSize], merged[rec::kUserRecordSize];
+    rec::EncodeUserRecord(before, b);
+    rec::EncodeUserRecord(after, a);
+    rec::EncodeUserRecord(fresh, merged);
+    rec::MergeChangedFields(b, a, merged);
+    rec::UserRecord out = rec::DecodeUserRecord(merged);
     const bool saved = WriteUserRecord(recordNumber, out);
     current = out;
     currentNumber = recordNumber;
@@ -238,7 +238,7 @@ SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const User
     return saved ? SaveResult::kSaved : SaveResult::kCannotWrite;
 }
 
-bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after) {
+bool SaveUser(int recordNumber, const rec::UserRecord& before, const rec::UserRecord& after) {
     return SaveUserRecord(recordNumber, before, after) == SaveResult::kSaved;
 }
 

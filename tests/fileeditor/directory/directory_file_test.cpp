@@ -4,7 +4,7 @@
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using namespace dirtest;
 using namespace fe::dir;
 
 TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
-    std::array<uint8_t, kFileRecordSize> raw{};
+    std::array<uint8_t, rec::kFileRecordSize> raw{};
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(0xA0 + i % 7);
     raw[0] = 5;
     std::copy_n("A.ZIP", 5, raw.begin() + 1);
@@ -29,7 +29,7 @@ TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
     raw[131] = 0xFF;
     raw[132] = 200;
 
-    FileRecord r = DecodeFileRecord(raw.data());
+    rec::FileRecord r = rec::DecodeFileRecord(raw.data());
     EXPECT_EQ(r.FileName, "A.ZIP");
     EXPECT_EQ(r.Description, "hi");
     EXPECT_EQ(r.Private, 1);
@@ -37,13 +37,13 @@ TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
     EXPECT_EQ(r.DownloadCount, -2);
     EXPECT_EQ(r.Cost, 200);
 
-    std::array<uint8_t, kFileRecordSize> back{};
-    EncodeFileRecord(r, back.data());
+    std::array<uint8_t, rec::kFileRecordSize> back{};
+    rec::EncodeFileRecord(r, back.data());
     EXPECT_EQ(back, raw); // bytes behind the texts' lengths included
 
     r.FileName = "B";
     r.Cost = 7;
-    EncodeFileRecord(r, back.data());
+    rec::EncodeFileRecord(r, back.data());
     EXPECT_EQ(back[0], 1);
     EXPECT_EQ(back[1], 'B');
     EXPECT_EQ(back[2], raw[2]); // behind the new length: as it was
@@ -51,10 +51,10 @@ TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
 }
 
 TEST(FileRecordCodec, OverlongLengthByteReadsAsCapacity) {
-    std::array<uint8_t, kFileRecordSize> raw{};
+    std::array<uint8_t, rec::kFileRecordSize> raw{};
     raw[0] = 200;
     for (int i = 1; i <= 12; ++i) raw[i] = 'X';
-    EXPECT_EQ(DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
+    EXPECT_EQ(rec::DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
 }
 
 TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
@@ -64,9 +64,9 @@ TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
     } cases[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
                  {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
     for (const auto& c : cases) {
-        FileRecord r;
+        rec::FileRecord r;
         r.FileName = c.name;
-        EXPECT_EQ(IsMarked(r), c.marked) << c.name;
+        EXPECT_EQ(rec::IsMarked(r), c.marked) << c.name;
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(DirectoryFile, ReadWriteAppendMarkInPlace) {
     WriteEntry(2);
     EXPECT_TRUE(AppendEntry(Entry("D.TXT")));
     ReadEntry(3);
-    MarkEntry(3, kDeletedMarker);
+    MarkEntry(3, rec::kDeletedMarker);
     EXPECT_EQ(EntryCount(), 4);
 
     auto entries = ReadDir("c/FILES/ONE");
@@ -127,8 +127,8 @@ TEST_F(DirectoryFile, AppendAfterPartialRecordStartsAtTheWholeCount) {
 
 TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     WriteAreas({{"One", "C:\\FILES\\ONE"}});
-    std::vector<FileRecord> before = {Entry("A.TXT"),   Entry("MOVED"),     Entry("Moved"),
-                                      Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
+    std::vector<rec::FileRecord> before = {Entry("A.TXT"),   Entry("MOVED"),     Entry("Moved"),
+                                           Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
     WriteDir("c/FILES/ONE", before);
     const std::string oldBytes = DirBytes("c/FILES/ONE");
     WriteFile("c/FILES/ONE/DIR.TMP", "stale work file from an interrupted run");
@@ -143,7 +143,7 @@ TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), oldBytes);
     EXPECT_FALSE(Exists("c/FILES/ONE/DIR.TMP"));
     // The kept records are byte for byte the old ones.
-    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, kFileRecordSize), oldBytes.substr(0, 133));
+    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, rec::kFileRecordSize), oldBytes.substr(0, 133));
     ReadEntry(4);
     EXPECT_EQ(CurrentEntry().FileName, "Z.TXT");
 }

@@ -7,9 +7,9 @@
 namespace ue_test {
 namespace {
 
-using ue::shell::DecodeUserRecord;
-using ue::shell::EncodeUserRecord;
-using ue::shell::kUserRecordSize;
+using rec::DecodeUserRecord;
+using rec::EncodeUserRecord;
+using rec::kUserRecordSize;
 
 TEST(UserRecordTest, FieldsSitAtTheirOffsets) {
     UserRecord u = MakeUser(1, "Ann Lee");
@@ -48,7 +48,7 @@ TEST(UserRecordTest, FieldsSitAtTheirOffsets) {
     UserRecord back = DecodeUserRecord(b.data());
     EXPECT_EQ(back.Name, "Ann Lee");
     EXPECT_EQ(back.Deleted, 2);
-    EXPECT_FALSE(ue::shell::IsDeleted(back));
+    EXPECT_FALSE(rec::IsDeleted(back));
     EXPECT_DOUBLE_EQ(back.MiscReals[9], -1.0);
 }
 
@@ -86,7 +86,7 @@ TEST(UserRecordTest, MergeCarriesOnlyTheChangedFields) {
     host.City = "Elsewhere";
 
     std::vector<uint8_t> b = Bytes(base), a = Bytes(edited), merged = Bytes(host);
-    ue::shell::MergeChangedFields(b.data(), a.data(), merged.data());
+    rec::MergeChangedFields(b.data(), a.data(), merged.data());
     UserRecord expect = host;
     expect.Level = 99;
     expect.Ballots[3] = 0;
