@@ -192,8 +192,8 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         WriteBytes(imports / "DIR.QLM", "");
         mine.push_back(TimeRun({tool, "import", "C:\\QLM\\IMPORT"}));
-        if (mine.back() < 0 ||
-            fs::file_size(imports / "DIR.QLM") != size_t(kArchives + kListed) * 133) {
+        if (mine.back() < 0 || fs::file_size(imports / "DIR.QLM") !=
+                                   size_t(kArchives + kListed) * rec::kFileRecordSize) {
             std::printf("import: a run failed\n");
             return 1;
         }

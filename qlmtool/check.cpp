@@ -21,19 +21,6 @@
 namespace tool {
 namespace {
 
-struct TextField {
-    const char* name;
-    int offset;
-    int capacity;
-};
-
-constexpr TextField kAreaTexts[] = {{"Description", 0, 30}, {"AreaPath", 31, 30}};
-constexpr TextField kFileTexts[] = {
-    {"FileName", 0, 12}, {"Description", 13, 72}, {"Uploader", 87, 30}};
-constexpr TextField kUserTexts[] = {{"Name", 0, 30},   {"Signature", 31, 35}, {"City", 67, 20},
-                                    {"State", 88, 2},  {"Age", 91, 2},        {"Password", 94, 12},
-                                    {"Phone", 107, 13}};
-
 struct Findings {
     int count = 0;
     Progress* progress = nullptr;
@@ -45,15 +32,17 @@ struct Findings {
     }
 };
 
-// where makes the record's place, only for a finding.
+// Every LenString of the record's table whose length byte exceeds its capacity; where makes the
+// record's place, only for a finding.
 template <size_t N, typename Where>
 void CheckTexts(Findings& out, const Where& where, const uint8_t* record,
-                const TextField (&fields)[N]) {
-    for (const TextField& f : fields) {
-        int len = record[f.offset];
-        if (len > f.capacity)
-            out.Say(where() + ": " + f.name + " length byte " + std::to_string(len) +
-                    " exceeds its capacity " + std::to_string(f.capacity));
+                const rec::Layout<N>& layout) {
+    for (const rec::Field& f : layout) {
+        if (f.kind() != rec::Kind::kLenString) continue;
+        const int len = record[f.offset];
+        if (len > f.type.capacity)
+            out.Say(where() + ": " + std::string(f.name) + " length byte " + std::to_string(len) +
+                    " exceeds its capacity " + std::to_string(f.type.capacity));
     }
 }
 
@@ -118,9 +107,9 @@ void CheckDirectory(Findings& out, const std::string& path) {
     const std::vector<std::string> present = NamesIn(path);
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
-        CheckTexts(out, where, record, kFileTexts);
+        CheckTexts(out, where, record, rec::kFileLayout);
         rec::FileRecord f;
-        f.FileName = rec::GetLenString(record, rec::kFileNameCap); // all the check reads
+        f.FileName = rec::GetText(record, rec::FileField("FileName")); // all the check reads
         if (rec::IsMarked(f)) continue;
         if (!fe::dir::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
@@ -149,7 +138,7 @@ int Check(const std::vector<std::string>& args) {
             progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(
-                out, [&] { return where; }, record, kAreaTexts);
+                out, [&] { return where; }, record, rec::kAreaLayout);
             rec::AreaRecord a = rec::DecodeAreaRecord(record);
             std::string path = scr::TrimBlanks(a.AreaPath);
             if (path.empty()) {
@@ -175,7 +164,7 @@ int Check(const std::vector<std::string>& args) {
             progress.Show("user", i + 1, users.records);
             CheckTexts(
                 out, [&] { return "USERLIST.QLM user " + std::to_string(i + 1); }, record,
-                kUserTexts);
+                rec::kUserLayout);
         }
         Ended(out, "USERLIST.QLM", users);
     }

@@ -57,7 +57,7 @@ rec::UserRecord DemoUser(int k) {
     u.Logons = int16_t(k * 5);
     u.FileLevel = int16_t(10 + k % 3 * 10);
     u.FilePoints = int16_t(k % 25);
-    for (int i = 0; i < 30; ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
+    for (size_t i = 0; i < u.Ballots.size(); ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
     u.SetUps = {uint8_t(k % 2), 0, uint8_t(k % 3 == 0), 0, 0, 0, 0, 0, 0, 0};
     if (k > 56) u.SetUps[1] = 1;  // the newest callers
     if (k == 40) u.SetUps[1] = 2; // a mark that is set but not "new"
@@ -67,8 +67,8 @@ rec::UserRecord DemoUser(int k) {
     if (k == 30) u.Deleted = 2; // counts as not deleted
     if (k == 59) u.Deleted = 1; // deleted and new
     u.ClearChar = 12;
-    for (int i = 0; i < 10; ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
-    for (int i = 0; i < 10; ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
+    for (size_t i = 0; i < u.MiscInts.size(); ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
+    for (size_t i = 0; i < u.MiscReals.size(); ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
     return u;
 }
 

@@ -28,7 +28,7 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     int method = GetByte(r);
     if (method == 0) return out;
     if (method > kMaxMethod) {
-        uint8_t name[12];
+        uint8_t name[rec::kArcNameMax];
         ReadBytes(r, name, sizeof name);
         for (uint8_t c : name) {
             if (c == 0) break;

@@ -139,8 +139,7 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     std::string cutShort; // a chosen member whose data the archive does not hold in full
     while (cutShort.empty() && ReadHeader(header, method)) {
         if (k < selection.size() && selection[k] != 0 && m == selection[k]) {
-            std::string field =
-                Printable(std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
+            std::string field = Printable(rec::ArcNameField(header));
             ArchiveMessageBox("Adding File " + field, false);
             ++k;
             PutByte(rec::kArcMarker);

@@ -7,6 +7,7 @@
 #include "fileeditor/shell/area_picker.h"
 #include "fileeditor/shell/file_editor.h"
 #include "platform/dos.h"
+#include "records/file_record.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -171,7 +172,7 @@ void AddArea() {
 
     std::string dirFile = r.AreaPath + "\\DIR.QLM";
     dos::File f;
-    if (dos::Open(f, dirFile, 133) == dos::kOk) {
+    if (dos::Open(f, dirFile, rec::kFileRecordSize) == dos::kOk) {
         (void)dos::Close(f);
         Prompt(11, 5, "Area in use by another FILE AREA. DIR.QLM is now ");
         Prompt(12, 5, Padded("shared by two File Areas.", 49));
@@ -185,7 +186,7 @@ void AddArea() {
                       49));
         // Never truncate a DIR.QLM that exists but cannot be opened (read-only, say).
         bool created = ParentUsable(r.AreaPath) && !dos::Exists(dirFile) &&
-                       dos::Create(f, dirFile, 133) == dos::kOk;
+                       dos::Create(f, dirFile, rec::kFileRecordSize) == dos::kOk;
         if (created) created = dos::Close(f) == dos::kOk;
         scr::Pause(1000);
         Blank(13, 5, 49);

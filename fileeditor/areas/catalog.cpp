@@ -80,10 +80,11 @@ void WriteHeader(Output& out) {
     Line(out, "");
 }
 
-// A LenString's text in place (a length above the capacity reads as the capacity).
-std::string_view LenText(const uint8_t* p, int cap) {
-    return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
-}
+// The four fields of a directory entry the catalog shows, read in place.
+constexpr rec::Field kFileName = rec::FileField("FileName");
+constexpr rec::Field kDescription = rec::FileField("Description");
+constexpr rec::Field kDateAdded = rec::FileField("DateAdded");
+constexpr rec::Field kDownloadCount = rec::FileField("DownloadCount");
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -164,8 +165,9 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHigh; }
 
 // The name field of a stored FileName (its LenString at name), as PutNameField makes it, with
 // fixed-size copies: a record holds 16 bytes from the first character of the name on.
+static_assert(kFileName.offset + 1 + 16 <= rec::kFileRecordSize);
 char* PutStoredNameField(char* o, const uint8_t* name) {
-    const size_t length = std::min<size_t>(name[0], rec::kFileNameCap);
+    const size_t length = std::min<size_t>(name[0], kFileName.type.capacity);
     uint64_t w[2];
     std::memcpy(w, name + 1, 16);
     w[0] = UpperEight(w[0]);
@@ -265,14 +267,14 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             o += prefixLength;                     // bytes past the text are written over
             o = PutNumber(o, ++entry);
             put("  ");
-            o = PutStoredNameField(o, r);
+            o = PutStoredNameField(o, r + kFileName.offset);
             put("  Dloads: ");
-            o = PutNumber(o, rec::GetInt16(r + 130));
+            o = PutNumber(o, long(rec::GetInteger(r, kDownloadCount)));
             put("  Date: ");
-            o = PutDate(o, r + 118);
+            o = PutDate(o, r + kDateAdded.offset);
             put("\r\n");
-            std::memcpy(o, r + 14, rec::kDescriptionCap);
-            o += LenText(r + 13, rec::kDescriptionCap).size();
+            std::memcpy(o, r + kDescription.offset + 1, size_t(kDescription.type.capacity));
+            o += rec::TextIn(r, kDescription).size();
             put("\r\n\r\n");
             out.used += size_t(o - start);
             if (out.used >= kFlushBytes) out.Flush();
