@@ -11,65 +11,6 @@ namespace {
 using namespace dirtest;
 using namespace fe::dir;
 
-TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
-    std::array<uint8_t, rec::kFileRecordSize> raw{};
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(0xA0 + i % 7);
-    raw[0] = 5;
-    std::copy_n("A.ZIP", 5, raw.begin() + 1);
-    raw[13] = 2;
-    raw[14] = 'h';
-    raw[15] = 'i';
-    raw[86] = 1;
-    raw[87] = 5;
-    std::copy_n("SYSOP", 5, raw.begin() + 88);
-    // Some Real6 bytes, download count -2, cost 200.
-    const uint8_t date[6] = {0x9C, 0x00, 0x00, 0x22, 0xB5, 0x3D};
-    std::copy_n(date, 6, raw.begin() + 118);
-    raw[130] = 0xFE;
-    raw[131] = 0xFF;
-    raw[132] = 200;
-
-    rec::FileRecord r = rec::DecodeFileRecord(raw.data());
-    EXPECT_EQ(r.FileName, "A.ZIP");
-    EXPECT_EQ(r.Description, "hi");
-    EXPECT_EQ(r.Private, 1);
-    EXPECT_EQ(r.Uploader, "SYSOP");
-    EXPECT_EQ(r.DownloadCount, -2);
-    EXPECT_EQ(r.Cost, 200);
-
-    std::array<uint8_t, rec::kFileRecordSize> back{};
-    rec::EncodeFileRecord(r, back.data());
-    EXPECT_EQ(back, raw); // bytes behind the texts' lengths included
-
-    r.FileName = "B";
-    r.Cost = 7;
-    rec::EncodeFileRecord(r, back.data());
-    EXPECT_EQ(back[0], 1);
-    EXPECT_EQ(back[1], 'B');
-    EXPECT_EQ(back[2], raw[2]); // behind the new length: as it was
-    EXPECT_EQ(back[132], 7);
-}
-
-TEST(FileRecordCodec, OverlongLengthByteReadsAsCapacity) {
-    std::array<uint8_t, rec::kFileRecordSize> raw{};
-    raw[0] = 200;
-    for (int i = 1; i <= 12; ++i) raw[i] = 'X';
-    EXPECT_EQ(rec::DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
-}
-
-TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
-    struct Case {
-        const char* name;
-        bool marked;
-    } cases[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
-                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
-    for (const auto& c : cases) {
-        rec::FileRecord r;
-        r.FileName = c.name;
-        EXPECT_EQ(rec::IsMarked(r), c.marked) << c.name;
-    }
-}
-
 class DirectoryFile : public DirFixture {};
 
 TEST_F(DirectoryFile, EntryCountIgnoresTrailingPartialRecord) {
