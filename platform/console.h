@@ -53,9 +53,8 @@ void RegisterConsoleSignalStop(void (*stop)());
 void RestoreConsoleFromSignal();
 
 // Keyboard, as the DOS console delivers it: an ordinary key is one code page 437 byte; an
-// extended key is a 0 byte followed by its scan code (F1 = 59 ... F10 = 68, Home 71, Up 72,
-// PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83, Shift-Tab 15,
-// Ctrl-Left 115, Ctrl-Right 116).
+// extended key is a 0 byte followed by its scan code (the key bytes are named in
+// platform/keys.h).
 bool KeyReady();
 uint8_t ReadKeyByte(); // waits for a key
 

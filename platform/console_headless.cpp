@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 
 namespace {
@@ -94,7 +95,8 @@ bool KeyReady() {
 uint8_t ReadKeyByte() {
     if (script.empty()) {
         KeysExhausted();
-        if (script.empty()) return 27; // the handler returned without keys: leave by Escape
+        if (script.empty())
+            return keys::Escape; // the handler returned without keys: leave by Escape
     }
     uint8_t b = script.front();
     script.pop_front();

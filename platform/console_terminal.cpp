@@ -23,6 +23,7 @@
 #include <sys/time.h>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/terminal_keys.h"
 
@@ -40,9 +41,9 @@ int shownCursorRow = -1, shownCursorCol = -1;
 int shownVisibility = -2; // cursor visibility last sent (0 hidden, 1 shown)
 int shownStyle = -1;      // DECSCUSR style last sent
 bool canStyleCursor = false;
-bool pairsForAll = false; // 128 colour pairs: every attribute has its own
-std::string pending;      // raw input not decoded yet
-std::deque<uint8_t> keys; // decoded key bytes
+bool pairsForAll = false;     // 128 colour pairs: every attribute has its own
+std::string pending;          // raw input not decoded yet
+std::deque<uint8_t> keyBytes; // decoded key bytes
 bool toneOn = false;
 bool toneRung = false;
 
@@ -442,7 +443,7 @@ void Decode(bool moreMayCome) {
         platform::DecodedKey d = platform::DecodeTerminalKey(pending, moreMayCome);
         if (d.consumed == 0) return;
         if (d.refused) beep(); // the error beep: a glyph typed for a control code is no key
-        for (char b : d.bytes) keys.push_back(static_cast<uint8_t>(b));
+        for (char b : d.bytes) keyBytes.push_back(static_cast<uint8_t>(b));
         pending.erase(0, d.consumed);
     }
 }
@@ -452,7 +453,7 @@ void Decode(bool moreMayCome) {
 void Pump(bool wait) {
     platform::ConsoleFlush();
     for (;;) {
-        bool blocking = wait && keys.empty() && pending.empty();
+        bool blocking = wait && keyBytes.empty() && pending.empty();
         wtimeout(stdscr, blocking ? -1 : pending.empty() ? 0 : kEscapeDelayMs);
         untouchwin(stdscr); // curses would refresh a touched stdscr over the flushed cells
         errno = 0;
@@ -471,7 +472,7 @@ void Pump(bool wait) {
         }
         if (c != ERR) continue; // some other curses code: not a key
         Decode(false);
-        if (!keys.empty() || !wait) return;
+        if (!keyBytes.empty() || !wait) return;
         if (blocking && errno != EINTR) std::raise(SIGHUP); // the terminal is gone
     }
 }
@@ -602,19 +603,19 @@ void ConsoleFlush() {
 
 bool KeyReady() {
     if (!started) return false;
-    if (keys.empty()) Pump(false);
-    return !keys.empty();
+    if (keyBytes.empty()) Pump(false);
+    return !keyBytes.empty();
 }
 
 uint8_t ReadKeyByte() {
-    if (!started) return 27;
-    if (keys.empty()) {
+    if (!started) return keys::Escape;
+    if (keyBytes.empty()) {
         RingIfSounding();
         Pump(true);
     }
-    if (keys.empty()) return 27;
-    uint8_t b = keys.front();
-    keys.pop_front();
+    if (keyBytes.empty()) return keys::Escape;
+    uint8_t b = keyBytes.front();
+    keyBytes.pop_front();
     return b;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace dos {
@@ -470,7 +471,7 @@ Resolved Resolve(std::string_view name) {
     return r;
 }
 
-int FromErrno(int e, int missing = kFileNotFound) {
+Error FromErrno(int e, Error missing = kFileNotFound) {
     switch (e) {
     case ENOENT:
         return missing;
@@ -529,7 +530,7 @@ void UnlockWhole(int fd) {
 
 // Opens without blocking on a FIFO or device, then insists on a regular file. An open that may
 // write never follows a symbolic link.
-int OpenNative(const std::string& path, int flags, int& fd) {
+Error OpenNative(const std::string& path, int flags, int& fd) {
     const int noFollow = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
     if (fd < 0) return FromErrno(errno);
@@ -578,7 +579,7 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
 }
 
 // Copies a file byte for byte into a new file, flushed; the new file goes again on failure.
-int CopyNative(const std::string& from, const std::string& to) {
+Error CopyNative(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FromErrno(errno);
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -588,7 +589,7 @@ int CopyNative(const std::string& from, const std::string& to) {
         return FromErrno(e);
     }
     std::vector<uint8_t> buffer(64 * 1024);
-    int rc = kOk;
+    Error rc = kOk;
     for (;;) {
         ssize_t got = ReadFull(in, buffer.data(), buffer.size());
         if (got < 0) {
@@ -598,7 +599,7 @@ int CopyNative(const std::string& from, const std::string& to) {
         if (got == 0) break;
         int err = 0;
         if (WriteFull(out, buffer.data(), size_t(got), err) != got) {
-            rc = err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : int(kWriteFailed);
+            rc = err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : kWriteFailed;
             break;
         }
     }
@@ -609,7 +610,7 @@ int CopyNative(const std::string& from, const std::string& to) {
     return rc;
 }
 
-int CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
+Error CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
 
 // Moves the position back to the end of the last whole record after a short transfer.
 void BackToWhole(File& f, size_t bytes) {
@@ -698,9 +699,33 @@ NameScope::~NameScope() {
     if (--nameScopes == 0) kept.clear();
 }
 
+// The lock lives on the open file description, so it goes with the descriptor; closing it lets go
+// of both kinds. No explicit unlock: a child forked meanwhile that closes its copy must not take
+// the parent's lock away.
+File::File(File&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), recordSize(std::exchange(other.recordSize, 128)),
+      access(std::exchange(other.access, Access::kReadWrite)), name(std::move(other.name)) {
+    other.name.clear();
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this == &other) return *this;
+    if (fd >= 0) (void)Close(*this);
+    fd = std::exchange(other.fd, -1);
+    recordSize = std::exchange(other.recordSize, 128);
+    access = std::exchange(other.access, Access::kReadWrite);
+    name = std::move(other.name);
+    other.name.clear();
+    return *this;
+}
+
+File::~File() {
+    if (fd >= 0) (void)Close(*this);
+}
+
 bool IsOpen(const File& f) { return f.fd >= 0; }
 
-int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
+Error Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     if (f.fd >= 0) (void)Close(f);
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
@@ -712,7 +737,7 @@ int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     if (kind != Kind::kFile) return kAccessDenied;
     if (access != Access::kRead && NoWriteBits(s)) return kAccessDenied;
     int fd = -1;
-    int rc = OpenNative(r.native, access == Access::kRead ? O_RDONLY : O_RDWR, fd);
+    Error rc = OpenNative(r.native, access == Access::kRead ? O_RDONLY : O_RDWR, fd);
     if (rc != kOk) return rc;
     if (access == Access::kDenyWrite && !LockWhole(fd)) {
         ::close(fd);
@@ -725,7 +750,7 @@ int Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     return kOk;
 }
 
-int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
+Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (f.fd >= 0) (void)Close(f);
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
@@ -736,7 +761,7 @@ int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (kind == Kind::kDir || kind == Kind::kOther) return kAccessDenied;
     if (kind == Kind::kFile && NoWriteBits(s)) return kAccessDenied;
     int fd = -1;
-    int rc;
+    Error rc;
     {
         EntryChange change(r.parent, r.last);
         rc = OpenNative(r.native, O_RDWR | O_CREAT | (lock ? 0 : O_TRUNC), fd);
@@ -760,22 +785,22 @@ int Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     return kOk;
 }
 
-int Close(File& f) {
+Error Close(File& f) {
     if (f.fd < 0) return kNotOpen;
-    int rc = ::close(f.fd) == 0 ? kOk : FromErrno(errno);
+    Error rc = ::close(f.fd) == 0 ? kOk : FromErrno(errno);
     f.fd = -1;
     return rc;
 }
 
-int Seek(File& f, int64_t record) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Seek(File& f, int64_t record) {
+    if (Error rc = CheckOpen(f)) return rc;
     if (record < 0) return kSeekError;
     if (::lseek(f.fd, off_t(record) * off_t(f.recordSize), SEEK_SET) < 0) return kSeekError;
     return kOk;
 }
 
-int Read(File& f, void* buffer, uint32_t records) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Read(File& f, void* buffer, uint32_t records) {
+    if (Error rc = CheckOpen(f)) return rc;
     size_t bytes = size_t(records) * f.recordSize;
     ssize_t got = ReadFull(f.fd, buffer, bytes);
     if (got < 0) return FromErrno(errno);
@@ -786,20 +811,20 @@ int Read(File& f, void* buffer, uint32_t records) {
     return kOk;
 }
 
-int Write(File& f, const void* buffer, uint32_t records) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Write(File& f, const void* buffer, uint32_t records) {
+    if (Error rc = CheckOpen(f)) return rc;
     if (f.access == Access::kRead) return kNotOpenForOutput;
     size_t bytes = size_t(records) * f.recordSize;
     int err = 0;
     ssize_t put = WriteFull(f.fd, buffer, bytes, err);
     if (size_t(put) < bytes)
-        return err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : int(kWriteFailed);
+        return err && err != ENOSPC && err != EDQUOT ? FromErrno(err) : kWriteFailed;
     return kOk;
 }
 
-int ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done) {
+Error ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done) {
     done = 0;
-    if (int rc = CheckOpen(f)) return rc;
+    if (Error rc = CheckOpen(f)) return rc;
     ssize_t got = ReadFull(f.fd, buffer, size_t(count) * f.recordSize);
     if (got < 0) return FromErrno(errno);
     done = uint32_t(size_t(got) / f.recordSize);
@@ -807,9 +832,9 @@ int ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done) {
     return kOk;
 }
 
-int WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done) {
+Error WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done) {
     done = 0;
-    if (int rc = CheckOpen(f)) return rc;
+    if (Error rc = CheckOpen(f)) return rc;
     if (f.access == Access::kRead) return kNotOpenForOutput;
     int err = 0;
     ssize_t put = WriteFull(f.fd, buffer, size_t(count) * f.recordSize, err);
@@ -818,48 +843,48 @@ int WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done) {
     return kOk;
 }
 
-int RecordCount(File& f, int64_t& records) {
+Error RecordCount(File& f, int64_t& records) {
     records = 0;
     int64_t bytes = 0;
-    if (int rc = ByteSize(f, bytes)) return rc;
+    if (Error rc = ByteSize(f, bytes)) return rc;
     records = bytes / f.recordSize;
     return kOk;
 }
 
-int ByteSize(File& f, int64_t& bytes) {
+Error ByteSize(File& f, int64_t& bytes) {
     bytes = 0;
-    if (int rc = CheckOpen(f)) return rc;
+    if (Error rc = CheckOpen(f)) return rc;
     struct stat s;
     if (::fstat(f.fd, &s) != 0) return FromErrno(errno);
     bytes = int64_t(s.st_size);
     return kOk;
 }
 
-int Position(File& f, int64_t& record) {
+Error Position(File& f, int64_t& record) {
     record = 0;
-    if (int rc = CheckOpen(f)) return rc;
+    if (Error rc = CheckOpen(f)) return rc;
     off_t at = ::lseek(f.fd, 0, SEEK_CUR);
     if (at < 0) return FromErrno(errno);
     record = int64_t(at) / f.recordSize;
     return kOk;
 }
 
-int Truncate(File& f) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Truncate(File& f) {
+    if (Error rc = CheckOpen(f)) return rc;
     if (f.access == Access::kRead) return kNotOpenForOutput;
     off_t at = ::lseek(f.fd, 0, SEEK_CUR);
     if (at < 0 || ::ftruncate(f.fd, at) != 0) return FromErrno(errno);
     return kOk;
 }
 
-int Sync(File& f) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Sync(File& f) {
+    if (Error rc = CheckOpen(f)) return rc;
     if (::fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
     return kOk;
 }
 
-int Lock(File& f) {
-    if (int rc = CheckOpen(f)) return rc;
+Error Lock(File& f) {
+    if (Error rc = CheckOpen(f)) return rc;
     return LockWhole(f.fd) ? kOk : kAccessDenied;
 }
 
@@ -867,17 +892,17 @@ void Unlock(File& f) {
     if (f.fd >= 0) UnlockWhole(f.fd);
 }
 
-int GetFileTime(File& f, uint32_t& packed) {
+Error GetFileTime(File& f, uint32_t& packed) {
     packed = 0;
-    if (int rc = CheckOpen(f)) return rc;
+    if (Error rc = CheckOpen(f)) return rc;
     struct stat s;
     if (::fstat(f.fd, &s) != 0) return FromErrno(errno);
     packed = PackTime(s.st_mtime);
     return kOk;
 }
 
-int SetFileTime(File& f, uint32_t packed) {
-    if (int rc = CheckOpen(f)) return rc;
+Error SetFileTime(File& f, uint32_t packed) {
+    if (Error rc = CheckOpen(f)) return rc;
     uint32_t date = packed >> 16, tod = packed & 0xFFFF;
     struct tm tm;
     std::memset(&tm, 0, sizeof tm);
@@ -899,7 +924,7 @@ int SetFileTime(File& f, uint32_t packed) {
     return kOk;
 }
 
-int Rename(std::string_view from, std::string_view to) {
+Error Rename(std::string_view from, std::string_view to) {
     Resolved a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || a.isRoot) return kFileNotFound;
@@ -914,7 +939,7 @@ int Rename(std::string_view from, std::string_view to) {
     return kOk;
 }
 
-int Replace(std::string_view from, std::string_view to) {
+Error Replace(std::string_view from, std::string_view to) {
     Resolved a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || a.isRoot || KindOf(a) != Kind::kFile) return kFileNotFound;
@@ -927,7 +952,7 @@ int Replace(std::string_view from, std::string_view to) {
     return kOk;
 }
 
-int KeepBackup(std::string_view name, std::string_view backup) {
+Error KeepBackup(std::string_view name, std::string_view backup) {
     Resolved a = Resolve(name);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || KindOf(a) != Kind::kFile) return kFileNotFound;
@@ -961,18 +986,18 @@ bool Restorable(std::string_view name, std::string_view work, std::string_view b
     return Exists(backup);
 }
 
-int CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
-                   uint32_t recordSize) {
+Error CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
+                     uint32_t recordSize) {
     w.target = std::string(target);
     w.name = std::string(workName);
-    w.error = IsReadOnly(target) ? int(kAccessDenied) : Create(w.file, workName, recordSize);
+    w.error = IsReadOnly(target) ? kAccessDenied : Create(w.file, workName, recordSize);
     return w.error;
 }
 
-int WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
+Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     if (w.error != kOk) return w.error;
     uint32_t done = 0;
-    int rc = WriteBlock(w.file, buffer, count, done);
+    Error rc = WriteBlock(w.file, buffer, count, done);
     if (rc == kOk && done != count) rc = kWriteFailed;
     w.error = rc;
     w.written += int64_t(done) * w.file.recordSize;
@@ -986,10 +1011,10 @@ int WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     return rc;
 }
 
-int CommitWorkFile(WorkFile& w, std::string_view backup) {
+Error CommitWorkFile(WorkFile& w, std::string_view backup) {
     if (w.error == kOk) w.error = Sync(w.file);
     if (IsOpen(w.file)) {
-        int rc = Close(w.file);
+        Error rc = Close(w.file);
         if (w.error == kOk) w.error = rc;
     }
     if (w.error == kOk && !backup.empty()) w.error = KeepBackup(w.target, backup);
@@ -1003,7 +1028,7 @@ void DiscardWorkFile(WorkFile& w) {
     (void)Erase(w.name);
 }
 
-int Erase(std::string_view name) {
+Error Erase(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
     if (!r.found) return kFileNotFound;
@@ -1016,7 +1041,7 @@ int Erase(std::string_view name) {
     return kOk;
 }
 
-int MakeDir(std::string_view name) {
+Error MakeDir(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
     if (r.found || r.isRoot) return kAccessDenied;
@@ -1025,7 +1050,7 @@ int MakeDir(std::string_view name) {
     return kOk;
 }
 
-int RemoveDir(std::string_view name) {
+Error RemoveDir(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk || !r.found) return kPathNotFound;
     if (r.isRoot) return kAccessDenied;
@@ -1075,7 +1100,7 @@ bool IsHomeDirectory(std::string_view name) {
     return S_ISDIR(dir.st_mode) && dir.st_dev == home.st_dev && dir.st_ino == home.st_ino;
 }
 
-int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec = SearchRec{};
     std::string_view m = mask;
     std::string prefix;
@@ -1122,7 +1147,7 @@ int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     return FindNext(rec);
 }
 
-int FindNext(SearchRec& rec) {
+Error FindNext(SearchRec& rec) {
     while (rec.next < rec.entries.size()) {
         size_t end = rec.entries.find('\n', rec.next);
         if (end == std::string::npos) end = rec.entries.size();

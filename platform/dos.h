@@ -9,7 +9,7 @@
 // another drive without a leading "\" starts at that drive's root. Every path component is
 // matched without regard to case; new
 // files and directories get upper-case names. Every operation returns a DOS error code
-// (0 = success); nothing here ends the program.
+// (kOk = 0 = success); nothing here ends the program.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ enum Error : int {
     kTooManyOpen = 4,
     kAccessDenied = 5, // also a read-only file opened for writing, and a sharing conflict
     kNotSameDevice = 17,
+    kNoMoreFiles = 18,  // a directory search found nothing (more)
     kSeekError = 25,    // a seek to a negative record
     kReadPastEnd = 100, // a read of a whole record past the end
     kWriteFailed = 101, // disk full
@@ -43,73 +44,85 @@ enum class Access {
                 // a lock held by another process is the sharing conflict 5
 };
 
-// An open file of fixed-size records (a text file is a file of 1-byte records).
+// An open file of fixed-size records (a text file is a file of 1-byte records). It closes itself
+// when it goes out of scope, letting go of its lock with the descriptor; Close is for the callers
+// that want the close's own code. One open is owned by one File: it moves, it is never copied, so
+// no descriptor is closed twice.
 struct File {
     int fd = -1;
     uint32_t recordSize = 128;
     Access access = Access::kReadWrite;
     std::string name; // the DOS name it was opened by, for messages
+
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    // The open, its lock and its name go to the new File; the old one is left closed.
+    File(File&& other) noexcept;
+    // Closes this File first when it is open.
+    File& operator=(File&& other) noexcept;
+    ~File();
 };
 
 bool IsOpen(const File& f);
 
 // Opens an existing file. The name is matched without regard to case.
-[[nodiscard]] int Open(File& f, std::string_view name, uint32_t recordSize,
-                       Access access = Access::kReadWrite);
+[[nodiscard]] Error Open(File& f, std::string_view name, uint32_t recordSize,
+                         Access access = Access::kReadWrite);
 // Creates (or truncates) a file for reading and writing. A new file gets the upper-cased name;
 // an existing one keeps its spelling. With lock, takes the whole-file write lock first (5 when
 // another process holds it; nothing is truncated then).
-[[nodiscard]] int Create(File& f, std::string_view name, uint32_t recordSize, bool lock = false);
-[[nodiscard]] int Close(File& f); // 103 when not open
+[[nodiscard]] Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock = false);
+[[nodiscard]] Error Close(File& f); // 103 when not open
 
 // Record access. Seek positions at a record number (0-based); Read and Write move by whole
 // records. Read of records past the end gives 100 and reads nothing past the last whole record.
-[[nodiscard]] int Seek(File& f, int64_t record);
-[[nodiscard]] int Read(File& f, void* buffer, uint32_t records = 1);
-[[nodiscard]] int Write(File& f, const void* buffer, uint32_t records = 1);
+[[nodiscard]] Error Seek(File& f, int64_t record);
+[[nodiscard]] Error Read(File& f, void* buffer, uint32_t records = 1);
+[[nodiscard]] Error Write(File& f, const void* buffer, uint32_t records = 1);
 // Block transfers: move up to count records, reporting how many were moved (short at the end of
 // the file; a short write means the disk is full).
-[[nodiscard]] int ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done);
-[[nodiscard]] int WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done);
+[[nodiscard]] Error ReadBlock(File& f, void* buffer, uint32_t count, uint32_t& done);
+[[nodiscard]] Error WriteBlock(File& f, const void* buffer, uint32_t count, uint32_t& done);
 // Size in whole records (a trailing partial record is not counted) and in bytes.
-[[nodiscard]] int RecordCount(File& f, int64_t& records);
-[[nodiscard]] int ByteSize(File& f, int64_t& bytes);
-[[nodiscard]] int Position(File& f, int64_t& record);
+[[nodiscard]] Error RecordCount(File& f, int64_t& records);
+[[nodiscard]] Error ByteSize(File& f, int64_t& bytes);
+[[nodiscard]] Error Position(File& f, int64_t& record);
 // Cuts the file at the current position.
-[[nodiscard]] int Truncate(File& f);
+[[nodiscard]] Error Truncate(File& f);
 // Flushes the file to disk (for durable replaces: flush, close, then rename).
-[[nodiscard]] int Sync(File& f);
+[[nodiscard]] Error Sync(File& f);
 
 // The whole-file write lock of a deny-write open, on a file already open: an open file
 // description lock and a flock, both non-blocking, so that processes using either kind (or
 // classic POSIX locks) see it and are seen. 5 when another process, or another open in this one,
 // holds a lock on the file. Unlock, or closing the file, lets go of both.
-[[nodiscard]] int Lock(File& f);
+[[nodiscard]] Error Lock(File& f);
 void Unlock(File& f);
 
 // Packed DOS date and time: high word the date (bits 15-9 year - 1980, 8-5 month, 4-0 day), low
 // word the time (15-11 hour, 10-5 minute, 4-0 seconds / 2). From and to the modification time,
 // in local time.
-[[nodiscard]] int GetFileTime(File& f, uint32_t& packed);
-[[nodiscard]] int SetFileTime(File& f, uint32_t packed);
+[[nodiscard]] Error GetFileTime(File& f, uint32_t& packed);
+[[nodiscard]] Error SetFileTime(File& f, uint32_t packed);
 
 // Whole-file operations by name.
-[[nodiscard]] int Rename(std::string_view from, std::string_view to); // never replaces: 5
+[[nodiscard]] Error Rename(std::string_view from, std::string_view to); // never replaces: 5
 // Puts from in to's place in one atomic step, replacing to when it exists (a read-only or
 // missing to as well), so that to names the old file or the new one at every instant. Both must
 // lie in one directory of one drive. Only the rebuilds use it; DOS programs see Rename.
-[[nodiscard]] int Replace(std::string_view from, std::string_view to);
+[[nodiscard]] Error Replace(std::string_view from, std::string_view to);
 // Keeps name as backup before a rebuild replaces it: any older backup is erased, then backup
 // becomes a second name of the file (a copy where the disk has no links). name is not changed.
-[[nodiscard]] int KeepBackup(std::string_view name, std::string_view backup);
+[[nodiscard]] Error KeepBackup(std::string_view name, std::string_view backup);
 // An interrupted rebuild that can be finished: name is missing while its work file, a file of
 // whole records of recordSize bytes, and its backup are both there. Renaming work to name then
 // finishes it.
 bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
                 uint32_t recordSize);
-[[nodiscard]] int Erase(std::string_view name);
-[[nodiscard]] int MakeDir(std::string_view name);
-[[nodiscard]] int RemoveDir(std::string_view name);
+[[nodiscard]] Error Erase(std::string_view name);
+[[nodiscard]] Error MakeDir(std::string_view name);
+[[nodiscard]] Error RemoveDir(std::string_view name);
 // Nothing is created or written through a symbolic link at a file's own name: creating one
 // or opening it for writing gives 5, a directory search does not report one, and Exists is
 // false for one. Only a read-only open follows it.
@@ -133,20 +146,20 @@ struct WorkFile {
     File file;
     std::string target;                  // the file being replaced
     std::string name;                    // the work file
-    int error = 0;                       // the first failure
+    Error error = kOk;                   // the first failure
     int64_t written = 0, sentToDisk = 0; // bytes written, and those whose writing has started
 };
 // Creates the work file (replacing a stale one). 5 when the target is read-only: a new version
 // could not be created over it either.
-[[nodiscard]] int CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
-                                 uint32_t recordSize);
+[[nodiscard]] Error CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
+                                   uint32_t recordSize);
 // Writes count whole records; 101 when the disk takes fewer. After a failure it writes nothing
 // and returns that failure again. The disk starts writing every megabyte as it is written, so
 // that the flush of the commit has little left to wait for.
-[[nodiscard]] int WriteWork(WorkFile& w, const void* buffer, uint32_t count);
+[[nodiscard]] Error WriteWork(WorkFile& w, const void* buffer, uint32_t count);
 // Flushes and closes the work file, keeps the target as backup when one is named, and puts the
 // work file in the target's place. 0, or the first failure (the work file is then gone).
-[[nodiscard]] int CommitWorkFile(WorkFile& w, std::string_view backup = {});
+[[nodiscard]] Error CommitWorkFile(WorkFile& w, std::string_view backup = {});
 // Closes and removes the work file; the target stays as it was.
 void DiscardWorkFile(WorkFile& w);
 
@@ -176,10 +189,9 @@ struct SearchRec {
     std::string entries;        // remaining names, '\n' separated (kept simple and copyable)
     std::shared_ptr<void> open; // the directory searched (a DIR), open while the search lives
 };
-// 18 (no more files) when nothing (more) matches, 3 when the directory does not exist.
-constexpr int kNoMoreFiles = 18;
-[[nodiscard]] int FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec);
-[[nodiscard]] int FindNext(SearchRec& rec);
+// 18 (kNoMoreFiles) when nothing (more) matches, 3 when the directory does not exist.
+[[nodiscard]] Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec);
+[[nodiscard]] Error FindNext(SearchRec& rec);
 
 // Drives: 0 = current, 1 = A:, 2 = B:, 3 = C:, ... Free and total bytes; -1 for a drive
 // that does not exist.

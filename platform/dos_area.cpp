@@ -12,7 +12,7 @@ namespace dos {
 
 DirLock::~DirLock() { UnlockDirectory(*this); }
 
-int LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode) {
+Error LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode) {
     UnlockDirectory(l);
     if (!DirectoryExists(directory)) return kPathNotFound;
     const std::string native = NativePath(directory);

@@ -27,7 +27,7 @@ struct DirLock {
 // Takes a flock on the directory, without waiting: 0; 5 when another open of it holds a lock
 // that conflicts (an exclusive one, or any for kExclusive); 3 when there is no such directory.
 // A lock still held by l is let go first.
-[[nodiscard]] int LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode);
+[[nodiscard]] Error LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode);
 void UnlockDirectory(DirLock& l);
 bool Holding(const DirLock& l);
 

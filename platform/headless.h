@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,29 +27,29 @@ void Keys(std::string_view bytes);
 void ExtendedKey(uint8_t scan);
 // Named extended keys for readable tests.
 enum Scan : uint8_t {
-    kShiftTab = 15,
-    kF1 = 59,
-    kF2,
-    kF3,
-    kF4,
-    kF5,
-    kF6,
-    kF7,
-    kF8,
-    kF9,
-    kF10,
-    kHome = 71,
-    kUp = 72,
-    kPgUp = 73,
-    kLeft = 75,
-    kRight = 77,
-    kEnd = 79,
-    kDown = 80,
-    kPgDn = 81,
-    kIns = 82,
-    kDel = 83,
-    kCtrlLeft = 115,
-    kCtrlRight = 116
+    kShiftTab = keys::ScanShiftTab,
+    kF1 = keys::ScanF1,
+    kF2 = keys::ScanF2,
+    kF3 = keys::ScanF3,
+    kF4 = keys::ScanF4,
+    kF5 = keys::ScanF5,
+    kF6 = keys::ScanF6,
+    kF7 = keys::ScanF7,
+    kF8 = keys::ScanF8,
+    kF9 = keys::ScanF9,
+    kF10 = keys::ScanF10,
+    kHome = keys::ScanHome,
+    kUp = keys::ScanUp,
+    kPgUp = keys::ScanPgUp,
+    kLeft = keys::ScanLeft,
+    kRight = keys::ScanRight,
+    kEnd = keys::ScanEnd,
+    kDown = keys::ScanDown,
+    kPgDn = keys::ScanPgDn,
+    kIns = keys::ScanIns,
+    kDel = keys::ScanDel,
+    kCtrlLeft = keys::ScanCtrlLeft,
+    kCtrlRight = keys::ScanCtrlRight
 };
 size_t KeysLeft();
 

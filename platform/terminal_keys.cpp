@@ -2,54 +2,56 @@
 // for the keys the programs use, and typed UTF-8 mapped back to code page 437.
 #include "platform/terminal_keys.h"
 
+#include "platform/keys.h"
 #include "platform/process.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char kEsc = 0x1B;
-
-std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+std::string Extended(int scan) {
+    return std::string{char(keys::ExtendedPrefix), static_cast<char>(scan)};
+}
+std::string Plain(uint8_t key) { return std::string(1, static_cast<char>(key)); }
 
 // The final letter of a CSI or SS3 cursor sequence; ctrl is set for the Ctrl modifier.
 std::string LetterKey(char final, bool ctrl) {
     switch (final) {
     case 'A':
-        return Extended(72);
+        return Extended(keys::ScanUp);
     case 'B':
-        return Extended(80);
+        return Extended(keys::ScanDown);
     case 'C':
-        return Extended(ctrl ? 116 : 77);
+        return Extended(ctrl ? keys::ScanCtrlRight : keys::ScanRight);
     case 'D':
-        return Extended(ctrl ? 115 : 75);
+        return Extended(ctrl ? keys::ScanCtrlLeft : keys::ScanLeft);
     case 'H':
-        return Extended(71);
+        return Extended(keys::ScanHome);
     case 'F':
-        return Extended(79);
+        return Extended(keys::ScanEnd);
     case 'E':
         return {}; // keypad 5
     case 'P':
-        return Extended(59);
+        return Extended(keys::ScanF1);
     case 'Q':
-        return Extended(60);
+        return Extended(keys::ScanF2);
     case 'R':
-        return Extended(61);
+        return Extended(keys::ScanF3);
     case 'S':
-        return Extended(62);
+        return Extended(keys::ScanF4);
     case 'Z':
-        return Extended(15);
+        return Extended(keys::ScanShiftTab);
     case 'M':
-        return std::string(1, '\r'); // keypad Enter
+        return Plain(keys::Enter); // keypad Enter
     // rxvt: ESC O a-d are the Ctrl arrows, ESC [ a-d the Shift arrows.
     case 'c':
-        return Extended(ctrl ? 116 : 77);
+        return Extended(ctrl ? keys::ScanCtrlRight : keys::ScanRight);
     case 'd':
-        return Extended(ctrl ? 115 : 75);
+        return Extended(ctrl ? keys::ScanCtrlLeft : keys::ScanLeft);
     case 'a':
-        return Extended(72);
+        return Extended(keys::ScanUp);
     case 'b':
-        return Extended(80);
+        return Extended(keys::ScanDown);
     default:
         return {};
     }
@@ -60,30 +62,30 @@ std::string TildeKey(int n) {
     switch (n) {
     case 1:
     case 7:
-        return Extended(71);
+        return Extended(keys::ScanHome);
     case 2:
-        return Extended(82);
+        return Extended(keys::ScanIns);
     case 3:
-        return Extended(83);
+        return Extended(keys::ScanDel);
     case 4:
     case 8:
-        return Extended(79);
+        return Extended(keys::ScanEnd);
     case 5:
-        return Extended(73);
+        return Extended(keys::ScanPgUp);
     case 6:
-        return Extended(81);
+        return Extended(keys::ScanPgDn);
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-        return Extended(59 + n - 11);
+        return Extended(keys::ScanF1 + (n - 11));
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-        return Extended(64 + n - 17);
+        return Extended(keys::ScanF6 + (n - 17));
     default:
         return {};
     }
@@ -94,7 +96,7 @@ DecodedKey DecodeCsi(std::string_view raw, bool moreMayCome) {
     if (raw.size() >= 3 && raw[2] == '[') { // Linux console F1-F5: ESC [ [ A..E
         if (raw.size() < 4) return {moreMayCome ? 0u : raw.size(), {}};
         char c = raw[3];
-        if (c >= 'A' && c <= 'E') return {4, Extended(59 + (c - 'A'))};
+        if (c >= 'A' && c <= 'E') return {4, Extended(keys::ScanF1 + (c - 'A'))};
         return {4, {}};
     }
     int params[4] = {0, 0, 0, 0};
@@ -144,19 +146,21 @@ DecodedKey DecodeUtf8(std::string_view raw, bool moreMayCome) {
 DecodedKey DecodeTerminalKey(std::string_view raw, bool moreMayCome) {
     if (raw.empty()) return {0, {}};
     auto first = static_cast<unsigned char>(raw[0]);
-    if (first == kEsc) {
-        if (raw.size() == 1) return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
+    if (first == keys::Escape) {
+        if (raw.size() == 1)
+            return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, Plain(keys::Escape)};
         if (raw[1] == '[') return DecodeCsi(raw, moreMayCome);
         if (raw[1] == 'O') {
-            if (raw.size() < 3) return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, "\x1B"};
+            if (raw.size() < 3)
+                return moreMayCome ? DecodedKey{0, {}} : DecodedKey{1, Plain(keys::Escape)};
             return {3, LetterKey(raw[2], raw[2] >= 'a' && raw[2] <= 'd')};
         }
-        return {1, "\x1B"}; // Escape, then the next byte as a key of its own
+        return {1, Plain(keys::Escape)}; // Escape, then the next byte as a key of its own
     }
-    if (first == 0x7F || first == 0x08) return {1, "\x08"};
+    if (first == 0x7F || first == keys::Backspace) return {1, Plain(keys::Backspace)};
     // Ctrl-@ (Ctrl-Space): DOS gives it as extended key 3, never as a lone 0 byte, which the
     // readers would take for the start of an extended key and pair with the next key.
-    if (first == 0) return {1, Extended(3)};
+    if (first == 0) return {1, Extended(keys::ScanCtrlAt)};
     if (first < 0x80) return {1, std::string(1, static_cast<char>(first))};
     return DecodeUtf8(raw, moreMayCome);
 }

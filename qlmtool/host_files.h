@@ -23,9 +23,6 @@ struct RecordReader {
     int error = 0;             // the DOS error code that ended the reading early
     int64_t records = 0;       // whole records in the file when it was opened
     int64_t trailingBytes = 0; // a partial record at the end
-    ~RecordReader() {
-        if (dos::IsOpen(file)) (void)dos::Close(file);
-    }
 };
 
 // Opens the file; returns the DOS error code (0 on success).

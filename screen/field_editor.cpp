@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace scr {
@@ -16,13 +17,6 @@ std::string FirstRecall() {
     r.resize(RecallLength, ' ');
     return r;
 }
-
-// Extended scan codes the field editor acts on.
-constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanIns = 82;
-constexpr uint8_t kScanDel = 83;
 
 bool IsSeparator(char c) { return c == ' ' || c == '.'; }
 
@@ -164,22 +158,22 @@ void EditField(int row, int col, std::string& text, int width) {
         }
         PlaceCursor(f);
         uint8_t key = ReadKeyByte();
-        if (key == 0) {
+        if (key == keys::ExtendedPrefix) {
             switch (ReadKeyByte()) {
-            case kScanDel:
+            case keys::ScanDel:
                 RemoveAt(f, f.p);
                 Draw(f);
                 break;
-            case kScanLeft:
+            case keys::ScanLeft:
                 --f.p;
                 break;
-            case kScanRight:
+            case keys::ScanRight:
                 ++f.p;
                 break;
-            case kScanShiftTab:
+            case keys::ScanShiftTab:
                 TabBack(f);
                 break;
-            case kScanIns:
+            case keys::ScanIns:
                 ToggleInsert();
                 break;
             default:
@@ -189,21 +183,21 @@ void EditField(int row, int col, std::string& text, int width) {
             continue;
         }
         switch (key) {
-        case 13:
-        case 3:
+        case keys::Enter:
+        case keys::CtrlC:
             done = true;
             break;
-        case 14:
-        case 17:
+        case keys::CtrlN:
+        case keys::CtrlQ:
             f.text = start;
             done = true;
             break;
-        case 19:
+        case keys::CtrlS:
             f.text = start;
             f.p = 1;
             Draw(f);
             break;
-        case 8:
+        case keys::Backspace:
             if (f.p > 1) {
                 RemoveAt(f, f.p - 1);
                 Draw(f);
@@ -212,19 +206,19 @@ void EditField(int row, int col, std::string& text, int width) {
                 ErrorBeep();
             }
             break;
-        case 9:
+        case keys::Tab:
             TabForward(f);
             break;
-        case 4:
+        case keys::CtrlD:
             for (char& c : f.text)
                 if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
             Draw(f);
             break;
-        case 21:
+        case keys::CtrlU:
             f.text = UpperCase(f.text);
             Draw(f);
             break;
-        case 12: {
+        case keys::CtrlL: {
             size_t lead = f.text.find_first_not_of(' ');
             if (lead != std::string::npos) {
                 f.text = f.text.substr(lead);
@@ -234,25 +228,25 @@ void EditField(int row, int col, std::string& text, int width) {
             f.p = 1;
             break;
         }
-        case 18:
+        case keys::CtrlR:
             RightJustify(f);
             Draw(f);
             break;
-        case 6:
+        case keys::CtrlF:
             Fill(f);
             Draw(f);
             break;
-        case 24:
+        case keys::CtrlX:
             for (int i = f.p; i <= f.width; ++i) At(f, i) = ' ';
             Draw(f);
             break;
-        case 5:
+        case keys::CtrlE:
             FillRecall(f.text);
             f.text.assign(size_t(f.width), ' ');
             Draw(f);
             f.p = 1;
             break;
-        case 16:
+        case keys::CtrlP:
             f.text = RecallBuffer.substr(0, size_t(f.width));
             f.text.resize(size_t(f.width), ' ');
             f.p = 1;

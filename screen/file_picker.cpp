@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "screen/colours.h"
 #include "screen/field_editor.h"
 #include "screen/frames.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/sort_items.h"
 
@@ -15,19 +17,11 @@ namespace {
 
 constexpr int kBoxRow = 4;
 constexpr int kBoxCol = 3;
-constexpr uint8_t kBorderAttr = 0x1D;
-constexpr uint8_t kNameAttr = 0x0E;
-constexpr uint8_t kBarAttr = 0x4F;
+constexpr uint8_t kBorderAttr = LightMagentaOnBlue;
+constexpr uint8_t kNameAttr = YellowOnBlack;
+constexpr uint8_t kBarAttr = WhiteOnRed;
 constexpr int kNameCells = 12;
 constexpr int kItemSize = 13; // a LenString of capacity 12
-
-constexpr uint8_t kScanF10 = 68;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanPgDn = 81;
 
 // The new-file list survives between calls, as the sort's procedures need it at file scope.
 std::vector<std::string> newFiles;
@@ -137,35 +131,35 @@ std::string PickFile(const std::string& mask, const std::vector<std::string>& ex
     std::string result;
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13) {
+        if (key == keys::Enter) {
             result = newFiles[size_t(page.index * PickerPageSize + k - 1)];
             break;
         }
-        if (key == 27) break;
-        if (key != 0) continue;
+        if (key == keys::Escape) break;
+        if (key != keys::ExtendedPrefix) continue;
         uint8_t scan = ReadKeyByte();
-        if (scan == kScanF10) break;
+        if (scan == keys::ScanF10) break;
         Highlight(k, kNameAttr);
         switch (scan) {
-        case kScanDown:
+        case keys::ScanDown:
             ++k;
             break;
-        case kScanUp:
+        case keys::ScanUp:
             --k;
             break;
-        case kScanRight:
+        case keys::ScanRight:
             k += PickerColumnRows;
             break;
-        case kScanLeft:
+        case keys::ScanLeft:
             k -= PickerColumnRows;
             break;
-        case kScanPgDn:
+        case keys::ScanPgDn:
             if ((page.index + 1) * PickerPageSize < total) {
                 ShowPage(page, page.index + 1, total);
                 k = 1;
             }
             break;
-        case kScanPgUp:
+        case keys::ScanPgUp:
             if (page.index > 0) {
                 ShowPage(page, page.index - 1, total);
                 k = 1;

@@ -1,6 +1,8 @@
 // Frames, the three self-closing message boxes, and the two highlight menus.
 #include "screen/frames.h"
 
+#include "screen/colours.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace scr {
@@ -17,11 +19,6 @@ const char* FrameStyle(int style) {
 }
 
 namespace {
-
-constexpr uint8_t kYellowOnBlack = 0x0E;
-constexpr uint8_t kBlueOnGreen = 0x21;
-constexpr uint8_t kLightMagentaOnGreen = 0x2D;
-constexpr uint8_t kWhiteOnBrown = 0x6F;
 
 void PutChar(int row, int col, uint8_t attr, char ch) {
     WriteColored(row, col, attr, std::string_view(&ch, 1));
@@ -78,8 +75,8 @@ void AlertBox(std::string_view text) {
     int c = (78 - n) / 2;
     CellBuffer saved{};
     SaveBlock(10, c, 3, n + 4, saved);
-    FramedBox(10, c, 3, n + 4, kYellowOnBlack, kBlueOnGreen, FrameStyle(1));
-    WriteColored(11, c + 2, kYellowOnBlack, text);
+    FramedBox(10, c, 3, n + 4, YellowOnBlack, BlueOnGreen, FrameStyle(1));
+    WriteColored(11, c + 2, YellowOnBlack, text);
     Tone(2500);
     Pause(100);
     Tone(3500);
@@ -94,8 +91,8 @@ void AlertBox(std::string_view text) {
 void NoticeBox(std::string_view text) {
     CellBuffer saved{};
     SaveBlock(10, 1, 3, 80, saved);
-    FramedBox(10, 1, 3, 80, kYellowOnBlack, kBlueOnGreen, FrameStyle(1));
-    WriteCentered(11, 1, 80, kBlueOnGreen, text);
+    FramedBox(10, 1, 3, 80, YellowOnBlack, BlueOnGreen, FrameStyle(1));
+    WriteCentered(11, 1, 80, BlueOnGreen, text);
     Tone(2500);
     Pause(250);
     Silence();
@@ -106,8 +103,8 @@ void NoticeBox(std::string_view text) {
 void FileErrorBox(std::string_view text) {
     CellBuffer saved{};
     SaveBlock(15, 4, 3, 72, saved);
-    FramedBox(15, 4, 3, 72, kLightMagentaOnGreen, kYellowOnBlack, FrameStyle(1));
-    WriteCentered(16, 5, 75, kWhiteOnBrown, text);
+    FramedBox(15, 4, 3, 72, LightMagentaOnGreen, YellowOnBlack, FrameStyle(1));
+    WriteCentered(16, 5, 75, WhiteOnBrown, text);
     Pause(3000);
     RestoreBlock(15, 4, 3, 72, saved);
 }
@@ -126,14 +123,14 @@ int VerticalMenu(int first, const std::vector<std::string>& items, int itemCol, 
     paint(barAttr);
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13) return current;
-        if (key == 27) return 0;
-        if (key == 0) key = ReadKeyByte();
-        if (key == 72) {
+        if (key == keys::Enter) return current;
+        if (key == keys::Escape) return 0;
+        if (key == keys::ExtendedPrefix) key = ReadKeyByte();
+        if (key == keys::ScanUp) {
             paint(itemAttr);
             current = current == 1 ? count : current - 1;
             paint(barAttr);
-        } else if (key == 80 || key == 32) {
+        } else if (key == keys::ScanDown || key == keys::Space) {
             paint(itemAttr);
             current = current == count ? 1 : current + 1;
             paint(barAttr);
@@ -184,14 +181,14 @@ int MenuBar(int first, const std::vector<std::string>& items,
     draw();
     for (;;) {
         uint8_t key = ReadKeyByte();
-        if (key == 13) return current;
-        if (key == 27) return 0;
-        if (key == 0) key = ReadKeyByte();
-        if (key == 75) {
+        if (key == keys::Enter) return current;
+        if (key == keys::Escape) return 0;
+        if (key == keys::ExtendedPrefix) key = ReadKeyByte();
+        if (key == keys::ScanLeft) {
             leave();
             current = current == 1 ? count : current - 1;
             draw();
-        } else if (key == 77 || key == 32) {
+        } else if (key == keys::ScanRight || key == keys::Space) {
             leave();
             current = current == count ? 1 : current + 1;
             draw();

@@ -6,7 +6,7 @@
 
 namespace scr {
 
-uint8_t TextAttr = 7;
+uint8_t TextAttr = LightGreyOnBlack;
 
 namespace {
 
@@ -88,7 +88,7 @@ void ScreenInit() {
     platform::ConsoleStart();
     QueryVideoMode();
     window = {1, 1, ScreenColumns, ScreenRows};
-    TextAttr = 7;
+    TextAttr = LightGreyOnBlack;
     previousLine.clear();
 }
 
@@ -166,8 +166,6 @@ void NormalCursor() {
 
 void HideCursor() { platform::SetCursorShape(32, platform::CursorEnd()); }
 
-uint8_t MakeAttr(int fg, int bg) { return static_cast<uint8_t>((bg * 16 + fg) & 0x7F); }
-
 void PaintAttr(int row, int col, int rows, int cols, uint8_t attr) {
     int last = -1;
     for (int r = 0; r < rows; ++r) {
@@ -231,7 +229,7 @@ void RestoreRegion(const ScreenRegion& region) {
 
 uint8_t GetKey() {
     uint8_t key = platform::ReadKeyByte();
-    if (key == 0 && platform::KeyReady()) key = static_cast<uint8_t>(platform::ReadKeyByte() + 128);
+    if (key == keys::ExtendedPrefix && platform::KeyReady()) key = Folded(platform::ReadKeyByte());
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     return key;
 }
@@ -288,30 +286,30 @@ std::string ConsoleReadLine() {
     for (;;) {
         uint8_t key = platform::ReadKeyByte();
         switch (key) {
-        case 13:
+        case keys::Enter:
             ConsoleWrite("\r\n");
             previousLine = line;
             return line;
-        case 8:
-        case 19: // ^S
+        case keys::Backspace:
+        case keys::CtrlS:
             if (!line.empty()) erase();
             break;
-        case 27:
-        case 1: // ^A
+        case keys::Escape:
+        case keys::CtrlA:
             while (!line.empty()) erase();
             break;
-        case 4: // ^D
+        case keys::CtrlD:
             recall();
             break;
-        case 6: // ^F
+        case keys::CtrlF:
             while (recall()) {
             }
             break;
-        case 0: // an extended key is not part of a line: drop its scan code too
+        case keys::ExtendedPrefix: // an extended key is not part of a line: drop its scan code too
             if (platform::KeyReady()) platform::ReadKeyByte();
             break;
         default:
-            if (key >= 32 && line.size() < kMaxLine) {
+            if (key >= keys::Space && line.size() < kMaxLine) {
                 line += static_cast<char>(key);
                 ConsoleWrite(std::string_view(&line.back(), 1));
             }

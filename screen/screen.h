@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "screen/colours.h"
+#include "screen/keys.h"
+
 namespace scr {
 
 constexpr int ScreenRows = 25;
@@ -37,7 +40,7 @@ void CursorOn();
 int QueryVideoMode(); // 3 or 7
 void NormalCursor();
 void HideCursor();
-uint8_t MakeAttr(int fg, int bg);
+// MakeAttr is in screen/colours.h.
 void PaintAttr(int row, int col, int rows, int cols, uint8_t attr);
 void PaintChars(int row, int col, int rows, int count, uint8_t ch, uint8_t attr);
 void WriteColored(int row, int col, uint8_t attr, std::string_view text);
@@ -71,33 +74,5 @@ Window CurrentWindow();
 // For frame drawing: the whole screen plus one row below it, so that writing the bottom-right
 // cell of the screen does not scroll. Put the previous window back with SetWindow.
 void ExtendWindowBelowScreen();
-
-// Key codes as GetKey returns them.
-enum Key : uint8_t {
-    KeyEnter = 13,
-    KeyEscape = 27,
-    KeyBackspace = 8,
-    KeyTab = 9,
-    KeyF1 = 187,
-    KeyF2,
-    KeyF3,
-    KeyF4,
-    KeyF5,
-    KeyF6,
-    KeyF7,
-    KeyF8,
-    KeyF9,
-    KeyF10,
-    KeyHome = 199,
-    KeyUp = 200,
-    KeyPgUp = 201,
-    KeyLeft = 203,
-    KeyRight = 205,
-    KeyEnd = 207,
-    KeyDown = 208,
-    KeyPgDn = 209,
-    KeyIns = 210,
-    KeyDel = 211
-};
 
 } // namespace scr

@@ -76,8 +76,8 @@ void WritePair(int row, const TitlePlacement& at, uint8_t attr, const std::strin
 TitlePlacement UserEditorPlacement() {
     TitlePlacement p;
     p.fillGap = false;
-    p.monitorAttr = 0x0D;
-    p.caseAttr = 0x02;
+    p.monitorAttr = LightMagentaOnBlack;
+    p.caseAttr = GreenOnBlack;
     return p;
 }
 
@@ -131,13 +131,13 @@ void DrawPictures() {
     const TitlePlacement at;
     DrawComputers(at);
     WriteAt(at.logoRow, at.logoCol, at.logoAttr, "|]=" + std::string(kFieldLength, '-') + "=[|");
-    DrawCreditBoxes(33, kCredits);
+    DrawCreditBoxes(BlueOnGreen, kCredits);
 }
 
 int TitleLineRow(int lastListRow) { return lastListRow > 10 ? lastListRow + 7 : 18; }
 
 void DrawTitleLines(int lastListRow) {
-    constexpr uint8_t kAttr = 11;
+    constexpr uint8_t kAttr = LightCyanOnBlack;
     const int first = TitleLineRow(lastListRow);
     const std::string_view lines[3] = {"Quillmere  V1.0", "File Editor", "By:"};
     for (int i = 0; i < 3; ++i)

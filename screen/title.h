@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/colours.h"
+
 namespace scr {
 
 constexpr int LogoFrameCount = 49;
@@ -19,11 +21,11 @@ struct TitlePlacement {
     int leftCol = 2;     // where each line of the left picture is written from
     int rightCol = 58;   // the same for the right picture
     bool fillGap = true; // also blank the columns between the two pictures
-    uint8_t monitorAttr = 12;
-    uint8_t caseAttr = 12;
+    uint8_t monitorAttr = LightRedOnBlack;
+    uint8_t caseAttr = LightRedOnBlack;
     int logoRow = 22;
     int logoCol = 23;
-    uint8_t logoAttr = 5;
+    uint8_t logoAttr = MagentaOnBlack;
 };
 // The user editor's placement: pieces from columns 2 and 58 only, its own colours.
 TitlePlacement UserEditorPlacement();

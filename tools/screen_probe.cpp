@@ -8,7 +8,9 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "screen/colours.h"
 #include "screen/frames.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace {
@@ -17,9 +19,9 @@ const char* const kItems[] = {"  Apples  ", "  Pears   ", "  Plums   ", "  Cherr
 constexpr int kItemCount = 4;
 constexpr int kFirstItemRow = 6;
 constexpr int kItemCol = 10;
-constexpr uint8_t kFrameAttr = 0x1F;
-constexpr uint8_t kItemAttr = 0x1E;
-constexpr uint8_t kBarAttr = 0x70;
+constexpr uint8_t kFrameAttr = scr::WhiteOnBlue;
+constexpr uint8_t kItemAttr = scr::YellowOnBlue;
+constexpr uint8_t kBarAttr = scr::MakeAttr(scr::Black, scr::LightGrey);
 
 void PaintBar(int item, uint8_t attr) {
     scr::FillAttr(kFirstItemRow + item - 1, kItemCol, 1, 10, attr);
@@ -46,9 +48,9 @@ int main() {
         uint8_t first = scr::ReadKeyByte();
         int key = first;
         char raw[32];
-        if (first == 0 && scr::KeyReady()) {
+        if (first == keys::ExtendedPrefix && scr::KeyReady()) {
             uint8_t scan = scr::ReadKeyByte();
-            key = (scan + 128) & 0xFF;
+            key = scr::Folded(scan);
             std::snprintf(raw, sizeof raw, "00 %02X", scan);
         } else {
             std::snprintf(raw, sizeof raw, "%02X", first);

@@ -140,8 +140,9 @@ void ArchiveMessageBox(std::string_view full, bool sound) {
     }
     scr::ScreenRegion region;
     scr::SaveRegion(10, left, 5, width, region);
-    scr::DrawFrame(10, left, 5, width, 0x0E, 0x79, scr::FrameStyle(1), true, "");
-    scr::WriteLineCentered(12, 0x1C, text);
+    scr::DrawFrame(10, left, 5, width, scr::YellowOnBlack, scr::LightBlueOnLightGrey,
+                   scr::FrameStyle(1), true, "");
+    scr::WriteLineCentered(12, scr::LightRedOnBlue, text);
     scr::Pause(3000);
     scr::RestoreRegion(region);
 }

@@ -53,10 +53,10 @@ std::string TwoDigits(int v) {
 
 // The prompt box at the bottom right and a line read at a column of row 23.
 std::string PromptLine(uint8_t border, int style, std::string_view prompt, int inputCol) {
-    scr::DrawFrame(22, 40, 3, 39, border, 0x05, scr::FrameStyle(style), true, "");
+    scr::DrawFrame(22, 40, 3, 39, border, scr::MagentaOnBlack, scr::FrameStyle(style), true, "");
     uint8_t saved = scr::TextAttr;
-    scr::TextAttr = 0x05;
-    scr::WriteColored(23, 42, 0x05, prompt);
+    scr::TextAttr = scr::MagentaOnBlack;
+    scr::WriteColored(23, 42, scr::MagentaOnBlack, prompt);
     scr::MoveCursor(inputCol, 23);
     scr::NormalCursor();
     std::string line = scr::ReadLine();
@@ -95,20 +95,21 @@ void DrawList(int first, int last, int count) {
 }
 
 void RelistPage(int first, int last, int count) {
-    scr::PaintChars(4, 1, 16, 80, ' ', 0x05);
+    scr::PaintChars(4, 1, 16, 80, ' ', scr::MagentaOnBlack);
     scr::MoveCursor(1, 4);
     ListPage(first, last, count);
 }
 
 void RunMake() {
     std::vector<uint8_t> list;
-    scr::DrawFrame(22, 40, 3, 39, 0x09, 0x05, scr::FrameStyle(3), true, "");
+    scr::DrawFrame(22, 40, 3, 39, scr::LightBlueOnBlack, scr::MagentaOnBlack, scr::FrameStyle(3),
+                   true, "");
     const std::string prompt = "Enter archive filenumber:     0=done";
-    scr::WriteColored(23, 42, 0x05, prompt);
+    scr::WriteColored(23, 42, scr::MagentaOnBlack, prompt);
     for (;;) {
         scr::MoveCursor(68, 23);
         int n = scr::ReadNumber();
-        scr::WriteColored(23, 42, 0x05, prompt);
+        scr::WriteColored(23, 42, scr::MagentaOnBlack, prompt);
         if (n == 0) break;
         if (n < 0 || n > 255) { // a member number fits one byte
             scr::ErrorBeep();
@@ -154,7 +155,7 @@ std::string SpareName() {
 
 // Shows the member as text; true when the viewer starts again from its first page.
 bool RunRead() {
-    std::string typed = PromptLine(0x0F, 1, "Enter archived filename: ", 66);
+    std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
     std::string name = scr::TrimBlanks(scr::UpperCase(typed));
     if (name.empty()) return false;
     // A file of that name already in the directory is left alone: the member goes to a copy.
@@ -172,7 +173,7 @@ bool RunRead() {
     if (!dos::Exists(path) || OpenReader(text.in, path) != 0) return false;
     scr::ClearWindow();
     scr::WriteLineCentered(
-        25, 0x1F,
+        25, scr::WhiteOnBlue,
         "                          \"PgDn\"  to scroll  F10<exits>                       ");
     std::string line;
     bool held = false; // a line read that did not fit on the page before
@@ -189,12 +190,12 @@ bool RunRead() {
             }
             size_t room = size_t(kReadLastRow + 1 - row) * 80; // never onto the key line
             if (line.size() > room) line.resize(room);
-            scr::WriteColored(row, 1, 0x0B, line);
+            scr::WriteColored(row, 1, scr::LightCyanOnBlack, line);
             row += rows;
         }
         uint8_t key = scr::GetKey();
         if (!held && !text.More()) key = scr::KeyF10;
-        scr::PaintChars(1, 1, 24, 80, ' ', 0x0B);
+        scr::PaintChars(1, 1, 24, 80, ' ', scr::LightCyanOnBlack);
         if (key == scr::KeyF10) break;
     }
     CloseReader(text.in);
@@ -252,7 +253,7 @@ std::string ArchivePathFor(std::string_view areaDirectory, std::string_view type
 }
 
 void OpenArchiveMenu(const std::string& areaDirectory) {
-    std::string line = PromptLine(0x0F, 3, "Enter archive filenumber: ", 68);
+    std::string line = PromptLine(scr::WhiteOnBlack, 3, "Enter archive filenumber: ", 68);
     std::string typed = scr::TrimBlanks(line);
     int n = 0;
     if (IsWholeNumber(typed, n)) {
@@ -283,15 +284,17 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
         DrawList(first, last, count);
         bool restart = false;
         while (!restart) {
-            scr::DrawFrame(21, 1, 4, 79, 0x0A, 0x0F, scr::FrameStyle(4), true, "");
-            choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, 0x0E, 0x1D, 0x0F);
+            scr::DrawFrame(21, 1, 4, 79, scr::LightGreenOnBlack, scr::WhiteOnBlack,
+                           scr::FrameStyle(4), true, "");
+            choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, scr::YellowOnBlack,
+                                  scr::LightMagentaOnBlue, scr::WhiteOnBlack);
             switch (choice) {
             case 1:
                 ExtractAll();
                 break;
             case 2: {
-                std::string name = scr::TrimBlanks(
-                    scr::UpperCase(PromptLine(0x09, 3, "Enter archived filename: ", 66)));
+                std::string name = scr::TrimBlanks(scr::UpperCase(
+                    PromptLine(scr::LightBlueOnBlack, 3, "Enter archived filename: ", 66)));
                 if (!name.empty()) ExtractByName(name);
                 break;
             }

@@ -22,7 +22,7 @@ using fe::shell::kMainAttr;
 using fe::shell::kMenuBarAttr;
 using fe::shell::kPromptAttr;
 
-constexpr uint8_t kNumberAttr = 12; // light red: the number of the area being removed
+constexpr uint8_t kNumberAttr = scr::LightRedOnBlack; // the number of the area being removed
 
 const char* Double() { return scr::FrameStyle(1); }
 

@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "screen/colours.h"
 #include "screen/field_editor.h"
 #include "screen/frames.h"
 
 namespace fe::dir {
 
 namespace {
-constexpr uint8_t kText = 14;
-constexpr uint8_t kBorder = 33;
+constexpr uint8_t kText = scr::YellowOnBlack;
+constexpr uint8_t kBorder = scr::BlueOnGreen;
 } // namespace
 
 void SaveScreen(scr::CellBuffer& saved) { scr::SaveBlock(1, 1, 25, 80, saved); }

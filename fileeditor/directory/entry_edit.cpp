@@ -18,9 +18,9 @@ namespace fe::dir {
 
 namespace {
 
-constexpr uint8_t kText = 14;
-constexpr uint8_t kBorder = 33;
-constexpr uint8_t kValue = 15;
+constexpr uint8_t kText = scr::YellowOnBlack;
+constexpr uint8_t kBorder = scr::BlueOnGreen;
+constexpr uint8_t kValue = scr::WhiteOnBlack;
 
 std::string CurrentAreaPath() { return fe::areas::AreaPath(fe::areas::CurrentArea()); }
 

@@ -6,7 +6,7 @@ namespace fe::dir {
 
 namespace {
 
-constexpr uint8_t kHelp = 11;
+constexpr uint8_t kHelp = scr::LightCyanOnBlack;
 
 const char* const kPageOne[] = {
     "The F1 key you used to read this of course. Each assigned function key is",
@@ -57,7 +57,7 @@ const char* const kPageTwo[] = {
 };
 
 template <size_t N> void ShowPage(const char* const (&lines)[N], int promptRow) {
-    scr::FillBlock(1, 1, 25, 80, 7, ' ');
+    scr::FillBlock(1, 1, 25, 80, scr::LightGreyOnBlack, ' ');
     for (size_t i = 0; i < N; ++i) scr::WriteAt(static_cast<int>(i) + 1, 1, kHelp, lines[i]);
     scr::WriteAt(promptRow, 1, kHelp, "press any key to continue...");
     (void)scr::GetKey();

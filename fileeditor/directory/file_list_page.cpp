@@ -12,13 +12,13 @@ namespace fe::dir {
 
 namespace {
 
-constexpr uint8_t kText = 14;
-constexpr uint8_t kNumbers = 10;
-constexpr uint8_t kDescription = 11;
-constexpr uint8_t kMissing = 12;
-constexpr uint8_t kFrame = 13;
-constexpr uint8_t kHeader = 9;
-constexpr uint8_t kKeyBar = 30;
+constexpr uint8_t kText = scr::YellowOnBlack;
+constexpr uint8_t kNumbers = scr::LightGreenOnBlack;
+constexpr uint8_t kDescription = scr::LightCyanOnBlack;
+constexpr uint8_t kMissing = scr::LightRedOnBlack;
+constexpr uint8_t kFrame = scr::LightMagentaOnBlack;
+constexpr uint8_t kHeader = scr::LightBlueOnBlack;
+constexpr uint8_t kKeyBar = scr::YellowOnBlue;
 
 std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 

@@ -23,9 +23,9 @@ constexpr char kInUseNotSorted[] = "DIR.QLM is in use by another program: not so
 
 // The empty directory's question; true when the operator chose to add a file.
 bool OfferAdd() {
-    scr::WriteAt(7, 2, 15, "No Files Found In DIR.QLM!");
+    scr::WriteAt(7, 2, scr::WhiteOnBlack, "No Files Found In DIR.QLM!");
     scr::Pause(3000);
-    scr::WriteAt(7, 2, 15, "ADD a file at this time?  [Y,n] ");
+    scr::WriteAt(7, 2, scr::WhiteOnBlack, "ADD a file at this time?  [Y,n] ");
     scr::ConsoleWrite("\a");
     uint8_t key = scr::GetKey();
     return key == 'Y' || key == scr::KeyEnter;
@@ -38,8 +38,8 @@ int AskJump(int count) {
         // A long answer wraps out of the box; each attempt starts on the rows as they were.
         scr::CellBuffer rows;
         scr::SaveBlock(15, 1, 4, 80, rows);
-        scr::FramedBox(15, 30, 3, 20, 14, 33, scr::FrameStyle(1));
-        scr::WriteAt(16, 31, 15, "Jump To File:");
+        scr::FramedBox(15, 30, 3, 20, scr::YellowOnBlack, scr::BlueOnGreen, scr::FrameStyle(1));
+        scr::WriteAt(16, 31, scr::WhiteOnBlack, "Jump To File:");
         scr::SetCursor(16, 45);
         scr::NormalCursor();
         std::string line = scr::ReadLine();
@@ -70,7 +70,7 @@ void FileListScreen() {
     int top = 1;
     int bottom = 9;
 
-    scr::FillBlock(1, 1, 25, 80, 14, ' ');
+    scr::FillBlock(1, 1, 25, 80, scr::YellowOnBlack, ' ');
     DrawListFrame();
     bool redraw = true;
     for (;;) {

@@ -18,7 +18,7 @@ namespace fe::dir {
 
 namespace {
 
-constexpr uint8_t kWarnAttr = 33;
+constexpr uint8_t kWarnAttr = scr::BlueOnGreen;
 
 bool SameName(std::string_view a, std::string_view b) {
     return scr::UpperCase(a) == scr::UpperCase(b);

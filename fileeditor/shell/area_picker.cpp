@@ -9,6 +9,7 @@
 #include "fileeditor/shell/picker_help.h"
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "screen/colours.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -21,12 +22,12 @@ namespace {
 using fe::areas::AreaCount;
 using fe::areas::CurrentArea;
 
-constexpr uint8_t kFrameAttr = 1;      // blue on black: the list frame
-constexpr uint8_t kNumberAttr = 14;    // yellow on black: area numbers
-constexpr uint8_t kSeparatorAttr = 15; // white on black: " - "
-constexpr uint8_t kTextAttr = 13;      // light magenta on black: descriptions
-constexpr uint8_t kBlankAttr = 7;      // light grey on black: row blanking
-constexpr uint8_t kInfoAttr = 14;      // yellow on black: information lines
+constexpr uint8_t kFrameAttr = scr::BlueOnBlack;        // the list frame
+constexpr uint8_t kNumberAttr = scr::YellowOnBlack;     // area numbers
+constexpr uint8_t kSeparatorAttr = scr::WhiteOnBlack;   // " - "
+constexpr uint8_t kTextAttr = scr::LightMagentaOnBlack; // descriptions
+constexpr uint8_t kBlankAttr = scr::LightGreyOnBlack;   // row blanking
+constexpr uint8_t kInfoAttr = scr::YellowOnBlack;       // information lines
 constexpr int kBarWidth = 33;
 constexpr int kShownRowsMax = 12; // 24 areas: the most the screen shows tidily
 
@@ -77,14 +78,16 @@ bool Mono() { return scr::QueryVideoMode() == 7; }
 
 void BarOn() {
     int area = CurrentArea();
-    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth, Mono() ? 120 : 79);
+    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth,
+                  Mono() ? scr::MonoReverse : scr::WhiteOnRed);
     scr::Tone(3000);
     scr::Silence();
 }
 
 void BarOff() {
     int area = CurrentArea();
-    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth, Mono() ? 15 : 13);
+    scr::FillAttr(BarRow(area), BarColumn(area) - 1, 1, kBarWidth,
+                  Mono() ? scr::WhiteOnBlack : scr::LightMagentaOnBlack);
     scr::Tone(5000);
     scr::Silence();
 }

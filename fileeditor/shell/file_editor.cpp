@@ -18,7 +18,7 @@ namespace fe::shell {
 namespace {
 
 void DrawScreenFrame() {
-    scr::DrawFrame(1, 1, 25, 80, kMainAttr, 0, scr::FrameStyle(1), true, "");
+    scr::DrawFrame(1, 1, 25, 80, kMainAttr, scr::BlackOnBlack, scr::FrameStyle(1), true, "");
     scr::WriteCentered(1, 1, 80, kMainAttr, "[ File Areas ]");
 }
 

@@ -1,6 +1,8 @@
 // The file editor's start-up, main loop and exit.
 #pragma once
 
+#include "screen/colours.h"
+
 namespace fe::shell {
 
 // The program: start-up, then the main loop until ExitFileEditor.
@@ -15,9 +17,9 @@ void DrawPickerScreen();
 [[noreturn]] void ExitFileEditor();
 
 // The file editor's colour set.
-constexpr unsigned char kMainAttr = 14;     // yellow on black: box interiors, texts
-constexpr unsigned char kBorderAttr = 33;   // blue on green: box borders, error texts
-constexpr unsigned char kPromptAttr = 15;   // white on black: entry prompts and input
-constexpr unsigned char kMenuBarAttr = 113; // blue on light grey: maintenance menu bar
+constexpr unsigned char kMainAttr = scr::YellowOnBlack;      // box interiors, texts
+constexpr unsigned char kBorderAttr = scr::BlueOnGreen;      // box borders, error texts
+constexpr unsigned char kPromptAttr = scr::WhiteOnBlack;     // entry prompts and input
+constexpr unsigned char kMenuBarAttr = scr::BlueOnLightGrey; // maintenance menu bar
 
 } // namespace fe::shell

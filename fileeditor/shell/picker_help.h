@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "screen/colours.h"
+
 namespace fe::shell {
 
-constexpr uint8_t kHelpAttr = 11; // light cyan on black
+constexpr uint8_t kHelpAttr = scr::LightCyanOnBlack;
 
 const std::vector<std::string>& HelpPageOne(); // rows 1-23
 const std::vector<std::string>& HelpPageTwo(); // rows 1-15

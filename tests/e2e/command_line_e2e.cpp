@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 // Every file below the folder with its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
@@ -40,17 +35,14 @@ struct Outcome {
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qlm-cli-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_FALSE(root_.empty());
         // A host whose files must stay as they are: C: with its list and user file, D:.
-        home_ = root_ / "c";
+        home_ = testsupport::HostDriveC(root_);
         fs::create_directories(home_ / "QLM" / "FILES");
-        fs::create_directories(root_ / "d");
+        fs::create_directories(testsupport::HostDriveD(root_));
         std::ofstream(home_ / "FILEAREA.QLM", std::ios::binary) << std::string(76, '\0');
         std::ofstream(home_ / "USERLIST.QLM", std::ios::binary) << std::string(337, '\0');
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Runs the program with standard input from /dev/null and both outputs to files.
     Outcome Run(const std::string& program, const std::string& args) {
@@ -67,7 +59,8 @@ protected:
         return o;
     }
 
-    fs::path root_, home_;
+    testsupport::ScratchDir scratch_{"qlm-cli-e2e"};
+    fs::path root_ = scratch_.Path(), home_;
 };
 
 const std::string kVersion = QLM_PROJECT_VERSION;

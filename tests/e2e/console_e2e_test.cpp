@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
@@ -29,14 +30,11 @@ class ConsoleE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-        char tmpl[] = "/tmp/qlm_e2e_console_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(scratch.Path().empty());
+        dir = scratch.Path().string();
     }
-    void TearDown() override {
-        session = e2e::TmuxSession();
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
+    // The pane's shell goes before its folder does.
+    void TearDown() override { session = e2e::TmuxSession(); }
     // Starts the probe inside a shell that records the terminal settings before and after it
     // and then reads one line, so that the restored terminal can be tried.
     // A terminal name other than the pane's own is set on the command line: tmux gives the pane
@@ -53,11 +51,9 @@ protected:
         ASSERT_TRUE(e2e::WaitForText(session, "F10 ends.")) << e2e::Capture(session);
     }
     std::string ReadFile(const std::string& name) {
-        std::ifstream in(dir + "/" + name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return testsupport::ReadFile(dir + "/" + name);
     }
+    testsupport::ScratchDir scratch{"qlm_e2e_console"};
     std::string dir;
     e2e::TmuxSession session;
 };

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/scratch_host.h"
 
 namespace e2e {
 
@@ -16,11 +17,11 @@ std::string ShellQuote(const std::string& text) {
     return q + "'";
 }
 
-std::filesystem::path DemoHome(const std::filesystem::path& host) { return host / "c" / "QLM"; }
-
-std::string DemoDrives(const std::filesystem::path& host) {
-    return "C=" + (host / "c").string() + ",D=" + (host / "d").string();
+std::filesystem::path DemoHome(const std::filesystem::path& host) {
+    return testsupport::HostHome(host);
 }
+
+std::string DemoDrives(const std::filesystem::path& host) { return testsupport::HostDrives(host); }
 
 TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& program) {
     return Start({.command = ShellQuote(program) + "; echo \"exit code $?\"; sleep 30",
@@ -28,21 +29,18 @@ TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& pr
                   .env = {{"QLM_DRIVES", DemoDrives(host)}, {"TERM", "xterm-256color"}}});
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string FileBytes(const std::filesystem::path& path) { return testsupport::ReadFile(path); }
 
 std::filesystem::path MakeDemoHost(const std::string& prefix,
                                    std::initializer_list<const char*> parts, std::string& error) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
+    testsupport::ScratchDir scratch(prefix);
+    if (scratch.Path().empty()) {
         error = "no scratch folder";
         return {};
     }
-    std::filesystem::path host = pattern;
+    const std::filesystem::path host = scratch.Path();
     std::filesystem::create_directories(DemoHome(host));
-    std::filesystem::create_directories(host / "d");
+    std::filesystem::create_directories(testsupport::HostDriveD(host));
     const char* source = std::getenv("QLM_SOURCE_DIR");
     const char* build = std::getenv("QLM_BINARY_DIR");
     for (const char* part : parts) {
@@ -52,11 +50,10 @@ std::filesystem::path MakeDemoHost(const std::string& prefix,
                  host.string()});
         if (made.code != 0) {
             error = made.output;
-            std::filesystem::remove_all(host);
             return {};
         }
     }
-    return host;
+    return scratch.Release();
 }
 
 } // namespace e2e

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/scratch_host.h"
 
 namespace e2e {
 

@@ -20,14 +20,12 @@ using e2e::ShellQuote;
 class DriveTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qlm-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_ = fs::canonical(pattern);
-        fs::create_directories(host_ / "c" / "QLM");
-        fs::create_directories(host_ / "d");
+        ASSERT_FALSE(scratch_.Path().empty());
+        host_ = fs::canonical(scratch_.Path());
+        fs::create_directories(testsupport::HostHome(host_));
+        fs::create_directories(testsupport::HostDriveD(host_));
         fs::create_directories(host_ / "elsewhere");
     }
-    void TearDown() override { fs::remove_all(host_); }
 
     // The program's standard error alone (standard output and the terminal thrown away) and its
     // exit code.
@@ -39,6 +37,7 @@ protected:
                              " 2>&1 >/dev/null </dev/null"});
     }
 
+    testsupport::ScratchDir scratch_{"qlm-drives"};
     fs::path host_;
 };
 

@@ -32,10 +32,7 @@ size_t ColumnOf(const std::string& line, const std::string& text) {
     return column;
 }
 
-std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> Bytes(const std::filesystem::path& p) { return testsupport::ReadBytes(p); }
 
 // The session's calls in the few words the tests below use, over the shared tmux driver.
 class Terminal {
@@ -76,6 +73,7 @@ private:
 
 class QlmfeInTmux : public ::testing::Test {
 protected:
+    testsupport::ScratchDir scratch{"qlmfe-e2e"};
     std::filesystem::path host;
     std::string qlmfe;
 
@@ -83,20 +81,16 @@ protected:
         if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
         qlmfe = QLMFE_PROGRAM;
         ASSERT_TRUE(std::filesystem::exists(qlmfe));
-        char pattern[] = "/tmp/qlmfe-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host = pattern;
-    }
-    void TearDown() override {
-        if (!host.empty()) std::filesystem::remove_all(host);
+        ASSERT_FALSE(scratch.Path().empty());
+        host = scratch.Path();
     }
     // qlmfe in the host's home, host/c/QLM, with C: mapped to host/c and D: to host/d; the shell
     // then tells the exit code and waits to be read.
     std::string Command(const std::string& args = "") {
-        std::filesystem::create_directories(host / "c" / "QLM");
-        std::filesystem::create_directories(host / "d");
-        return "cd " + ShellQuote((host / "c" / "QLM").string()) + " && QLM_DRIVES=" +
-               ShellQuote("C=" + (host / "c").string() + ",D=" + (host / "d").string()) +
+        std::filesystem::create_directories(testsupport::HostHome(host));
+        std::filesystem::create_directories(testsupport::HostDriveD(host));
+        return "cd " + ShellQuote(testsupport::HostHome(host).string()) +
+               " && QLM_DRIVES=" + ShellQuote(testsupport::HostDrives(host)) +
                " TERM=xterm-256color " + ShellQuote(qlmfe) + " " + args +
                "; echo \"exit code $?\"; sleep 30";
     }

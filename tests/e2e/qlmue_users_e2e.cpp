@@ -24,10 +24,7 @@ constexpr size_t kRecord = 337;
 constexpr size_t kLevel = 191;
 constexpr size_t kDeleted = 195;
 
-std::vector<uint8_t> Bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> Bytes(const std::filesystem::path& p) { return testsupport::ReadBytes(p); }
 
 // The session's calls in the few words the tests below use.
 struct Terminal {

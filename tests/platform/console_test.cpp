@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "platform/terminal_keys.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
@@ -203,9 +204,9 @@ TEST_F(ConsoleTest, RuntimeErrorTextAndCode) {
 }
 
 TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
-    char dir[] = "/tmp/qlm_console_test_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string out = std::string(dir) + "/out.txt";
+    testsupport::ScratchDir dir("qlm_console_test");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string out = (dir.Path() / "out.txt").string();
     auto printed = [&] {
         std::FILE* f = std::fopen(out.c_str(), "rb");
         std::string text;
@@ -230,8 +231,6 @@ TEST(ProcessExit, EndProgramAndRuntimeErrorPrintToTheShellAndExit) {
         },
         ::testing::ExitedWithCode(2), "");
     EXPECT_EQ(printed(), "Runtime error 2 at OpenFile.\n");
-    std::remove(out.c_str());
-    rmdir(dir);
 }
 
 // ---- Terminal key decoding ----

@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,46 +13,35 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch host directory as drive C: and a second one as drive D:.
+// A scratch host directory as drive C: (its root the working directory) and a second one as
+// drive D:, the table naming D: in lower case.
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char c[] = "/tmp/qlm_dos_XXXXXX";
-        char d[] = "/tmp/qlm_dos_XXXXXX";
-        ASSERT_NE(mkdtemp(c), nullptr);
-        ASSERT_NE(mkdtemp(d), nullptr);
-        root = c;
-        other = d;
+        ASSERT_NO_FATAL_FAILURE(host.Make({.prefix = "qlm_dos", .homeAtDriveRoot = true}));
+        root = host.DriveC().string();
+        other = host.DriveD().string();
         setenv("QLM_DRIVES", ("C=" + root + ",d=" + other).c_str(), 1);
         dos::ReloadDrives();
     }
-    void TearDown() override {
-        for (const auto& p : {root, other}) {
-            std::error_code ec;
-            for (auto& e : fs::recursive_directory_iterator(p, ec))
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-            fs::remove_all(p, ec);
-        }
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-    }
+    void TearDown() override { host.Remove(); }
+    testsupport::ScratchHost host;
     void Put(const std::string& rel, const std::string& bytes) {
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
         std::ofstream(root + "/" + rel, std::ios::binary) << bytes;
     }
-    std::string Get(const std::string& rel) {
-        std::ifstream in(root + "/" + rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Get(const std::string& rel) { return testsupport::ReadFile(root + "/" + rel); }
     std::vector<std::string> Names(const std::string& dir = "") {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(root + "/" + dir)) out.push_back(e.path().filename());
@@ -561,6 +551,124 @@ TEST_F(DosTest, WriteLockSeesAndIsSeenByEveryKind) {
         EXPECT_EQ(dos::Close(held), dos::kOk);
     }
     EXPECT_EQ(Get("DIR.QLM"), "entries");
+}
+
+// One open has one owner: a File is moved, never copied, so no descriptor is closed twice.
+static_assert(!std::is_copy_constructible_v<dos::File> && !std::is_copy_assignable_v<dos::File>);
+static_assert(std::is_nothrow_move_constructible_v<dos::File> &&
+              std::is_nothrow_move_assignable_v<dos::File>);
+
+// True while the descriptor is open in this process.
+bool DescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+// A File that goes out of scope closes its descriptor, and the lock it held goes with it: a
+// second process then takes the lock, of the programs' kind or of either kind a host uses.
+TEST_F(DosTest, FileOutOfScopeClosesAndLetsGoOfItsLock) {
+    using testsupport::LockKind;
+    Put("DIR.QLM", "entries");
+    const std::string native = root + "/DIR.QLM";
+    enum class Taken { kDenyWriteOpen, kLockedCreate, kLockCall };
+    for (Taken taken : {Taken::kDenyWriteOpen, Taken::kLockedCreate, Taken::kLockCall}) {
+        for (LockKind kind : {LockKind::kPrograms, LockKind::kFlock, LockKind::kPosix}) {
+            SCOPED_TRACE(std::string(testsupport::KindName(kind)) + " after lock way " +
+                         std::to_string(int(taken)));
+            int fd = -1;
+            {
+                dos::File f;
+                if (taken == Taken::kDenyWriteOpen) {
+                    ASSERT_EQ(dos::Open(f, "dir.qlm", 133, dos::Access::kDenyWrite), dos::kOk);
+                } else if (taken == Taken::kLockedCreate) {
+                    ASSERT_EQ(dos::Create(f, "DIR.QLM", 133, true), dos::kOk);
+                } else {
+                    ASSERT_EQ(dos::Open(f, "DIR.QLM", 133), dos::kOk);
+                    ASSERT_EQ(dos::Lock(f), dos::kOk);
+                }
+                fd = f.fd;
+                ASSERT_TRUE(DescriptorOpen(fd));
+                ASSERT_EQ(testsupport::TryLock(native, kind), dos::kAccessDenied);
+            }
+            EXPECT_FALSE(DescriptorOpen(fd));
+            testsupport::HeldLock host;
+            EXPECT_TRUE(host.Start(native, kind)) << "the lock outlived its File";
+        }
+    }
+}
+
+// A move hands over the open, its lock and its name and leaves the source closed; the source's
+// end then closes nothing.
+TEST_F(DosTest, MovedFromFileIsClosedAndTheMovedToOneWorks) {
+    Put("USERLIST.QLM", "0123456789");
+    const std::string native = root + "/USERLIST.QLM";
+    dos::File target;
+    int fd = -1;
+    {
+        dos::File source;
+        ASSERT_EQ(dos::Open(source, "userlist.qlm", 5, dos::Access::kDenyWrite), dos::kOk);
+        fd = source.fd;
+        dos::File moved(std::move(source));
+        EXPECT_FALSE(dos::IsOpen(source));
+        EXPECT_EQ(source.fd, -1);
+        EXPECT_EQ(dos::Close(source), dos::kNotOpen);
+        char buffer[5] = {};
+        EXPECT_EQ(dos::Read(source, buffer), dos::kNotOpen);
+        target = std::move(moved); // into a closed File
+        EXPECT_FALSE(dos::IsOpen(moved));
+    }
+    ASSERT_TRUE(DescriptorOpen(fd)); // the ends of source and moved closed nothing
+    EXPECT_EQ(target.fd, fd);
+    EXPECT_EQ(target.name, "userlist.qlm");
+    EXPECT_EQ(target.access, dos::Access::kDenyWrite);
+    EXPECT_EQ(target.recordSize, 5u);
+    char buffer[6] = {};
+    ASSERT_EQ(dos::Seek(target, 1), dos::kOk);
+    ASSERT_EQ(dos::Read(target, buffer), dos::kOk);
+    EXPECT_STREQ(buffer, "56789");
+    ASSERT_EQ(dos::Seek(target, 0), dos::kOk);
+    ASSERT_EQ(dos::Write(target, "abcde"), dos::kOk);
+    EXPECT_EQ(testsupport::TryLock(native, testsupport::LockKind::kPrograms), dos::kAccessDenied);
+    EXPECT_EQ(dos::Close(target), dos::kOk);
+    EXPECT_FALSE(DescriptorOpen(fd));
+    EXPECT_EQ(testsupport::TryLock(native, testsupport::LockKind::kPrograms), 0);
+    EXPECT_EQ(Get("USERLIST.QLM"), "abcde56789");
+}
+
+// Assigning over an open File closes its descriptor first, and its lock goes with it.
+TEST_F(DosTest, FileAssignedOverAnOpenOneClosesTheOld) {
+    Put("SList.qlm", "old list");
+    Put("DIR.QLM", "entries");
+    dos::File f, other;
+    ASSERT_EQ(dos::Open(f, "SLIST.QLM", 1, dos::Access::kDenyWrite), dos::kOk);
+    ASSERT_EQ(dos::Open(other, "DIR.QLM", 1, dos::Access::kRead), dos::kOk);
+    const int oldFd = f.fd, otherFd = other.fd;
+    ASSERT_EQ(testsupport::TryLock(root + "/SList.qlm", testsupport::LockKind::kFlock),
+              dos::kAccessDenied);
+    f = std::move(other);
+    EXPECT_FALSE(DescriptorOpen(oldFd));
+    EXPECT_EQ(testsupport::TryLock(root + "/SList.qlm", testsupport::LockKind::kFlock), 0);
+    EXPECT_EQ(testsupport::TryLock(root + "/SList.qlm", testsupport::LockKind::kPosix), 0);
+    EXPECT_EQ(f.fd, otherFd);
+    EXPECT_EQ(f.name, "DIR.QLM");
+    char buffer[8] = {};
+    ASSERT_EQ(dos::Read(f, buffer, 7), dos::kOk);
+    EXPECT_STREQ(buffer, "entries");
+    EXPECT_EQ(Get("SList.qlm"), "old list");
+}
+
+// Close leaves nothing for the end of the File: a descriptor the number is given to next stays
+// open.
+TEST_F(DosTest, ClosedFileClosesNothingAtItsEnd) {
+    Put("DIR.QLM", "entries");
+    int reused = -1;
+    {
+        dos::File f;
+        ASSERT_EQ(dos::Open(f, "DIR.QLM", 133), dos::kOk);
+        const int fd = f.fd;
+        ASSERT_EQ(dos::Close(f), dos::kOk);
+        reused = ::open((root + "/DIR.QLM").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(reused, fd); // the lowest free number
+    }
+    EXPECT_TRUE(DescriptorOpen(reused));
+    ::close(reused);
 }
 
 TEST_F(DosTest, BackupFirstThenOneStepReplace) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
@@ -94,10 +95,9 @@ TEST(ProgramEnd, RuntimeErrorOnStandardOutputUnlessToldOtherwise) {
 // Past the file-size limit a write fails with 101 and the program takes its own path, instead of
 // dying by SIGXFSZ with a torn file.
 TEST(ProgramEnd, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
-    char dir[] = "/tmp/qlm_process_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("QLM_DRIVES", (std::string("C=") + dir).c_str(), 1);
-    dos::ReloadDrives();
+    testsupport::ScratchHost host;
+    ASSERT_NO_FATAL_FAILURE(
+        host.Make({.prefix = "qlm_process", .homeAtDriveRoot = true, .cdrom = false}));
     auto writePastTheLimit = [](bool ignore) {
         return [ignore] {
             if (ignore) platform::InstallSignalHandlers();
@@ -118,10 +118,6 @@ TEST(ProgramEnd, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     EXPECT_TRUE(handled.exited);
     EXPECT_EQ(handled.code, 101);
     EXPECT_EQ(handled.out, "Runtime error 101 at writing BIG.DAT.\n");
-    std::string rm = std::string("rm -rf '") + dir + "'";
-    (void)std::system(rm.c_str());
-    unsetenv("QLM_DRIVES");
-    dos::ReloadDrives();
 }
 
 } // namespace

@@ -18,17 +18,13 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "records/user_record.h"
+#include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 void Append(const fs::path& p, const uint8_t* bytes, size_t n) {
     std::ofstream out(p, std::ios::binary | std::ios::app);
@@ -160,15 +156,12 @@ PipeResult RunInBatch(const fs::path& home, const std::string& drives, const std
 class QlmToolCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qlmtool-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        home_ = root_ / "host" / "c" / "QLM"; // the home C:\QLM, below the root of C:
+        ASSERT_FALSE(root_.empty()) << "no scratch directory";
+        home_ = testsupport::HostHome(root_ / "host"); // the home C:\QLM, below the root of C:
         fs::create_directories(home_);
-        fs::create_directories(root_ / "host" / "d");
-        drives_ = "C=" + (root_ / "host" / "c").string() + ",D=" + (root_ / "host" / "d").string();
+        fs::create_directories(testsupport::HostDriveD(root_ / "host"));
+        drives_ = testsupport::HostDrives(root_ / "host");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Areas A, B and C, two files each (one missing on disk when asked), and two users.
     void MakeHost(bool missingFile) {
@@ -187,7 +180,8 @@ protected:
         AddUser(home_ / "USERLIST.QLM", "Bob Jones");
     }
 
-    fs::path root_, home_;
+    testsupport::ScratchDir scratch_{"qlmtool-cli"};
+    fs::path root_ = scratch_.Path(), home_;
     std::string drives_;
 };
 

@@ -23,6 +23,7 @@
 #include "records/user_record.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/scratch_host.h"
 #include "tests/usereditor/reports/report_fixture.h"
 
 namespace fs = std::filesystem;
@@ -34,17 +35,8 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 struct Result {
     int code = -1;
@@ -68,19 +60,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 
 class QlmTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qlmtool-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        oldCwd_ = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(oldCwd_);
-        std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(root_, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_);
-    }
+    void SetUp() override { ASSERT_FALSE(root_.empty()) << "no scratch directory"; }
 
     // A demo host laid out as real ones are (c = C:, the home c/QLM, d = D:) under root/name.
     fs::path MakeDemo(const std::string& name) {
@@ -95,14 +75,12 @@ protected:
     fs::path MakeEmptyHost(const std::string& name) {
         fs::path dir = root_ / name;
         fs::create_directories(Home(dir));
-        fs::create_directories(dir / "d");
+        fs::create_directories(testsupport::HostDriveD(dir));
         return dir;
     }
 
-    static fs::path Home(const fs::path& host) { return host / "c" / "QLM"; }
-    static std::string Drives(const fs::path& host) {
-        return "C=" + (host / "c").string() + ",D=" + (host / "d").string();
-    }
+    static fs::path Home(const fs::path& host) { return testsupport::HostHome(host); }
+    static std::string Drives(const fs::path& host) { return testsupport::HostDrives(host); }
     static std::string Tool() { return Env("QLM_BINARY_DIR") + "/qlmtool/qlmtool"; }
 
     // qlmtool in the host's home with its drives mapped.
@@ -140,7 +118,8 @@ protected:
         return r;
     }
 
-    fs::path root_, oldCwd_;
+    testsupport::ScratchDir scratch_{"qlmtool"};
+    fs::path root_ = scratch_.Path(); // the hosts the tests make
 };
 
 TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {

@@ -6,9 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/directory_file.h"
@@ -18,6 +15,7 @@
 #include "platform/process.h"
 #include "records/area_record.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace upkeeptest {
 
@@ -43,17 +41,11 @@ void PutText(std::string& raw, size_t at, size_t cap, const std::string& text) {
 
 } // namespace
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string ReadBytes(const fs::path& p) { return testsupport::ReadFile(p); }
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    testsupport::WriteFile(p, bytes);
 }
 
 std::array<uint8_t, 6> Real6Of(uint64_t value) {
@@ -122,19 +114,13 @@ bool HaveTool(const char* name) {
 }
 
 void UpkeepHost::SetUp() {
-    char tmpl[] = "/tmp/qlm-upkeep-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    oldCwd_ = fs::current_path();
+    // The home C:\QLM is where the working directory lies on the drives.
+    ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-upkeep"}));
+    root_ = host_.Root();
+    drives_ = host_.Drives();
     fs::create_directories(Area(1));
     fs::create_directories(Area(2));
     fs::create_directories(Area(3));
-    fs::create_directories(root_ / "d");
-    drives_ = "C=" + (root_ / "c").string() + ",D=" + (root_ / "d").string();
-    ::setenv("QLM_DRIVES", drives_.c_str(), 1);
-    fs::current_path(Home());
-    // The home C:\QLM is where the working directory lies on the drives.
-    ASSERT_EQ(dos::ReloadDrives(), "");
 
     std::string list;
     for (auto [description, path] :
@@ -156,21 +142,14 @@ void UpkeepHost::SetUp() {
     SetDirQlm(2, "");
     SetDirQlm(3, "");
 
-    headless::Reset();
-    scr::ScreenInit();
-    headless::OnKeysExhausted([] { throw std::runtime_error("the screen waited for a key"); });
-    platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
+    testsupport::StartHeadlessSession();
 }
 
 void UpkeepHost::TearDown() {
     fe::dir::CloseDirectory();
     fe::dir::SetDirectoryChanged(false);
     headless::FixClock(nullptr);
-    fs::current_path(oldCwd_);
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root_, ec))
-        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    host_.Remove();
 }
 
 fs::path UpkeepHost::Area(int n) const {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "records/file_record.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/scratch_host.h"
 
 namespace upkeeptest {
 
@@ -23,10 +25,7 @@ struct Result {
 };
 
 // What the fatal rule would have printed; thrown by the exit handler.
-struct ProgramEnded {
-    int code;
-    std::string text;
-};
+using testsupport::ProgramEnded;
 
 std::string ReadBytes(const std::filesystem::path& p);
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes);
@@ -55,7 +54,7 @@ protected:
     void TearDown() override;
 
     std::filesystem::path Area(int n) const; // the native directory of area n
-    std::filesystem::path Home() const { return root_ / "c" / "QLM"; }
+    std::filesystem::path Home() const { return host_.Home(); }
     std::filesystem::path AreaList() const { return Home() / "FILEAREA.QLM"; }
     std::string DirQlm(int n) const { return ReadBytes(Area(n) / "DIR.QLM"); }
     void SetDirQlm(int n, const std::string& bytes) const {
@@ -75,7 +74,8 @@ protected:
                  const std::vector<std::pair<std::string, std::string>>& members,
                  const char* command = "a") const;
 
-    std::filesystem::path root_, oldCwd_;
+    testsupport::ScratchHost host_;
+    std::filesystem::path root_;
     std::string drives_;
 };
 

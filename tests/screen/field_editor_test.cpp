@@ -10,12 +10,11 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
-struct KeysUsedUp : std::runtime_error {
-    KeysUsedUp() : std::runtime_error("keys used up") {}
-};
+using testsupport::KeysUsedUp;
 
 std::string Ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
 
@@ -34,12 +33,10 @@ bool Beeped() {
     return false;
 }
 
-class FieldEditor : public ::testing::Test {
+class FieldEditor : public testsupport::HeadlessSession {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp(); });
-        scr::ScreenInit();
+        HeadlessSession::SetUp();
         scr::SetWindow(1, 1, 80, 25);
         scr::TextAttr = 0x1E;
         scr::ResetFieldEditor();

@@ -15,14 +15,14 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct KeysUsedUp : std::runtime_error {
-    KeysUsedUp() : std::runtime_error("keys used up") {}
-};
+using testsupport::KeysUsedUp;
 
 std::string Ext(uint8_t scan) { return std::string{'\0', char(scan)}; }
 
@@ -38,26 +38,18 @@ std::vector<uint8_t> Cells() {
     return std::vector<uint8_t>(platform::Video(), platform::Video() + platform::kVideoBytes);
 }
 
-class FilePicker : public ::testing::Test {
+// A host laid out as real ones are, the area C:\AREA below the drive's root.
+class FilePicker : public testsupport::HeadlessSession {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qlm-picker-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-picker"}));
+        root_ = host_.DriveC();
         area_ = root_ / "AREA";
         fs::create_directory(area_);
-        ::setenv("QLM_DRIVES", ("C=" + root_.string()).c_str(), 1);
-        dos::ReloadDrives();
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp(); });
-        scr::ScreenInit();
+        HeadlessSession::SetUp();
         scr::FillBlock(1, 1, 25, 80, 0x07, '.');
     }
-    void TearDown() override {
-        fs::remove_all(root_);
-        ::unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-    }
+    void TearDown() override { host_.Remove(); }
 
     void Touch(const std::string& name) { std::ofstream(area_ / name) << "x"; }
     void TouchNames(int n) {
@@ -71,6 +63,7 @@ protected:
         EXPECT_THROW(scr::PickFile(kMask, existing), KeysUsedUp);
     }
 
+    testsupport::ScratchHost host_;
     fs::path root_, area_;
 };
 

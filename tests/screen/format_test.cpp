@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
@@ -89,20 +90,16 @@ TEST(UpperPath, LettersOnly) {
     EXPECT_EQ(scr::UpperPath(std::string(80, 'x')), std::string(70, 'X'));
 }
 
+// Drive C: alone (D: must be missing), its root the working directory.
 class FormatFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/qlm_fmt_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        setenv("QLM_DRIVES", ("C=" + root).c_str(), 1);
-        dos::ReloadDrives();
+        ASSERT_NO_FATAL_FAILURE(
+            host.Make({.prefix = "qlm_fmt", .homeAtDriveRoot = true, .cdrom = false}));
+        root = host.DriveC().string();
     }
-    void TearDown() override {
-        std::filesystem::remove_all(root);
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-    }
+    void TearDown() override { host.Remove(); }
+    testsupport::ScratchHost host;
     std::string root;
 };
 

@@ -6,20 +6,14 @@
 #include "platform/headless.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
-struct KeysUsedUp : std::runtime_error {
-    KeysUsedUp() : std::runtime_error("the screen waited for a key") {}
-};
+using testsupport::KeysUsedUp;
 
-class FramesTest : public ::testing::Test {
+class FramesTest : public testsupport::HeadlessSession {
 protected:
-    void SetUp() override {
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp(); });
-        scr::ScreenInit();
-    }
     // Fills the screen with a pattern, so boxes can be checked to give it back.
     void Pattern() {
         for (int r = 1; r <= 25; ++r)

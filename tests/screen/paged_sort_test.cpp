@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
 
@@ -30,15 +31,13 @@ struct Outcome {
     std::vector<Item> out;
 };
 
-// A scratch directory as drive C:, the sort's current directory.
+// A scratch directory as drive C:, its root the sort's current directory.
 class PagedSortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/qlm_psort_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        setenv("QLM_DRIVES", ("C=" + root).c_str(), 1);
-        dos::ReloadDrives();
+        ASSERT_NO_FATAL_FAILURE(
+            host.Make({.prefix = "qlm_psort", .homeAtDriveRoot = true, .cdrom = false}));
+        root = host.DriveC().string();
         savedBudget = scr::PagedSortBudget();
         compareBytes = 33;
     }
@@ -46,9 +45,7 @@ protected:
         scr::SetPagedSortBudget(savedBudget);
         scr::FailPagedSortIo(scr::PagedFault::kNone);
         EXPECT_TRUE(fs::is_empty(root)) << "the work file was left behind";
-        fs::remove_all(root);
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
+        host.Remove();
     }
     bool WorkFileExists() { return fs::exists(root + "/SOWRK.$$$"); }
 
@@ -73,6 +70,7 @@ protected:
             });
         return o;
     }
+    testsupport::ScratchHost host;
     std::string root;
     size_t savedBudget = 0;
 };

@@ -6,21 +6,13 @@
 
 #include "platform/headless.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
-struct KeysUsedUp : std::runtime_error {
-    KeysUsedUp() : std::runtime_error("the screen waited for a key") {}
-};
+using testsupport::KeysUsedUp;
 
-class ScreenTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp(); });
-        scr::ScreenInit();
-    }
-};
+class ScreenTest : public testsupport::HeadlessSession {};
 
 TEST_F(ScreenTest, WriteAtRunsOnToTheNextRow) {
     scr::WriteAt(5, 75, 0x1E, "ABCDEFGHIJ");

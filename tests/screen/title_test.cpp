@@ -7,12 +7,11 @@
 
 #include "platform/headless.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
-struct KeysUsedUp : std::runtime_error {
-    KeysUsedUp() : std::runtime_error("keys used up") {}
-};
+using testsupport::KeysUsedUp;
 
 // The pictures as they should look, turned into screen bytes.
 std::string Cp437(std::string_view s) {
@@ -53,12 +52,10 @@ const char* const kRows[12] = {
     " └──────────────────┘                                    └──────────────────┘",
 };
 
-class Title : public ::testing::Test {
+class Title : public testsupport::HeadlessSession {
 protected:
     void SetUp() override {
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp(); });
-        scr::ScreenInit();
+        HeadlessSession::SetUp();
         scr::FillBlock(1, 1, 25, 80, 0x07, '#');
     }
 };

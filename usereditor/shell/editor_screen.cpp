@@ -9,25 +9,26 @@ namespace ue::shell {
 
 namespace {
 
-EditorColours colours{0x0D, 0x0B, 0x0E, 0x78, 0x78};
+EditorColours colours{scr::LightMagentaOnBlack, scr::LightCyanOnBlack, scr::YellowOnBlack,
+                      scr::MonoReverse, scr::MonoReverse};
 
 } // namespace
 
 const BoxStyle DoubleBox = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
 
 uint8_t EditorAttrFor(int fg, int bg, bool paced) {
-    if (!paced && bg != 0) return 0x78;
+    if (!paced && bg != scr::Black) return scr::MonoReverse;
     return scr::MakeAttr(fg, bg);
 }
 
 uint8_t EditorAttr(int fg, int bg) { return EditorAttrFor(fg, bg, false); }
 
 void MakeColours() {
-    colours.status = EditorAttr(13, 0);
-    colours.frame = EditorAttr(11, 0);
-    colours.menuText = EditorAttr(14, 0);
-    colours.highlight = EditorAttr(15, 4);
-    colours.error = EditorAttr(4, 15);
+    colours.status = EditorAttr(scr::LightMagenta, scr::Black);
+    colours.frame = EditorAttr(scr::LightCyan, scr::Black);
+    colours.menuText = EditorAttr(scr::Yellow, scr::Black);
+    colours.highlight = EditorAttr(scr::White, scr::Red);
+    colours.error = EditorAttr(scr::Red, scr::White);
 }
 
 const EditorColours& Colours() { return colours; }
@@ -66,7 +67,7 @@ int MenuPick(int choice, const std::vector<std::string>& items, int count, int c
     int firstRow = row;
     int itemCol = col;
     if (framed) {
-        DrawBox(row, col, height, width, 0x0F, 0x0A);
+        DrawBox(row, col, height, width, scr::WhiteOnBlack, scr::LightGreenOnBlack);
         firstRow = row + 1;
         itemCol = col + 2;
     }

@@ -65,7 +65,7 @@ void HelpLine(const char* text) {
 
 void StartHelpPage() {
     scr::SetWindow(1, 1, 80, 25);
-    scr::TextAttr = 0x0F;
+    scr::TextAttr = scr::WhiteOnBlack;
     scr::ClearWindow();
 }
 
@@ -130,9 +130,9 @@ void DrawStatusLine() {
 
 void DrawTitleScreen() {
     const EditorColours& c = Colours();
-    DrawBox(1, 1, 25, 80, 0x00, c.frame);
+    DrawBox(1, 1, 25, 80, scr::BlackOnBlack, c.frame);
     scr::DrawComputers(scr::UserEditorPlacement());
-    scr::WriteAt(22, 23, 0x0F, "]=" + std::string(31, '-') + "=[");
+    scr::WriteAt(22, 23, scr::WhiteOnBlack, "]=" + std::string(31, '-') + "=[");
     scr::WriteCentered(15, 1, 80, c.frame, "Quillmere V1.0");
     scr::WriteCentered(16, 1, 80, c.frame, "Quillmere User Editor  V1.0");
     scr::WriteCentered(17, 1, 80, c.frame, "By:");
@@ -158,7 +158,7 @@ void MainHelp(bool paragraphAOnly) {
 void RunUserEditor() {
     scr::ScreenInit();
     scr::CursorOff();
-    scr::FillBlock(1, 1, 25, 80, 0x07, ' ');
+    scr::FillBlock(1, 1, 25, 80, scr::LightGreyOnBlack, ' ');
     MakeColours();
     (void)OpenUserFile(UserFileRead);
     DrawTitleScreen();

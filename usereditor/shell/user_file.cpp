@@ -27,7 +27,7 @@ int currentNumber = 1;
 [[noreturn]] void UserFileNotAvailable(int code) {
     const std::string number = std::to_string(code);
     scr::SetWindow(1, 1, 80, 25);
-    scr::TextAttr = 0x07;
+    scr::TextAttr = scr::LightGreyOnBlack;
     scr::ClearWindow();
     scr::ConsoleWrite("\a" + number + "\r\n");
     scr::ConsoleWrite("Quillmere | 'USERLIST.QLM'  not available.\r\n");

@@ -59,7 +59,7 @@ void RunGlobalItem(int item) {
     if (item >= 1 && item <= 6) {
         shell::DrawBox(19, 1, 5, 80, c.frame, c.error);
         scr::WriteAt(22, 10, c.error, "ENTER to keep current values!");
-        PromptAt(21, 10, shell::EditorAttr(15, 4), kGlobalPrompts[item - 1]);
+        PromptAt(21, 10, shell::EditorAttr(scr::White, scr::Red), kGlobalPrompts[item - 1]);
         uint8_t attr = scr::TextAttr;
         scr::TextAttr = c.frame;
         if (item == 3) {
@@ -120,9 +120,9 @@ void RunGlobalItem(int item) {
 void DeleteUser() {
     scr::CellBuffer saved;
     scr::SaveBlock(1, 1, 25, 80, saved);
-    scr::FillBlock(4, 29, 6, 30, shell::EditorAttr(15, 0), ' ');
-    PromptAt(5, 30, shell::EditorAttr(11, 0), "Users Name or ID#:");
-    std::string answer = ReadAnswer(shell::EditorAttr(15, 0));
+    scr::FillBlock(4, 29, 6, 30, shell::EditorAttr(scr::White, scr::Black), ' ');
+    PromptAt(5, 30, shell::EditorAttr(scr::LightCyan, scr::Black), "Users Name or ID#:");
+    std::string answer = ReadAnswer(shell::EditorAttr(scr::White, scr::Black));
     scr::CursorOff();
     int n = FindForDelete(answer);
     UserRecord before;
@@ -131,7 +131,7 @@ void DeleteUser() {
         after.Deleted = 1;
         (void)shell::SaveUser(n, before, after);
     } else {
-        scr::WriteAt(11, 12, shell::EditorAttr(11, 0),
+        scr::WriteAt(11, 12, shell::EditorAttr(scr::LightCyan, scr::Black),
                      "User not found in the current user file!                       ");
         scr::Pause(2000);
     }

@@ -20,15 +20,15 @@ bool ReadPhone(std::string& phone) {
         }
         if (text.size() >= 13) break;
         uint8_t key = scr::ReadKeyByte();
-        lastWasBackspace = key == '\b';
-        if (key == 0) {
+        lastWasBackspace = key == keys::Backspace;
+        if (key == keys::ExtendedPrefix) {
             (void)scr::ReadKeyByte(); // an extended key's scan code, ignored with it
-        } else if (key == 27) {
+        } else if (key == keys::Escape) {
             return false;
         } else if (key >= '0' && key <= '9') {
             text += char(key);
             scr::ConsoleWrite(std::string(1, char(key)));
-        } else if (key == '\b' && !text.empty() && scr::CursorColumn() > startColumn) {
+        } else if (key == keys::Backspace && !text.empty() && scr::CursorColumn() > startColumn) {
             scr::ConsoleWrite("\b \b");
             text.pop_back();
         }

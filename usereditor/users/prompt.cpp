@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "screen/field_editor.h"
 #include "records/codec.h"
+#include "screen/field_editor.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 
 namespace ue::users {
 
-uint8_t Yellow() { return shell::EditorAttr(14, 0); }
-uint8_t Cyan() { return shell::EditorAttr(11, 0); }
-uint8_t LightBlue() { return shell::EditorAttr(9, 0); }
-uint8_t LightMagenta() { return shell::EditorAttr(13, 0); }
+uint8_t Yellow() { return shell::EditorAttr(scr::Yellow, scr::Black); }
+uint8_t Cyan() { return shell::EditorAttr(scr::LightCyan, scr::Black); }
+uint8_t LightBlue() { return shell::EditorAttr(scr::LightBlue, scr::Black); }
+uint8_t LightMagenta() { return shell::EditorAttr(scr::LightMagenta, scr::Black); }
 
 void PlaceCursor(int row, int col) {
     scr::MoveCursor(col, row);
@@ -43,19 +43,19 @@ std::string ReadSecretAnswer(uint8_t echoAttr) {
     std::string line;
     for (;;) {
         uint8_t key = scr::ReadKeyByte();
-        if (key == 0) {
+        if (key == keys::ExtendedPrefix) {
             (void)scr::ReadKeyByte(); // the scan code of an extended key
-        } else if (key == '\r') {
+        } else if (key == keys::Enter) {
             break;
-        } else if (key == '\b' || key == 19) {
+        } else if (key == keys::Backspace || key == keys::CtrlS) {
             if (!line.empty()) {
                 line.pop_back();
                 scr::ConsoleWrite("\b \b");
             }
-        } else if (key == 27 || key == 1) {
+        } else if (key == keys::Escape || key == keys::CtrlA) {
             for (size_t i = 0; i < line.size(); ++i) scr::ConsoleWrite("\b \b");
             line.clear();
-        } else if (key >= 32 && line.size() < kMaxLine) {
+        } else if (key >= keys::Space && line.size() < kMaxLine) {
             line.push_back(char(key));
             scr::ConsoleWrite("*");
         }

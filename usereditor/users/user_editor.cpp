@@ -175,7 +175,7 @@ void EditHelp() {
     scr::SaveBlock(1, 1, 25, 80, saved);
     uint8_t attr = scr::TextAttr;
     scr::SetWindow(1, 1, 80, 25);
-    scr::TextAttr = 0x0F;
+    scr::TextAttr = scr::WhiteOnBlack;
     scr::ClearWindow();
     const char* const lines[] = {
         "                           Individual Screen Help",

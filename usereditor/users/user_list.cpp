@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kFirstRow = 4;
 constexpr int kPageRows = 20;
-constexpr uint8_t kDeletedColour = 0x0C;
-constexpr uint8_t kNewColour = 0x0A;
+constexpr uint8_t kDeletedColour = scr::LightRedOnBlack;
+constexpr uint8_t kNewColour = scr::LightGreenOnBlack;
 
 int layout = 1;
 
@@ -113,8 +113,8 @@ void DrawPage(ListState& s) {
 
 void DrawFrame() {
     const shell::EditorColours& c = shell::Colours();
-    scr::FillBlock(1, 1, 25, 80, 0x07, ' ');
-    shell::DrawBox(1, 1, 25, 80, 0x00, c.frame);
+    scr::FillBlock(1, 1, 25, 80, scr::LightGreyOnBlack, ' ');
+    shell::DrawBox(1, 1, 25, 80, scr::BlackOnBlack, c.frame);
     Separator(3, c.frame);
     scr::WriteAt(24, 2, LightBlue(), kKeyBar);
     scr::FillAttr(24, 43, 1, 4, kDeletedColour);

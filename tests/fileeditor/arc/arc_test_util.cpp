@@ -14,29 +14,18 @@
 namespace arctest {
 
 Scratch::Scratch() {
-    char tmpl[] = "/tmp/qlm-arc-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = tmpl;
-    setenv("QLM_DRIVES", ("C=" + root).c_str(), 1);
-    dos::ReloadDrives();
+    host.Make({.prefix = "qlm-arc", .homeAtDriveRoot = true, .cdrom = false});
+    if (host.Root().empty()) throw std::runtime_error("no scratch directory");
+    root = host.DriveC().string();
 }
 
-Scratch::~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-}
+Scratch::~Scratch() = default;
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
+    testsupport::WriteFile(path, bytes);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string ReadFile(const std::string& path) { return testsupport::ReadFile(path); }
 
 bool FileThere(const std::string& path) { return std::filesystem::exists(path); }
 

@@ -6,10 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_host.h"
+
 namespace arctest {
 
-// A directory under /tmp made for one test and removed after it; drive C: maps to it.
+// A directory under /tmp made for one test and removed after it; drive C: maps to it, and its
+// root is the working directory.
 struct Scratch {
+    testsupport::ScratchHost host;
     std::string root;
     Scratch();
     ~Scratch();

@@ -1,5 +1,5 @@
-// Shared by the area and picker tests: a scratch host directory as drive C:, the program's exit
-// turned into an exception, and area lists written byte by byte.
+// Shared by the area and picker tests: a scratch host whose drive C: root is the home, the
+// program's exit turned into an exception, and area lists written byte by byte.
 #pragma once
 
 #include <stdlib.h>
@@ -22,25 +22,15 @@
 #include "platform/process.h"
 #include "records/area_record.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/scratch_host.h"
 
 namespace areatest {
 
-struct ProgramEnded {
-    int code;
-    std::string text;
-};
-struct KeysUsedUp {};
-
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
+using testsupport::KeysUsedUp;
+using testsupport::ProgramEnded;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 inline rec::AreaRecord Area(const std::string& description, const std::string& path,
                             uint8_t upload = 10, uint8_t access = 10, double date = 198703150,
@@ -70,35 +60,26 @@ inline std::vector<uint8_t> ListBytes(const std::vector<rec::AreaRecord>& areas)
     return bytes;
 }
 
-// A fresh scratch directory as drive C: and the working directory, the headless screen reset,
-// the key script and the program's exit turned into exceptions.
+// A fresh host whose drive C: root is also the home (the working directory) and with no other
+// drive (the tests of a missing drive use D:), the headless screen started, and the key script
+// and the program's exit turned into exceptions.
 class ScratchHost : public ::testing::Test {
 protected:
-    std::filesystem::path root;
-    std::filesystem::path oldCwd;
+    testsupport::ScratchHost host;
+    std::filesystem::path root; // C:\ and the home
 
     void SetUp() override {
-        char pattern[] = "/tmp/qlm-areas-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        setenv("QLM_DRIVES", ("C=" + root.string()).c_str(), 1);
-        dos::ReloadDrives();
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysUsedUp{}; });
-        platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
-        scr::ScreenInit();
+        ASSERT_NO_FATAL_FAILURE(
+            host.Make({.prefix = "qlm-areas", .homeAtDriveRoot = true, .cdrom = false}));
+        root = host.DriveC();
+        testsupport::StartHeadlessSession();
         fe::shell::ResetPicker();
         fe::areas::SetCurrentArea(1);
     }
 
     void TearDown() override {
         fe::areas::CloseAreaList();
-        std::filesystem::current_path(oldCwd);
-        std::filesystem::remove_all(root);
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
+        host.Remove();
     }
 
     std::filesystem::path ListFile() const { return root / "FILEAREA.QLM"; }

@@ -1,9 +1,6 @@
 #include "dir_fixture.h"
 
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/directory_file.h"
@@ -12,37 +9,23 @@
 #include "platform/process.h"
 #include "records/area_record.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
 
 namespace dirtest {
 
 namespace fs = std::filesystem;
 
 void DirFixture::SetUp() {
-    char tmpl[] = "/tmp/qlm-dir-XXXXXX";
-    char* made = ::mkdtemp(tmpl);
-    ASSERT_NE(made, nullptr);
-    root_ = made;
-    fs::create_directories(root_ / "c");
-    fs::create_directories(root_ / "d");
-    std::string drives = "C=" + (root_ / "c").string() + ",D=" + (root_ / "d").string();
-    ::setenv("QLM_DRIVES", drives.c_str(), 1);
-    dos::ReloadDrives();
-    headless::Reset();
-    scr::ScreenInit();
-    headless::OnKeysExhausted([] { throw std::runtime_error("the screen waited for a key"); });
-    platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
-    headless::FixClock(nullptr);
+    ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-dir", .homeAtDriveRoot = true}));
+    root_ = host_.Root();
+    testsupport::StartHeadlessSession();
 }
 
 void DirFixture::TearDown() {
     fe::dir::CloseDirectory();
     fe::dir::SetDirectoryChanged(false);
     headless::FixClock(nullptr);
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto& e : fs::recursive_directory_iterator(root_, ec))
-        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    host_.Remove();
 }
 
 fs::path DirFixture::Native(const std::string& relative) const { return root_ / relative; }
@@ -98,13 +81,11 @@ std::string DirFixture::DirBytes(const std::string& relativeDir, const std::stri
 
 void DirFixture::WriteFile(const std::string& relative, const std::string& content) const {
     fs::create_directories(Native(relative).parent_path());
-    std::ofstream out(Native(relative), std::ios::binary | std::ios::trunc);
-    out << content;
+    testsupport::WriteFile(Native(relative), content);
 }
 
 std::string DirFixture::ReadFile(const std::string& relative) const {
-    std::ifstream in(Native(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFile(Native(relative));
 }
 
 bool DirFixture::Exists(const std::string& relative) const { return fs::exists(Native(relative)); }

@@ -1,5 +1,6 @@
-// Scratch host for the directory tests: drives C: and D: in a fresh temporary directory, an
-// area list, directory files and area files written natively, the headless console reset.
+// Scratch host for the directory tests: drives C: (its root the home) and D: in a fresh
+// temporary directory, an area list, directory files and area files written natively, the
+// headless console reset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +13,13 @@
 #include <vector>
 
 #include "records/file_record.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/scratch_host.h"
 
 namespace dirtest {
 
 // What the fatal rule would have printed; thrown by the exit handler.
-struct ProgramEnded {
-    int code;
-    std::string text;
-};
+using testsupport::ProgramEnded;
 
 struct Area {
     std::string description;
@@ -49,7 +49,8 @@ protected:
     void FixClock1987();
     double AreaLastFileDate(int n) const;
 
-    std::filesystem::path root_;
+    testsupport::ScratchHost host_;
+    std::filesystem::path root_; // holds c (drive C:) and d (drive D:)
 };
 
 // An entry with the given name and a recognisable body.

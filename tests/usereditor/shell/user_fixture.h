@@ -1,5 +1,6 @@
-// A scratch host directory per test with a USERLIST.QLM of recognisable users, the headless
-// screen reset, and program ends and an empty key script turned into exceptions.
+// A scratch host per test (the home C:\QLM, a D: beside C:) with a USERLIST.QLM of recognisable
+// users, the headless screen reset, and program ends and an empty key script turned into
+// exceptions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "platform/process.h"
 #include "records/user_record.h"
 #include "screen/screen.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/scratch_host.h"
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/user_file.h"
 
@@ -24,11 +27,8 @@ namespace ue_test {
 
 using rec::UserRecord;
 
-struct ProgramEnded {
-    int code;
-    std::string text;
-};
-struct KeysExhausted {};
+using testsupport::ProgramEnded;
+using KeysExhausted = testsupport::KeysUsedUp;
 
 // A user whose every byte is known: a pattern under the fields (Reserved, the bytes behind each
 // text), then plain values.
@@ -76,23 +76,14 @@ inline std::vector<uint8_t> Bytes(const UserRecord& u) {
 class UserFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::string pattern = "/tmp/qlm-users-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-        unsetenv("QLM_DRIVES");
-        dos::ReloadDrives();
-        headless::Reset();
-        headless::OnKeysExhausted([] { throw KeysExhausted{}; });
-        platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
-        scr::ScreenInit();
+        ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-users"}));
+        dir_ = host_.Home();
+        testsupport::StartHeadlessSession();
         ue::shell::MakeColours();
     }
     void TearDown() override {
         ue::shell::CloseUserFile();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        host_.Remove();
     }
 
     // Users named "User 001" ... unless names are given.
@@ -126,13 +117,9 @@ protected:
         ASSERT_EQ(ue::shell::OpenUserFile(ue::shell::UserFileRead), ue::shell::OpenResult::kOpen);
     }
     void WriteFile(const std::vector<uint8_t>& bytes) {
-        std::ofstream out(dir_ / "USERLIST.QLM", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        testsupport::WriteBytes(dir_ / "USERLIST.QLM", bytes);
     }
-    std::vector<uint8_t> FileBytes() const {
-        std::ifstream in(dir_ / "USERLIST.QLM", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
+    std::vector<uint8_t> FileBytes() const { return testsupport::ReadBytes(dir_ / "USERLIST.QLM"); }
     // Record n (1-based) as it is on disk.
     UserRecord OnDisk(int n) const {
         std::vector<uint8_t> all = FileBytes();
@@ -160,8 +147,8 @@ protected:
         EXPECT_THROW(screen(), KeysExhausted);
     }
 
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
+    testsupport::ScratchHost host_;
+    std::filesystem::path dir_; // the home C:\QLM
     std::vector<UserRecord> users_;
 };
 

@@ -1,0 +1,36 @@
+// The headless screen session the screen tests run in: the console reset, the screen started,
+// and a program end or a wait for a key after the script ran out thrown as exceptions, so a test
+// fails (or looks at what was printed) instead of the binary exiting or hanging.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+
+// What the program's end (EndProgram, the fatal rule) would have printed, and its exit code.
+struct ProgramEnded {
+    int code;
+    std::string text;
+};
+
+struct KeysUsedUp : std::runtime_error {
+    KeysUsedUp() : std::runtime_error("the screen waited for a key") {}
+};
+
+struct SessionOptions {
+    bool keysThrow = true;  // a wait after the key script throws KeysUsedUp
+    bool exitThrows = true; // the program's end throws ProgramEnded
+};
+
+// Resets the headless console (screen, keys, tones, clock) and starts the screen layer.
+void StartHeadlessSession(const SessionOptions& options = {});
+
+class HeadlessSession : public ::testing::Test {
+protected:
+    void SetUp() override { StartHeadlessSession(); }
+};
+
+} // namespace testsupport
