@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/arc/arc_header.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -34,6 +34,6 @@ std::string MakeArchiveName(std::string_view archivePath);
 // box when the name has an extension other than ARC.
 std::string ArchivePathFor(std::string_view areaDirectory, std::string_view typed);
 // One line of the member list.
-std::string MemberLine(int number, const ArcHeader& header, int method);
+std::string MemberLine(int number, const rec::ArcHeader& header, int method);
 
 } // namespace fe::arc

@@ -48,12 +48,12 @@ void SetCurrentArea(int n) { current = n; }
 
 void OpenAreaList() {
     if (dos::IsOpen(list)) return;
-    if (dos::Open(list, "FileArea.QLM", kAreaRecordSize) == dos::kOk) return;
+    if (dos::Open(list, "FileArea.QLM", rec::kAreaRecordSize) == dos::kOk) return;
     // A removal cut short between its two renames (by an older program, or a crash) left the new
     // list as temparea.qlm beside the backup.
-    if (dos::Restorable("FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", kAreaRecordSize) &&
+    if (dos::Restorable("FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", rec::kAreaRecordSize) &&
         dos::Rename("TEMPAREA.QLM", "FILEAREA.QLM") == dos::kOk &&
-        dos::Open(list, "FileArea.QLM", kAreaRecordSize) == dos::kOk) {
+        dos::Open(list, "FileArea.QLM", rec::kAreaRecordSize) == dos::kOk) {
         scr::FileErrorBox("FILEAREA.QLM restored from TEMPAREA.QLM");
         return;
     }
@@ -65,7 +65,7 @@ void OpenAreaList() {
     uint8_t key = scr::ReadKeyByte();
     scr::HideCursor();
     if (key != 'Y' && key != 'y') fe::shell::ExitFileEditor();
-    Check(dos::Create(list, "FILEAREA.QLM", kAreaRecordSize), "OpenAreaList");
+    Check(dos::Create(list, "FILEAREA.QLM", rec::kAreaRecordSize), "OpenAreaList");
     justCreated = true;
 }
 
@@ -85,10 +85,10 @@ void ReloadAreaTable() {
     OpenAreaList();
     int64_t records = AreaListRecords();
     count = 0;
-    std::array<uint8_t, kAreaRecordSize> buffer{};
+    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
     while (count < records && count < kMaxAreas) {
         ReadRecordAt(list, count, buffer.data(), "LoadAreaTable");
-        AreaRecord r = DecodeAreaRecord(buffer.data());
+        rec::AreaRecord r = rec::DecodeAreaRecord(buffer.data());
         descriptions[count] = r.Description;
         paths[count] = r.AreaPath;
         ++count;
@@ -107,26 +107,26 @@ void LoadAreaTable() {
     fe::shell::DrawAreaList();
 }
 
-AreaRecord ReadArea(int n) {
-    std::array<uint8_t, kAreaRecordSize> buffer{};
+rec::AreaRecord ReadArea(int n) {
+    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
     ReadRecordAt(list, n - 1, buffer.data(), "ReadArea");
-    return DecodeAreaRecord(buffer.data());
+    return rec::DecodeAreaRecord(buffer.data());
 }
 
-void WriteArea(int n, const AreaRecord& record) {
+void WriteArea(int n, const rec::AreaRecord& record) {
     // Only existing areas of the table are rewritten; nothing lands past entry 50.
     if (n < 1 || n > kMaxAreas || n > AreaListRecords()) return;
-    std::array<uint8_t, kAreaRecordSize> buffer{};
-    EncodeAreaRecord(record, buffer.data());
+    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
+    rec::EncodeAreaRecord(record, buffer.data());
     Check(dos::Seek(list, n - 1), "WriteArea");
     Check(dos::Write(list, buffer.data()), "WriteArea");
 }
 
-void AppendArea(const AreaRecord& record) {
+void AppendArea(const rec::AreaRecord& record) {
     int64_t records = AreaListRecords();
     if (records >= kMaxAreas) return;
-    std::array<uint8_t, kAreaRecordSize> buffer{};
-    EncodeAreaRecord(record, buffer.data());
+    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
+    rec::EncodeAreaRecord(record, buffer.data());
     Check(dos::Seek(list, records), "AppendArea");
     Check(dos::Write(list, buffer.data()), "AppendArea");
 }
@@ -139,9 +139,9 @@ void RemoveArea(int n, void (*afterRename)()) {
         dos::DiscardWorkFile(temp);
         platform::RuntimeError(rc, "RemoveArea");
     };
-    check(dos::CreateWorkFile(temp, "FILEAREA.QLM", "TempArea.QLM", kAreaRecordSize));
+    check(dos::CreateWorkFile(temp, "FILEAREA.QLM", "TempArea.QLM", rec::kAreaRecordSize));
     int64_t records = AreaListRecords();
-    std::array<uint8_t, kAreaRecordSize> buffer{};
+    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
     for (int64_t i = 1; i <= records; ++i) {
         if (i == n) continue;
         int rc = dos::Seek(list, i - 1);
@@ -165,7 +165,7 @@ void RemoveArea(int n, void (*afterRename)()) {
 void StampLastFileDate(int n) {
     OpenAreaList();
     if (n >= 1 && n <= AreaListRecords()) {
-        AreaRecord r = ReadArea(n);
+        rec::AreaRecord r = ReadArea(n);
         r.LastFileDate = scr::CurrentDateNumber();
         WriteArea(n, r);
     }

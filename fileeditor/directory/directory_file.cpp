@@ -21,7 +21,7 @@ constexpr uint32_t kBlock = 2048; // entries a rebuild moves at a time
 
 dos::File directory;
 std::string directoryPath;
-FileRecord current;
+rec::FileRecord current;
 bool changed = false;
 void (*stepHook)(RebuildStep) = nullptr;
 
@@ -40,9 +40,9 @@ double SecondsOfDay(const platform::ClockReading& t) {
     return t.hour * 3600 + t.minute * 60 + t.second + t.hundredths / 100.0;
 }
 
-void WriteRecordAt(dos::File& f, int64_t record, const FileRecord& r, std::string_view place) {
-    std::array<uint8_t, kFileRecordSize> raw{};
-    EncodeFileRecord(r, raw.data());
+void WriteRecordAt(dos::File& f, int64_t record, const rec::FileRecord& r, std::string_view place) {
+    std::array<uint8_t, rec::kFileRecordSize> raw{};
+    rec::EncodeFileRecord(r, raw.data());
     Check(dos::Seek(f, record), place);
     Check(dos::Write(f, raw.data()), place);
 }
@@ -56,8 +56,8 @@ int64_t Records(dos::File& f, std::string_view place) {
 // The marker test on raw bytes: compaction needs no other field.
 bool IsMarkedName(const uint8_t* r) {
     std::string_view name(reinterpret_cast<const char*>(r + 1),
-                          r[0] > kFileNameCap ? kFileNameCap : r[0]);
-    return name == kDeletedMarker || name == kMovedMarker;
+                          r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
+    return name == rec::kDeletedMarker || name == rec::kMovedMarker;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ std::string InArea(std::string_view areaPath, std::string_view name) {
 
 int OpenDirectory(const std::string& areaPath) {
     CloseDirectory();
-    int code = dos::Open(directory, InArea(areaPath, "DIR.QLM"), kFileRecordSize);
+    int code = dos::Open(directory, InArea(areaPath, "DIR.QLM"), rec::kFileRecordSize);
     if (code != dos::kOk) return code;
     directoryPath = areaPath;
     return dos::Seek(directory, 0);
@@ -91,13 +91,13 @@ int EntryCount() {
     return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-FileRecord& CurrentEntry() { return current; }
+rec::FileRecord& CurrentEntry() { return current; }
 
 void ReadEntry(int n) {
-    std::array<uint8_t, kFileRecordSize> raw{};
+    std::array<uint8_t, rec::kFileRecordSize> raw{};
     Check(dos::Seek(directory, n - 1), "ReadEntry");
     Check(dos::Read(directory, raw.data()), "ReadEntry");
-    current = DecodeFileRecord(raw.data());
+    current = rec::DecodeFileRecord(raw.data());
 }
 
 void ReadRawEntries(int first, int count, uint8_t* out) {
@@ -120,23 +120,23 @@ bool LockDirectoryFile(dos::File& f) {
     }
 }
 
-bool AppendEntry(const FileRecord& record) {
+bool AppendEntry(const rec::FileRecord& record) {
     if (!LockDirectoryFile(directory)) return false;
     WriteRecordAt(directory, Records(directory, "AppendEntry"), record, "AppendEntry");
     dos::Unlock(directory);
     return true;
 }
 
-AppendResult AppendEntries(const std::vector<FileRecord>& records) {
+AppendResult AppendEntries(const std::vector<rec::FileRecord>& records) {
     AppendResult result;
     if (records.empty()) return result;
     if (!LockDirectoryFile(directory)) {
         result.inUse = true;
         return result;
     }
-    std::vector<uint8_t> raw(records.size() * kFileRecordSize);
+    std::vector<uint8_t> raw(records.size() * rec::kFileRecordSize);
     for (size_t i = 0; i < records.size(); ++i)
-        EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
+        rec::EncodeFileRecord(records[i], raw.data() + i * rec::kFileRecordSize);
     const int64_t at = Records(directory, "AppendEntries");
     Check(dos::Seek(directory, at), "AppendEntries");
     result.error = dos::Write(directory, raw.data(), static_cast<uint32_t>(records.size()));
@@ -152,7 +152,7 @@ AppendResult AppendEntries(const std::vector<FileRecord>& records) {
 bool OpenForAppend(dos::File& f, const std::string& areaPath) {
     const std::string name = InArea(areaPath, "DIR.QLM");
     for (int rebuilds = 0; rebuilds < 100; ++rebuilds) {
-        Check(dos::Open(f, name, kFileRecordSize), "AppendEntry");
+        Check(dos::Open(f, name, rec::kFileRecordSize), "AppendEntry");
         if (!LockDirectoryFile(f)) break;
         // The lock was another program's rebuild: what it held is DIR.BAK now.
         if (dos::IsNamedFile(f, name)) return true;
@@ -162,12 +162,12 @@ bool OpenForAppend(dos::File& f, const std::string& areaPath) {
     return false;
 }
 
-void AppendAndClose(dos::File& f, const FileRecord& record) {
+void AppendAndClose(dos::File& f, const rec::FileRecord& record) {
     WriteRecordAt(f, Records(f, "AppendEntry"), record, "AppendEntry");
     Check(dos::Close(f), "AppendEntry");
 }
 
-bool AppendEntryTo(const std::string& areaPath, const FileRecord& record) {
+bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record) {
     dos::File other;
     if (!OpenForAppend(other, areaPath)) return false;
     AppendAndClose(other, record);
@@ -186,7 +186,7 @@ bool BeginRebuild(DirectoryRebuild& r, const std::string& areaPath) {
     if (!LockDirectoryFile(directory)) return false;
     r.startEntries = Records(directory, "BeginRebuild");
     int rc = dos::CreateWorkFile(r.work, InArea(areaPath, "DIR.QLM"), InArea(areaPath, "DIR.TMP"),
-                                 kFileRecordSize);
+                                 rec::kFileRecordSize);
     if (rc != dos::kOk) {
         dos::Unlock(directory);
         CheckRebuild(r, rc, "BeginRebuild");
@@ -203,7 +203,7 @@ void RotateDirectory(DirectoryRebuild& r) {
     // A host that appends without the lock: what it added while the rebuild read goes along.
     int64_t now = 0;
     CheckRebuild(r, dos::RecordCount(directory, now), "RotateDirectory");
-    std::vector<uint8_t> block(kBlock * kFileRecordSize);
+    std::vector<uint8_t> block(kBlock * rec::kFileRecordSize);
     for (int64_t at = r.startEntries; at < now;) {
         auto chunk = static_cast<uint32_t>(now - at < kBlock ? now - at : kBlock);
         CheckRebuild(r, dos::Seek(directory, at), "RotateDirectory");
@@ -232,7 +232,7 @@ void AbandonRebuild(DirectoryRebuild& r) {
 bool CompactDirectory(const std::string& areaPath) {
     DirectoryRebuild r;
     if (!BeginRebuild(r, areaPath)) return false;
-    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
+    std::vector<uint8_t> in(kBlock * rec::kFileRecordSize), out(kBlock * rec::kFileRecordSize);
     CheckRebuild(r, dos::Seek(directory, 0), "CompactDirectory");
     for (int64_t done = 0; done < r.startEntries;) {
         auto chunk =
@@ -240,9 +240,9 @@ bool CompactDirectory(const std::string& areaPath) {
         CheckRebuild(r, dos::Read(directory, in.data(), chunk), "CompactDirectory");
         uint32_t kept = 0;
         for (uint32_t i = 0; i < chunk; ++i) {
-            const uint8_t* rec = in.data() + i * kFileRecordSize;
+            const uint8_t* rec = in.data() + i * rec::kFileRecordSize;
             if (IsMarkedName(rec)) continue;
-            std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            std::copy(rec, rec + rec::kFileRecordSize, out.data() + kept * rec::kFileRecordSize);
             ++kept;
         }
         RebuildWrite(r, out.data(), kept);
@@ -257,7 +257,8 @@ void OnRebuildStep(void (*hook)(RebuildStep step)) { stepHook = hook; }
 bool RestoreDirectoryFile(const std::string& areaPath) {
     const std::string target = InArea(areaPath, "DIR.QLM");
     const std::string work = InArea(areaPath, "DIR.TMP");
-    if (!dos::Restorable(target, work, InArea(areaPath, "DIR.BAK"), kFileRecordSize)) return false;
+    if (!dos::Restorable(target, work, InArea(areaPath, "DIR.BAK"), rec::kFileRecordSize))
+        return false;
     return dos::Rename(work, target) == dos::kOk;
 }
 
