@@ -25,7 +25,7 @@ extern "C" {
 }
 
 #include "bench/bench_util.h"
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ Floor FloorOf(const Screen& a, const Screen& b) {
 void MakeUsers(const path& file) {
     std::string users;
     for (int u = 1; u <= 200; ++u) {
-        ue::shell::UserRecord r;
+        rec::UserRecord r;
         r.Name = "Caller Number " + std::to_string(u);
         r.City = "Harbor Falls";
         r.State = "OR";
@@ -206,8 +206,8 @@ void MakeUsers(const path& file) {
         r.LastLogDate = 198706151;
         r.LastLogTime = 143000;
         r.Deleted = u % 17 == 0 ? 1 : 0;
-        uint8_t raw[ue::shell::kUserRecordSize] = {};
-        ue::shell::EncodeUserRecord(r, raw);
+        uint8_t raw[rec::kUserRecordSize] = {};
+        rec::EncodeUserRecord(r, raw);
         users.append(reinterpret_cast<const char*>(raw), sizeof raw);
     }
     bench::WriteFile(file, users);

@@ -18,13 +18,13 @@
 #include "bench/bench_util.h"
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
 #include "fileeditor/directory/file_list_page.h"
-#include "fileeditor/directory/file_record.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/dos.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
 #include "screen/screen.h"
 
 namespace fs = std::filesystem;
@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
 
     std::string areas;
     for (const char* path : {"C:\\BIG", "C:\\HUGE"}) {
-        fe::areas::AreaRecord a;
+        rec::AreaRecord a;
         a.Description = "Bench area";
         a.AreaPath = path;
-        uint8_t raw[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(a, raw);
+        uint8_t raw[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(a, raw);
         areas.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     WriteBytes(root / "FILEAREA.QLM", areas);
@@ -74,13 +74,13 @@ int main(int argc, char** argv) {
         char name[13];
         std::snprintf(name, sizeof name, "F%07d.ZIP", i);
         WriteBytes(root / "BIG" / name, std::string(static_cast<size_t>(i % 97), 'z'));
-        fe::dir::FileRecord r;
+        rec::FileRecord r;
         r.FileName = name;
         r.Description = "Listed file " + std::to_string(i);
         r.Uploader = "BENCH CALLER";
         r.Cost = 1;
-        uint8_t raw[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, raw);
+        uint8_t raw[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, raw);
         dir.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     WriteBytes(root / "BIG" / "DIR.QLM", dir);
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     auto directoryBytes = [&](bool marks) {
         std::string bytes;
         for (int i = 0; i < entries; ++i) {
-            fe::dir::FileRecord r;
+            rec::FileRecord r;
             r.FileName = marks && i % 10 == 3 ? "DELETED" : names[i];
             r.Description = "A file of the benchmark directory, number " + std::to_string(i);
             r.Uploader = "BENCH CALLER";
@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
             r.TimeAdded = 140509;
             r.DownloadCount = static_cast<int16_t>(i % 300);
             r.Cost = 1;
-            uint8_t raw[fe::dir::kFileRecordSize];
-            fe::dir::EncodeFileRecord(r, raw);
+            uint8_t raw[rec::kFileRecordSize];
+            rec::EncodeFileRecord(r, raw);
             bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
         }
         return bytes;

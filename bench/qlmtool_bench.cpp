@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/bench_util.h"
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
-#include "usereditor/shell/user_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
 
 namespace {
 
@@ -64,16 +64,16 @@ Host MakeHost(const path& root) {
     for (int a = 1; a <= kAreas; ++a) {
         const std::string dir = "AREA" + std::to_string(a);
         bench::fs::create_directories(root / dir);
-        fe::areas::AreaRecord r;
+        rec::AreaRecord r;
         r.Description = "File area number " + std::to_string(a);
         r.AreaPath = "C:\\" + dir;
         r.AccessLevel = uint8_t(10 + a % 5);
-        uint8_t area[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(r, area);
+        uint8_t area[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(r, area);
         list.append(reinterpret_cast<const char*>(area), sizeof area);
         std::string entries;
         for (int e = 1; e <= kEntries; ++e) {
-            fe::dir::FileRecord f;
+            rec::FileRecord f;
             char name[16];
             std::snprintf(name, sizeof name, "F%02d%04d.%s", a, e, e % 3 ? "ZIP" : "ARC");
             f.FileName = name;
@@ -85,8 +85,8 @@ Host MakeHost(const path& root) {
             f.DownloadCount = int16_t(g() % 500);
             f.Cost = uint8_t(g() % 10);
             dates.insert(f.DateAdded);
-            uint8_t entry[fe::dir::kFileRecordSize];
-            fe::dir::EncodeFileRecord(f, entry);
+            uint8_t entry[rec::kFileRecordSize];
+            rec::EncodeFileRecord(f, entry);
             entries.append(reinterpret_cast<const char*>(entry), sizeof entry);
             bench::WriteFile(root / dir / name, std::string(64 + g() % 512, 'x'));
             host.allFiles.push_back(root / dir / name);
@@ -97,7 +97,7 @@ Host MakeHost(const path& root) {
     bench::WriteFile(root / "FILEAREA.QLM", list);
     std::string users;
     for (int u = 1; u <= kUsers; ++u) {
-        ue::shell::UserRecord r;
+        rec::UserRecord r;
         std::string name;
         for (int k = 3 + int(g() % 6); k > 0; --k) name += char('A' + g() % 26);
         name += ' ';
@@ -107,8 +107,8 @@ Host MakeHost(const path& root) {
         r.Password = "PW" + std::to_string(g() % 100000);
         r.IdNumber = int16_t(u);
         r.LastLogDate = DateOfDay(int(g() % 7000));
-        uint8_t user[ue::shell::kUserRecordSize] = {};
-        ue::shell::EncodeUserRecord(r, user);
+        uint8_t user[rec::kUserRecordSize] = {};
+        rec::EncodeUserRecord(r, user);
         users.append(reinterpret_cast<const char*>(user), sizeof user);
     }
     bench::WriteFile(root / "USERLIST.QLM", users);
@@ -123,8 +123,7 @@ Host MakeHost(const path& root) {
 void WriteNames(const path& from, const path& to) {
     const std::string users = bench::ReadFile(from);
     std::string names;
-    for (size_t at = 0; at + ue::shell::kUserRecordSize <= users.size();
-         at += ue::shell::kUserRecordSize) {
+    for (size_t at = 0; at + rec::kUserRecordSize <= users.size(); at += rec::kUserRecordSize) {
         const size_t n = std::min<size_t>(uint8_t(users[at]), 30);
         for (size_t i = 0; i < n; ++i) {
             char c = users[at + 1 + i];

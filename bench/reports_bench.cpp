@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "records/user_record.h"
 #include "screen/paged_sort.h"
 #include "screen/screen.h"
 #include "tests/usereditor/reports/pairwise_duplicates.h"
@@ -43,7 +44,7 @@ std::vector<uint8_t> RealisticUsers() {
     const char* popular[] = {"PASSWORD", "SECRET", "QWERTY", "LETMEIN", "MODEM",  "BBS",
                              "12345",    "GOD",    "LOVE",   "SEX",     "DRAGON", "MONEY"};
     std::vector<uint8_t> file;
-    file.reserve(static_cast<size_t>(kUsers) * 337);
+    file.reserve(static_cast<size_t>(kUsers) * rec::kUserRecordSize);
     std::string lastPhone = Phone(random);
     for (int k = 0; k < kUsers; ++k) {
         reports_test::User u;

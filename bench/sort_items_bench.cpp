@@ -1,4 +1,4 @@
-// SortItems on 65535 directory records of 133 bytes, ordered by upper-cased file name as the F7
+// SortItems on 65535 directory records (FileRecords), ordered by upper-cased file name as the F7
 // sort orders them, side by side with std::sort on the same records.
 #include <algorithm>
 #include <array>
@@ -8,18 +8,21 @@
 #include <random>
 #include <vector>
 
+#include "records/file_record.h"
 #include "screen/sort_items.h"
 
 namespace {
 
-constexpr size_t kRecord = 133;
+constexpr size_t kRecord = rec::kFileRecordSize;
 using Record = std::array<uint8_t, kRecord>;
 
 uint8_t Up(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
-// The LenString of capacity 12 at the record's start, upper-cased, compared byte by byte.
+// The FileName at the record's start, upper-cased, compared byte by byte.
+static_assert(rec::FileField("FileName").offset == 0);
 bool LessName(const uint8_t* a, const uint8_t* b) {
-    int la = a[0] > 12 ? 12 : a[0], lb = b[0] > 12 ? 12 : b[0];
+    constexpr int cap = rec::kFileNameCap;
+    int la = a[0] > cap ? cap : a[0], lb = b[0] > cap ? cap : b[0];
     int n = la < lb ? la : lb;
     for (int i = 1; i <= n; ++i) {
         uint8_t x = Up(a[i]), y = Up(b[i]);
@@ -73,8 +76,8 @@ int main() {
         best[0] = std::min(best[0], Seconds(t1 - t0));
         best[1] = std::min(best[1], Seconds(t2 - t1));
     }
-    std::printf("SortItems 65535 x 133 bytes: %.2f ms (in, sort, out)\n", best[0] * 1e3);
-    std::printf("std::sort 65535 x 133 bytes: %.2f ms (copy, sort)\n", best[1] * 1e3);
+    std::printf("SortItems 65535 x %zu bytes: %.2f ms (in, sort, out)\n", kRecord, best[0] * 1e3);
+    std::printf("std::sort 65535 x %zu bytes: %.2f ms (copy, sort)\n", kRecord, best[1] * 1e3);
     std::printf("ratio SortItems / std::sort: %.2f (target <= 3)\n", best[0] / best[1]);
     return 0;
 }

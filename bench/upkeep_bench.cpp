@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
 
 extern char** environ;
 
@@ -75,9 +75,9 @@ double Median(std::vector<double> v) {
 
 std::string Directory(bool marks, std::mt19937& rng) {
     std::string bytes;
-    bytes.reserve(size_t(kEntries) * fe::dir::kFileRecordSize);
+    bytes.reserve(size_t(kEntries) * rec::kFileRecordSize);
     for (int i = 0; i < kEntries; ++i) {
-        fe::dir::FileRecord r;
+        rec::FileRecord r;
         char name[13];
         std::snprintf(name, sizeof name, "F%07u.ZIP", unsigned(rng() % 10000000));
         r.FileName = marks && i % 10 == 3 ? "DELETED" : name;
@@ -87,8 +87,8 @@ std::string Directory(bool marks, std::mt19937& rng) {
         r.TimeAdded = 140509;
         r.DownloadCount = int16_t(i % 300);
         r.Cost = 1;
-        uint8_t raw[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, raw);
+        uint8_t raw[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, raw);
         bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     return bytes;
@@ -135,11 +135,11 @@ int main() {
     ::setenv("QLM_DRIVES", ("C=" + root.string()).c_str(), 1);
     std::string list;
     for (const char* path : {"C:\\QLM\\BIG", "C:\\QLM\\IMPORT"}) {
-        fe::areas::AreaRecord a;
+        rec::AreaRecord a;
         a.Description = "Bench area";
         a.AreaPath = path;
-        uint8_t raw[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(a, raw);
+        uint8_t raw[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(a, raw);
         list.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     WriteBytes(home / "FILEAREA.QLM", list);
@@ -149,7 +149,7 @@ int main() {
     std::mt19937 rng(7);
     const std::string marked = Directory(true, rng);
     const std::string random = Directory(false, rng);
-    const size_t kept = size_t(kEntries - (kEntries + 6) / 10) * fe::dir::kFileRecordSize;
+    const size_t kept = size_t(kEntries - (kEntries + 6) / 10) * rec::kFileRecordSize;
     bool ok = Compare("pack of 65,535 entries", tool, "pack", big, marked, 2, kept);
     ok = Compare("sort of 65,535 entries", tool, "sort", big, random, 5, random.size()) && ok;
 
@@ -192,8 +192,8 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         WriteBytes(imports / "DIR.QLM", "");
         mine.push_back(TimeRun({tool, "import", "C:\\QLM\\IMPORT"}));
-        if (mine.back() < 0 ||
-            fs::file_size(imports / "DIR.QLM") != size_t(kArchives + kListed) * 133) {
+        if (mine.back() < 0 || fs::file_size(imports / "DIR.QLM") !=
+                                   size_t(kArchives + kListed) * rec::kFileRecordSize) {
             std::printf("import: a run failed\n");
             return 1;
         }

@@ -11,10 +11,10 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "records/user_record.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/user_file.h"
-#include "usereditor/shell/user_record.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"
 #include "usereditor/users/user_list.h"
@@ -26,15 +26,15 @@ constexpr int kUsers = 32767;
 void WriteUserFile() {
     std::ofstream out("USERLIST.QLM", std::ios::binary | std::ios::trunc);
     for (int k = 1; k <= kUsers; ++k) {
-        uint8_t raw[ue::shell::kUserRecordSize] = {};
-        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(raw);
+        uint8_t raw[rec::kUserRecordSize] = {};
+        rec::UserRecord u = rec::DecodeUserRecord(raw);
         u.Name = "Caller " + std::to_string(k);
         u.Phone = "(503)555-" + std::to_string(1000 + k % 9000);
         u.Level = 10;
         u.LastLogDate = 198706151;
         u.Deleted = k % 50 == 0;
         u.SetUps[1] = k % 70 == 0;
-        ue::shell::EncodeUserRecord(u, raw);
+        rec::EncodeUserRecord(u, raw);
         out.write(reinterpret_cast<const char*>(raw), sizeof raw);
     }
 }
@@ -84,10 +84,10 @@ int main() {
     const int saves = 2000;
     double save = Millis([&] {
         for (int i = 0; i < saves; ++i) {
-            ue::shell::UserRecord before;
+            rec::UserRecord before;
             int n = 1 + i * 16 % kUsers;
             if (!ue::shell::ReadUserRecord(n, before)) return;
-            ue::shell::UserRecord after = before;
+            rec::UserRecord after = before;
             after.Level = int16_t(i);
             (void)ue::shell::SaveUser(n, before, after);
         }

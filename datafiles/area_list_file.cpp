@@ -6,8 +6,8 @@ namespace datafiles {
 
 namespace {
 
-using fe::areas::AreaRecord;
-using fe::areas::kAreaRecordSize;
+using rec::AreaRecord;
+using rec::kAreaRecordSize;
 using Bytes = std::array<uint8_t, kAreaRecordSize>;
 
 dos::Failure OnList(int code, std::string_view operation) {
@@ -22,7 +22,7 @@ dos::Failure ReadRecord(dos::File& f, int64_t record, Bytes& out) {
 
 dos::Failure WriteRecord(dos::File& f, int64_t record, const AreaRecord& r) {
     Bytes raw{};
-    fe::areas::EncodeAreaRecord(r, raw.data());
+    rec::EncodeAreaRecord(r, raw.data());
     int rc = dos::Seek(f, record);
     if (rc == dos::kOk) rc = dos::Write(f, raw.data());
     return OnList(rc, "writing");
@@ -53,7 +53,7 @@ dos::Failure CountAreas(AreaList& list, int64_t& areas) {
 dos::Failure ReadArea(AreaList& list, int64_t n, AreaRecord& out) {
     Bytes raw{};
     if (dos::Failure f = ReadRecord(list.file, n - 1, raw)) return f;
-    out = fe::areas::DecodeAreaRecord(raw.data());
+    out = rec::DecodeAreaRecord(raw.data());
     return {};
 }
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fileeditor/areas/area_record.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
+#include "records/area_record.h"
 
 namespace datafiles {
 
@@ -43,11 +43,10 @@ bool IsOpen(const AreaList& list);
 // any table holds).
 [[nodiscard]] dos::Failure CountAreas(AreaList& list, int64_t& areas);
 // Area n (1-based) of the open list.
-[[nodiscard]] dos::Failure ReadArea(AreaList& list, int64_t n, fe::areas::AreaRecord& out);
-[[nodiscard]] dos::Failure WriteArea(AreaList& list, int64_t n,
-                                     const fe::areas::AreaRecord& record);
+[[nodiscard]] dos::Failure ReadArea(AreaList& list, int64_t n, rec::AreaRecord& out);
+[[nodiscard]] dos::Failure WriteArea(AreaList& list, int64_t n, const rec::AreaRecord& record);
 // Writes the record as the area after the last one.
-[[nodiscard]] dos::Failure AppendArea(AreaList& list, const fe::areas::AreaRecord& record);
+[[nodiscard]] dos::Failure AppendArea(AreaList& list, const rec::AreaRecord& record);
 
 // The two steps of a removal after the new list is written, for the caller's pauses (and for
 // tests that stop the program there).

@@ -11,8 +11,8 @@ namespace datafiles {
 
 namespace {
 
-using fe::dir::FileRecord;
-using fe::dir::kFileRecordSize;
+using rec::FileRecord;
+using rec::kFileRecordSize;
 
 // Between two attempts on a held lock: a short pause, so the wait does not spin a processor.
 constexpr unsigned kLockRetryMillis = 10;
@@ -32,7 +32,7 @@ double SecondsOfDay(const platform::ClockReading& t) {
 
 dos::Failure WriteRecordAt(DirectoryFile& d, int64_t record, const FileRecord& r) {
     std::array<uint8_t, kFileRecordSize> raw{};
-    fe::dir::EncodeFileRecord(r, raw.data());
+    rec::EncodeFileRecord(r, raw.data());
     int rc = dos::Seek(d.file, record);
     if (rc == dos::kOk) rc = dos::Write(d.file, raw.data());
     return OnDir(d, rc, "writing");
@@ -41,8 +41,8 @@ dos::Failure WriteRecordAt(DirectoryFile& d, int64_t record, const FileRecord& r
 // The marker test on raw bytes: compaction needs no other field.
 bool IsMarkedName(const uint8_t* r) {
     std::string_view name(reinterpret_cast<const char*>(r + 1),
-                          r[0] > fe::dir::kFileNameCap ? fe::dir::kFileNameCap : r[0]);
-    return name == fe::dir::kDeletedMarker || name == fe::dir::kMovedMarker;
+                          r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
+    return name == rec::kDeletedMarker || name == rec::kMovedMarker;
 }
 
 // A failed step of a rebuild: DIR.TMP goes first, so nothing takes it for an interrupted one,
@@ -92,7 +92,7 @@ dos::Failure ReadEntry(DirectoryFile& d, int64_t n, FileRecord& out) {
     int rc = dos::Seek(d.file, n - 1);
     if (rc == dos::kOk) rc = dos::Read(d.file, raw.data());
     if (rc != dos::kOk) return OnDir(d, rc, "reading");
-    out = fe::dir::DecodeFileRecord(raw.data());
+    out = rec::DecodeFileRecord(raw.data());
     return {};
 }
 
@@ -140,7 +140,7 @@ Appended AppendEntries(DirectoryFile& d, const std::vector<FileRecord>& records)
     }
     std::vector<uint8_t> raw(records.size() * kFileRecordSize);
     for (size_t i = 0; i < records.size(); ++i)
-        fe::dir::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
+        rec::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
     int64_t at = 0;
     result.failure = CountEntries(d, at);
     if (!result.failure) {

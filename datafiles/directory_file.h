@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
+#include "records/file_record.h"
 
 namespace datafiles {
 
@@ -44,12 +44,11 @@ bool IsOpen(const DirectoryFile& d);
 
 // Whole records of the open directory (a trailing partial record is no entry).
 [[nodiscard]] dos::Failure CountEntries(DirectoryFile& d, int64_t& entries);
-[[nodiscard]] dos::Failure ReadEntry(DirectoryFile& d, int64_t n, fe::dir::FileRecord& out);
+[[nodiscard]] dos::Failure ReadEntry(DirectoryFile& d, int64_t n, rec::FileRecord& out);
 // The raw bytes of count entries from entry first on, in one read (whole-directory passes).
 [[nodiscard]] dos::Failure ReadRawEntries(DirectoryFile& d, int64_t first, uint32_t count,
                                           uint8_t* out);
-[[nodiscard]] dos::Failure WriteEntry(DirectoryFile& d, int64_t n,
-                                      const fe::dir::FileRecord& record);
+[[nodiscard]] dos::Failure WriteEntry(DirectoryFile& d, int64_t n, const rec::FileRecord& record);
 
 // What an operation under the directory's lock did.
 struct Locked {
@@ -62,7 +61,7 @@ struct Locked {
 [[nodiscard]] Locked LockDirectoryFile(dos::File& f, std::string_view name);
 
 // Appends to the open directory as the entry after the last, under the lock.
-[[nodiscard]] Locked AppendEntry(DirectoryFile& d, const fe::dir::FileRecord& record);
+[[nodiscard]] Locked AppendEntry(DirectoryFile& d, const rec::FileRecord& record);
 // Appends every record in one write under one lock: all of them or none. A write that fails is
 // cut back to the entries before it (the host appends after the last whole one).
 struct Appended {
@@ -70,14 +69,13 @@ struct Appended {
     dos::Failure notWritten; // the write failed; DIR.QLM holds what it held before
     dos::Failure failure;    // another step failed: the lock, the count, or the cutting back
 };
-[[nodiscard]] Appended AppendEntries(DirectoryFile& d,
-                                     const std::vector<fe::dir::FileRecord>& records);
+[[nodiscard]] Appended AppendEntries(DirectoryFile& d, const std::vector<rec::FileRecord>& records);
 
 // Another area's DIR.QLM, opened and locked for appends (inUse, d not open, when the lock could
 // not be had). When a rebuild put a new DIR.QLM in place while this waited for the lock, it opens
 // the new one. AppendAndClose appends one record and closes the file, letting go of the lock.
 [[nodiscard]] Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath);
-[[nodiscard]] dos::Failure AppendAndClose(DirectoryFile& d, const fe::dir::FileRecord& record);
+[[nodiscard]] dos::Failure AppendAndClose(DirectoryFile& d, const rec::FileRecord& record);
 
 // A rebuild of the open directory through DIR.TMP:
 //   BeginRebuild takes the lock on the open DIR.QLM, notes its entry count and creates DIR.TMP;

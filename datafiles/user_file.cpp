@@ -94,7 +94,7 @@ dos::Error ReadUserRecord(UserFile& f, int64_t recordNumber, UserRecord& into) {
     uint8_t bytes[kUserRecordSize];
     if (dos::Error rc = dos::Seek(f.file, recordNumber - 1)) return rc;
     if (dos::Error rc = dos::Read(f.file, bytes)) return rc;
-    into = ue::shell::DecodeUserRecord(bytes);
+    into = rec::DecodeUserRecord(bytes);
     return dos::kOk;
 }
 
@@ -102,7 +102,7 @@ dos::Error WriteUserRecord(UserFile& f, int64_t recordNumber, const UserRecord& 
     if (!dos::IsOpen(f.file)) return dos::kNotOpen;
     if (recordNumber < 1 || recordNumber > UserCount(f)) return dos::kReadPastEnd;
     uint8_t bytes[kUserRecordSize];
-    ue::shell::EncodeUserRecord(record, bytes);
+    rec::EncodeUserRecord(record, bytes);
     if (dos::Error rc = dos::Seek(f.file, recordNumber - 1)) return rc;
     return dos::Write(f.file, bytes);
 }
@@ -137,9 +137,9 @@ dos::Failure RewriteEveryUser(UserFile& f, const std::function<void(UserRecord&)
         if (done == 0) return {};
         for (uint32_t k = 0; k < done; ++k) {
             uint8_t* bytes = block.data() + size_t{k} * kUserRecordSize;
-            UserRecord u = ue::shell::DecodeUserRecord(bytes);
+            UserRecord u = rec::DecodeUserRecord(bytes);
             change(u);
-            ue::shell::EncodeUserRecord(u, bytes);
+            rec::EncodeUserRecord(u, bytes);
         }
         uint32_t written = 0;
         rc = dos::Seek(f.file, first - 1);
@@ -159,11 +159,11 @@ UserSave SaveUserRecord(UserFile& f, int64_t recordNumber, const UserRecord& bef
     // Nothing is written past the end of a file the host has cut short.
     if (ReadUserRecord(f, recordNumber, fresh) != dos::kOk) return save;
     uint8_t b[kUserRecordSize], a[kUserRecordSize], merged[kUserRecordSize];
-    ue::shell::EncodeUserRecord(before, b);
-    ue::shell::EncodeUserRecord(after, a);
-    ue::shell::EncodeUserRecord(fresh, merged);
-    ue::shell::MergeChangedFields(b, a, merged);
-    save.record = ue::shell::DecodeUserRecord(merged);
+    rec::EncodeUserRecord(before, b);
+    rec::EncodeUserRecord(after, a);
+    rec::EncodeUserRecord(fresh, merged);
+    rec::MergeChangedFields(b, a, merged);
+    save.record = rec::DecodeUserRecord(merged);
     save.failure =
         dos::FailureOf(WriteUserRecord(f, recordNumber, save.record), "writing", kUserFileName);
     save.outcome = save.failure ? UserSave::kNotWritten : UserSave::kSaved;

@@ -10,14 +10,14 @@
 
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 namespace datafiles {
 
-using ue::shell::UserRecord;
+using rec::UserRecord;
 
 constexpr const char* kUserFileName = "USERLIST.QLM";
-constexpr uint32_t kUserRecordSize = ue::shell::kUserRecordSize;
+constexpr uint32_t kUserRecordSize = rec::kUserRecordSize;
 // The sharing wait of a write open, in seconds.
 constexpr double kShareWaitSeconds = 20.0;
 

@@ -7,12 +7,13 @@
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_io.h"
 #include "fileeditor/arc/arc_member.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
+#include "records/arc_header.h"
+#include "records/packed_time.h"
 #include "screen/format.h"
 
 namespace tool {
@@ -121,8 +122,8 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         const std::string name = ArcName(h.header);
         const uint64_t end = reader.position + ArcSize(h.header);
         if (mode == Mode::kList) {
-            scr::FileTime t =
-                scr::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
+            rec::FileTime t =
+                rec::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
             std::printf("%s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n",
                         NameColumn(name).c_str(), ArcLength(h.header), ArcSize(h.header), h.method,
                         t.year, Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),

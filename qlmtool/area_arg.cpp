@@ -1,9 +1,9 @@
 #include "qlmtool/area_arg.h"
 
 #include "datafiles/area_list_file.h"
-#include "fileeditor/areas/area_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "records/area_record.h"
 #include "records/text.h"
 
 namespace tool {
@@ -22,7 +22,7 @@ int ResolveArea(const std::string& area, AreaArgument& out) {
         return 0;
     }
     RecordReader list;
-    if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
+    if (int rc = OpenRecords(list, kAreaList, rec::kAreaRecordSize))
         return Fail(1, std::string(kAreaList) + ": " + ReadProblem(kAreaList, rc));
     int64_t records = 0;
     const uint8_t* record = nullptr;
@@ -32,20 +32,20 @@ int ResolveArea(const std::string& area, AreaArgument& out) {
     if (n < 1 || records < n)
         return Fail(2,
                     "no area " + area + " (the list holds " + std::to_string(list.records) + ")");
-    out.path = fe::areas::DecodeAreaRecord(record).AreaPath;
+    out.path = rec::DecodeAreaRecord(record).AreaPath;
     out.number = n;
     return 0;
 }
 
 int AreaNumberOf(const std::string& path) {
     RecordReader list;
-    if (OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize) != 0) return 0;
+    if (OpenRecords(list, kAreaList, rec::kAreaRecordSize) != 0) return 0;
     const std::string dir = path + "\\DIR.QLM";
     // The number of areas is an 8-bit count: records past the 255th are no areas.
     for (int64_t i = 0; i < datafiles::kMaxAreaCount; ++i) {
         const uint8_t* record = NextRecord(list);
         if (!record) break;
-        const std::string other = fe::areas::DecodeAreaRecord(record).AreaPath;
+        const std::string other = rec::DecodeAreaRecord(record).AreaPath;
         if (dos::SameFile(dir, other + "\\DIR.QLM")) return static_cast<int>(i + 1);
     }
     return 0;

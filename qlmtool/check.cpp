@@ -8,31 +8,18 @@
 
 #include "datafiles/area_list_file.h"
 #include "datafiles/entry_names.h"
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
+#include "records/area_record.h"
 #include "records/codec.h"
+#include "records/file_record.h"
 #include "records/text.h"
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 namespace tool {
 namespace {
-
-struct TextField {
-    const char* name;
-    int offset;
-    int capacity;
-};
-
-constexpr TextField kAreaTexts[] = {{"Description", 0, 30}, {"AreaPath", 31, 30}};
-constexpr TextField kFileTexts[] = {
-    {"FileName", 0, 12}, {"Description", 13, 72}, {"Uploader", 87, 30}};
-constexpr TextField kUserTexts[] = {{"Name", 0, 30},   {"Signature", 31, 35}, {"City", 67, 20},
-                                    {"State", 88, 2},  {"Age", 91, 2},        {"Password", 94, 12},
-                                    {"Phone", 107, 13}};
 
 struct Findings {
     int count = 0;
@@ -45,15 +32,17 @@ struct Findings {
     }
 };
 
-// where makes the record's place, only for a finding.
+// Every LenString of the record's table whose length byte exceeds its capacity; where makes the
+// record's place, only for a finding.
 template <size_t N, typename Where>
 void CheckTexts(Findings& out, const Where& where, const uint8_t* record,
-                const TextField (&fields)[N]) {
-    for (const TextField& f : fields) {
-        int len = record[f.offset];
-        if (len > f.capacity)
-            out.Say(where() + ": " + f.name + " length byte " + std::to_string(len) +
-                    " exceeds its capacity " + std::to_string(f.capacity));
+                const rec::Layout<N>& layout) {
+    for (const rec::Field& f : layout) {
+        if (f.kind() != rec::Kind::kLenString) continue;
+        const int len = record[f.offset];
+        if (len > f.type.capacity)
+            out.Say(where() + ": " + std::string(f.name) + " length byte " + std::to_string(len) +
+                    " exceeds its capacity " + std::to_string(f.type.capacity));
     }
 }
 
@@ -111,17 +100,17 @@ void CheckDirectory(Findings& out, const std::string& path) {
     std::string dirFile = path + "\\DIR.QLM";
     const Rebuilt rebuilt{path + "\\DIR.TMP", path + "\\DIR.BAK"};
     if (dos::Exists(rebuilt.work) &&
-        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, fe::dir::kFileRecordSize))
+        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
     RecordReader dir;
-    if (!Load(out, dirFile, fe::dir::kFileRecordSize, dir, rebuilt)) return;
+    if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;
     const std::vector<std::string> present = NamesIn(path);
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
-        CheckTexts(out, where, record, kFileTexts);
-        fe::dir::FileRecord f;
-        f.FileName = rec::GetLenString(record, fe::dir::kFileNameCap); // all the check reads
-        if (fe::dir::IsMarked(f)) continue;
+        CheckTexts(out, where, record, rec::kFileLayout);
+        rec::FileRecord f;
+        f.FileName = rec::GetText(record, rec::FileField("FileName")); // all the check reads
+        if (rec::IsMarked(f)) continue;
         if (!datafiles::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!std::binary_search(present.begin(), present.end(),
@@ -139,8 +128,7 @@ int Check(const std::vector<std::string>& args) {
     Progress progress("check");
     Findings out{.progress = &progress};
     RecordReader list;
-    if (Load(out, "FILEAREA.QLM", fe::areas::kAreaRecordSize, list,
-             {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
+    if (Load(out, "FILEAREA.QLM", rec::kAreaRecordSize, list, {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         int64_t i = 0;
         const int64_t shown = std::min<int64_t>(list.records, datafiles::kMaxAreaCount);
@@ -150,8 +138,8 @@ int Check(const std::vector<std::string>& args) {
             progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(
-                out, [&] { return where; }, record, kAreaTexts);
-            fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
+                out, [&] { return where; }, record, rec::kAreaLayout);
+            rec::AreaRecord a = rec::DecodeAreaRecord(record);
             std::string path = rec::TrimBlanks(a.AreaPath);
             if (path.empty()) {
                 out.Say(where + ": empty AreaPath");
@@ -171,12 +159,12 @@ int Check(const std::vector<std::string>& args) {
                     " an 8-bit count holds; the ones past it are never used");
     }
     RecordReader users;
-    if (Load(out, "USERLIST.QLM", ue::shell::kUserRecordSize, users)) {
+    if (Load(out, "USERLIST.QLM", rec::kUserRecordSize, users)) {
         for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
             progress.Show("user", i + 1, users.records);
             CheckTexts(
                 out, [&] { return "USERLIST.QLM user " + std::to_string(i + 1); }, record,
-                kUserTexts);
+                rec::kUserLayout);
         }
         Ended(out, "USERLIST.QLM", users);
     }

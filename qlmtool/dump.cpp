@@ -1,18 +1,17 @@
 // qlmtool dump: the host's records as JSON lines.
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
 #include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/json_line.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
-#include "usereditor/shell/user_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
 
 namespace tool {
 namespace {
@@ -21,16 +20,45 @@ constexpr const char* kAreaList = "FILEAREA.QLM";
 constexpr const char* kUserFile = "USERLIST.QLM";
 const bool stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
 
-template <typename T, size_t N> Json IntArray(const std::array<T, N>& values) {
+// A field's value as the dump shows it: texts, dates and times in their JSON forms, integers and
+// reals as numbers (an array as an array of them), reserved bytes in hexadecimal.
+Json FieldJson(const uint8_t* record, const rec::Field& f) {
+    switch (f.kind()) {
+    case rec::Kind::kLenString:
+        return TextJson(rec::TextIn(record, f));
+    case rec::Kind::kDateNumber:
+        return DateJson(rec::GetReal(record, f));
+    case rec::Kind::kTimeNumber:
+        return TimeJson(rec::GetReal(record, f));
+    case rec::Kind::kBytes:
+    case rec::Kind::kReserved:
+        return HexJson(record + f.offset, size_t(f.size));
+    case rec::Kind::kReal6:
+    case rec::Kind::kInteger:
+    case rec::Kind::kPackedDate:
+    case rec::Kind::kPackedTime:
+        break;
+    }
+    auto number = [&](int i) {
+        return f.kind() == rec::Kind::kReal6 ? RealJson(rec::GetReal(record, f, i))
+                                             : Json(rec::GetInteger(record, f, i));
+    };
+    if (f.count() == 1) return number(0);
     Json a = Json::array();
-    for (T v : values) a.push_back(static_cast<int>(v));
+    for (int i = 0; i < f.count(); ++i) a.push_back(number(i));
     return a;
 }
 
-Json RealArray(const std::array<double, 10>& values) {
-    Json a = Json::array();
-    for (double v : values) a.push_back(RealJson(v));
-    return a;
+// The record's line: its number under numberName, then every field of its table in the
+// record's order but the one left out.
+template <size_t N>
+Json RecordJson(const char* numberName, int64_t number, const uint8_t* record,
+                const rec::Layout<N>& layout, std::string_view leftOut = {}) {
+    Json j;
+    j[numberName] = number;
+    for (const rec::Field& f : layout)
+        if (f.name != leftOut) j[std::string(f.name)] = FieldJson(record, f);
+    return j;
 }
 
 int Unreadable(const std::string& name, int rc) {
@@ -47,21 +75,12 @@ void Emit(const Json& object, Progress& progress) {
 
 int DumpAreas() {
     RecordReader list;
-    if (int rc = OpenRecords(list, kAreaList, fe::areas::kAreaRecordSize))
+    if (int rc = OpenRecords(list, kAreaList, rec::kAreaRecordSize))
         return Unreadable(kAreaList, rc);
     Progress progress("dump areas");
     for (int64_t i = 0; const uint8_t* record = NextRecord(list); ++i) {
         progress.Show("area", i + 1, list.records);
-        fe::areas::AreaRecord a = fe::areas::DecodeAreaRecord(record);
-        Json j;
-        j["Number"] = i + 1;
-        j["Description"] = TextJson(a.Description);
-        j["AreaPath"] = TextJson(a.AreaPath);
-        j["UploadLevel"] = a.UploadLevel;
-        j["AccessLevel"] = a.AccessLevel;
-        j["LastFileDate"] = DateJson(a.LastFileDate);
-        j["LastFileTime"] = TimeJson(a.LastFileTime);
-        Emit(j, progress);
+        Emit(RecordJson("Number", i + 1, record, rec::kAreaLayout), progress);
     }
     return list.error ? Unreadable(kAreaList, list.error) : 0;
 }
@@ -71,64 +90,24 @@ int DumpDirectory(const std::string& area) {
     if (int code = ResolveArea(area, resolved)) return code;
     std::string name = resolved.path + "\\DIR.QLM";
     RecordReader dir;
-    if (int rc = OpenRecords(dir, name, fe::dir::kFileRecordSize)) return Unreadable(name, rc);
+    if (int rc = OpenRecords(dir, name, rec::kFileRecordSize)) return Unreadable(name, rc);
     Progress progress("dump dir");
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         progress.Show("entry", i + 1, dir.records);
-        fe::dir::FileRecord f = fe::dir::DecodeFileRecord(record);
-        Json j;
-        j["Number"] = i + 1;
-        j["FileName"] = TextJson(f.FileName);
-        j["Description"] = TextJson(f.Description);
-        j["Private"] = f.Private;
-        j["Uploader"] = TextJson(f.Uploader);
-        j["DateAdded"] = DateJson(f.DateAdded);
-        j["TimeAdded"] = TimeJson(f.TimeAdded);
-        j["DownloadCount"] = f.DownloadCount;
-        j["Cost"] = f.Cost;
-        Emit(j, progress);
+        Emit(RecordJson("Number", i + 1, record, rec::kFileLayout), progress);
     }
     return dir.error ? Unreadable(name, dir.error) : 0;
 }
 
 int DumpUsers() {
     RecordReader users;
-    if (int rc = OpenRecords(users, kUserFile, ue::shell::kUserRecordSize))
+    if (int rc = OpenRecords(users, kUserFile, rec::kUserRecordSize))
         return Unreadable(kUserFile, rc);
     Progress progress("dump users");
     for (int64_t i = 0; const uint8_t* record = NextRecord(users); ++i) {
         progress.Show("user", i + 1, users.records);
-        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(record);
         // The password is a secret: it is never printed.
-        Json j;
-        j["RecordNumber"] = i + 1;
-        j["Name"] = TextJson(u.Name);
-        j["Signature"] = TextJson(u.Signature);
-        j["City"] = TextJson(u.City);
-        j["State"] = TextJson(u.State);
-        j["Age"] = TextJson(u.Age);
-        j["Phone"] = TextJson(u.Phone);
-        j["IdNumber"] = u.IdNumber;
-        j["MaxTime"] = u.MaxTime;
-        j["TimeLeft"] = u.TimeLeft;
-        j["LastLogDate"] = DateJson(u.LastLogDate);
-        j["LastLogTime"] = TimeJson(u.LastLogTime);
-        j["Uploads"] = u.Uploads;
-        j["Downloads"] = u.Downloads;
-        j["Messages"] = u.Messages;
-        j["Logons"] = u.Logons;
-        j["FileLevel"] = u.FileLevel;
-        j["FilePoints"] = u.FilePoints;
-        j["Ballots"] = IntArray(u.Ballots);
-        j["SetUps"] = IntArray(u.SetUps);
-        j["Level"] = u.Level;
-        j["Creations"] = u.Creations;
-        j["Deleted"] = u.Deleted;
-        j["ClearChar"] = u.ClearChar;
-        j["Reserved"] = HexJson(u.Reserved.data(), u.Reserved.size());
-        j["MiscInts"] = IntArray(u.MiscInts);
-        j["MiscReals"] = RealArray(u.MiscReals);
-        Emit(j, progress);
+        Emit(RecordJson("RecordNumber", i + 1, record, rec::kUserLayout, "Password"), progress);
     }
     return users.error ? Unreadable(kUserFile, users.error) : 0;
 }

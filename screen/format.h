@@ -22,12 +22,6 @@ constexpr size_t kDateTextMax = 64;
 size_t DateTextTo(double dateNumber, char* out);
 std::string TimeText(double timeNumber);
 
-struct FileTime {
-    int year, month, day, hour, minute, second;
-};
-FileTime UnpackFileTime(uint32_t packed);
-uint32_t PackFileTime(const FileTime& t);
-
 std::string HexWord(uint16_t value);
 // The decimal value with blanks in front up to width characters (a longer number stays whole).
 std::string RightAligned(int64_t value, int width);

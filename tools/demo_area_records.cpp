@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
 
 namespace {
 
@@ -52,18 +52,18 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string kind = argv[1];
     if (kind == "area" && argc == 9) {
-        fe::areas::AreaRecord r;
+        rec::AreaRecord r;
         r.Description = argv[3];
         r.AreaPath = argv[4];
         r.UploadLevel = static_cast<uint8_t>(std::atoi(argv[5]));
         r.AccessLevel = static_cast<uint8_t>(std::atoi(argv[6]));
         if (!Date(argv[7], r.LastFileDate) || !Time(argv[8], r.LastFileTime)) return Usage();
-        uint8_t bytes[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(r, bytes);
+        uint8_t bytes[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(r, bytes);
         return Append(argv[2], bytes, sizeof bytes) ? 0 : 1;
     }
     if (kind == "entry" && argc == 11) {
-        fe::dir::FileRecord r;
+        rec::FileRecord r;
         r.FileName = argv[3];
         r.Description = argv[4];
         r.Uploader = argv[5];
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
         r.DownloadCount = static_cast<int16_t>(std::atoi(argv[8]));
         r.Cost = static_cast<uint8_t>(std::atoi(argv[9]));
         r.Private = static_cast<uint8_t>(std::atoi(argv[10]));
-        uint8_t bytes[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, bytes);
+        uint8_t bytes[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, bytes);
         return Append(argv[2], bytes, sizeof bytes) ? 0 : 1;
     }
     return Usage();

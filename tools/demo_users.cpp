@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 #include "usereditor/users/date_entry.h"
 
 namespace {
@@ -25,10 +25,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
-ue::shell::UserRecord DemoUser(int k) {
-    uint8_t raw[ue::shell::kUserRecordSize];
-    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k); // Reserved
-    ue::shell::UserRecord u = ue::shell::DecodeUserRecord(raw);
+rec::UserRecord DemoUser(int k) {
+    uint8_t raw[rec::kUserRecordSize];
+    for (int i = 0; i < rec::kUserRecordSize; ++i) raw[i] = uint8_t(i * 7 + k); // Reserved
+    rec::UserRecord u = rec::DecodeUserRecord(raw);
     std::string name = std::string(kFirst[(k - 1) % 16]) + " " + kLast[(k - 1) / 16];
     if (k % 5 == 0) name = Upper(name);  // as most hosts store them
     if (k % 11 == 0) name = Lower(name); // and a few typed in by hand
@@ -57,7 +57,7 @@ ue::shell::UserRecord DemoUser(int k) {
     u.Logons = int16_t(k * 5);
     u.FileLevel = int16_t(10 + k % 3 * 10);
     u.FilePoints = int16_t(k % 25);
-    for (int i = 0; i < 30; ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
+    for (size_t i = 0; i < u.Ballots.size(); ++i) u.Ballots[i] = uint8_t((k + i) % 3 == 0);
     u.SetUps = {uint8_t(k % 2), 0, uint8_t(k % 3 == 0), 0, 0, 0, 0, 0, 0, 0};
     if (k > 56) u.SetUps[1] = 1;  // the newest callers
     if (k == 40) u.SetUps[1] = 2; // a mark that is set but not "new"
@@ -67,8 +67,8 @@ ue::shell::UserRecord DemoUser(int k) {
     if (k == 30) u.Deleted = 2; // counts as not deleted
     if (k == 59) u.Deleted = 1; // deleted and new
     u.ClearChar = 12;
-    for (int i = 0; i < 10; ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
-    for (int i = 0; i < 10; ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
+    for (size_t i = 0; i < u.MiscInts.size(); ++i) u.MiscInts[i] = int16_t(i == 0 ? k % 9 : 0);
+    for (size_t i = 0; i < u.MiscReals.size(); ++i) u.MiscReals[i] = i == 0 ? k * 0.25 : 0;
     return u;
 }
 
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int k = 1; k <= 64; ++k) {
-        uint8_t bytes[ue::shell::kUserRecordSize];
-        ue::shell::EncodeUserRecord(DemoUser(k), bytes);
+        uint8_t bytes[rec::kUserRecordSize];
+        rec::EncodeUserRecord(DemoUser(k), bytes);
         if (std::fwrite(bytes, 1, sizeof bytes, out) != sizeof bytes) {
             std::perror(argv[1]);
             return 1;

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             ::close(fd);
             continue;
         }
-        fe::dir::FileRecord r;
+        rec::FileRecord r;
         char name[24];
         std::snprintf(name, sizeof name, "HOST%04d.TXT", (appended + 1) % 10000);
         r.FileName = name;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         r.DateAdded = 198712211;
         r.TimeAdded = 140509;
         r.Cost = 1;
-        uint8_t raw[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, raw);
+        uint8_t raw[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, raw);
         // Whole records only: the append goes after the last whole one.
         off_t end = ::lseek(fd, 0, SEEK_END);
         end -= end % off_t(sizeof raw);

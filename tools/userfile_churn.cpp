@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/dos.h"
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     int pass = 0;
     while (Clock::now() < end) {
         dos::File f;
-        int rc = dos::Open(f, name, ue::shell::kUserRecordSize, dos::Access::kDenyWrite);
+        int rc = dos::Open(f, name, rec::kUserRecordSize, dos::Access::kDenyWrite);
         if (rc == dos::kAccessDenied) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
         int64_t count = 0;
         (void)dos::RecordCount(f, count);
         for (int64_t n = 0; n < count; ++n) {
-            uint8_t bytes[ue::shell::kUserRecordSize];
+            uint8_t bytes[rec::kUserRecordSize];
             if (dos::Seek(f, n) || dos::Read(f, bytes)) return 100;
-            ue::shell::UserRecord u = ue::shell::DecodeUserRecord(bytes);
+            rec::UserRecord u = rec::DecodeUserRecord(bytes);
             u.TimeLeft = int16_t(pass & 0x7FFF);
             u.MiscInts[9] = int16_t(pass & 0x7FFF);
-            ue::shell::EncodeUserRecord(u, bytes);
+            rec::EncodeUserRecord(u, bytes);
             if (dos::Seek(f, n) || dos::Write(f, bytes)) return 101;
         }
         (void)dos::Close(f);

@@ -8,7 +8,7 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     int skipped = 0;
     for (;;) {
         uint8_t b = GetByte(r);
-        if (b == kMarker) break;
+        if (b == rec::kArcMarker) break;
         if (skipped == kMaxStrayBytes) {
             out.result = HeaderResult::kNotArchive;
             return out;
@@ -28,7 +28,7 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     int method = GetByte(r);
     if (method == 0) return out;
     if (method > kMaxMethod) {
-        uint8_t name[12];
+        uint8_t name[rec::kArcNameMax];
         ReadBytes(r, name, sizeof name);
         for (uint8_t c : name) {
             if (c == 0) break;
@@ -37,7 +37,7 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
         out.result = HeaderResult::kUnknownMethod;
         return out;
     }
-    const uint32_t bytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
+    const uint32_t bytes = method == 1 ? rec::kArcOldHeaderBytes : rec::kArcHeaderBytes;
     const uint64_t start = r.position;
     ReadBytes(r, out.header.raw.data(), bytes);
     if (r.position - start < bytes) {

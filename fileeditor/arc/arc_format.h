@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_io.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -23,7 +23,7 @@ enum class HeaderResult {
 
 struct HeaderRead {
     HeaderResult result = HeaderResult::kEnd;
-    ArcHeader header;
+    rec::ArcHeader header;
     int method = 0;
     std::string name; // kUnknownMethod only
 };

@@ -33,7 +33,7 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
     return MemberOutcome::kWritten;
 }
 
-MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const ArcHeader& header,
+MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
                         int method, std::string_view directory, std::string_view outputName,
                         std::string_view archivePath) {
     const uint64_t end = r.position + ArcSize(header);

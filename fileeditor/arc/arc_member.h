@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_io.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -40,7 +40,7 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
 // directory + "\" + outputName through w and d, and gives the file the member's date and time.
 // A member whose decoding stops leaves no file (a short file under its name would look
 // whole). Leaves r at the member's end whatever happens.
-MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const ArcHeader& header,
+MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
                         int method, std::string_view directory, std::string_view outputName,
                         std::string_view archivePath);
 

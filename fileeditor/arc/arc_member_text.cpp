@@ -2,8 +2,8 @@
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_io.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 

@@ -31,6 +31,13 @@ std::string Shortened(std::string_view text) {
 
 } // namespace
 
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
+    return out;
+}
+
 bool ArchiveErrorFlag() { return errorFlag; }
 void ClearArchiveError() { errorFlag = false; }
 
@@ -72,7 +79,7 @@ void CloseOutput(bool setTime, uint32_t packedTime) {
 
 bool OutputOpen() { return writer.open; }
 
-bool ReadHeader(ArcHeader& header, int& method) {
+bool ReadHeader(rec::ArcHeader& header, int& method) {
     HeaderRead h = ReadHeaderBytes(reader);
     switch (h.result) {
     case HeaderResult::kMember:
@@ -99,7 +106,7 @@ bool BuildMemberTable(std::string_view path) {
     errorFlag = false;
     memberCount = 0;
     if (!OpenArchive(path)) return false;
-    ArcHeader header;
+    rec::ArcHeader header;
     int method = 0;
     while (!errorFlag && ReadHeader(header, method)) {
         if (memberCount < kMaxMembers) members[memberCount++] = MemberEntry{header, method};

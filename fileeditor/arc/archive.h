@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_header.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
 constexpr int kMaxMembers = 128;
 
 struct MemberEntry {
-    ArcHeader header;
+    rec::ArcHeader header;
     int method = 0;
 };
 
@@ -42,13 +42,17 @@ void CloseOutput(bool setTime = false, uint32_t packedTime = 0);
 bool OutputOpen();
 
 // The next member header, or false at the end of the archive or after its message.
-bool ReadHeader(ArcHeader& header, int& method);
+bool ReadHeader(rec::ArcHeader& header, int& method);
 
 // Fills the member table from the archive (at most 128 entries); false when the archive could
 // not be opened or its reading ended with a message.
 bool BuildMemberTable(std::string_view path);
 int MemberCount();
 const MemberEntry& Member(int n); // 1-based
+
+// A name from an archive as the console may show it: the bytes the console acts on (bell,
+// backspace, line feed, carriage return) become "?".
+std::string Printable(std::string_view text);
 
 // The archive message box: the text framed in the middle of the screen for 3 seconds, reading
 // no key; the error box sounds first and sets the archive error flag.

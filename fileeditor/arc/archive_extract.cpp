@@ -15,7 +15,7 @@ std::string InDirectory(std::string_view name) {
     return extractDirectory + "\\" + std::string(name);
 }
 
-void SkipMember(const ArcHeader& header) { SkipBytes(ArcSize(header)); }
+void SkipMember(const rec::ArcHeader& header) { SkipBytes(ArcSize(header)); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ void SetExtractDirectory(std::string_view directory) {
 }
 const std::string& ExtractDirectory() { return extractDirectory; }
 
-void ExtractMember(const ArcHeader& header, int method, std::string_view outputName) {
+void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName) {
     const std::string name = ArcName(header);
     const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
     MemberWrite m = WriteMember(ArchiveReader(), ArchiveWriter(), ArchiveDecoder(), header, method,
@@ -81,7 +81,7 @@ void ExtractMember(const ArcHeader& header, int method, std::string_view outputN
 void ExtractAllFrom(std::string_view archivePath) {
     AllocateTables(ArchiveDecoder());
     if (OpenArchive(archivePath)) {
-        ArcHeader header;
+        rec::ArcHeader header;
         int method = 0;
         while (ReadHeader(header, method)) ExtractMember(header, method);
         CloseArchive();
@@ -93,7 +93,7 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
     if (!OpenArchive(archivePath)) return false;
     bool found = false;
-    ArcHeader header;
+    rec::ArcHeader header;
     int method = 0;
     while (ReadHeader(header, method)) {
         if (ArcName(header) == name) {
@@ -134,16 +134,15 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     }
     size_t k = 0;
     int m = 1;
-    ArcHeader header;
+    rec::ArcHeader header;
     int method = 0;
     std::string cutShort; // a chosen member whose data the archive does not hold in full
     while (cutShort.empty() && ReadHeader(header, method)) {
         if (k < selection.size() && selection[k] != 0 && m == selection[k]) {
-            std::string field =
-                Printable(std::string_view(reinterpret_cast<const char*>(header.raw.data()), 13));
+            std::string field = Printable(rec::ArcNameField(header));
             ArchiveMessageBox("Adding File " + field, false);
             ++k;
-            PutByte(kMarker);
+            PutByte(rec::kArcMarker);
             PutByte(uint8_t(method));
             for (uint8_t b : header.raw) PutByte(b);
             ByteReader& r = ArchiveReader();
@@ -164,7 +163,7 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                         " not made");
         return;
     }
-    PutByte(kMarker);
+    PutByte(rec::kArcMarker);
     PutByte(0);
     (void)dos::Sync(ArchiveWriter().file);
     CloseOutput();

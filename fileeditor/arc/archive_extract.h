@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/arc/arc_header.h"
 #include "fileeditor/arc/arc_member.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -18,7 +18,7 @@ const std::string& ExtractDirectory();
 // Extracts the member whose header was just read (the archive positioned at its data) into
 // the extract directory under outputName, or the member's own name when empty; a member whose
 // decoding stops leaves no file. Leaves the archive at the member's end.
-void ExtractMember(const ArcHeader& header, int method, std::string_view outputName = {});
+void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName = {});
 void ExtractAllFrom(std::string_view archivePath);
 // True when a member of that name was found.
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,

@@ -1,4 +1,5 @@
 #include "fileeditor/arc/archive_menu.h"
+#include "records/packed_time.h"
 
 #include <cmath>
 #include <cstdio>
@@ -205,7 +206,7 @@ bool RunRead() {
 
 } // namespace
 
-std::string MemberLine(int number, const ArcHeader& h, int method) {
+std::string MemberLine(int number, const rec::ArcHeader& h, int method) {
     static const char* const kMethods[] = {
         "   1-Stored-2   ", "   1-Stored-2   ", "   --Packed-3   ",
         "   Squeezed-4   ", "   Crunched-5   ", "   Crunched-6   ",
@@ -221,7 +222,7 @@ std::string MemberLine(int number, const ArcHeader& h, int method) {
     if (ArcLength(h) != 0)
         ratio = std::llround(100.0 - double(ArcSize(h)) / double(ArcLength(h)) * 100.0);
     line += RightAligned(ratio, 2) + "%   ";
-    scr::FileTime t = scr::UnpackFileTime(uint32_t(ArcDate(h)) << 16 | ArcTime(h));
+    rec::FileTime t = rec::UnpackFileTime(uint32_t(ArcDate(h)) << 16 | ArcTime(h));
     line += TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100) + "   ";
     line += TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second) + "  ";
     line += scr::HexWord(ArcCrc(h));
@@ -266,7 +267,7 @@ void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile&
             ArchiveErrorBox("Invalid File Number!");
             return;
         }
-        fe::dir::FileRecord entry;
+        rec::FileRecord entry;
         if (dos::Failure f = datafiles::ReadEntry(directory, n, entry)) platform::RuntimeError(f);
         typed = entry.FileName;
     }

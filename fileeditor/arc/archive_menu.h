@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafiles/directory_file.h"
-#include "fileeditor/arc/arc_header.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -36,6 +36,6 @@ std::string MakeArchiveName(std::string_view archivePath);
 // box when the name has an extension other than ARC.
 std::string ArchivePathFor(std::string_view areaDirectory, std::string_view typed);
 // One line of the member list.
-std::string MemberLine(int number, const ArcHeader& header, int method);
+std::string MemberLine(int number, const rec::ArcHeader& header, int method);
 
 } // namespace fe::arc

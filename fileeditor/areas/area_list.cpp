@@ -72,7 +72,7 @@ void ReloadAreaTable() {
     int64_t records = AreaListRecords();
     count = 0;
     while (count < records && count < kMaxAreas) {
-        AreaRecord r = ReadArea(count + 1);
+        rec::AreaRecord r = ReadArea(count + 1);
         descriptions[count] = r.Description;
         paths[count] = r.AreaPath;
         ++count;
@@ -90,19 +90,19 @@ void LoadAreaTable() {
     ReloadAreaTable();
 }
 
-AreaRecord ReadArea(int n) {
-    AreaRecord r;
+rec::AreaRecord ReadArea(int n) {
+    rec::AreaRecord r;
     Check(datafiles::ReadArea(list, n, r));
     return r;
 }
 
-void WriteArea(int n, const AreaRecord& record) {
+void WriteArea(int n, const rec::AreaRecord& record) {
     // Only existing areas of the table are rewritten; nothing lands past entry 50.
     if (n < 1 || n > kMaxAreas || n > AreaListRecords()) return;
     Check(datafiles::WriteArea(list, n, record));
 }
 
-void AppendArea(const AreaRecord& record) {
+void AppendArea(const rec::AreaRecord& record) {
     if (AreaListRecords() >= kMaxAreas) return;
     Check(datafiles::AppendArea(list, record));
 }
@@ -120,7 +120,7 @@ void RemoveArea(int n, void (*afterRename)()) {
 void StampLastFileDate(int n) {
     OpenAreaList();
     if (n >= 1 && n <= AreaListRecords()) {
-        AreaRecord r = ReadArea(n);
+        rec::AreaRecord r = ReadArea(n);
         r.LastFileDate = scr::CurrentDateNumber();
         WriteArea(n, r);
     }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "datafiles/area_list_file.h"
-#include "fileeditor/areas/area_record.h"
+#include "records/area_record.h"
 
 namespace fe::areas {
 
@@ -43,9 +43,9 @@ void LoadAreaTable();
 void ReloadAreaTable();
 
 // Record operations on the open list; n is the area number (record n - 1).
-AreaRecord ReadArea(int n);
-void WriteArea(int n, const AreaRecord& record);
-void AppendArea(const AreaRecord& record);
+rec::AreaRecord ReadArea(int n);
+void WriteArea(int n, const rec::AreaRecord& record);
+void AppendArea(const rec::AreaRecord& record);
 // Rebuilds the list without area n through temparea.qlm, keeping the old list as filearea.bak
 // first and then putting the new one in place in one step. The hook runs after each of the two
 // steps (the delete dialog blanks its line there). A failure removes temparea.qlm before the

@@ -7,6 +7,7 @@
 #include "fileeditor/shell/area_picker.h"
 #include "fileeditor/shell/file_editor.h"
 #include "platform/dos.h"
+#include "records/file_record.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -60,7 +61,7 @@ int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt
 int deleteRow = 0; // the line the delete dialog blanks after each rename
 void BlankDeleteLine() { Blank(deleteRow, 5, 49); }
 
-void ShowAreaRecord(const AreaRecord& r) {
+void ShowAreaRecord(const rec::AreaRecord& r) {
     scr::FramedBox(10, 20, 10, 41, kMainAttr, kBorderAttr, Double());
     struct Line {
         int row;
@@ -90,7 +91,7 @@ void ShowAreaRecord(const AreaRecord& r) {
 void EditAreaText(std::string_view label, int blanks, std::string& field) {
     scr::WriteAt(18, 21, kMainAttr, label);
     std::string text = scr::EditText(18, 21 + static_cast<int>(label.size()), 25, "");
-    if (!text.empty()) field = text.substr(0, kAreaTextCap);
+    if (!text.empty()) field = text.substr(0, rec::kAreaTextCap);
     Blank(18, 21, blanks);
 }
 
@@ -143,7 +144,7 @@ uint8_t ReadLevel() {
 
 void AddArea() {
     OpenAreaList();
-    AreaRecord r;
+    rec::AreaRecord r;
     scr::FramedBox(10, 2, 5, 78, kMainAttr, kBorderAttr, Double());
     if (AreaListRecords() >= kMaxAreas) {
         CloseAreaList();
@@ -151,7 +152,7 @@ void AddArea() {
         return;
     }
     Prompt(11, 5, "Enter Area's Name/Description");
-    r.Description = ReadTypedLine(13, 5).substr(0, kAreaTextCap);
+    r.Description = ReadTypedLine(13, 5).substr(0, rec::kAreaTextCap);
     if (r.Description.empty() || r.Description == " ") {
         CloseAreaList();
         return;
@@ -159,7 +160,7 @@ void AddArea() {
     Blank(13, 5, 49);
     Blank(11, 5, 31);
     Prompt(11, 5, "Enter Complete DOS Path e.g. [ d:\\path ]   etc...");
-    r.AreaPath = scr::TrimBlanks(ReadTypedLine(13, 5).substr(0, kAreaTextCap));
+    r.AreaPath = scr::TrimBlanks(ReadTypedLine(13, 5).substr(0, rec::kAreaTextCap));
     if (r.AreaPath.find('\\') == std::string::npos || r.AreaPath.find(':') == std::string::npos) {
         CloseAreaList();
         scr::AlertBox("Invalid PATH format error! \"?:\\xxxx\\xxxx\" etc...");
@@ -171,7 +172,7 @@ void AddArea() {
 
     std::string dirFile = r.AreaPath + "\\DIR.QLM";
     dos::File f;
-    if (dos::Open(f, dirFile, 133) == dos::kOk) {
+    if (dos::Open(f, dirFile, rec::kFileRecordSize) == dos::kOk) {
         (void)dos::Close(f);
         Prompt(11, 5, "Area in use by another FILE AREA. DIR.QLM is now ");
         Prompt(12, 5, Padded("shared by two File Areas.", 49));
@@ -185,7 +186,7 @@ void AddArea() {
                       49));
         // Never truncate a DIR.QLM that exists but cannot be opened (read-only, say).
         bool created = ParentUsable(r.AreaPath) && !dos::Exists(dirFile) &&
-                       dos::Create(f, dirFile, 133) == dos::kOk;
+                       dos::Create(f, dirFile, rec::kFileRecordSize) == dos::kOk;
         if (created) created = dos::Close(f) == dos::kOk;
         scr::Pause(1000);
         Blank(13, 5, 49);
@@ -235,7 +236,7 @@ void ModifyArea() {
     int n = ReadAreaNumber(19, 36, 39, "#:     ");
     if (n == 0) return;
     OpenAreaList();
-    AreaRecord r = ReadArea(n);
+    rec::AreaRecord r = ReadArea(n);
     for (;;) {
         ShowAreaRecord(r);
         uint8_t key = scr::GetKey();

@@ -9,10 +9,10 @@
 
 #include "datafiles/area_list_file.h"
 #include "datafiles/directory_file.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "records/codec.h"
+#include "records/file_record.h"
 #include "screen/format.h"
 
 namespace fe::areas {
@@ -81,10 +81,11 @@ void WriteHeader(Output& out) {
     Line(out, "");
 }
 
-// A LenString's text in place (a length above the capacity reads as the capacity).
-std::string_view LenText(const uint8_t* p, int cap) {
-    return {reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], cap)};
-}
+// The four fields of a directory entry the catalog shows, read in place.
+constexpr rec::Field kFileName = rec::FileField("FileName");
+constexpr rec::Field kDescription = rec::FileField("Description");
+constexpr rec::Field kDateAdded = rec::FileField("DateAdded");
+constexpr rec::Field kDownloadCount = rec::FileField("DownloadCount");
 
 inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -165,8 +166,9 @@ inline uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHigh; }
 
 // The name field of a stored FileName (its LenString at name), as PutNameField makes it, with
 // fixed-size copies: a record holds 16 bytes from the first character of the name on.
+static_assert(kFileName.offset + 1 + 16 <= rec::kFileRecordSize);
 char* PutStoredNameField(char* o, const uint8_t* name) {
-    const size_t length = std::min<size_t>(name[0], fe::dir::kFileNameCap);
+    const size_t length = std::min<size_t>(name[0], kFileName.type.capacity);
     uint64_t w[2];
     std::memcpy(w, name + 1, 16);
     w[0] = UpperEight(w[0]);
@@ -239,7 +241,7 @@ constexpr size_t kEntryMost = 512;
 void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8_t>& block) {
     dos::File dir;
     std::string dirFile = path + "\\DIR.QLM";
-    if (dos::Open(dir, dirFile, fe::dir::kFileRecordSize) != dos::kOk) {
+    if (dos::Open(dir, dirFile, rec::kFileRecordSize) != dos::kOk) {
         Line(out, "Area #: " + std::to_string(area) + "  " + dirFile + " not available");
         return;
     }
@@ -255,7 +257,7 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded, and the lines are made in
             // place in the output buffer.
-            const uint8_t* r = block.data() + k * fe::dir::kFileRecordSize;
+            const uint8_t* r = block.data() + k * rec::kFileRecordSize;
             if (out.used + kEntryMost > out.buffer.size()) out.Flush();
             char* const start = out.buffer.data() + out.used;
             char* o = start;
@@ -267,14 +269,14 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             o += prefixLength;                     // bytes past the text are written over
             o = PutNumber(o, ++entry);
             put("  ");
-            o = PutStoredNameField(o, r);
+            o = PutStoredNameField(o, r + kFileName.offset);
             put("  Dloads: ");
-            o = PutNumber(o, rec::GetInt16(r + 130));
+            o = PutNumber(o, long(rec::GetInteger(r, kDownloadCount)));
             put("  Date: ");
-            o = PutDate(o, r + 118);
+            o = PutDate(o, r + kDateAdded.offset);
             put("\r\n");
-            std::memcpy(o, r + 14, fe::dir::kDescriptionCap);
-            o += LenText(r + 13, fe::dir::kDescriptionCap).size();
+            std::memcpy(o, r + kDescription.offset + 1, size_t(kDescription.type.capacity));
+            o += rec::TextIn(r, kDescription).size();
             put("\r\n\r\n");
             out.used += size_t(o - start);
             if (out.used >= kFlushBytes) out.Flush();
@@ -302,10 +304,10 @@ dos::Error BuildCatalog(datafiles::AreaList& list, int lockOut,
     if (dos::CreateWorkFile(out.work, "Catalog.new", "CATALOG.$$$", 1) != dos::kOk)
         return dos::Error(out.work.error);
     WriteHeader(out);
-    std::vector<uint8_t> block(kEntriesPerRead * fe::dir::kFileRecordSize);
+    std::vector<uint8_t> block(kEntriesPerRead * rec::kFileRecordSize);
     for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
         if (onArea) onArea(i, records);
-        AreaRecord r;
+        rec::AreaRecord r;
         out.Check(datafiles::ReadArea(list, i, r));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, block);
     }

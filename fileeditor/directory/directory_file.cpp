@@ -11,7 +11,7 @@ namespace fe::dir {
 namespace {
 
 datafiles::DirectoryFile directory;
-FileRecord current;
+rec::FileRecord current;
 bool changed = false;
 
 void Check(const dos::Failure& failure) {
@@ -46,7 +46,7 @@ int EntryCount() {
     return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-FileRecord& CurrentEntry() { return current; }
+rec::FileRecord& CurrentEntry() { return current; }
 
 void ReadEntry(int n) { Check(datafiles::ReadEntry(directory, n, current)); }
 
@@ -56,11 +56,11 @@ void ReadRawEntries(int first, int count, uint8_t* out) {
 
 void WriteEntry(int n) { Check(datafiles::WriteEntry(directory, n, current)); }
 
-bool AppendEntry(const FileRecord& record) {
+bool AppendEntry(const rec::FileRecord& record) {
     return Took(datafiles::AppendEntry(directory, record));
 }
 
-AppendResult AppendEntries(const std::vector<FileRecord>& records) {
+AppendResult AppendEntries(const std::vector<rec::FileRecord>& records) {
     const datafiles::Appended r = datafiles::AppendEntries(directory, records);
     Check(r.failure);
     return {r.inUse, r.notWritten.code};
@@ -70,11 +70,11 @@ bool OpenForAppend(datafiles::DirectoryFile& other, const std::string& areaPath)
     return Took(datafiles::OpenForAppend(other, areaPath));
 }
 
-void AppendAndClose(datafiles::DirectoryFile& other, const FileRecord& record) {
+void AppendAndClose(datafiles::DirectoryFile& other, const rec::FileRecord& record) {
     Check(datafiles::AppendAndClose(other, record));
 }
 
-bool AppendEntryTo(const std::string& areaPath, const FileRecord& record) {
+bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record) {
     datafiles::DirectoryFile other;
     if (!fe::dir::OpenForAppend(other, areaPath)) return false;
     fe::dir::AppendAndClose(other, record);

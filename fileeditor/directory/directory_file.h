@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "datafiles/directory_file.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
+#include "records/file_record.h"
 
 namespace fe::dir {
 
@@ -34,7 +34,7 @@ datafiles::DirectoryFile& OpenDirectoryFile();
 // Whole records in the open directory (a trailing partial record is no entry).
 int EntryCount();
 // The current-record buffer that ReadEntry fills and WriteEntry writes.
-FileRecord& CurrentEntry();
+rec::FileRecord& CurrentEntry();
 void ReadEntry(int n);
 void WriteEntry(int n);
 // Raw bytes of count entries from entry first on, in one read (whole-directory passes).
@@ -48,22 +48,22 @@ void MarkEntry(int n, std::string_view marker);
 using datafiles::kDirectoryLockWait;
 
 // Appends to the open directory as entry EntryCount() + 1, under the lock.
-[[nodiscard]] bool AppendEntry(const FileRecord& record);
+[[nodiscard]] bool AppendEntry(const rec::FileRecord& record);
 // Appends every record to the open directory in one write under one lock: all of them or, when
 // the lock could not be had or the write failed (the file is then cut back), none.
 struct AppendResult {
     bool inUse = false; // another process held the lock for the whole wait
     int error = 0;      // the DOS code of a failed write
 };
-[[nodiscard]] AppendResult AppendEntries(const std::vector<FileRecord>& records);
+[[nodiscard]] AppendResult AppendEntries(const std::vector<rec::FileRecord>& records);
 // Another area's DIR.QLM, opened and locked for appends (false, the file not open, when the
 // lock could not be had). AppendAndClose appends one record and closes the file, letting go of
 // the lock. Move and copy hold it from before the file goes until its entry is written. When a
 // rebuild put a new DIR.QLM in place while this waited for the lock, it opens the new one.
 [[nodiscard]] bool OpenForAppend(datafiles::DirectoryFile& other, const std::string& areaPath);
-void AppendAndClose(datafiles::DirectoryFile& other, const FileRecord& record);
+void AppendAndClose(datafiles::DirectoryFile& other, const rec::FileRecord& record);
 // Both in one: opens areaPath + "\DIR.QLM", appends the record and closes it again.
-[[nodiscard]] bool AppendEntryTo(const std::string& areaPath, const FileRecord& record);
+[[nodiscard]] bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record);
 
 // A rebuild of the open directory through DIR.TMP (datafiles::BeginRebuild and the rest): the
 // open DIR.QLM must be the one of areaPath. A failure removes DIR.TMP before the program ends

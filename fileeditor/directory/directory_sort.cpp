@@ -41,11 +41,11 @@ uint64_t Load(const uint8_t* p, size_t bytes) {
 } // namespace
 
 bool NameLess(const uint8_t* a, const uint8_t* b) {
-    const int la = a[0] > kFileNameCap ? kFileNameCap : a[0];
-    const int lb = b[0] > kFileNameCap ? kFileNameCap : b[0];
+    const int la = a[0] > rec::kFileNameCap ? rec::kFileNameCap : a[0];
+    const int lb = b[0] > rec::kFileNameCap ? rec::kFileNameCap : b[0];
     const int n = la < lb ? la : lb;
     // A record holds all twelve name bytes, whatever the length says: 8 and then 4 are read.
-    static_assert(kFileNameCap == 12);
+    static_assert(rec::kFileNameCap == 12);
     if (int d = FirstDifference(Load(a + 1, 8), Load(b + 1, 8), n)) return d < 0;
     if (n > 8)
         if (int d = FirstDifference(Load(a + 9, 4), Load(b + 9, 4), n - 8)) return d < 0;
@@ -61,20 +61,20 @@ SortResult SortByName(const std::string& areaPath) {
     // locked, until the sorted directory has replaced it.
     auto feed = [&]() {
         constexpr int kBlock = 512;
-        std::vector<uint8_t> raw(kBlock * kFileRecordSize);
+        std::vector<uint8_t> raw(kBlock * rec::kFileRecordSize);
         for (int n = 1; n <= count; n += kBlock) {
             int chunk = count - n + 1 < kBlock ? count - n + 1 : kBlock;
             ReadRawEntries(n, chunk, raw.data());
             for (int i = 0; i < chunk; ++i) {
-                if (!scr::ReleaseItem(raw.data() + i * kFileRecordSize)) return;
+                if (!scr::ReleaseItem(raw.data() + i * rec::kFileRecordSize)) return;
             }
         }
     };
     auto drain = [&]() {
         constexpr uint32_t kBlock = 512;
-        std::vector<uint8_t> block(kBlock * kFileRecordSize);
+        std::vector<uint8_t> block(kBlock * rec::kFileRecordSize);
         uint32_t held = 0;
-        while (scr::ReturnItem(block.data() + held * kFileRecordSize)) {
+        while (scr::ReturnItem(block.data() + held * rec::kFileRecordSize)) {
             if (++held == kBlock) {
                 RebuildWrite(r, block.data(), held);
                 held = 0;
@@ -82,7 +82,8 @@ SortResult SortByName(const std::string& areaPath) {
         }
         RebuildWrite(r, block.data(), held);
     };
-    uint8_t result = scr::SortItems(limit == 0 ? 1 : limit, kFileRecordSize, feed, NameLess, drain);
+    uint8_t result =
+        scr::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameLess, drain);
     if (result == 0) {
         RotateDirectory(r);
         return SortResult::kSorted;

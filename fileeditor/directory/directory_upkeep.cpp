@@ -16,12 +16,12 @@ constexpr int kBlock = 2048; // entries read at a time
 // Calls visit(record, index) for the raw bytes of every entry, a block at a time.
 template <typename F> void EachRawEntry(F visit) {
     const int count = EntryCount();
-    std::vector<uint8_t> raw(size_t(kBlock) * kFileRecordSize);
+    std::vector<uint8_t> raw(size_t(kBlock) * rec::kFileRecordSize);
     for (int first = 1; first <= count; first += kBlock) {
         int chunk = count - first + 1 < kBlock ? count - first + 1 : kBlock;
         ReadRawEntries(first, chunk, raw.data());
         for (int i = 0; i < chunk; ++i)
-            if (!visit(raw.data() + size_t(i) * kFileRecordSize, first + i)) return;
+            if (!visit(raw.data() + size_t(i) * rec::kFileRecordSize, first + i)) return;
     }
 }
 
@@ -31,22 +31,22 @@ int MarkedEntries() {
     int marked = 0;
     EachRawEntry([&](const uint8_t* r, int) {
         std::string_view name(reinterpret_cast<const char*>(r + 1),
-                              r[0] > kFileNameCap ? kFileNameCap : r[0]);
-        if (name == kDeletedMarker || name == kMovedMarker) ++marked;
+                              r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
+        if (name == rec::kDeletedMarker || name == rec::kMovedMarker) ++marked;
         return true;
     });
     return marked;
 }
 
 bool InNameOrder() {
-    std::vector<uint8_t> previous(kFileRecordSize);
+    std::vector<uint8_t> previous(rec::kFileRecordSize);
     bool ordered = true;
     EachRawEntry([&](const uint8_t* r, int n) {
         if (n > 1 && NameLess(r, previous.data())) {
             ordered = false;
             return false;
         }
-        previous.assign(r, r + kFileRecordSize);
+        previous.assign(r, r + rec::kFileRecordSize);
         return true;
     });
     return ordered;
@@ -60,10 +60,10 @@ PackResult PackDirectory(const std::string& areaPath) {
     return r;
 }
 
-FileRecord NewEntryRecord(std::string_view name, std::string_view description) {
-    FileRecord record;
-    record.FileName = std::string(name.substr(0, kFileNameCap));
-    record.Description = std::string(description.substr(0, kDescriptionCap));
+rec::FileRecord NewEntryRecord(std::string_view name, std::string_view description) {
+    rec::FileRecord record;
+    record.FileName = std::string(name.substr(0, rec::kFileNameCap));
+    record.Description = std::string(description.substr(0, rec::kDescriptionCap));
     record.Private = 0;
     record.Uploader = "SYSOP";
     record.DateAdded = scr::CurrentDateNumber();

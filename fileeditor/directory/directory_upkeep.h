@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 
 namespace fe::dir {
 
@@ -30,6 +30,6 @@ struct PackResult {
 
 // The entry F4 appends for a file of the area: the name and description as given (cut to their
 // fields), Private 0, Uploader "SYSOP", the date and time now, DownloadCount 0, Cost 1.
-FileRecord NewEntryRecord(std::string_view name, std::string_view description);
+rec::FileRecord NewEntryRecord(std::string_view name, std::string_view description);
 
 } // namespace fe::dir

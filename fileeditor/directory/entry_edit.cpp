@@ -24,7 +24,7 @@ constexpr uint8_t kValue = scr::WhiteOnBlack;
 
 std::string CurrentAreaPath() { return fe::areas::AreaPath(fe::areas::CurrentArea()); }
 
-void ShowFields(const FileRecord& copy) {
+void ShowFields(const rec::FileRecord& copy) {
     for (int row = 3; row <= 11; ++row) ClearRow(row, 3, 73);
     Say(3, 3, "1.] " + copy.FileName);
     Say(4, 3, "2.] " + copy.Description);
@@ -77,7 +77,7 @@ void AddEntry() {
     } else {
         scr::WriteAt(3, 20, kValue, name + scr::Blanks(28));
         Say(4, 3, "Desc.: ");
-        std::string description = ReadLineAt(4, 10, kDescriptionCap);
+        std::string description = ReadLineAt(4, 10, rec::kDescriptionCap);
         Say(5, 3, "Cost: ");
         scr::WriteAt(5, 9, kValue, scr::RightAligned(1, 3));
         Say(6, 3, "UpLoader: ");
@@ -127,7 +127,7 @@ void DeleteEntry() {
                 SkipNotice("The file stays: its name is not a file of this area.");
             }
         }
-        MarkEntry(n, kDeletedMarker);
+        MarkEntry(n, rec::kDeletedMarker);
         SetDirectoryChanged(true);
         break;
     }
@@ -150,9 +150,9 @@ void ModifyEntry() {
         DrawWindow(12);
         scr::WriteCentered(12, 1, 80, kText, "f10 = Finished Modifications");
         ReadEntry(n);
-        const FileRecord stored = CurrentEntry();
+        const rec::FileRecord stored = CurrentEntry();
         // Private starts from the stored value, so a save for another field keeps the flag.
-        FileRecord copy = stored;
+        rec::FileRecord copy = stored;
         for (;;) {
             ShowFields(copy);
             uint8_t key = scr::GetKey();
@@ -179,13 +179,13 @@ void ModifyEntry() {
             scr::NormalCursor();
             switch (field) {
             case 1:
-                EditText(copy.FileName, stored.FileName, kFileNameCap);
+                EditText(copy.FileName, stored.FileName, rec::kFileNameCap);
                 break;
             case 2:
-                EditText(copy.Description, stored.Description, kDescriptionCap);
+                EditText(copy.Description, stored.Description, rec::kDescriptionCap);
                 break;
             case 4:
-                EditText(copy.Uploader, stored.Uploader, kUploaderCap);
+                EditText(copy.Uploader, stored.Uploader, rec::kUploaderCap);
                 break;
             case 5:
                 copy.DownloadCount = static_cast<int16_t>(scr::ReadNumber());

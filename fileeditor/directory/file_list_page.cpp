@@ -1,4 +1,5 @@
 #include "fileeditor/directory/file_list_page.h"
+#include "records/packed_time.h"
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/directory/directory_file.h"
@@ -44,7 +45,7 @@ bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& si
 } // namespace
 
 std::string ListDate(uint32_t packed) {
-    scr::FileTime t = scr::UnpackFileTime(packed);
+    rec::FileTime t = rec::UnpackFileTime(packed);
     // The year's last two digits: cutting year - 1900 to two characters would show 2005 as 10.
     return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + TwoDigits(t.year % 100);
 }
@@ -62,7 +63,7 @@ void DrawListFrame() {
     scr::WriteAt(4, 1, kFrame, "\xC8" + line + "\xBC");
 }
 
-void DrawEntry(int row, int n, const FileRecord& record, const std::string& areaPath) {
+void DrawEntry(int row, int n, const rec::FileRecord& record, const std::string& areaPath) {
     scr::FillBlock(row, 1, 2, 80, kText, ' ');
     scr::WriteAt(row, 1, kText, std::to_string(n));
     const std::string& name = record.FileName;

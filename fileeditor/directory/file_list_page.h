@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 
 namespace fe::dir {
 
@@ -12,7 +12,7 @@ void DrawListFrame();
 // Row 1 and the entries top..bottom (stopping after the last), blank rows after the last one.
 void DrawPage(const std::string& areaName, const std::string& areaPath, int top, int bottom);
 // The two rows of one entry at row (and row + 1).
-void DrawEntry(int row, int n, const FileRecord& record, const std::string& areaPath);
+void DrawEntry(int row, int n, const rec::FileRecord& record, const std::string& areaPath);
 
 // "MM/DD/YY" of a packed DOS date, the year as year - 1900 cut to two characters.
 std::string ListDate(uint32_t packed);

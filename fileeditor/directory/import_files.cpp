@@ -76,7 +76,7 @@ bool ArchiveDescription(const std::string& archive, std::string& description) {
         if (t.status == fe::arc::MemberTextStatus::kNoMember) return true;
         if (t.status != fe::arc::MemberTextStatus::kRead) return false;
         description = DescriptionFromText(t.bytes);
-        if (int(description.size()) >= kDescriptionCap || !t.cut || piece >= kLastDizPiece)
+        if (int(description.size()) >= rec::kDescriptionCap || !t.cut || piece >= kLastDizPiece)
             return true;
     }
 }
@@ -88,7 +88,7 @@ std::string DescriptionFromText(std::string_view text) {
     std::string line;
     auto endLine = [&] {
         std::string_view t = Trimmed(line);
-        if (!t.empty() && int(out.size()) < kDescriptionCap) {
+        if (!t.empty() && int(out.size()) < rec::kDescriptionCap) {
             if (!out.empty()) out += ' ';
             out += t;
         }
@@ -105,7 +105,7 @@ std::string DescriptionFromText(std::string_view text) {
         }
     }
     endLine();
-    if (int(out.size()) > kDescriptionCap) out.resize(kDescriptionCap);
+    if (int(out.size()) > rec::kDescriptionCap) out.resize(rec::kDescriptionCap);
     // A cut may leave a blank at the end.
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
@@ -207,7 +207,7 @@ ImportPlan PlanImport(const std::string& areaPath) {
 }
 
 AppendResult AddPlannedEntries(const ImportPlan& plan) {
-    std::vector<FileRecord> records;
+    std::vector<rec::FileRecord> records;
     records.reserve(plan.files.size());
     for (const ImportFile& f : plan.files) records.push_back(NewEntryRecord(f.name, f.description));
     return AppendEntries(records);

@@ -49,7 +49,7 @@ bool SourceSize(const std::string& source, int64_t& size) {
 
 bool DirectoryFileThere(const std::string& areaPath) {
     dos::File f;
-    if (dos::Open(f, InArea(areaPath, "DIR.QLM"), kFileRecordSize) != dos::kOk) return false;
+    if (dos::Open(f, InArea(areaPath, "DIR.QLM"), rec::kFileRecordSize) != dos::kOk) return false;
     (void)dos::Close(f);
     return true;
 }
@@ -86,7 +86,7 @@ std::string RefusalFor(std::string_view fileName) {
     if (datafiles::IsDirectoryFileName(fileName))
         return "Entry skipped: it names the area's directory file.";
     // A marker would reach the other area as an entry its callers see.
-    if (fileName == kDeletedMarker || fileName == kMovedMarker)
+    if (fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
     return {};
 }
@@ -236,7 +236,7 @@ void MoveEntries() {
         if (e == 0) break;
         if (e < 1 || e > EntryCount()) continue;
         ReadEntry(e);
-        FileRecord record = CurrentEntry();
+        rec::FileRecord record = CurrentEntry();
         std::string refusal = RefusalFor(record.FileName);
         if (!refusal.empty()) {
             SkipNotice(refusal);
@@ -281,7 +281,7 @@ void MoveEntries() {
         }
         SetDirectoryChanged(true);
         fe::dir::AppendAndClose(list, record);
-        MarkEntry(e, kMovedMarker);
+        MarkEntry(e, rec::kMovedMarker);
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(area);
     RestoreScreen(saved);
@@ -299,7 +299,7 @@ void CopyEntry() {
         if (n == 0) break;
         if (n < 1 || n > EntryCount()) continue;
         ReadEntry(n);
-        FileRecord record = CurrentEntry();
+        rec::FileRecord record = CurrentEntry();
         std::string name = scr::UpperCase(record.FileName);
         std::string source =
             InArea(scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea())), name);

@@ -48,7 +48,7 @@ TEST_F(AreaListData, AreasAreWholeRecordsByNumberAndAppendsGoAfterTheLast) {
     int64_t areas = 0;
     ASSERT_FALSE(datafiles::CountAreas(list, areas));
     EXPECT_EQ(areas, 3);
-    fe::areas::AreaRecord second;
+    rec::AreaRecord second;
     ASSERT_FALSE(datafiles::ReadArea(list, 2, second));
     EXPECT_EQ(second.Description, "Area 2");
     EXPECT_EQ(second.AreaPath, "C:\\A2");
@@ -56,7 +56,7 @@ TEST_F(AreaListData, AreasAreWholeRecordsByNumberAndAppendsGoAfterTheLast) {
     EXPECT_EQ(second.AccessLevel, 22);
     EXPECT_EQ(second.LastFileDate, 1.0);
     EXPECT_EQ(second.LastFileTime, 2.0);
-    fe::areas::AreaRecord missing;
+    rec::AreaRecord missing;
     EXPECT_EQ(datafiles::ReadArea(list, 4, missing).code, dos::kReadPastEnd);
     ASSERT_FALSE(datafiles::AppendArea(list, second));
     ASSERT_FALSE(datafiles::CloseAreaList(list));

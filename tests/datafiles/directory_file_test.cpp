@@ -47,15 +47,15 @@ protected:
 
 struct Append {
     const char* what;
-    datafiles::Locked (*run)(datafiles::DirectoryFile& open, const fe::dir::FileRecord& r);
+    datafiles::Locked (*run)(datafiles::DirectoryFile& open, const rec::FileRecord& r);
 };
 const Append kAppends[] = {
     {"to the open directory",
-     [](datafiles::DirectoryFile& open, const fe::dir::FileRecord& r) {
+     [](datafiles::DirectoryFile& open, const rec::FileRecord& r) {
          return datafiles::AppendEntry(open, r);
      }},
     {"to another area's",
-     [](datafiles::DirectoryFile&, const fe::dir::FileRecord& r) {
+     [](datafiles::DirectoryFile&, const rec::FileRecord& r) {
          datafiles::DirectoryFile other;
          datafiles::Locked l = datafiles::OpenForAppend(other, "C:\\FILES\\ONE");
          if (l.ok()) l.failure = datafiles::AppendAndClose(other, r);
@@ -69,7 +69,7 @@ const Append kAppends[] = {
 TEST_F(DirectoryData, AppendWaitsOnALockHeldByAnotherProcess) {
     const Bytes before = Entries({"A.TXT", "B.TXT"});
     const Bytes added = EntryBytes("NEW.ARC", 0x5A);
-    const fe::dir::FileRecord record = fe::dir::DecodeFileRecord(added.data());
+    const rec::FileRecord record = rec::DecodeFileRecord(added.data());
     for (const Append& a : kAppends) {
         for (bool letGo : {false, true}) {
             SCOPED_TRACE(std::string(a.what) + (letGo ? ", let go after 5 s" : ", held"));

@@ -14,15 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fe::dir::FileRecord;
+using rec::FileRecord;
 
 using e2e::FileBytes;
 using e2e::ShellQuote;
@@ -30,9 +30,8 @@ using e2e::ShellQuote;
 std::vector<FileRecord> Entries(const fs::path& p) {
     std::string bytes = FileBytes(p);
     std::vector<FileRecord> out;
-    for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size();
-         at += fe::dir::kFileRecordSize)
-        out.push_back(fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
+    for (size_t at = 0; at + rec::kFileRecordSize <= bytes.size(); at += rec::kFileRecordSize)
+        out.push_back(rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
     return out;
 }
 
@@ -75,8 +74,8 @@ protected:
             r.DateAdded = 198801012;
             r.TimeAdded = 120000;
             r.Cost = 1;
-            uint8_t raw[fe::dir::kFileRecordSize];
-            fe::dir::EncodeFileRecord(r, raw);
+            uint8_t raw[rec::kFileRecordSize];
+            rec::EncodeFileRecord(r, raw);
             dir.write(reinterpret_cast<char*>(raw), sizeof raw);
         }
     }
@@ -174,9 +173,9 @@ TEST_F(DirectoryInTmux, PageJumpMoveDeleteSortAndLeave) {
     EXPECT_EQ(util[utilBefore + 1].bytes, before[2].bytes);
 
     std::string areas = FileBytes(e2e::DemoHome(host_) / "FILEAREA.QLM");
-    ASSERT_GE(areas.size(), 3u * fe::areas::kAreaRecordSize);
-    auto utilArea = fe::areas::DecodeAreaRecord(
-        reinterpret_cast<const uint8_t*>(&areas[2 * fe::areas::kAreaRecordSize]));
+    ASSERT_GE(areas.size(), 3u * rec::kAreaRecordSize);
+    auto utilArea =
+        rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&areas[2 * rec::kAreaRecordSize]));
     EXPECT_EQ(utilArea.LastFileDate, Today());
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
 
@@ -33,9 +33,8 @@ ToolRun Qlmtool(const fs::path& host, const std::string& args) {
 
 std::string Names(const std::string& dir) {
     std::string out;
-    for (size_t at = 0; at + fe::dir::kFileRecordSize <= dir.size();
-         at += fe::dir::kFileRecordSize) {
-        auto r = fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&dir[at]));
+    for (size_t at = 0; at + rec::kFileRecordSize <= dir.size(); at += rec::kFileRecordSize) {
+        auto r = rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&dir[at]));
         out += r.FileName + " ";
     }
     return out;

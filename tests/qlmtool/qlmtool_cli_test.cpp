@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/area_record.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
 #include "tests/support/scratch_host.h"
-#include "usereditor/shell/user_record.h"
 
 namespace fs = std::filesystem;
 
@@ -32,32 +32,32 @@ void Append(const fs::path& p, const uint8_t* bytes, size_t n) {
 }
 
 void AddArea(const fs::path& list, const std::string& path, double date, double time) {
-    fe::areas::AreaRecord a;
+    rec::AreaRecord a;
     a.Description = "Area " + path;
     a.AreaPath = path;
     a.LastFileDate = date;
     a.LastFileTime = time;
-    uint8_t raw[fe::areas::kAreaRecordSize];
-    fe::areas::EncodeAreaRecord(a, raw);
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
     Append(list, raw, sizeof raw);
 }
 
 void AddEntry(const fs::path& dir, const std::string& name) {
-    fe::dir::FileRecord f;
+    rec::FileRecord f;
     f.FileName = name;
     f.Description = "The file " + name;
     f.DateAdded = 198706151;
     f.TimeAdded = 150742;
-    uint8_t raw[fe::dir::kFileRecordSize];
-    fe::dir::EncodeFileRecord(f, raw);
+    uint8_t raw[rec::kFileRecordSize];
+    rec::EncodeFileRecord(f, raw);
     Append(dir / "DIR.QLM", raw, sizeof raw);
 }
 
 void AddUser(const fs::path& file, const std::string& name) {
-    ue::shell::UserRecord u;
+    rec::UserRecord u;
     u.Name = name;
-    uint8_t raw[ue::shell::kUserRecordSize];
-    ue::shell::EncodeUserRecord(u, raw);
+    uint8_t raw[rec::kUserRecordSize];
+    rec::EncodeUserRecord(u, raw);
     Append(file, raw, sizeof raw);
 }
 

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_record.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "records/area_record.h"
 #include "records/codec.h"
+#include "records/file_record.h"
+#include "records/user_record.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scratch_host.h"
 #include "tests/usereditor/reports/report_fixture.h"
-#include "usereditor/shell/user_record.h"
 
 namespace fs = std::filesystem;
 
@@ -380,8 +380,8 @@ TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
     size_t n = 0;
     while (std::getline(lines, line)) {
         nlohmann::json j = nlohmann::json::parse(line);
-        ue::shell::UserRecord u = ue::shell::DecodeUserRecord(
-            reinterpret_cast<const uint8_t*>(users.data()) + n * ue::shell::kUserRecordSize);
+        rec::UserRecord u = rec::DecodeUserRecord(reinterpret_cast<const uint8_t*>(users.data()) +
+                                                  n * rec::kUserRecordSize);
         ++n;
         EXPECT_EQ(j["RecordNumber"], n);
         EXPECT_FALSE(j.contains("Password"));
@@ -394,7 +394,7 @@ TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
         EXPECT_EQ(j["LastLogDate"]["number"], u.LastLogDate);
         EXPECT_EQ(j["IdNumber"], u.IdNumber);
     }
-    EXPECT_EQ(n, users.size() / ue::shell::kUserRecordSize);
+    EXPECT_EQ(n, users.size() / rec::kUserRecordSize);
 
     r = Run(demo, "dump areas");
     ASSERT_EQ(r.code, 0);
@@ -425,23 +425,23 @@ void MakeCleanHost(const fs::path& host) {
     const fs::path home = host / "c" / "QLM";
     fs::create_directories(home / "FILES");
     fs::create_directories(host / "d");
-    uint8_t area[fe::areas::kAreaRecordSize];
-    fe::areas::AreaRecord a;
+    uint8_t area[rec::kAreaRecordSize];
+    rec::AreaRecord a;
     a.Description = "Files";
     a.AreaPath = "C:\\QLM\\FILES";
-    fe::areas::EncodeAreaRecord(a, area);
+    rec::EncodeAreaRecord(a, area);
     WriteFile(home / "FILEAREA.QLM", std::string(reinterpret_cast<char*>(area), sizeof area));
-    uint8_t entry[fe::dir::kFileRecordSize];
-    fe::dir::FileRecord f;
+    uint8_t entry[rec::kFileRecordSize];
+    rec::FileRecord f;
     f.FileName = "a.txt"; // lower case in the record, upper case on disk
-    fe::dir::EncodeFileRecord(f, entry);
+    rec::EncodeFileRecord(f, entry);
     WriteFile(home / "FILES" / "DIR.QLM",
               std::string(reinterpret_cast<char*>(entry), sizeof entry));
     WriteFile(home / "FILES" / "A.TXT", "hello\r\n");
-    uint8_t user[ue::shell::kUserRecordSize] = {};
-    ue::shell::UserRecord u;
+    uint8_t user[rec::kUserRecordSize] = {};
+    rec::UserRecord u;
     u.Name = "Some One";
-    ue::shell::EncodeUserRecord(u, user);
+    rec::EncodeUserRecord(u, user);
     WriteFile(home / "USERLIST.QLM", std::string(reinterpret_cast<char*>(user), sizeof user));
 }
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
 
@@ -77,7 +77,7 @@ std::string AddedRecord(const std::string& name, const std::string& description,
 }
 
 std::string Entry(const std::string& name, int seed) {
-    fe::dir::FileRecord r;
+    rec::FileRecord r;
     for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = uint8_t('a' + (seed * 7 + i) % 26);
     r.FileName = name;
     r.Description = "about " + name;
@@ -88,7 +88,7 @@ std::string Entry(const std::string& name, int seed) {
     r.DownloadCount = int16_t(seed * 3);
     r.Cost = uint8_t(seed + 1);
     std::string raw(133, '\0');
-    fe::dir::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(raw.data()));
+    rec::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(raw.data()));
     return raw;
 }
 
@@ -126,15 +126,15 @@ void UpkeepHost::SetUp() {
     for (auto [description, path] :
          {std::pair{"Uploads", "C:\\QLM\\UPLOADS"}, std::pair{"Games", "C:\\QLM\\GAMES"},
           std::pair{"Utilities", "C:\\QLM\\UTIL"}}) {
-        fe::areas::AreaRecord a;
+        rec::AreaRecord a;
         a.Description = description;
         a.AreaPath = path;
         a.UploadLevel = 10;
         a.AccessLevel = 10;
         a.LastFileDate = 198001012;
         a.LastFileTime = 120000;
-        uint8_t raw[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(a, raw);
+        uint8_t raw[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(a, raw);
         list.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     WriteBytes(AreaList(), list);
@@ -158,9 +158,9 @@ fs::path UpkeepHost::Area(int n) const {
 
 double UpkeepHost::LastFileDate(int n) const {
     std::string bytes = ReadBytes(AreaList());
-    size_t at = size_t(n - 1) * fe::areas::kAreaRecordSize;
-    if (at + fe::areas::kAreaRecordSize > bytes.size()) return -1;
-    return fe::areas::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+    size_t at = size_t(n - 1) * rec::kAreaRecordSize;
+    if (at + rec::kAreaRecordSize > bytes.size()) return -1;
+    return rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
 }
 
 Result UpkeepHost::Tool(const std::string& args) const {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
 

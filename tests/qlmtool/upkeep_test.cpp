@@ -301,8 +301,8 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
     ASSERT_EQ(entries.size(), 1 + added.size());
     EXPECT_TRUE(entries[0] == start);
     for (size_t i = 0; i < added.size(); ++i) {
-        fe::dir::FileRecord e =
-            fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[i + 1].data()));
+        rec::FileRecord e =
+            rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[i + 1].data()));
         EXPECT_TRUE(e.DateAdded == before.date || e.DateAdded == after.date) << e.DateAdded;
         if (before.date == after.date) {
             EXPECT_TRUE(e.TimeAdded >= before.time && e.TimeAdded <= after.time) << e.TimeAdded;
@@ -381,7 +381,7 @@ TEST_F(Upkeep, ImportReadsFileIdDiz) {
                      "qlmtool: C:\\QLM\\UPLOADS\\CUT.ARC: damaged archive; FILE_ID.DIZ not read\n");
     std::vector<std::string> entries = Split(DirQlm(1));
     ASSERT_EQ(entries.size(), 9u);
-    EXPECT_EQ(fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[6].data()))
+    EXPECT_EQ(rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[6].data()))
                   .Description.size(),
               72u);
 }

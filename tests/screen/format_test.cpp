@@ -52,20 +52,6 @@ TEST(ClockNumbers, ComeFromTheClock) {
     headless::FixClock(nullptr);
 }
 
-TEST(FileTimes, UnpackAndPack) {
-    scr::FileTime t = scr::UnpackFileTime(0x0F0F7A3Fu);
-    EXPECT_EQ(t.year, 1987);
-    EXPECT_EQ(t.month, 8);
-    EXPECT_EQ(t.day, 15);
-    EXPECT_EQ(t.hour, 15);
-    EXPECT_EQ(t.minute, 17);
-    EXPECT_EQ(t.second, 62);
-    EXPECT_EQ(scr::PackFileTime(t), 0x0F0F7A3Fu);
-    for (uint32_t packed : {0x00210000u, 0xFF9FBF7Du, 0x5A8C6B21u}) {
-        EXPECT_EQ(scr::PackFileTime(scr::UnpackFileTime(packed)), packed) << packed;
-    }
-}
-
 TEST(HexWord, Digits) {
     EXPECT_EQ(scr::HexWord(0x2A3F), "2A3F");
     EXPECT_EQ(scr::HexWord(7), "0007");

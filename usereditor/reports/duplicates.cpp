@@ -26,9 +26,9 @@ std::string_view TextAt(const uint8_t* p, int cap) {
 // What the report needs of one user: its name, phone and password as LenStrings, and the
 // Deleted byte. A user file can be far larger than these few bytes a user.
 struct Compared {
-    std::array<uint8_t, 31> name;
-    std::array<uint8_t, 14> phone;
-    std::array<uint8_t, 13> password;
+    std::array<uint8_t, kNameField.size> name;
+    std::array<uint8_t, kPhoneField.size> phone;
+    std::array<uint8_t, kPasswordField.size> password;
     uint8_t deleted;
 };
 
@@ -41,9 +41,15 @@ Compared Compare(const uint8_t* user) {
     return c;
 }
 
-std::string_view NameOf(const Compared& c) { return TextAt(c.name.data(), 30); }
-std::string_view PhoneOf(const Compared& c) { return TextAt(c.phone.data(), 13); }
-std::string_view PasswordOf(const Compared& c) { return TextAt(c.password.data(), 12); }
+std::string_view NameOf(const Compared& c) {
+    return TextAt(c.name.data(), kNameField.type.capacity);
+}
+std::string_view PhoneOf(const Compared& c) {
+    return TextAt(c.phone.data(), kPhoneField.type.capacity);
+}
+std::string_view PasswordOf(const Compared& c) {
+    return TextAt(c.password.data(), kPasswordField.type.capacity);
+}
 
 // Users grouped by one text: order lists the users sorted by the text, equal texts in file
 // order, so the later users sharing user k's text are order[place[k] + 1] to order[end[k] - 1].

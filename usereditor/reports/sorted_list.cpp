@@ -73,7 +73,7 @@ void Output() {
 // UpperCase of the name, cut to 30 characters, made in place: a-z become A-Z.
 void MakeListItem(const uint8_t* user, uint8_t* item) {
     std::memset(item, 0, kListItemSize);
-    const uint8_t length = std::min<uint8_t>(user[kNameAt], 30);
+    const uint8_t length = std::min<uint8_t>(user[kNameAt], kNameField.type.capacity);
     item[0] = length;
     for (uint8_t k = 1; k <= length; ++k) {
         const uint8_t c = user[kNameAt + k];

@@ -51,7 +51,7 @@ struct Ranking {
 void Rank(Ranking& r, const TopTenKind& kind, const uint8_t* user) {
     const int16_t count = rec::GetInt16(user + kind.countOffset);
     if (r.filled == kPlaces && count <= r.top[kPlaces - 1].count) return;
-    std::string name = rec::GetLenString(user + kNameAt, 30);
+    std::string name = rec::GetText(user, kNameField);
     if (IsExcludedName(name)) return;
     int place = r.filled;
     while (place > 0 && r.top[place - 1].count < count) --place;

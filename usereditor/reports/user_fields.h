@@ -1,4 +1,4 @@
-// Where the reports find their fields in a raw 337-byte user record.
+// Where the reports find their fields in a raw user record: the places of records/user_record.h.
 #pragma once
 
 #include <cstddef>
@@ -10,18 +10,22 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "records/user_record.h"
 
 namespace ue::reports {
 
-constexpr size_t kUserSize = 337;
-constexpr size_t kNameAt = 0;      // LenString 30
-constexpr size_t kPasswordAt = 94; // LenString 12
-constexpr size_t kPhoneAt = 107;   // LenString 13
-constexpr size_t kIdNumberAt = 121;
-constexpr size_t kUploadsAt = 139;
-constexpr size_t kDownloadsAt = 141;
-constexpr size_t kMessagesAt = 143;
-constexpr size_t kDeletedAt = 195;
+constexpr size_t kUserSize = rec::kUserRecordSize;
+constexpr rec::Field kNameField = rec::UserField("Name");
+constexpr rec::Field kPasswordField = rec::UserField("Password");
+constexpr rec::Field kPhoneField = rec::UserField("Phone");
+constexpr size_t kNameAt = kNameField.offset;
+constexpr size_t kPasswordAt = kPasswordField.offset;
+constexpr size_t kPhoneAt = kPhoneField.offset;
+constexpr size_t kIdNumberAt = rec::UserField("IdNumber").offset;
+constexpr size_t kUploadsAt = rec::UserField("Uploads").offset;
+constexpr size_t kDownloadsAt = rec::UserField("Downloads").offset;
+constexpr size_t kMessagesAt = rec::UserField("Messages").offset;
+constexpr size_t kDeletedAt = rec::UserField("Deleted").offset;
 
 inline size_t UserCount(std::span<const uint8_t> users) { return users.size() / kUserSize; }
 inline const uint8_t* UserAt(std::span<const uint8_t> users, size_t k) {

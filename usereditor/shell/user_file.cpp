@@ -13,7 +13,7 @@ namespace ue::shell {
 namespace {
 
 datafiles::UserFile userFile;
-UserRecord current;
+rec::UserRecord current;
 int currentNumber = 1;
 
 } // namespace
@@ -64,20 +64,20 @@ void WalkUserFile(const UserWalk& take) {
         userFile, [&](int64_t number, const uint8_t* record) { return take(int(number), record); });
 }
 
-void RewriteEveryUser(const std::function<void(UserRecord&)>& change) {
+void RewriteEveryUser(const std::function<void(rec::UserRecord&)>& change) {
     // Single records are not checked (the operator sees the file as it came out).
     (void)datafiles::RewriteEveryUser(userFile, change);
 }
 
-bool ReadUserRecord(int recordNumber, UserRecord& into) {
+bool ReadUserRecord(int recordNumber, rec::UserRecord& into) {
     return datafiles::ReadUserRecord(userFile, recordNumber, into) == dos::kOk;
 }
 
-bool WriteUserRecord(int recordNumber, const UserRecord& record) {
+bool WriteUserRecord(int recordNumber, const rec::UserRecord& record) {
     return datafiles::WriteUserRecord(userFile, recordNumber, record) == dos::kOk;
 }
 
-UserRecord& CurrentUser() { return current; }
+rec::UserRecord& CurrentUser() { return current; }
 int& CurrentRecordNumber() { return currentNumber; }
 
 bool ReadCurrentUser(int recordNumber) {
@@ -111,8 +111,8 @@ void EndUserWrite() {
     (void)OpenUserFile(UserFileRead);
 }
 
-SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const UserRecord& after,
-                          const char* inUseText) {
+SaveResult SaveUserRecord(int recordNumber, const rec::UserRecord& before,
+                          const rec::UserRecord& after, const char* inUseText) {
     if (SaveResult r = OpenForSave(inUseText); r != SaveResult::kSaved) return r;
     const datafiles::UserSave save =
         datafiles::SaveUserRecord(userFile, recordNumber, before, after);
@@ -129,7 +129,7 @@ SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const User
                                                        : SaveResult::kCannotWrite;
 }
 
-bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after) {
+bool SaveUser(int recordNumber, const rec::UserRecord& before, const rec::UserRecord& after) {
     return SaveUserRecord(recordNumber, before, after) == SaveResult::kSaved;
 }
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "datafiles/user_file.h"
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 namespace ue::shell {
 
@@ -52,15 +52,15 @@ using UserWalk = std::function<bool(int recordNumber, const uint8_t* record)>;
 void WalkUserFile(const UserWalk& take);
 // Inside BeginUserWrite and EndUserWrite: every record read, changed and written back in its
 // place, a block of records at a time (the global change).
-void RewriteEveryUser(const std::function<void(UserRecord&)>& change);
+void RewriteEveryUser(const std::function<void(rec::UserRecord&)>& change);
 // Reads record number n (1-based) into a record; false (record untouched) when it is outside the
 // file or the file is not open.
-bool ReadUserRecord(int recordNumber, UserRecord& into);
+bool ReadUserRecord(int recordNumber, rec::UserRecord& into);
 // Writes a record at number n on the file opened for writing.
-bool WriteUserRecord(int recordNumber, const UserRecord& record);
+bool WriteUserRecord(int recordNumber, const rec::UserRecord& record);
 
 // The single current-record buffer and the number of the record it holds.
-UserRecord& CurrentUser();
+rec::UserRecord& CurrentUser();
 int& CurrentRecordNumber();
 // Reads record n into the current buffer.
 bool ReadCurrentUser(int recordNumber);
@@ -78,10 +78,10 @@ enum class SaveResult {
     kGone,        // the record lies past the end of the file now
 };
 constexpr const char* kInUseNotSaved = "USERLIST.QLM is in use; changes not saved";
-SaveResult SaveUserRecord(int recordNumber, const UserRecord& before, const UserRecord& after,
-                          const char* inUseText = kInUseNotSaved);
+SaveResult SaveUserRecord(int recordNumber, const rec::UserRecord& before,
+                          const rec::UserRecord& after, const char* inUseText = kInUseNotSaved);
 // The same, true when saved.
-bool SaveUser(int recordNumber, const UserRecord& before, const UserRecord& after);
+bool SaveUser(int recordNumber, const rec::UserRecord& before, const rec::UserRecord& after);
 
 // For changes to every record inside one write access: BeginUserWrite opens for writing (false,
 // after the ErrorBox and with the file open for reading again, when it cannot); EndUserWrite closes

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "usereditor/shell/user_record.h"
+#include "records/user_record.h"
 
 namespace ue::users {
 
 // The four array windows of keys T, U, Y and Z; each puts its block back when it closes.
-void BallotsWindow(shell::UserRecord& u);
-void SetUpsWindow(shell::UserRecord& u);
-void MiscIntsWindow(shell::UserRecord& u);
-void MiscRealsWindow(shell::UserRecord& u);
+void BallotsWindow(rec::UserRecord& u);
+void SetUpsWindow(rec::UserRecord& u);
+void MiscIntsWindow(rec::UserRecord& u);
+void MiscRealsWindow(rec::UserRecord& u);
 
 // The phone mask typed after the prompt: digits only, "(", ")" and "-" put in by themselves,
 // ends at 13 characters. Escape gives up and keeps the old number (false).

@@ -15,7 +15,7 @@ namespace ue::users {
 
 namespace {
 
-using shell::UserRecord;
+using rec::UserRecord;
 
 // The record number of the user named exactly (same case) or numbered; 0 when none.
 int FindForDelete(const std::string& answer) {
@@ -23,7 +23,7 @@ int FindForDelete(const std::string& answer) {
     if (answer.size() > 3) {
         int found = 0;
         shell::WalkUserFile([&](int n, const uint8_t* record) {
-            if (shell::DecodeUserRecord(record).Name == answer) found = n;
+            if (rec::DecodeUserRecord(record).Name == answer) found = n;
             return found == 0;
         });
         return found;

@@ -15,7 +15,7 @@ namespace ue::users {
 
 namespace {
 
-using shell::UserRecord;
+using rec::UserRecord;
 
 enum class Kind { kText, kSecret, kNumber, kPhone, kDate, kNone, kWindow, kToggle, kChar };
 
@@ -124,7 +124,7 @@ std::string ValueText(UserRecord& u, int index) {
     case 'Z':
         return " [view]";
     case 'W':
-        return shell::IsDeleted(u) ? "True" : "False";
+        return rec::IsDeleted(u) ? "True" : "False";
     case 'X':
         return std::to_string(u.ClearChar);
     default:
@@ -309,7 +309,7 @@ int FindByName(const std::string& name) {
     std::string wanted = scr::UpperCase(name);
     int found = 0;
     shell::WalkUserFile([&](int n, const uint8_t* record) {
-        if (scr::UpperCase(shell::DecodeUserRecord(record).Name) == wanted) found = n;
+        if (scr::UpperCase(rec::DecodeUserRecord(record).Name) == wanted) found = n;
         return found == 0;
     });
     return found;

@@ -42,9 +42,9 @@ struct ListState {
     uint8_t rowColour[kPageRows] = {}; // each row's own colour, given back when the bar leaves
 };
 
-uint8_t RowColour(const shell::UserRecord& u) {
-    if (shell::IsDeleted(u)) return kDeletedColour;
-    if (shell::IsNewUser(u)) return kNewColour;
+uint8_t RowColour(const rec::UserRecord& u) {
+    if (rec::IsDeleted(u)) return kDeletedColour;
+    if (rec::IsNewUser(u)) return kNewColour;
     return Yellow();
 }
 
@@ -54,7 +54,7 @@ void WriteField(int row, int col, uint8_t attr, std::string_view text, size_t wi
     scr::WriteAt(row, col, attr, Cut(text, width));
 }
 
-void DrawUserRow(int row, const shell::UserRecord& u, uint8_t attr) {
+void DrawUserRow(int row, const rec::UserRecord& u, uint8_t attr) {
     scr::FillBlock(row, 2, 1, 78, attr, ' ');
     WriteField(row, 3, attr, Num(u.IdNumber), 6);
     WriteField(row, 7, attr, u.Name, 30);
@@ -99,7 +99,7 @@ void DrawPage(ListState& s) {
     int count = shell::ScreenUserCount();
     for (int n = s.first; n <= s.last; ++n) {
         int row = kFirstRow + (n - s.first);
-        shell::UserRecord u;
+        rec::UserRecord u;
         if (n > count || !shell::ReadUserRecord(n, u)) {
             scr::FillBlock(row, 2, 23 - row + 1, 78, Yellow(), ' ');
             for (int k = n - s.first; k < kPageRows; ++k) s.rowColour[k] = Yellow();
@@ -153,16 +153,16 @@ void Jump(ListState& s) {
 // D and N: the mark toggled on a fresh copy of the record and saved at once.
 void ToggleMark(ListState& s, bool deletedMark) {
     int n = s.current;
-    shell::UserRecord before;
+    rec::UserRecord before;
     if (!shell::ReadUserRecord(n, before)) return;
-    shell::UserRecord after = before;
+    rec::UserRecord after = before;
     uint8_t colour;
     if (deletedMark) {
         after.Deleted = after.Deleted != 0 ? 0 : 1;
-        colour = shell::IsDeleted(after) ? kDeletedColour : Yellow();
+        colour = rec::IsDeleted(after) ? kDeletedColour : Yellow();
     } else {
         after.SetUps[1] = after.SetUps[1] == 1 ? 0 : 1;
-        colour = shell::IsNewUser(after) ? kNewColour : Yellow();
+        colour = rec::IsNewUser(after) ? kNewColour : Yellow();
     }
     int row = kFirstRow + (n - s.first);
     scr::FillAttr(row, 2, 1, 78, colour);

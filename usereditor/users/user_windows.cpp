@@ -75,7 +75,7 @@ void DrawMiscLabels(const char* first) {
         scr::WriteAt(k + 5, 21, LightBlue(), TwoDigits(k) + ".unused att.  :");
 }
 
-void DrawMiscInts(const shell::UserRecord& u) {
+void DrawMiscInts(const rec::UserRecord& u) {
     for (int k = 1; k <= 10; ++k) {
         scr::WriteAt(k + 5, 39, LightMagenta(), "      ");
         scr::WriteAt(k + 5, 39, LightMagenta(), std::to_string(u.MiscInts[k - 1]));
@@ -92,7 +92,7 @@ std::string RealText(double v) {
     return text;
 }
 
-void DrawMiscReals(const shell::UserRecord& u) {
+void DrawMiscReals(const rec::UserRecord& u) {
     for (int k = 1; k <= 10; ++k) {
         scr::FillBlock(k + 5, 39, 1, 16, Yellow(), ' ');
         scr::WriteAt(k + 5, 39, LightMagenta(), RealText(u.MiscReals[k - 1]));
@@ -129,7 +129,7 @@ void ClearPromptLines(int n, int m) {
     if (m > 0) scr::FillBlock(22, 10, 1, m, LightBlue(), ' ');
 }
 
-void BallotsWindow(shell::UserRecord& u) {
+void BallotsWindow(rec::UserRecord& u) {
     WindowBlock w{2, 20, 17, 30, {}};
     OpenWindow(w);
     scr::WriteAt(2, 22, Yellow(), "[VOTES]");
@@ -140,7 +140,7 @@ void BallotsWindow(shell::UserRecord& u) {
     CloseWindow(w);
 }
 
-void SetUpsWindow(shell::UserRecord& u) {
+void SetUpsWindow(rec::UserRecord& u) {
     WindowBlock w{5, 20, 12, 27, {}};
     OpenWindow(w);
     scr::WriteAt(5, 22, Yellow(), "[SetUp Record]");
@@ -149,14 +149,14 @@ void SetUpsWindow(shell::UserRecord& u) {
     CloseWindow(w);
 }
 
-void MiscIntsWindow(shell::UserRecord& u) {
+void MiscIntsWindow(rec::UserRecord& u) {
     MiscWindow(
         27, "[Misc Integers]", " 1.Trivia ansrs :", "Enter New Integer Value: ",
         [&](int n, const std::string& v) { u.MiscInts[n - 1] = NumberOrZero(v); },
         [&] { DrawMiscInts(u); });
 }
 
-void MiscRealsWindow(shell::UserRecord& u) {
+void MiscRealsWindow(rec::UserRecord& u) {
     MiscWindow(
         37, "[Misc Reals]", " 1.Bonus Points :", "Enter New Real Value: ",
         [&](int n, const std::string& v) { u.MiscReals[n - 1] = RealOrZero(v); },

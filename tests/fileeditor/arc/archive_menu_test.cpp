@@ -12,11 +12,11 @@
 #include "fileeditor/arc/archive_extract.h"
 #include "fileeditor/arc/archive_menu.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/file_record.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "records/file_record.h"
 #include "screen/screen.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
@@ -237,13 +237,13 @@ TEST(ArchiveList, MemberLines) {
          " 1: BIG     .DAT   Squeezed-4   1200      1000  -20%   12-22-22   14:00:00  BEEF"},
     };
     for (const Line& c : cases) {
-        fe::arc::ArcHeader h;
-        fe::arc::SetArcName(h, c.name);
-        fe::arc::SetArcSize(h, c.size);
-        fe::arc::SetArcLength(h, c.length);
-        fe::arc::SetArcDate(h, uint16_t((2022 - 1980) << 9 | 12 << 5 | 22));
-        fe::arc::SetArcTime(h, uint16_t(14 << 11));
-        fe::arc::SetArcCrc(h, 0xBEEF);
+        rec::ArcHeader h;
+        rec::SetArcName(h, c.name);
+        rec::SetArcSize(h, c.size);
+        rec::SetArcLength(h, c.length);
+        rec::SetArcDate(h, uint16_t((2022 - 1980) << 9 | 12 << 5 | 22));
+        rec::SetArcTime(h, uint16_t(14 << 11));
+        rec::SetArcCrc(h, 0xBEEF);
         EXPECT_EQ(fe::arc::MemberLine(1, h, c.method), c.expected) << c.name;
     }
 }
@@ -308,13 +308,13 @@ TEST_F(ArchiveMenu, WideMemberLinesKeepOneRowEach) {
 
 TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
     Archive("GAMES.ARC", Members(2));
-    std::vector<fe::dir::FileRecord> entries(2);
+    std::vector<rec::FileRecord> entries(2);
     entries[0].FileName = "README.TXT";
     entries[1].FileName = "GAMES.ARC";
     std::string dir;
     for (auto& e : entries) {
-        uint8_t b[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(e, b);
+        uint8_t b[rec::kFileRecordSize];
+        rec::EncodeFileRecord(e, b);
         dir.append(reinterpret_cast<char*>(b), sizeof b);
     }
     WriteFile(s.Path("AREA/DIR.QLM"), dir);
@@ -713,7 +713,7 @@ TEST_F(ArchiveMenu, MoreThan128MembersAreAllExtracted) {
     Archive("MANY.ARC", a + EndMarker());
     ASSERT_TRUE(fe::arc::BuildMemberTable("C:\\AREA\\MANY.ARC"));
     EXPECT_EQ(fe::arc::MemberCount(), 128);
-    EXPECT_EQ(fe::arc::ArcName(fe::arc::Member(128).header), "F128.TXT");
+    EXPECT_EQ(rec::ArcName(fe::arc::Member(128).header), "F128.TXT");
     fe::arc::SetExtractDirectory(" C:\\AREA ");
     fe::arc::ExtractAllFrom("C:\\AREA\\MANY.ARC");
     EXPECT_EQ(AreaFiles().size(), 131u);

@@ -12,53 +12,7 @@
 namespace {
 
 using namespace areatest;
-using fe::areas::AreaRecord;
-
-TEST(AreaRecordCodec, DecodesEveryFieldAtItsOffset) {
-    std::vector<uint8_t> bytes(76, 0xEE);
-    bytes[0] = 5;
-    std::copy_n("Games", 5, bytes.begin() + 1);
-    bytes[31] = 8;
-    std::copy_n("C:\\GAMES", 8, bytes.begin() + 32);
-    bytes[62] = 20;
-    bytes[63] = 255;
-    const uint8_t one[6] = {0x81, 0, 0, 0, 0, 0};
-    const uint8_t hundred[6] = {0x87, 0, 0, 0, 0, 0x48};
-    std::copy_n(one, 6, bytes.begin() + 64);
-    std::copy_n(hundred, 6, bytes.begin() + 70);
-    AreaRecord r = fe::areas::DecodeAreaRecord(bytes.data());
-    EXPECT_EQ(r.Description, "Games");
-    EXPECT_EQ(r.AreaPath, "C:\\GAMES");
-    EXPECT_EQ(r.UploadLevel, 20);
-    EXPECT_EQ(r.AccessLevel, 255);
-    EXPECT_EQ(r.LastFileDate, 1.0);
-    EXPECT_EQ(r.LastFileTime, 100.0);
-}
-
-TEST(AreaRecordCodec, WritesBackEveryByteNobodyChanged) {
-    std::vector<uint8_t> bytes(76);
-    for (int i = 0; i < 76; ++i) bytes[i] = static_cast<uint8_t>(0x30 + i);
-    bytes[0] = 3;  // "123" then garbage behind the length
-    bytes[31] = 2; // likewise
-    AreaRecord r = fe::areas::DecodeAreaRecord(bytes.data());
-    std::vector<uint8_t> out(76);
-    fe::areas::EncodeAreaRecord(r, out.data());
-    EXPECT_EQ(out, bytes);
-
-    r.UploadLevel = 7;
-    fe::areas::EncodeAreaRecord(r, out.data());
-    bytes[62] = 7;
-    EXPECT_EQ(out, bytes);
-}
-
-TEST(AreaRecordCodec, OverlongLengthReadsAsCapacity) {
-    std::vector<uint8_t> bytes(76, 'x');
-    bytes[0] = 200;
-    bytes[31] = 31;
-    AreaRecord r = fe::areas::DecodeAreaRecord(bytes.data());
-    EXPECT_EQ(r.Description.size(), 30u);
-    EXPECT_EQ(r.AreaPath.size(), 30u);
-}
+using rec::AreaRecord;
 
 using AreaListFile = ScratchHost;
 
@@ -146,7 +100,7 @@ TEST_F(AreaListFile, StampChangesOnlyTheDate) {
     headless::FixClock(nullptr);
     auto after = ReadBytes(ListFile());
     ASSERT_EQ(after.size(), before.size());
-    AreaRecord stamped = fe::areas::DecodeAreaRecord(after.data() + 76);
+    AreaRecord stamped = rec::DecodeAreaRecord(after.data() + 76);
     EXPECT_EQ(stamped.LastFileDate, 198703150);
     for (size_t i = 0; i < after.size(); ++i) {
         if (i >= 76 + 64 && i < 76 + 70) continue;

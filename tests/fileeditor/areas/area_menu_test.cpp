@@ -10,7 +10,7 @@
 namespace {
 
 using namespace areatest;
-using fe::areas::AreaRecord;
+using rec::AreaRecord;
 
 class AreaDialogs : public ScratchHost {
 protected:
@@ -28,7 +28,7 @@ protected:
         auto bytes = ReadBytes(ListFile());
         std::vector<AreaRecord> out;
         for (size_t i = 0; i + 76 <= bytes.size(); i += 76)
-            out.push_back(fe::areas::DecodeAreaRecord(bytes.data() + i));
+            out.push_back(rec::DecodeAreaRecord(bytes.data() + i));
         return out;
     }
     bool Toned(unsigned hz) {

@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/shell/area_picker.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
@@ -32,10 +32,10 @@ using testsupport::ProgramEnded;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
-inline fe::areas::AreaRecord Area(const std::string& description, const std::string& path,
-                                  uint8_t upload = 10, uint8_t access = 10, double date = 198703150,
-                                  double time = 140509) {
-    fe::areas::AreaRecord r;
+inline rec::AreaRecord Area(const std::string& description, const std::string& path,
+                            uint8_t upload = 10, uint8_t access = 10, double date = 198703150,
+                            double time = 140509) {
+    rec::AreaRecord r;
     r.Description = description;
     r.AreaPath = path;
     r.UploadLevel = upload;
@@ -45,13 +45,13 @@ inline fe::areas::AreaRecord Area(const std::string& description, const std::str
     return r;
 }
 
-inline std::vector<uint8_t> Encode(const fe::areas::AreaRecord& r) {
-    std::vector<uint8_t> bytes(fe::areas::kAreaRecordSize);
-    fe::areas::EncodeAreaRecord(r, bytes.data());
+inline std::vector<uint8_t> Encode(const rec::AreaRecord& r) {
+    std::vector<uint8_t> bytes(rec::kAreaRecordSize);
+    rec::EncodeAreaRecord(r, bytes.data());
     return bytes;
 }
 
-inline std::vector<uint8_t> ListBytes(const std::vector<fe::areas::AreaRecord>& areas) {
+inline std::vector<uint8_t> ListBytes(const std::vector<rec::AreaRecord>& areas) {
     std::vector<uint8_t> bytes;
     for (const auto& a : areas) {
         auto one = Encode(a);
@@ -83,7 +83,7 @@ protected:
     }
 
     std::filesystem::path ListFile() const { return root / "FILEAREA.QLM"; }
-    void WriteList(const std::vector<fe::areas::AreaRecord>& areas) {
+    void WriteList(const std::vector<rec::AreaRecord>& areas) {
         WriteBytes(ListFile(), ListBytes(areas));
     }
     // Makes the directory of a path on C: with a DIR.QLM of the given bytes.
@@ -99,8 +99,8 @@ protected:
 };
 
 // Five areas on C: named Area One .. Area Five with paths C:\A1 .. C:\A5.
-inline std::vector<fe::areas::AreaRecord> NumberedAreas(int n) {
-    std::vector<fe::areas::AreaRecord> areas;
+inline std::vector<rec::AreaRecord> NumberedAreas(int n) {
+    std::vector<rec::AreaRecord> areas;
     for (int i = 1; i <= n; ++i)
         areas.push_back(Area("Area " + std::to_string(i), "C:\\A" + std::to_string(i)));
     return areas;

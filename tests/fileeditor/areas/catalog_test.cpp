@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "fileeditor/areas/catalog.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/full_disk.h"
 
@@ -13,19 +13,19 @@ namespace {
 
 using namespace areatest;
 
-std::vector<uint8_t> Entries(const std::vector<fe::dir::FileRecord>& records) {
+std::vector<uint8_t> Entries(const std::vector<rec::FileRecord>& records) {
     std::vector<uint8_t> bytes;
     for (const auto& r : records) {
-        uint8_t one[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(r, one);
-        bytes.insert(bytes.end(), one, one + fe::dir::kFileRecordSize);
+        uint8_t one[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, one);
+        bytes.insert(bytes.end(), one, one + rec::kFileRecordSize);
     }
     return bytes;
 }
 
-fe::dir::FileRecord Entry(const std::string& name, const std::string& description,
-                          int16_t downloads, double date) {
-    fe::dir::FileRecord r;
+rec::FileRecord Entry(const std::string& name, const std::string& description, int16_t downloads,
+                      double date) {
+    rec::FileRecord r;
     r.FileName = name;
     r.Description = description;
     r.Uploader = "SYSOP";
@@ -249,12 +249,12 @@ TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
         {"A.B", 99906151, "<< A       .B >>", "Mon. June 15, 999"},
         {"A.B", 0.5, "<< A       .B >>", "Sun. ??? 0, 0"},
     };
-    std::vector<fe::dir::FileRecord> records;
+    std::vector<rec::FileRecord> records;
     for (const Case& c : cases) records.push_back(Entry(c.name, "d", 1, c.date));
     std::vector<uint8_t> bytes = Entries(records);
     // Two more by hand: a length byte above the capacity reads as 12; bytes behind a length
     // of 6 (".TXT") are not part of the name.
-    uint8_t extra[2][fe::dir::kFileRecordSize] = {};
+    uint8_t extra[2][rec::kFileRecordSize] = {};
     extra[0][0] = 40;
     std::memcpy(extra[0] + 1, "longname.txtXYZ", 15);
     extra[1][0] = 6;

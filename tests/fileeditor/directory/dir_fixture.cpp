@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/directory_file.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
 
@@ -33,15 +33,15 @@ fs::path DirFixture::Native(const std::string& relative) const { return root_ / 
 void DirFixture::WriteAreas(const std::vector<Area>& areas) {
     std::string bytes;
     for (const Area& a : areas) {
-        fe::areas::AreaRecord r;
+        rec::AreaRecord r;
         r.Description = a.description;
         r.AreaPath = a.path;
         r.UploadLevel = 10;
         r.AccessLevel = 10;
         r.LastFileDate = 198001012;
         r.LastFileTime = 120000;
-        uint8_t raw[fe::areas::kAreaRecordSize];
-        fe::areas::EncodeAreaRecord(r, raw);
+        uint8_t raw[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(r, raw);
         bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
         // "C:\FILES\ONE" -> "c/FILES/ONE"
         std::string rel(1, static_cast<char>(std::tolower(a.path[0])));
@@ -56,23 +56,22 @@ void DirFixture::WriteAreas(const std::vector<Area>& areas) {
 }
 
 void DirFixture::WriteDir(const std::string& relativeDir,
-                          const std::vector<fe::dir::FileRecord>& entries) {
+                          const std::vector<rec::FileRecord>& entries) {
     std::string bytes;
     for (const auto& e : entries) {
-        uint8_t raw[fe::dir::kFileRecordSize];
-        fe::dir::EncodeFileRecord(e, raw);
+        uint8_t raw[rec::kFileRecordSize];
+        rec::EncodeFileRecord(e, raw);
         bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     WriteFile(relativeDir + "/DIR.QLM", bytes);
 }
 
-std::vector<fe::dir::FileRecord> DirFixture::ReadDir(const std::string& relativeDir,
-                                                     const std::string& file) const {
+std::vector<rec::FileRecord> DirFixture::ReadDir(const std::string& relativeDir,
+                                                 const std::string& file) const {
     std::string bytes = DirBytes(relativeDir, file);
-    std::vector<fe::dir::FileRecord> out;
-    for (size_t at = 0; at + fe::dir::kFileRecordSize <= bytes.size();
-         at += fe::dir::kFileRecordSize)
-        out.push_back(fe::dir::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
+    std::vector<rec::FileRecord> out;
+    for (size_t at = 0; at + rec::kFileRecordSize <= bytes.size(); at += rec::kFileRecordSize)
+        out.push_back(rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
     return out;
 }
 
@@ -103,14 +102,14 @@ void DirFixture::FixClock1987() {
 
 double DirFixture::AreaLastFileDate(int n) const {
     std::string bytes = ReadFile("c/FILEAREA.QLM");
-    size_t at = static_cast<size_t>(n - 1) * fe::areas::kAreaRecordSize;
-    if (at + fe::areas::kAreaRecordSize > bytes.size()) return -1;
-    return fe::areas::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+    size_t at = static_cast<size_t>(n - 1) * rec::kAreaRecordSize;
+    if (at + rec::kAreaRecordSize > bytes.size()) return -1;
+    return rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
 }
 
-fe::dir::FileRecord Entry(const std::string& name, const std::string& description, int cost,
-                          int downloads) {
-    fe::dir::FileRecord r;
+rec::FileRecord Entry(const std::string& name, const std::string& description, int cost,
+                      int downloads) {
+    rec::FileRecord r;
     r.FileName = name;
     r.Description = description.empty() ? "about " + name : description;
     r.Private = 0;
@@ -122,7 +121,7 @@ fe::dir::FileRecord Entry(const std::string& name, const std::string& descriptio
     return r;
 }
 
-std::vector<std::string> Names(const std::vector<fe::dir::FileRecord>& entries) {
+std::vector<std::string> Names(const std::vector<rec::FileRecord>& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back(e.FileName);
     return out;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
 
@@ -36,9 +36,9 @@ protected:
     // Writes FILEAREA.QLM on C:, makes each area's directory and an empty DIR.QLM unless it
     // already exists, loads the table and makes area 1 current.
     void WriteAreas(const std::vector<Area>& areas);
-    void WriteDir(const std::string& relativeDir, const std::vector<fe::dir::FileRecord>& entries);
-    std::vector<fe::dir::FileRecord> ReadDir(const std::string& relativeDir,
-                                             const std::string& file = "DIR.QLM") const;
+    void WriteDir(const std::string& relativeDir, const std::vector<rec::FileRecord>& entries);
+    std::vector<rec::FileRecord> ReadDir(const std::string& relativeDir,
+                                         const std::string& file = "DIR.QLM") const;
     std::string DirBytes(const std::string& relativeDir, const std::string& file = "DIR.QLM") const;
     void WriteFile(const std::string& relative, const std::string& content) const;
     std::string ReadFile(const std::string& relative) const;
@@ -54,8 +54,8 @@ protected:
 };
 
 // An entry with the given name and a recognisable body.
-fe::dir::FileRecord Entry(const std::string& name, const std::string& description = "",
-                          int cost = 5, int downloads = 2);
-std::vector<std::string> Names(const std::vector<fe::dir::FileRecord>& entries);
+rec::FileRecord Entry(const std::string& name, const std::string& description = "", int cost = 5,
+                      int downloads = 2);
+std::vector<std::string> Names(const std::vector<rec::FileRecord>& entries);
 
 } // namespace dirtest

@@ -4,71 +4,12 @@
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/file_record.h"
+#include "records/file_record.h"
 
 namespace {
 
 using namespace dirtest;
 using namespace fe::dir;
-
-TEST(FileRecordCodec, FieldsAtTheirOffsetsAndUntouchedBytesSurvive) {
-    std::array<uint8_t, kFileRecordSize> raw{};
-    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(0xA0 + i % 7);
-    raw[0] = 5;
-    std::copy_n("A.ZIP", 5, raw.begin() + 1);
-    raw[13] = 2;
-    raw[14] = 'h';
-    raw[15] = 'i';
-    raw[86] = 1;
-    raw[87] = 5;
-    std::copy_n("SYSOP", 5, raw.begin() + 88);
-    // Some Real6 bytes, download count -2, cost 200.
-    const uint8_t date[6] = {0x9C, 0x00, 0x00, 0x22, 0xB5, 0x3D};
-    std::copy_n(date, 6, raw.begin() + 118);
-    raw[130] = 0xFE;
-    raw[131] = 0xFF;
-    raw[132] = 200;
-
-    FileRecord r = DecodeFileRecord(raw.data());
-    EXPECT_EQ(r.FileName, "A.ZIP");
-    EXPECT_EQ(r.Description, "hi");
-    EXPECT_EQ(r.Private, 1);
-    EXPECT_EQ(r.Uploader, "SYSOP");
-    EXPECT_EQ(r.DownloadCount, -2);
-    EXPECT_EQ(r.Cost, 200);
-
-    std::array<uint8_t, kFileRecordSize> back{};
-    EncodeFileRecord(r, back.data());
-    EXPECT_EQ(back, raw); // bytes behind the texts' lengths included
-
-    r.FileName = "B";
-    r.Cost = 7;
-    EncodeFileRecord(r, back.data());
-    EXPECT_EQ(back[0], 1);
-    EXPECT_EQ(back[1], 'B');
-    EXPECT_EQ(back[2], raw[2]); // behind the new length: as it was
-    EXPECT_EQ(back[132], 7);
-}
-
-TEST(FileRecordCodec, OverlongLengthByteReadsAsCapacity) {
-    std::array<uint8_t, kFileRecordSize> raw{};
-    raw[0] = 200;
-    for (int i = 1; i <= 12; ++i) raw[i] = 'X';
-    EXPECT_EQ(DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
-}
-
-TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
-    struct Case {
-        const char* name;
-        bool marked;
-    } cases[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
-                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
-    for (const auto& c : cases) {
-        FileRecord r;
-        r.FileName = c.name;
-        EXPECT_EQ(IsMarked(r), c.marked) << c.name;
-    }
-}
 
 class DirectoryFile : public DirFixture {};
 
@@ -104,7 +45,7 @@ TEST_F(DirectoryFile, ReadWriteAppendMarkInPlace) {
     WriteEntry(2);
     EXPECT_TRUE(AppendEntry(Entry("D.TXT")));
     ReadEntry(3);
-    MarkEntry(3, kDeletedMarker);
+    MarkEntry(3, rec::kDeletedMarker);
     EXPECT_EQ(EntryCount(), 4);
 
     auto entries = ReadDir("c/FILES/ONE");
@@ -127,8 +68,8 @@ TEST_F(DirectoryFile, AppendAfterPartialRecordStartsAtTheWholeCount) {
 
 TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     WriteAreas({{"One", "C:\\FILES\\ONE"}});
-    std::vector<FileRecord> before = {Entry("A.TXT"),   Entry("MOVED"),     Entry("Moved"),
-                                      Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
+    std::vector<rec::FileRecord> before = {Entry("A.TXT"),   Entry("MOVED"),     Entry("Moved"),
+                                           Entry("DELETED"), Entry("MOVED.TXT"), Entry("Z.TXT")};
     WriteDir("c/FILES/ONE", before);
     const std::string oldBytes = DirBytes("c/FILES/ONE");
     WriteFile("c/FILES/ONE/DIR.TMP", "stale work file from an interrupted run");
@@ -143,7 +84,7 @@ TEST_F(DirectoryFile, CompactionDropsExactMarkersKeepsOrderAndBacksUp) {
     EXPECT_EQ(DirBytes("c/FILES/ONE", "DIR.BAK"), oldBytes);
     EXPECT_FALSE(Exists("c/FILES/ONE/DIR.TMP"));
     // The kept records are byte for byte the old ones.
-    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, kFileRecordSize), oldBytes.substr(0, 133));
+    EXPECT_EQ(DirBytes("c/FILES/ONE").substr(0, rec::kFileRecordSize), oldBytes.substr(0, 133));
     ReadEntry(4);
     EXPECT_EQ(CurrentEntry().FileName, "Z.TXT");
 }

@@ -139,9 +139,9 @@ TEST_F(DirectorySharing, AppendAfterAnotherRebuildGoesIntoTheNewFile) {
         if (rebuilt || headless::PausedMillis() < 1000) return;
         // The other program's rebuild: the old file becomes DIR.BAK, a new one takes its name.
         std::string rebuild;
-        for (const FileRecord& r : {Entry("OLD.TXT"), Entry("REBUILT.TXT")}) {
-            uint8_t raw[kFileRecordSize];
-            EncodeFileRecord(r, raw);
+        for (const rec::FileRecord& r : {Entry("OLD.TXT"), Entry("REBUILT.TXT")}) {
+            uint8_t raw[rec::kFileRecordSize];
+            rec::EncodeFileRecord(r, raw);
             rebuild.append(reinterpret_cast<char*>(raw), sizeof raw);
         }
         std::filesystem::create_hard_link(two, Native("c/FILES/TWO/DIR.BAK"));
@@ -222,8 +222,8 @@ TEST_F(DirectorySharing, AppendsOfAHostThatTakesNoLockAreCarriedOver) {
         if (step != RebuildStep::kWritten) return;
         std::ofstream host(*file, std::ios::binary | std::ios::app);
         for (const char* name : {"UP1.ZIP", "UP2.ZIP"}) {
-            uint8_t raw[kFileRecordSize];
-            EncodeFileRecord(Entry(name), raw);
+            uint8_t raw[rec::kFileRecordSize];
+            rec::EncodeFileRecord(Entry(name), raw);
             host.write(reinterpret_cast<const char*>(raw), sizeof raw);
         }
     });
@@ -284,7 +284,7 @@ TEST_F(DirectorySharing, KilledAtEachStepLeavesAWholeDirectory) {
 // takes DIR.TMP with it, so nothing takes it for an interrupted rebuild.
 TEST_F(DirectorySharing, FullDiskRebuildRemovesItsWorkFile) {
     CloseDirectory();
-    std::vector<FileRecord> many;
+    std::vector<rec::FileRecord> many;
     for (int i = 0; i < 300; ++i) many.push_back(Entry("F" + std::to_string(i) + ".TXT"));
     many[7].FileName = "DELETED";
     WriteDir("c/FILES/ONE", many);
@@ -307,7 +307,7 @@ TEST_F(DirectorySharing, FullDiskRebuildRemovesItsWorkFile) {
 TEST_F(DirectorySharing, RebuildOnARealFullDiskRemovesItsWorkFile) {
     testsupport::TinyDisk disk;
     if (!disk.Mount(Native("c/FILES/TINY"), 64)) GTEST_SKIP() << "no tmpfs here (not root)";
-    std::vector<FileRecord> many;
+    std::vector<rec::FileRecord> many;
     for (int i = 0; i < 100; ++i) many.push_back(Entry("F" + std::to_string(i) + ".TXT"));
     WriteDir("c/FILES/TINY", many);
     const std::string bytes = DirBytes("c/FILES/TINY");
@@ -339,9 +339,9 @@ TEST_F(DirectorySharing, HostAppendsDuringCompactionsAllLand) {
     for (int i = 0; i < kEntries; ++i) {
         char name[13];
         std::snprintf(name, sizeof name, "N%07d", i);
-        FileRecord r = Entry(i % 10 == 3 ? "DELETED" : name);
-        uint8_t raw[kFileRecordSize];
-        EncodeFileRecord(r, raw);
+        rec::FileRecord r = Entry(i % 10 == 3 ? "DELETED" : name);
+        uint8_t raw[rec::kFileRecordSize];
+        rec::EncodeFileRecord(r, raw);
         bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
         if (i % 10 != 3) kept.push_back(name);
     }

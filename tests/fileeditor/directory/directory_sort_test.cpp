@@ -24,7 +24,7 @@ protected:
     }
     void Prepare(const Strings& names) {
         CloseDirectory();
-        std::vector<FileRecord> entries;
+        std::vector<rec::FileRecord> entries;
         for (const auto& n : names) entries.push_back(Entry(n));
         WriteDir("c/FILES/ONE", entries);
         OpenArea(1);
@@ -60,12 +60,12 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
                  {"`", "A", false},
                  {"{", "Z", false}};
     for (const auto& c : cases) {
-        FileRecord ra, rb;
+        rec::FileRecord ra, rb;
         ra.FileName = c.a;
         rb.FileName = c.b;
-        uint8_t a[kFileRecordSize], b[kFileRecordSize];
-        EncodeFileRecord(ra, a);
-        EncodeFileRecord(rb, b);
+        uint8_t a[rec::kFileRecordSize], b[rec::kFileRecordSize];
+        rec::EncodeFileRecord(ra, a);
+        rec::EncodeFileRecord(rb, b);
         EXPECT_EQ(NameLess(a, b), c.less) << c.a << " < " << c.b;
     }
     // Only the name's own bytes count: a length above 12 reads as 12, bytes behind the length are
@@ -84,7 +84,7 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
                {{9, "ABCDEFGHIzzz"}, {10, "ABCDEFGHIAzz"}, true},
                {{0, "zzzzzzzzzzzz"}, {1, "AAAAAAAAAAAA"}, true}};
     for (const auto& c : raw) {
-        uint8_t a[kFileRecordSize] = {}, b[kFileRecordSize] = {};
+        uint8_t a[rec::kFileRecordSize] = {}, b[rec::kFileRecordSize] = {};
         a[0] = c.a.length;
         b[0] = c.b.length;
         std::memcpy(a + 1, c.a.bytes, 12);
@@ -178,13 +178,13 @@ TEST_F(DirectorySort, LargeDirectoriesKeepEveryEntry) {
     for (const auto& c : cases) {
         CloseDirectory();
         std::string bytes;
-        FileRecord r = Entry("X");
-        uint8_t raw[kFileRecordSize];
+        rec::FileRecord r = Entry("X");
+        uint8_t raw[rec::kFileRecordSize];
         for (int i = c.entries; i > 0; --i) {
             char name[13];
             std::snprintf(name, sizeof name, "N%06d", i);
             r.FileName = name;
-            EncodeFileRecord(r, raw);
+            rec::EncodeFileRecord(r, raw);
             bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
         }
         WriteFile("c/FILES/ONE/DIR.QLM", bytes);

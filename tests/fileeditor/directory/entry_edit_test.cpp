@@ -20,7 +20,7 @@ protected:
         WriteAreas({{"One", "C:\\FILES\\ONE"}});
         FixClock1987();
     }
-    void Prepare(const std::vector<FileRecord>& entries, bool withFiles = true) {
+    void Prepare(const std::vector<rec::FileRecord>& entries, bool withFiles = true) {
         CloseDirectory();
         WriteDir("c/FILES/ONE", entries);
         if (withFiles)
@@ -42,7 +42,7 @@ TEST_F(EntryEdit, AddAppendsTheNewFileAsSysop) {
     Run("\rA new file\rY", AddEntry);
     auto entries = ReadDir("c/FILES/ONE");
     ASSERT_EQ(entries.size(), 2u);
-    const FileRecord& r = entries[1];
+    const rec::FileRecord& r = entries[1];
     EXPECT_EQ(r.FileName, "NEW.TXT");
     EXPECT_EQ(r.Description, "A new file");
     EXPECT_EQ(r.Private, 0);
@@ -69,7 +69,7 @@ TEST_F(EntryEdit, AddDeclinedOrNothingNewChangesNothing) {
 }
 
 TEST_F(EntryEdit, AddNeverOffersAListedFileBeyondTheFiveHundredth) {
-    std::vector<FileRecord> entries;
+    std::vector<rec::FileRecord> entries;
     for (int i = 0; i < 520; ++i) {
         char name[13];
         std::snprintf(name, sizeof name, "F%03d.TXT", i);
@@ -125,7 +125,7 @@ TEST_F(EntryEdit, DeleteNeverErasesOutsideTheAreaOrItsDirectoryFiles) {
 }
 
 TEST_F(EntryEdit, ModifyEditsTheCopyAndF10WritesIt) {
-    FileRecord stored = Entry("A.TXT", "old words", 5, 17);
+    rec::FileRecord stored = Entry("A.TXT", "old words", 5, 17);
     stored.Private = 1;
     Prepare({stored});
     const std::string f10 = std::string("\0D", 2);

@@ -4,12 +4,13 @@
 #include <stdexcept>
 
 #include "dir_fixture.h"
-#include "fileeditor/areas/area_record.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/file_list_page.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "records/area_record.h"
+#include "records/packed_time.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 
@@ -30,7 +31,7 @@ protected:
     }
     void Prepare(int count) {
         CloseDirectory();
-        std::vector<FileRecord> entries;
+        std::vector<rec::FileRecord> entries;
         for (int i = 1; i <= count; ++i) {
             std::string name = "F" + std::to_string(i) + ".TXT";
             entries.push_back(Entry(name));
@@ -49,7 +50,7 @@ protected:
     void SetDate(const std::string& dosName, int y, int mo, int d) {
         dos::File f;
         ASSERT_EQ(dos::Open(f, dosName, 1), 0);
-        ASSERT_EQ(dos::SetFileTime(f, scr::PackFileTime({y, mo, d, 10, 30, 0})), 0);
+        ASSERT_EQ(dos::SetFileTime(f, rec::PackFileTime({y, mo, d, 10, 30, 0})), 0);
         ASSERT_EQ(dos::Close(f), 0);
     }
 };
@@ -164,7 +165,7 @@ TEST_F(FileList, MissingFilesDatesAndNames) {
 // The year shows as its last two digits, before 2000 and after.
 TEST(ListDate, YearAsItsLastTwoDigits) {
     struct Case {
-        scr::FileTime time;
+        rec::FileTime time;
         const char* shown;
     } cases[] = {
         {{1987, 12, 21, 0, 0, 0}, "12/21/87"}, {{1999, 1, 2, 0, 0, 0}, "01/02/99"},
@@ -172,7 +173,7 @@ TEST(ListDate, YearAsItsLastTwoDigits) {
         {{2026, 7, 9, 0, 0, 0}, "07/09/26"},   {{1980, 1, 1, 0, 0, 0}, "01/01/80"},
         {{2107, 12, 31, 0, 0, 0}, "12/31/07"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ListDate(scr::PackFileTime(c.time)), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(ListDate(rec::PackFileTime(c.time)), c.shown) << c.shown;
 }
 
 TEST_F(FileList, EmptyDirectoryOffersAdd) {
@@ -277,15 +278,15 @@ protected:
         std::string bytes;
         int count = static_cast<int>(Next() % 18);
         for (int i = 0; i < count; ++i) {
-            uint8_t raw[kFileRecordSize];
-            EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
+            uint8_t raw[rec::kFileRecordSize];
+            rec::EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
             std::string r(reinterpret_cast<char*>(raw), sizeof raw);
             switch (Next() % 6) {
             case 0:
                 r[0] = r[13] = r[87] = '\xFF';
                 break; // lengths past the capacities
             case 1:
-                r = RandomBytes(kFileRecordSize);
+                r = RandomBytes(rec::kFileRecordSize);
                 break;
             default:
                 break;
@@ -340,14 +341,14 @@ TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
         CloseDirectory();
         EXPECT_EQ(ReadFile("c/FILES/SECRET"), "outside");
         ASSERT_TRUE(Exists("c/FILES/ONE/DIR.QLM"));
-        const size_t tail = before.size() % kFileRecordSize;
-        const size_t size = DirBytes("c/FILES/ONE").size() % kFileRecordSize;
+        const size_t tail = before.size() % rec::kFileRecordSize;
+        const size_t size = DirBytes("c/FILES/ONE").size() % rec::kFileRecordSize;
         EXPECT_TRUE(size == 0 || size == tail) << size;
         for (const char* other : {"c/FILES/TWO", "d/THREE"}) {
             ASSERT_TRUE(Exists(std::string(other) + "/DIR.QLM")) << other;
-            EXPECT_EQ(DirBytes(other).size() % kFileRecordSize, 0u) << other;
+            EXPECT_EQ(DirBytes(other).size() % rec::kFileRecordSize, 0u) << other;
         }
-        EXPECT_EQ(ReadFile("c/FILEAREA.QLM").size() % fe::areas::kAreaRecordSize, 0u);
+        EXPECT_EQ(ReadFile("c/FILEAREA.QLM").size() % rec::kAreaRecordSize, 0u);
     }
 }
 

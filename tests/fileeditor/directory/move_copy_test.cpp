@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         DirFixture::SetUp();
         WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "C:\\FILES\\TWO"}, {"Three", "D:\\THREE"}});
-        std::vector<FileRecord> entries;
+        std::vector<rec::FileRecord> entries;
         for (const char* name : {"A.TXT", "B.ZIP", "C.ARC", "D.DOC", "E.EXE"}) {
             entries.push_back(Entry(name));
             WriteFile(std::string("c/FILES/ONE/") + name, std::string("content of ") + name);

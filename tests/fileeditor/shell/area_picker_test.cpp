@@ -12,7 +12,7 @@ using namespace areatest;
 
 class Picker : public ScratchHost {
 protected:
-    void Load(const std::vector<fe::areas::AreaRecord>& areas) {
+    void Load(const std::vector<rec::AreaRecord>& areas) {
         WriteList(areas);
         fe::areas::ReloadAreaTable();
         fe::shell::DrawAreaList();

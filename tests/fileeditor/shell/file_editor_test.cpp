@@ -148,7 +148,7 @@ TEST_F(FileEditor, NewListAtStartUpGetsItsFirstArea) {
     EXPECT_EQ(end.code, 0);
     auto bytes = ReadBytes(ListFile());
     ASSERT_EQ(bytes.size(), 76u);
-    auto r = fe::areas::DecodeAreaRecord(bytes.data());
+    auto r = rec::DecodeAreaRecord(bytes.data());
     EXPECT_EQ(r.Description, "Uploads");
     EXPECT_EQ(r.AreaPath, "C:\\UP");
     EXPECT_TRUE(std::filesystem::exists(root / "UP" / "DIR.QLM"));

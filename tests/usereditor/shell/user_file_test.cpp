@@ -70,7 +70,7 @@ TEST_F(UserFileTest, SaveKeepsWhatTheHostWroteMeanwhile) {
     users_[1].Uploads = 500;
     std::vector<uint8_t> all = FileBytes();
     std::vector<uint8_t> host = Bytes(users_[1]);
-    std::copy(host.begin(), host.end(), all.begin() + kUserRecordSize);
+    std::copy(host.begin(), host.end(), all.begin() + rec::kUserRecordSize);
     WriteFile(all);
 
     EXPECT_TRUE(SaveUser(2, before, after));

@@ -16,16 +16,16 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
+#include "records/user_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/user_file.h"
-#include "usereditor/shell/user_record.h"
 
 namespace ue_test {
 
-using ue::shell::UserRecord;
+using rec::UserRecord;
 
 using testsupport::ProgramEnded;
 using KeysExhausted = testsupport::KeysUsedUp;
@@ -33,9 +33,9 @@ using KeysExhausted = testsupport::KeysUsedUp;
 // A user whose every byte is known: a pattern under the fields (Reserved, the bytes behind each
 // text), then plain values.
 inline UserRecord MakeUser(int k, const std::string& name) {
-    uint8_t raw[ue::shell::kUserRecordSize];
-    for (int i = 0; i < ue::shell::kUserRecordSize; ++i) raw[i] = uint8_t(i * 31 + k * 17 + 5);
-    UserRecord u = ue::shell::DecodeUserRecord(raw);
+    uint8_t raw[rec::kUserRecordSize];
+    for (int i = 0; i < rec::kUserRecordSize; ++i) raw[i] = uint8_t(i * 31 + k * 17 + 5);
+    UserRecord u = rec::DecodeUserRecord(raw);
     u.Name = name;
     u.Signature = "Sig " + name;
     u.City = "Harbor Falls";
@@ -62,14 +62,14 @@ inline UserRecord MakeUser(int k, const std::string& name) {
     u.ClearChar = 12;
     for (int i = 0; i < 10; ++i) u.MiscInts[i] = int16_t(i + 1);
     for (int i = 0; i < 10; ++i) u.MiscReals[i] = 0.5 * i;
-    uint8_t bytes[ue::shell::kUserRecordSize];
-    ue::shell::EncodeUserRecord(u, bytes);
-    return ue::shell::DecodeUserRecord(bytes);
+    uint8_t bytes[rec::kUserRecordSize];
+    rec::EncodeUserRecord(u, bytes);
+    return rec::DecodeUserRecord(bytes);
 }
 
 inline std::vector<uint8_t> Bytes(const UserRecord& u) {
-    std::vector<uint8_t> b(ue::shell::kUserRecordSize);
-    ue::shell::EncodeUserRecord(u, b.data());
+    std::vector<uint8_t> b(rec::kUserRecordSize);
+    rec::EncodeUserRecord(u, b.data());
     return b;
 }
 
@@ -123,14 +123,14 @@ protected:
     // Record n (1-based) as it is on disk.
     UserRecord OnDisk(int n) const {
         std::vector<uint8_t> all = FileBytes();
-        size_t at = size_t(n - 1) * ue::shell::kUserRecordSize;
-        if (all.size() < at + ue::shell::kUserRecordSize) ADD_FAILURE() << "no record " << n;
-        all.resize(std::max(all.size(), at + ue::shell::kUserRecordSize));
-        return ue::shell::DecodeUserRecord(all.data() + at);
+        size_t at = size_t(n - 1) * rec::kUserRecordSize;
+        if (all.size() < at + rec::kUserRecordSize) ADD_FAILURE() << "no record " << n;
+        all.resize(std::max(all.size(), at + rec::kUserRecordSize));
+        return rec::DecodeUserRecord(all.data() + at);
     }
     // The file must hold users_ exactly: only the records the test changed in users_ differ.
     void ExpectFileIsUsers() const {
-        ASSERT_EQ(FileBytes().size(), users_.size() * ue::shell::kUserRecordSize);
+        ASSERT_EQ(FileBytes().size(), users_.size() * rec::kUserRecordSize);
         for (size_t k = 0; k < users_.size(); ++k)
             EXPECT_EQ(Bytes(OnDisk(int(k) + 1)), Bytes(users_[k])) << "record " << k + 1;
     }

@@ -57,7 +57,7 @@ void DecodeData(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    if (data[0] == kMarker) {
+    if (data[0] == rec::kArcMarker) {
         DecodeArchive(data, size);
     } else {
         DecodeData(data, size);
