@@ -1,10 +1,10 @@
 #include "qlmtool/area_arg.h"
 
-#include "fileeditor/areas/area_list.h"
+#include "datafiles/area_list_file.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "records/area_record.h"
-#include "screen/field_editor.h"
+#include "records/text.h"
 
 namespace tool {
 
@@ -17,7 +17,7 @@ constexpr const char* kAreaList = "FILEAREA.QLM";
 int ResolveArea(const std::string& area, AreaArgument& out) {
     out = AreaArgument{};
     int n = 0;
-    if (!scr::ConvertNumber(area, n)) {
+    if (!rec::ConvertNumber(area, n)) {
         out.path = area; // a DOS path of an area's directory
         return 0;
     }
@@ -42,7 +42,7 @@ int AreaNumberOf(const std::string& path) {
     if (OpenRecords(list, kAreaList, rec::kAreaRecordSize) != 0) return 0;
     const std::string dir = path + "\\DIR.QLM";
     // The number of areas is an 8-bit count: records past the 255th are no areas.
-    for (int64_t i = 0; i < fe::areas::kMaxAreaCount; ++i) {
+    for (int64_t i = 0; i < datafiles::kMaxAreaCount; ++i) {
         const uint8_t* record = NextRecord(list);
         if (!record) break;
         const std::string other = rec::DecodeAreaRecord(record).AreaPath;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/entry_names.h"
+#include "datafiles/area_list_file.h"
+#include "datafiles/entry_names.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
@@ -15,8 +15,8 @@
 #include "records/area_record.h"
 #include "records/codec.h"
 #include "records/file_record.h"
+#include "records/text.h"
 #include "records/user_record.h"
-#include "screen/field_editor.h"
 
 namespace tool {
 namespace {
@@ -111,10 +111,10 @@ void CheckDirectory(Findings& out, const std::string& path) {
         rec::FileRecord f;
         f.FileName = rec::GetText(record, rec::FileField("FileName")); // all the check reads
         if (rec::IsMarked(f)) continue;
-        if (!fe::dir::IsPlainFileName(f.FileName)) {
+        if (!datafiles::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
         } else if (!std::binary_search(present.begin(), present.end(),
-                                       scr::UpperCase(f.FileName))) {
+                                       rec::UpperCase(f.FileName))) {
             out.Say(where() + ": file " + f.FileName + " missing");
         }
     }
@@ -131,16 +131,16 @@ int Check(const std::vector<std::string>& args) {
     if (Load(out, "FILEAREA.QLM", rec::kAreaRecordSize, list, {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
         int64_t i = 0;
-        const int64_t shown = std::min<int64_t>(list.records, fe::areas::kMaxAreaCount);
+        const int64_t shown = std::min<int64_t>(list.records, datafiles::kMaxAreaCount);
         // The number of areas is an 8-bit count: the areas past the 255th are never used.
-        for (const uint8_t* record; i < fe::areas::kMaxAreaCount && (record = NextRecord(list));
+        for (const uint8_t* record; i < datafiles::kMaxAreaCount && (record = NextRecord(list));
              ++i) {
             progress.Show("area", i + 1, shown);
             std::string where = "FILEAREA.QLM area " + std::to_string(i + 1);
             CheckTexts(
                 out, [&] { return where; }, record, rec::kAreaLayout);
             rec::AreaRecord a = rec::DecodeAreaRecord(record);
-            std::string path = scr::TrimBlanks(a.AreaPath);
+            std::string path = rec::TrimBlanks(a.AreaPath);
             if (path.empty()) {
                 out.Say(where + ": empty AreaPath");
                 continue;
@@ -153,9 +153,9 @@ int Check(const std::vector<std::string>& args) {
             if (seen.insert(native).second) CheckDirectory(out, path);
         }
         Ended(out, "FILEAREA.QLM", list);
-        if (list.records > fe::areas::kMaxAreaCount)
+        if (list.records > datafiles::kMaxAreaCount)
             out.Say("FILEAREA.QLM: " + std::to_string(list.records) + " areas, more than the " +
-                    std::to_string(fe::areas::kMaxAreaCount) +
+                    std::to_string(datafiles::kMaxAreaCount) +
                     " an 8-bit count holds; the ones past it are never used");
     }
     RecordReader users;

@@ -3,13 +3,14 @@
 // code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
 #include <cstdio>
 
-#include "fileeditor/areas/area_list.h"
+#include "datafiles/area_list_file.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
+#include "screen/format.h"
 
 namespace tool {
 
@@ -87,7 +88,9 @@ int Import(const std::vector<std::string>& args) {
     if (!dos::Exists("FILEAREA.QLM") || dos::IsReadOnly("FILEAREA.QLM"))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped");
-    fe::areas::StampLastFileDate(area);
+    if (dos::Failure f = datafiles::StampLastFileDate(area, scr::CurrentDateNumber()))
+        return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
+                           std::to_string(area) + " not stamped: " + dos::Describe(f));
     return 0;
 }
 

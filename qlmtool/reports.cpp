@@ -10,7 +10,7 @@
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
-#include "screen/field_editor.h"
+#include "records/text.h"
 #include "usereditor/reports/duplicates.h"
 #include "usereditor/reports/sorted_list.h"
 #include "usereditor/reports/top_ten.h"
@@ -49,7 +49,7 @@ int ReportFailed(std::string_view name, const ue::reports::ReportResult& r) {
 
 int Catalog(const std::vector<std::string>& args) {
     int level = 0;
-    if (args.size() != 2 || !scr::ConvertNumber(args[1], level) || level < 0 || level > 255)
+    if (args.size() != 2 || !rec::ConvertNumber(args[1], level) || level < 0 || level > 255)
         return Fail(2, "usage: qlmtool catalog LEVEL (a number from 0 to 255)");
     // The catalog opens the list as the file editor does, for reading and writing.
     if (!Usable(kAreaList, true)) return 1;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "datafiles/directory_file.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
 #include "fileeditor/directory/directory_upkeep.h"
@@ -18,12 +19,12 @@ namespace tool {
 int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u) {
     if (int code = ResolveArea(areaArgument, u.area)) return code;
     const std::string& path = u.area.path;
-    u.dirFile = fe::dir::InArea(path, "DIR.QLM");
+    u.dirFile = datafiles::InArea(path, "DIR.QLM");
     int rc = dos::LockDirectory(u.lock, path, dos::DirLockMode::kExclusive);
     if (rc == dos::kPathNotFound) return Fail(1, path + ": no such directory");
     if (rc != dos::kOk)
         return Fail(1, path + ": the area is open in qlmfe or in another qlmtool; nothing changed");
-    if (fe::dir::RestoreDirectoryFile(path))
+    if (datafiles::RestoreDirectory(path).restored)
         std::printf("%s restored from DIR.TMP\n", Shown(u.dirFile).c_str());
     rc = fe::dir::OpenDirectory(path);
     if (rc != dos::kOk) {
@@ -40,7 +41,7 @@ void EndUpkeep(UpkeepArea& u) {
 
 int InUse(const UpkeepArea& u) {
     return Fail(1, u.dirFile + ": held by another process for " +
-                       std::to_string(int(fe::dir::kDirectoryLockWait)) +
+                       std::to_string(int(datafiles::kDirectoryLockWait)) +
                        " seconds; nothing changed");
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/text.h"
+
 namespace scr {
 
 // Shared across the whole run.
@@ -19,16 +21,15 @@ std::string EditText(int row, int col, int width, std::string_view text);
 void EditField(int row, int col, std::string& text, int width);
 void ErrorBeep();
 void ToggleInsert();
-std::string TrimBlanks(std::string_view text);
-std::string UpperCase(std::string_view text);
+// The shared text helpers live below the screen (records/text.h).
+using rec::TrimBlanks;
+using rec::UpperCase;
 std::string Blanks(int n);
 std::string ReadLine();
 int ReadNumber();
 
-// The conversion every numeric prompt of both programs uses: leading blanks, an optional sign,
-// decimal digits or "$" and hexadecimal digits, nothing after them, within -32768..32767.
-// Returns false (and leaves value alone) when the text does not convert.
-bool ConvertNumber(std::string_view text, int& value);
+// The conversion every numeric prompt of both programs uses (records/text.h).
+using rec::ConvertNumber;
 
 // Tests: back to the state of a fresh run (insert off, the first recall text).
 void ResetFieldEditor();

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "fileeditor/directory/entry_names.h"
+#include "datafiles/entry_names.h"
 #include "platform/dos.h"
-#include "screen/field_editor.h"
+#include "records/text.h"
 
 namespace fe::arc {
 
@@ -13,18 +13,18 @@ bool SafeMemberName(std::string_view name) {
     for (unsigned char c : name)
         if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':') return false;
     // Trailing blanks and dots would name the same file on DOS.
-    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
+    std::string upper = rec::UpperCase(rec::TrimBlanks(name));
     while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
     // Also the longer names that DOS cuts to one of them (DIR.QLMX).
     return upper != "DIR.QLM" && upper != "DIR.BAK" && upper != "DIR.TMP" &&
-           !fe::dir::IsDirectoryFileName(upper);
+           !datafiles::IsDirectoryFileName(upper);
 }
 
 MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view memberName,
                                 std::string_view outputName, std::string_view archivePath) {
     if (!SafeMemberName(memberName) || !SafeMemberName(outputName))
         return MemberOutcome::kUnsafeName;
-    if (fe::dir::IsHostFileName(outputName) && dos::IsHomeDirectory(directory))
+    if (datafiles::IsHostFileName(outputName) && dos::IsHomeDirectory(directory))
         return MemberOutcome::kUnsafeName;
     const std::string path = std::string(directory) + "\\" + std::string(outputName);
     // Writing it would truncate the file being read.

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datafiles/directory_file.h"
+#include "datafiles/entry_names.h"
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
+#include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -163,7 +164,7 @@ bool RunRead() {
     // a moment.
     std::string shown = name;
     if (dos::Exists(ExtractDirectory() + "\\" + name) ||
-        (dir::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
+        (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
         shown = SpareName();
         if (shown.empty()) return false;
     }
@@ -252,19 +253,23 @@ std::string ArchivePathFor(std::string_view areaDirectory, std::string_view type
     return std::string(areaDirectory) + "\\" + name;
 }
 
-void OpenArchiveMenu(const std::string& areaDirectory) {
+void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile& directory) {
     std::string line = PromptLine(scr::WhiteOnBlack, 3, "Enter archive filenumber: ", 68);
     std::string typed = scr::TrimBlanks(line);
     int n = 0;
     if (IsWholeNumber(typed, n)) {
-        if (!dir::DirectoryOpen() || n < 1 || n > dir::EntryCount()) {
+        int64_t entries = 0;
+        if (datafiles::IsOpen(directory)) {
+            if (dos::Failure f = datafiles::CountEntries(directory, entries))
+                platform::RuntimeError(f);
+        }
+        if (n < 1 || n > entries) {
             ArchiveErrorBox("Invalid File Number!");
             return;
         }
-        rec::FileRecord saved = dir::CurrentEntry();
-        dir::ReadEntry(n);
-        typed = dir::CurrentEntry().FileName;
-        dir::CurrentEntry() = saved;
+        rec::FileRecord entry;
+        if (dos::Failure f = datafiles::ReadEntry(directory, n, entry)) platform::RuntimeError(f);
+        typed = entry.FileName;
     }
     if (scr::TrimBlanks(typed).empty()) return;
     std::string path = ArchivePathFor(areaDirectory, typed);

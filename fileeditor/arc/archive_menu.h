@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/directory_file.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {
 
 // The F9 entry: asks for the archive (entry number or name) and runs the viewer on it. Returns
-// when the operator leaves the viewer or the archive cannot be used. The caller saves and
+// when the operator leaves the viewer or the archive cannot be used. An entry number names the
+// entry of directory, the area's open DIR.QLM (none when it is not open). The caller saves and
 // restores the screen.
-void OpenArchiveMenu(const std::string& areaDirectory);
+void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile& directory);
 
 // The list and menu loop over the member table.
 void ArchiveViewer(int count, const std::string& areaDirectory);

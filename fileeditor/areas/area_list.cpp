@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "datafiles/area_list_file.h"
+#include "fileeditor/areas/area_list_prompt.h"
 #include "fileeditor/areas/area_menu.h"
-#include "fileeditor/shell/area_picker.h"
-#include "fileeditor/shell/file_editor.h"
-#include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/format.h"
 #include "screen/frames.h"
@@ -20,17 +19,13 @@ int count = 0;
 std::array<std::string, kMaxAreas> descriptions;
 std::array<std::string, kMaxAreas> paths;
 int current = 1;
-dos::File list;
+datafiles::AreaList list;
 bool justCreated = false;
 const std::string kNoText;
+void (*removalHook)() = nullptr;
 
-void Check(int rc, const char* place) {
-    if (rc != dos::kOk) platform::RuntimeError(rc, place);
-}
-
-void ReadRecordAt(dos::File& f, int64_t record, uint8_t* buffer, const char* place) {
-    Check(dos::Seek(f, record), place);
-    Check(dos::Read(f, buffer), place);
+void Check(const dos::Failure& failure) {
+    if (failure) platform::RuntimeError(failure);
 }
 
 } // namespace
@@ -47,37 +42,28 @@ int CurrentArea() { return current; }
 void SetCurrentArea(int n) { current = n; }
 
 void OpenAreaList() {
-    if (dos::IsOpen(list)) return;
-    if (dos::Open(list, "FileArea.QLM", rec::kAreaRecordSize) == dos::kOk) return;
+    if (datafiles::IsOpen(list)) return;
+    if (!datafiles::OpenAreaList(list)) return;
     // A removal cut short between its two renames (by an older program, or a crash) left the new
     // list as temparea.qlm beside the backup.
-    if (dos::Restorable("FILEAREA.QLM", "TEMPAREA.QLM", "FILEAREA.BAK", rec::kAreaRecordSize) &&
-        dos::Rename("TEMPAREA.QLM", "FILEAREA.QLM") == dos::kOk &&
-        dos::Open(list, "FileArea.QLM", rec::kAreaRecordSize) == dos::kOk) {
+    if (datafiles::RestoreAreaList().restored && !datafiles::OpenAreaList(list)) {
         scr::FileErrorBox("FILEAREA.QLM restored from TEMPAREA.QLM");
         return;
     }
-    scr::ClearWindow();
-    scr::ConsoleWrite("\a");
-    scr::ConsoleWrite("Quillmere | 'FILEAREA.QLM'  not available.\r\n");
-    scr::NormalCursor();
-    scr::ConsoleWrite("Create New FILEAREA.QLM ? [Y/N] ");
-    uint8_t key = scr::ReadKeyByte();
-    scr::HideCursor();
-    if (key != 'Y' && key != 'y') fe::shell::ExitFileEditor();
-    Check(dos::Create(list, "FILEAREA.QLM", rec::kAreaRecordSize), "OpenAreaList");
+    AskToCreateAreaList(); // returns only when the operator wants a new list
+    Check(datafiles::CreateAreaList(list));
     justCreated = true;
 }
 
-void CloseAreaList() {
-    if (dos::IsOpen(list)) Check(dos::Close(list), "CloseAreaList");
-}
+void CloseAreaList() { Check(datafiles::CloseAreaList(list)); }
 
-bool AreaListOpen() { return dos::IsOpen(list); }
+bool AreaListOpen() { return datafiles::IsOpen(list); }
+
+datafiles::AreaList& AreaListHandle() { return list; }
 
 int64_t AreaListRecords() {
     int64_t records = 0;
-    Check(dos::RecordCount(list, records), "AreaListRecords");
+    Check(datafiles::CountAreas(list, records));
     return records;
 }
 
@@ -85,10 +71,8 @@ void ReloadAreaTable() {
     OpenAreaList();
     int64_t records = AreaListRecords();
     count = 0;
-    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
     while (count < records && count < kMaxAreas) {
-        ReadRecordAt(list, count, buffer.data(), "LoadAreaTable");
-        rec::AreaRecord r = rec::DecodeAreaRecord(buffer.data());
+        rec::AreaRecord r = ReadArea(count + 1);
         descriptions[count] = r.Description;
         paths[count] = r.AreaPath;
         ++count;
@@ -104,62 +88,33 @@ void LoadAreaTable() {
         justCreated = false;
     }
     ReloadAreaTable();
-    fe::shell::DrawAreaList();
 }
 
 rec::AreaRecord ReadArea(int n) {
-    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
-    ReadRecordAt(list, n - 1, buffer.data(), "ReadArea");
-    return rec::DecodeAreaRecord(buffer.data());
+    rec::AreaRecord r;
+    Check(datafiles::ReadArea(list, n, r));
+    return r;
 }
 
 void WriteArea(int n, const rec::AreaRecord& record) {
     // Only existing areas of the table are rewritten; nothing lands past entry 50.
     if (n < 1 || n > kMaxAreas || n > AreaListRecords()) return;
-    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
-    rec::EncodeAreaRecord(record, buffer.data());
-    Check(dos::Seek(list, n - 1), "WriteArea");
-    Check(dos::Write(list, buffer.data()), "WriteArea");
+    Check(datafiles::WriteArea(list, n, record));
 }
 
 void AppendArea(const rec::AreaRecord& record) {
-    int64_t records = AreaListRecords();
-    if (records >= kMaxAreas) return;
-    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
-    rec::EncodeAreaRecord(record, buffer.data());
-    Check(dos::Seek(list, records), "AppendArea");
-    Check(dos::Write(list, buffer.data()), "AppendArea");
+    if (AreaListRecords() >= kMaxAreas) return;
+    Check(datafiles::AppendArea(list, record));
 }
 
 void RemoveArea(int n, void (*afterRename)()) {
-    // A failed step removes temparea.qlm, so that no start takes it for a removal cut short.
-    dos::WorkFile temp;
-    auto check = [&](int rc) {
-        if (rc == dos::kOk) return;
-        dos::DiscardWorkFile(temp);
-        platform::RuntimeError(rc, "RemoveArea");
-    };
-    check(dos::CreateWorkFile(temp, "FILEAREA.QLM", "TempArea.QLM", rec::kAreaRecordSize));
-    int64_t records = AreaListRecords();
-    std::array<uint8_t, rec::kAreaRecordSize> buffer{};
-    for (int64_t i = 1; i <= records; ++i) {
-        if (i == n) continue;
-        int rc = dos::Seek(list, i - 1);
-        if (rc == dos::kOk) rc = dos::Read(list, buffer.data());
-        check(rc);
-        check(dos::WriteWork(temp, buffer.data(), 1));
-    }
-    check(dos::Sync(temp.file));
-    check(dos::Close(temp.file));
-    CloseAreaList();
-    // The old list is filearea.bak before the new one replaces it in one step: FILEAREA.QLM holds
-    // a whole list at every instant.
-    check(dos::KeepBackup("filearea.qlm", "filearea.bak"));
-    if (afterRename) afterRename();
-    scr::Pause(500);
-    check(dos::Replace("temparea.qlm", "FILEAREA.QLM"));
-    if (afterRename) afterRename();
-    scr::Pause(500);
+    removalHook = afterRename;
+    dos::Failure failure = datafiles::RemoveArea(list, n, [](datafiles::RemovalStep) {
+        if (removalHook) removalHook();
+        scr::Pause(500);
+    });
+    removalHook = nullptr;
+    Check(failure);
 }
 
 void StampLastFileDate(int n) {

@@ -1,20 +1,22 @@
 // The area list FILEAREA.QLM and the in-memory area table.
 //
-// The table (count, descriptions and paths of the first 50 areas) and the current area number
-// are module state of areas/area_list.cpp. The list file is opened by OpenAreaList, used by the
-// record operations, and closed by CloseAreaList; between operations it is closed. Every failed
-// file operation on the list ends the program through platform::RuntimeError.
+// The table (count, descriptions and paths of the first 50 areas), the current area number and
+// the list's handle are module state of areas/area_list.cpp, on top of datafiles/area_list_file.h.
+// The list file is opened by OpenAreaList, used by the record operations, and closed by
+// CloseAreaList; between operations it is closed. Every failed file operation on the list ends
+// the program through platform::RuntimeError, naming the step, the file and the code.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "datafiles/area_list_file.h"
 #include "records/area_record.h"
 
 namespace fe::areas {
 
-constexpr int kMaxAreas = 50;      // the table holds 50; nothing past entry 50 is ever written
-constexpr int kMaxAreaCount = 255; // the number of areas is an 8-bit count: the catalog's limit
+constexpr int kMaxAreas = 50;   // the table holds 50; nothing past entry 50 is ever written
+using datafiles::kMaxAreaCount; // the number of areas is an 8-bit count: the catalog's limit
 
 // The table, as last loaded.
 int AreaCount();                           // 0..50
@@ -24,16 +26,18 @@ int CurrentArea();                         // 1 after start-up
 void SetCurrentArea(int n);
 
 // Opens "FileArea.QLM" for reading and writing; when it is missing, asks whether to create it
-// and ends the program (ExitFileEditor) when the operator declines. A list missing beside a
+// (AskToCreateAreaList) and ends the program when the operator declines. A list missing beside a
 // temparea.qlm of whole records and filearea.bak (a removal cut short) is restored from
 // temparea.qlm instead, with a box that says so.
 void OpenAreaList();
 void CloseAreaList();
 bool AreaListOpen();
+// The open list's handle, for the code that reads it through datafiles/ (the catalog).
+datafiles::AreaList& AreaListHandle();
 int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
 
 // Opens the list, runs the first-area dialog on a just-created list, reads every record into
-// the table (the first 50), closes the list and draws the area list (fe::shell::DrawAreaList).
+// the table (the first 50) and closes the list. The picker draws the list after it.
 void LoadAreaTable();
 // Fills the table from the list file without drawing (the catalog and tests use it).
 void ReloadAreaTable();

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fileeditor/areas/area_list.h"
+#include "datafiles/area_list_file.h"
+#include "datafiles/directory_file.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "records/codec.h"
@@ -48,10 +49,10 @@ struct Output {
     }
     bool Failed() const { return work.error != dos::kOk; }
     // A failed read of the lists: the work file goes before the runtime error.
-    void Check(int rc) {
-        if (rc == dos::kOk) return;
+    void Check(const dos::Failure& failure) {
+        if (!failure) return;
         dos::DiscardWorkFile(work);
-        platform::RuntimeError(rc, "BuildCatalog");
+        platform::RuntimeError(failure);
     }
 };
 
@@ -251,7 +252,8 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
     long entry = 0;
     for (;;) {
         uint32_t done = 0;
-        out.Check(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done));
+        out.Check(dos::FailureOf(dos::ReadBlock(dir, block.data(), kEntriesPerRead, done),
+                                 "reading", dirFile));
         for (uint32_t k = 0; k < done; ++k) {
             // Only the four fields the catalog shows are decoded, and the lines are made in
             // place in the output buffer.
@@ -281,7 +283,7 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
         }
         if (done < kEntriesPerRead || out.Failed()) break;
     }
-    out.Check(dos::Close(dir));
+    out.Check(dos::FailureOf(dos::Close(dir), "closing", dirFile));
 }
 
 } // namespace
@@ -291,29 +293,34 @@ std::string CatalogNameField(std::string_view fileName) {
     return std::string(field, PutNameField(field, fileName));
 }
 
-int BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
-    OpenAreaList();
+dos::Error BuildCatalog(datafiles::AreaList& list, int lockOut,
+                        void (*onArea)(int64_t area, int64_t areas)) {
+    int64_t records = 0;
+    if (dos::Failure f = datafiles::CountAreas(list, records)) platform::RuntimeError(f);
     // The number of areas is an 8-bit count: records past the 255th are no areas.
-    int64_t records = std::min<int64_t>(AreaListRecords(), kMaxAreaCount);
-    if (records == 0) {
-        CloseAreaList();
-        return dos::kOk;
-    }
+    records = std::min<int64_t>(records, datafiles::kMaxAreaCount);
+    if (records == 0) return dos::kOk;
     Output out;
-    if (dos::CreateWorkFile(out.work, "Catalog.new", "CATALOG.$$$", 1) != dos::kOk) {
-        CloseAreaList();
-        return out.work.error;
-    }
+    if (dos::CreateWorkFile(out.work, "Catalog.new", "CATALOG.$$$", 1) != dos::kOk)
+        return dos::Error(out.work.error);
     WriteHeader(out);
     std::vector<uint8_t> block(kEntriesPerRead * rec::kFileRecordSize);
     for (int64_t i = 1; i <= records && !out.Failed(); ++i) {
         if (onArea) onArea(i, records);
-        rec::AreaRecord r = ReadArea(static_cast<int>(i));
+        rec::AreaRecord r;
+        out.Check(datafiles::ReadArea(list, i, r));
         if (r.AccessLevel < lockOut) WriteArea(out, static_cast<int>(i), r.AreaPath, block);
     }
-    CloseAreaList();
     out.Flush();
-    return dos::CommitWorkFile(out.work);
+    return dos::Error(dos::CommitWorkFile(out.work));
+}
+
+dos::Error BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)) {
+    datafiles::AreaList list;
+    if (dos::Failure f = datafiles::OpenAreaList(list)) platform::RuntimeError(f);
+    const dos::Error rc = BuildCatalog(list, lockOut, onArea);
+    if (dos::Failure f = datafiles::CloseAreaList(list)) platform::RuntimeError(f);
+    return rc;
 }
 
 } // namespace fe::areas

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_upkeep.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
 #include "screen/file_picker.h"
@@ -121,7 +121,7 @@ void DeleteEntry() {
         bool eraseFile = key == 'Y' || key == scr::KeyEnter;
         Say(5, 5, "Deleting File I.A.W. your request.");
         if (eraseFile) {
-            if (IsTransferableName(CurrentEntry().FileName)) {
+            if (datafiles::IsTransferableName(CurrentEntry().FileName)) {
                 (void)dos::Erase(path);
             } else {
                 SkipNotice("The file stays: its name is not a file of this area.");

@@ -1,8 +1,8 @@
 #include "fileeditor/directory/file_list_page.h"
 #include "records/packed_time.h"
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
@@ -25,7 +25,7 @@ std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 // Size and date of the entry's file, when it opens for reading and writing.
 bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& size,
                std::string& date) {
-    if (!IsPlainFileName(name)) return false;
+    if (!datafiles::IsPlainFileName(name)) return false;
     dos::File f;
     if (dos::Open(f, InArea(areaPath, name), 1) != dos::kOk) return false;
     if (dos::ByteSize(f, size) != dos::kOk) size = 0;

@@ -121,7 +121,7 @@ void FileListScreen() {
         case scr::KeyF9: {
             scr::CellBuffer saved;
             scr::SaveBlock(1, 1, 25, 80, saved);
-            fe::arc::OpenArchiveMenu(path);
+            fe::arc::OpenArchiveMenu(path, OpenDirectoryFile());
             scr::RestoreBlock(1, 1, 25, 80, saved);
             redraw = false;
             break;

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/arc/arc_member_text.h"
 #include "fileeditor/directory/directory_upkeep.h"
 #include "fileeditor/directory/entry_edit.h"
-#include "fileeditor/directory/entry_names.h"
 #include "platform/dos.h"
 #include "platform/dos_area.h"
 #include "screen/field_editor.h"
@@ -165,7 +165,9 @@ ImportPlan PlanImport(const std::string& areaPath) {
          rc = dos::FindNext(rec)) {
         std::string name = scr::UpperCase(rec.name);
         if (rec.attr == dos::kDirectory || name == "DIR.QLM" || name == "DIR.BAK") continue;
-        if (known.count(name) || IsDescriptionFileName(name) || !IsTransferableName(name)) continue;
+        if (known.count(name) || IsDescriptionFileName(name) ||
+            !datafiles::IsTransferableName(name))
+            continue;
         if (!dos::IsPlainFile(InArea(areaPath, name))) continue;
         names.push_back(name);
     }

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/entry_names.h"
 #include "fileeditor/shell/area_picker.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -81,8 +81,10 @@ bool RoomFor(int64_t size, const std::string& target) {
 
 // Why an entry cannot be transferred, or empty when it can.
 std::string RefusalFor(std::string_view fileName) {
-    if (!IsPlainFileName(fileName)) return "Entry skipped: its name is not a plain file name.";
-    if (IsDirectoryFileName(fileName)) return "Entry skipped: it names the area's directory file.";
+    if (!datafiles::IsPlainFileName(fileName))
+        return "Entry skipped: its name is not a plain file name.";
+    if (datafiles::IsDirectoryFileName(fileName))
+        return "Entry skipped: it names the area's directory file.";
     // A marker would reach the other area as an entry its callers see.
     if (fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
@@ -93,7 +95,7 @@ std::string RefusalFor(std::string_view fileName) {
 // read or written through a link, and the host's own files in its home are never replaced.
 std::string TransferRefusal(const std::string& name, const std::string& source,
                             const std::string& target, const std::string& destination) {
-    if (IsHostFileName(name) && dos::IsHomeDirectory(destination))
+    if (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(destination))
         return "Entry skipped: it names one of the host's own files.";
     if (dos::IsOtherThanFile(source))
         return "Entry skipped: " + name + " is not a plain file of this area.";
@@ -127,7 +129,7 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     std::string target = scr::TrimBlanks(targetIn);
     if (SameName(source, target) || dos::SameFile(source, target)) return dos::kAccessDenied;
     // Only the directory file operations replace these.
-    if (IsDirectoryFileName(LastComponent(target))) return dos::kAccessDenied;
+    if (datafiles::IsDirectoryFileName(LastComponent(target))) return dos::kAccessDenied;
 
     dos::File in;
     int code = dos::Open(in, source, 1);
@@ -265,20 +267,20 @@ void MoveEntries() {
             sourceThere = scr::FileExists(source);
         }
         // The destination's lock is held from before the file goes until its entry is there.
-        dos::File list;
-        if (!OpenForAppend(list, destination)) {
+        datafiles::DirectoryFile list;
+        if (!fe::dir::OpenForAppend(list, destination)) {
             SkipNotice("Destination DIR.QLM is in use: " + name + " not moved.");
             break;
         }
         Say(5, 5, "Moving File To New Directory & UpDating DIR.QLM" + scr::Blanks(25));
         int result = CopyFile(source, target, true);
         if (sourceThere && result != dos::kOk && result != dos::kAccessDenied) {
-            (void)dos::Close(list);
+            (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not moved.");
             continue;
         }
         SetDirectoryChanged(true);
-        AppendAndClose(list, record);
+        fe::dir::AppendAndClose(list, record);
         MarkEntry(e, rec::kMovedMarker);
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(area);
@@ -349,18 +351,18 @@ void CopyEntry() {
             SkipNotice("No DIR.QLM in " + destination + ": nothing copied.");
             continue;
         }
-        dos::File list;
-        if (!OpenForAppend(list, destination)) {
+        datafiles::DirectoryFile list;
+        if (!fe::dir::OpenForAppend(list, destination)) {
             SkipNotice("Destination DIR.QLM is in use: " + name + " not copied.");
             continue;
         }
         int result = CopyFile(source, target, false);
         if (result != dos::kOk && result != dos::kAccessDenied) {
-            (void)dos::Close(list);
+            (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not copied.");
             continue;
         }
-        AppendAndClose(list, record);
+        fe::dir::AppendAndClose(list, record);
         break;
     }
     RestoreScreen(saved);

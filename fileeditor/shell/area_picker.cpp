@@ -185,7 +185,10 @@ void CatalogPrompt() {
     scr::Pause(0); // shows the line while the catalog is written
     // A catalog that cannot be written whole ends the program, as every failed write does; the
     // older catalog is kept.
-    if (int rc = fe::areas::BuildCatalog(level)) platform::RuntimeError(rc, "writing Catalog.new");
+    fe::areas::OpenAreaList();
+    const dos::Error rc = fe::areas::BuildCatalog(fe::areas::AreaListHandle(), level);
+    fe::areas::CloseAreaList();
+    if (rc != dos::kOk) platform::RuntimeError(dos::FailureOf(rc, "writing", "Catalog.new"));
     scr::RestoreBlock(1, 1, 25, 80, saved);
 }
 

@@ -41,6 +41,7 @@ void MissingDirectoryWindow(int area) {
 
 void DrawPickerScreen() {
     fe::areas::LoadAreaTable();
+    DrawAreaList();
     int last = LastListRow();
     scr::CellBuffer block{};
     scr::SaveBlock(2, 2, last, 78, block);

@@ -1,6 +1,7 @@
 // The file editor's start-up, main loop and exit.
 #pragma once
 
+#include "fileeditor/shell/exit.h"
 #include "screen/colours.h"
 
 namespace fe::shell {
@@ -11,10 +12,6 @@ int RunFileEditor(int argc, char** argv);
 // Draws the whole picker screen from the area list file: the list (reloaded), the screen frame
 // with "[ File Areas ]", the pictures, the title and information lines, the list on top.
 void DrawPickerScreen();
-
-// Closes the current directory file and ends the program with exit code 0; with the farewell
-// line "Thanks for using QLMFE!" when no directory file was open.
-[[noreturn]] void ExitFileEditor();
 
 // The file editor's colour set.
 constexpr unsigned char kMainAttr = scr::YellowOnBlack;      // box interiors, texts

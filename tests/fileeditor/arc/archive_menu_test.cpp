@@ -114,7 +114,7 @@ protected:
     }
     void Run(const std::string& first) {
         headless::Keys(first);
-        fe::arc::OpenArchiveMenu(kArea);
+        fe::arc::OpenArchiveMenu(kArea, fe::dir::OpenDirectoryFile());
         EXPECT_EQ(next, stages.size()) << "stages left over";
     }
     void Archive(const std::string& name, const std::string& bytes) {
@@ -762,7 +762,7 @@ TEST_F(ArchiveMenu, HostFilesInTheHomeAreNeverReplaced) {
         Stage([] { EXPECT_EQ(Trimmed(headless::RowText(1)), "member DUPES.TXT"); }, " ");
         Stage(nullptr, Pick(6, 7));
         headless::Keys("HOST\r");
-        fe::arc::OpenArchiveMenu(area.path);
+        fe::arc::OpenArchiveMenu(area.path, fe::dir::OpenDirectoryFile());
         EXPECT_EQ(next, stages.size());
         for (const std::string& n : kHostFiles) {
             std::string there = ReadFile(s.Path(area.native + "/" + n));

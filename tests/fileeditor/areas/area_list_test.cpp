@@ -187,7 +187,7 @@ TEST_F(AreaListFile, RemovalOnAFullDiskKeepsTheListAndLeavesNoWorkFile) {
             ADD_FAILURE() << "the removal did not fail";
         } catch (const ProgramEnded& e) {
             EXPECT_EQ(e.code, 101);
-            EXPECT_EQ(e.text, "Runtime error 101 at RemoveArea.");
+            EXPECT_EQ(e.text, "Runtime error 101 at writing C:\\TEMPAREA.QLM (101, disk full).");
         }
     }
     EXPECT_EQ(ReadBytes(ListFile()), before);

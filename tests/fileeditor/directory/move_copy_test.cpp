@@ -3,9 +3,9 @@
 
 #include <csignal>
 
+#include "datafiles/entry_names.h"
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/entry_names.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/headless.h"
 
@@ -374,8 +374,8 @@ TEST(EntryNames, HostFileNames) {
           "CATALOG.TMP",   "POSTERS.TXT",   "UPLOADS.TXT",   "DNLOADS.TXT",  "DUPES.TXT",
           "SOWRK.$$$",     "sowrk.$$$",     "USERLIST",      " DUPES.TXT ",  "DUPES.TXT.",
           "FILEAREA.QLMX", "USERLISTS.QLM", "DUPES.TXT.OLD", "FILEAREA.ARC"})
-        EXPECT_TRUE(fe::dir::IsHostFileName(n)) << n;
+        EXPECT_TRUE(datafiles::IsHostFileName(n)) << n;
     for (const char* n : {"FILES.QLM", "SLISTX.QLM", "SOWRK.TXT", "POSTER.TXT", "README.TXT",
                           "DIR.QLM", "QLM-GAME.ARC", "UPLOAD.TXT"})
-        EXPECT_FALSE(fe::dir::IsHostFileName(n)) << n;
+        EXPECT_FALSE(datafiles::IsHostFileName(n)) << n;
 }

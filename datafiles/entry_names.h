@@ -1,4 +1,5 @@
-// Which entry names the file operations may turn into paths.
+// Which entry names the file operations may turn into paths, for the directory's operations and
+// the archive code alike.
 //
 // A FileName comes from the host, which writes what callers upload: a name that is not a plain
 // file name must never reach outside the area's directory, and no entry may make a transfer or
@@ -7,7 +8,7 @@
 
 #include <string_view>
 
-namespace fe::dir {
+namespace datafiles {
 
 // Not empty, no "\", "/", ":", "..", control character, and not "." alone.
 bool IsPlainFileName(std::string_view name);
@@ -21,4 +22,4 @@ bool IsTransferableName(std::string_view name);
 // reaches one by cutting a longer name. Nothing but the programs' own code writes these.
 bool IsHostFileName(std::string_view name);
 
-} // namespace fe::dir
+} // namespace datafiles

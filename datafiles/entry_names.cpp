@@ -1,11 +1,11 @@
-#include "fileeditor/directory/entry_names.h"
+#include "datafiles/entry_names.h"
 
 #include <algorithm>
 #include <string>
 
-#include "screen/field_editor.h"
+#include "records/text.h"
 
-namespace fe::dir {
+namespace datafiles {
 
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
@@ -37,7 +37,7 @@ bool IsDirectoryFile(std::string_view upper) {
 } // namespace
 
 bool IsDirectoryFileName(std::string_view name) {
-    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
+    std::string upper = rec::UpperCase(rec::TrimBlanks(name));
     return IsDirectoryFile(upper) || IsDirectoryFile(Cut83(upper));
 }
 
@@ -47,7 +47,7 @@ bool IsHostFileName(std::string_view name) {
     static constexpr std::string_view kNames[] = {"FILEAREA", "TEMPAREA", "USERLIST",
                                                   "SLIST",    "CATALOG",  "POSTERS",
                                                   "UPLOADS",  "DNLOADS",  "DUPES"};
-    std::string upper = scr::UpperCase(scr::TrimBlanks(name));
+    std::string upper = rec::UpperCase(rec::TrimBlanks(name));
     while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
     for (const std::string& n : {upper, Cut83(upper)}) {
         std::string_view base = std::string_view(n).substr(0, n.find('.'));
@@ -62,4 +62,4 @@ bool IsTransferableName(std::string_view name) {
     return IsPlainFileName(name) && !IsDirectoryFileName(name);
 }
 
-} // namespace fe::dir
+} // namespace datafiles

@@ -1,0 +1,278 @@
+#include "datafiles/directory_file.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "platform/console.h"
+#include "platform/dos_area.h"
+
+namespace datafiles {
+
+namespace {
+
+using rec::FileRecord;
+using rec::kFileRecordSize;
+
+// Between two attempts on a held lock: a short pause, so the wait does not spin a processor.
+constexpr unsigned kLockRetryMillis = 10;
+constexpr uint32_t kBlock = 2048; // entries a rebuild moves at a time
+
+void (*stepHook)(RebuildStep) = nullptr;
+
+std::string DirQlm(const DirectoryFile& d) { return InArea(d.areaPath, "DIR.QLM"); }
+
+dos::Failure OnDir(const DirectoryFile& d, int code, std::string_view operation) {
+    return dos::FailureOf(code, operation, DirQlm(d));
+}
+
+double SecondsOfDay(const platform::ClockReading& t) {
+    return t.hour * 3600 + t.minute * 60 + t.second + t.hundredths / 100.0;
+}
+
+dos::Failure WriteRecordAt(DirectoryFile& d, int64_t record, const FileRecord& r) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(r, raw.data());
+    int rc = dos::Seek(d.file, record);
+    if (rc == dos::kOk) rc = dos::Write(d.file, raw.data());
+    return OnDir(d, rc, "writing");
+}
+
+// The marker test on raw bytes: compaction needs no other field.
+bool IsMarkedName(const uint8_t* r) {
+    std::string_view name(reinterpret_cast<const char*>(r + 1),
+                          r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
+    return name == rec::kDeletedMarker || name == rec::kMovedMarker;
+}
+
+// A failed step of a rebuild: DIR.TMP goes first, so nothing takes it for an interrupted one,
+// and the lock with it.
+dos::Failure RebuildFailed(DirectoryFile& d, DirectoryRebuild& r, dos::Failure failure) {
+    dos::DiscardWorkFile(r.work);
+    if (dos::IsOpen(d.file)) dos::Unlock(d.file);
+    return failure;
+}
+
+dos::Failure OnWork(const DirectoryRebuild& r, int code, std::string_view operation) {
+    return dos::FailureOf(code, operation, InArea(r.areaPath, "DIR.TMP"));
+}
+
+} // namespace
+
+std::string InArea(std::string_view areaPath, std::string_view name) {
+    std::string path(areaPath);
+    path += '\\';
+    path += name;
+    return path;
+}
+
+bool IsOpen(const DirectoryFile& d) { return dos::IsOpen(d.file); }
+
+dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+    if (dos::Failure f = CloseDirectory(d)) return f;
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    int rc = dos::Open(d.file, name, kFileRecordSize);
+    if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
+    d.areaPath = areaPath;
+    return OnDir(d, dos::Seek(d.file, 0), "reading");
+}
+
+dos::Failure CloseDirectory(DirectoryFile& d) {
+    if (!dos::IsOpen(d.file)) return {};
+    return OnDir(d, dos::Close(d.file), "closing");
+}
+
+dos::Failure CountEntries(DirectoryFile& d, int64_t& entries) {
+    entries = 0;
+    return OnDir(d, dos::RecordCount(d.file, entries), "reading");
+}
+
+dos::Failure ReadEntry(DirectoryFile& d, int64_t n, FileRecord& out) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    int rc = dos::Seek(d.file, n - 1);
+    if (rc == dos::kOk) rc = dos::Read(d.file, raw.data());
+    if (rc != dos::kOk) return OnDir(d, rc, "reading");
+    out = rec::DecodeFileRecord(raw.data());
+    return {};
+}
+
+dos::Failure ReadRawEntries(DirectoryFile& d, int64_t first, uint32_t count, uint8_t* out) {
+    int rc = dos::Seek(d.file, first - 1);
+    if (rc == dos::kOk) rc = dos::Read(d.file, out, count);
+    return OnDir(d, rc, "reading");
+}
+
+dos::Failure WriteEntry(DirectoryFile& d, int64_t n, const FileRecord& record) {
+    return WriteRecordAt(d, n - 1, record);
+}
+
+Locked LockDirectoryFile(dos::File& f, std::string_view name) {
+    const double start = SecondsOfDay(platform::Now());
+    for (;;) {
+        int rc = dos::Lock(f);
+        if (rc == dos::kOk) return {};
+        if (rc != dos::kAccessDenied) return {false, dos::FailureOf(rc, "locking", name)};
+        double waited = SecondsOfDay(platform::Now()) - start;
+        if (waited < 0) waited += 86400; // across midnight
+        if (waited >= kDirectoryLockWait) return {true, {}};
+        platform::Pause(kLockRetryMillis);
+    }
+}
+
+Locked AppendEntry(DirectoryFile& d, const FileRecord& record) {
+    Locked r = LockDirectoryFile(d.file, DirQlm(d));
+    if (!r.ok()) return r;
+    int64_t entries = 0;
+    r.failure = CountEntries(d, entries);
+    if (!r.failure) r.failure = WriteRecordAt(d, entries, record);
+    dos::Unlock(d.file);
+    return r;
+}
+
+Appended AppendEntries(DirectoryFile& d, const std::vector<FileRecord>& records) {
+    Appended result;
+    if (records.empty()) return result;
+    Locked locked = LockDirectoryFile(d.file, DirQlm(d));
+    if (!locked.ok()) {
+        result.inUse = locked.inUse;
+        result.failure = locked.failure;
+        return result;
+    }
+    std::vector<uint8_t> raw(records.size() * kFileRecordSize);
+    for (size_t i = 0; i < records.size(); ++i)
+        rec::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
+    int64_t at = 0;
+    result.failure = CountEntries(d, at);
+    if (!result.failure) {
+        int rc = dos::Seek(d.file, at);
+        if (rc == dos::kOk) rc = dos::Write(d.file, raw.data(), uint32_t(records.size()));
+        result.notWritten = OnDir(d, rc, "writing");
+        if (result.notWritten) {
+            // Whole records only: the host appends after the last one.
+            int cut = dos::Seek(d.file, at);
+            if (cut == dos::kOk) cut = dos::Truncate(d.file);
+            result.failure = OnDir(d, cut, "cutting back");
+        }
+    }
+    dos::Unlock(d.file);
+    return result;
+}
+
+Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath) {
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    Locked r;
+    for (int rebuilds = 0; rebuilds < 100; ++rebuilds) {
+        if (dos::Failure f = OpenDirectory(d, areaPath)) return {false, f};
+        r = LockDirectoryFile(d.file, name);
+        if (!r.ok()) break;
+        // The lock was another program's rebuild: what it held is DIR.BAK now.
+        if (dos::IsNamedFile(d.file, name)) return r;
+        (void)dos::Close(d.file);
+    }
+    if (dos::IsOpen(d.file)) (void)dos::Close(d.file);
+    if (r.ok()) r.inUse = true; // rebuilt under it a hundred times over
+    return r;
+}
+
+dos::Failure AppendAndClose(DirectoryFile& d, const FileRecord& record) {
+    int64_t entries = 0;
+    dos::Failure f = CountEntries(d, entries);
+    if (!f) f = WriteRecordAt(d, entries, record);
+    dos::Failure closed = CloseDirectory(d);
+    return f ? f : closed;
+}
+
+Locked BeginRebuild(DirectoryFile& d, DirectoryRebuild& r) {
+    r = DirectoryRebuild{};
+    r.areaPath = d.areaPath;
+    Locked locked = LockDirectoryFile(d.file, DirQlm(d));
+    if (!locked.ok()) return locked;
+    if (dos::Failure f = CountEntries(d, r.startEntries)) {
+        dos::Unlock(d.file);
+        return {false, f};
+    }
+    if (int rc =
+            dos::CreateWorkFile(r.work, DirQlm(d), InArea(r.areaPath, "DIR.TMP"), kFileRecordSize))
+        return {false, RebuildFailed(d, r, OnWork(r, rc, "creating"))};
+    return {};
+}
+
+dos::Failure RebuildWrite(DirectoryFile& d, DirectoryRebuild& r, const uint8_t* records,
+                          uint32_t count) {
+    if (count == 0) return {};
+    if (int rc = dos::WriteWork(r.work, records, count))
+        return RebuildFailed(d, r, OnWork(r, rc, "writing"));
+    return {};
+}
+
+dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r) {
+    if (stepHook) stepHook(RebuildStep::kWritten);
+    // A host that appends without the lock: what it added while the rebuild read goes along.
+    int64_t now = 0;
+    if (dos::Failure f = CountEntries(d, now)) return RebuildFailed(d, r, f);
+    std::vector<uint8_t> block(
+        size_t(std::min<int64_t>(std::max<int64_t>(now - r.startEntries, 0), kBlock)) *
+        kFileRecordSize);
+    for (int64_t at = r.startEntries; at < now;) {
+        auto chunk = static_cast<uint32_t>(now - at < kBlock ? now - at : kBlock);
+        if (dos::Failure f = ReadRawEntries(d, at + 1, chunk, block.data()))
+            return RebuildFailed(d, r, f);
+        if (dos::Failure f = RebuildWrite(d, r, block.data(), chunk)) return f;
+        at += chunk;
+    }
+    // The old directory is DIR.BAK before DIR.TMP replaces it: DIR.QLM is whole at every instant.
+    const std::string target = DirQlm(d);
+    if (int rc = dos::Sync(r.work.file)) return RebuildFailed(d, r, OnWork(r, rc, "flushing"));
+    if (int rc = dos::Close(r.work.file)) return RebuildFailed(d, r, OnWork(r, rc, "closing"));
+    const std::string backup = InArea(r.areaPath, "DIR.BAK");
+    if (int rc = dos::KeepBackup(target, backup))
+        return RebuildFailed(d, r, dos::FailureOf(rc, "creating", backup));
+    if (stepHook) stepHook(RebuildStep::kBackupKept);
+    if (int rc = dos::Replace(r.work.name, target))
+        return RebuildFailed(d, r, OnWork(r, rc, "renaming"));
+    if (stepHook) stepHook(RebuildStep::kReplaced);
+    const std::string areaPath = r.areaPath;
+    return OpenDirectory(d, areaPath); // closing the old file lets go of its lock
+}
+
+void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {
+    dos::DiscardWorkFile(r.work);
+    dos::Unlock(d.file);
+}
+
+Locked CompactDirectory(DirectoryFile& d) {
+    DirectoryRebuild r;
+    Locked locked = BeginRebuild(d, r);
+    if (!locked.ok()) return locked;
+    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
+    for (int64_t done = 0; done < r.startEntries;) {
+        auto chunk =
+            static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done : kBlock);
+        if (dos::Failure f = ReadRawEntries(d, done + 1, chunk, in.data()))
+            return {false, RebuildFailed(d, r, f)};
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < chunk; ++i) {
+            const uint8_t* rec = in.data() + i * kFileRecordSize;
+            if (IsMarkedName(rec)) continue;
+            std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            ++kept;
+        }
+        if (dos::Failure f = RebuildWrite(d, r, out.data(), kept)) return {false, f};
+        done += chunk;
+    }
+    return {false, RotateDirectory(d, r)};
+}
+
+void OnRebuildStep(void (*hook)(RebuildStep step)) { stepHook = hook; }
+
+DirectoryRestore RestoreDirectory(const std::string& areaPath) {
+    DirectoryRestore r;
+    const std::string target = InArea(areaPath, "DIR.QLM");
+    const std::string work = InArea(areaPath, "DIR.TMP");
+    if (!dos::Restorable(target, work, InArea(areaPath, "DIR.BAK"), kFileRecordSize)) return r;
+    r.failure = dos::FailureOf(dos::Rename(work, target), "renaming", work);
+    r.restored = !r.failure;
+    return r;
+}
+
+} // namespace datafiles
