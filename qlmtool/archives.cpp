@@ -10,6 +10,7 @@
 #include "fileeditor/arc/arc_io.h"
 #include "fileeditor/arc/arc_member.h"
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
 #include "records/arc_header.h"
@@ -90,13 +91,13 @@ bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::s
             " is not a plain file");
         break;
     case MemberOutcome::kCannotCreate:
-        Say(shown + ": cannot be created (DOS error " + std::to_string(m.code) + ")");
+        Say(shown + ": cannot be created (DOS error " + dos::CodeText(m.code) + ")");
         break;
     case MemberOutcome::kStopped:
         Say(shown + ": " + DecodeFailure(m.unpack) + "; nothing written");
         break;
     case MemberOutcome::kWriteFailed:
-        Say(shown + ": write failed (DOS error " + std::to_string(m.code) + "); nothing written");
+        Say(shown + ": write failed (DOS error " + dos::CodeText(m.code) + "); nothing written");
         break;
     }
     return true;
@@ -106,7 +107,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     using namespace fe::arc;
     ByteReader reader;
     if (int rc = OpenReader(reader, archive))
-        return Fail(1, archive + ": cannot be opened (DOS error " + std::to_string(rc) + ")");
+        return Fail(1, archive + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
     int failures = 0;

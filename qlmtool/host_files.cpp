@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "platform/process.h"
 
 namespace tool {
@@ -60,12 +61,12 @@ std::string OpenProblem(std::string_view name, bool readWrite) {
             return "is read-only, and it is opened for reading and writing, as the editors do";
         return "access denied";
     }
-    return "cannot be opened (DOS error " + std::to_string(rc) + ")";
+    return "cannot be opened (DOS error " + dos::CodeText(rc) + ")";
 }
 
 std::string ReadProblem(std::string_view name, int code) {
     std::string why = OpenProblem(name, false);
-    return why.empty() ? "cannot be read (DOS error " + std::to_string(code) + ")" : why;
+    return why.empty() ? "cannot be read (DOS error " + dos::CodeText(code) + ")" : why;
 }
 
 int Fail(int code, const std::string& message) {

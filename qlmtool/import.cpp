@@ -7,6 +7,7 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
@@ -52,7 +53,7 @@ int Import(const std::vector<std::string>& args) {
     if (plan.filesBbsError != 0) {
         EndUpkeep(u);
         return Fail(1, fe::dir::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
-                           std::to_string(plan.filesBbsError) + "); nothing added");
+                           dos::CodeText(plan.filesBbsError) + "); nothing added");
     }
     for (const fe::dir::FilesBbsEntry& e : plan.skipped)
         std::fprintf(stderr, "qlmtool: %s line %d: %s is not %s; skipped\n",
@@ -71,7 +72,7 @@ int Import(const std::vector<std::string>& args) {
         }
         if (r.error != 0) {
             EndUpkeep(u);
-            return Fail(1, u.dirFile + ": cannot be written (DOS error " + std::to_string(r.error) +
+            return Fail(1, u.dirFile + ": cannot be written (DOS error " + dos::CodeText(r.error) +
                                "); nothing added");
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
@@ -62,7 +63,7 @@ int OutputWritten(int code) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
     const int e = errno;
     const int dosCode = e == ENOSPC || e == EFBIG || e == EDQUOT ? 101 : 5;
-    tool::Fail(1, "standard output: cannot be written (DOS error " + std::to_string(dosCode) + ")");
+    tool::Fail(1, "standard output: cannot be written (DOS error " + dos::CodeText(dosCode) + ")");
     return code == 0 ? 1 : code;
 }
 

@@ -7,6 +7,7 @@
 #include "datafiles/user_file.h"
 #include "fileeditor/areas/catalog.h"
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
@@ -33,7 +34,7 @@ bool Usable(const char* name, bool readWrite) {
 // A file that could not be written in full: its name and the DOS code.
 int NotWritten(std::string_view name, int code) {
     return Fail(1,
-                std::string(name) + ": cannot be written (DOS error " + std::to_string(code) + ")");
+                std::string(name) + ": cannot be written (DOS error " + dos::CodeText(code) + ")");
 }
 
 int UserFileUnreadable(int rc) {

@@ -10,6 +10,7 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
 #include "fileeditor/directory/directory_upkeep.h"
+#include "platform/dos_failure.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
@@ -29,7 +30,7 @@ int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u) {
     rc = fe::dir::OpenDirectory(path);
     if (rc != dos::kOk) {
         EndUpkeep(u);
-        return Fail(1, u.dirFile + ": cannot be opened (DOS error " + std::to_string(rc) + ")");
+        return Fail(1, u.dirFile + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
     }
     return 0;
 }

@@ -152,7 +152,7 @@ TEST_F(QlmTool, MissingFilesAreErrorsNamingThemNotPrompts) {
         {"dump areas", "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n"},
         {"dump users", "qlmtool: USERLIST.QLM: not found in the current directory C:\\QLM\n"},
         {"dump dir 1", "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n"},
-        {"arc list NONE.ARC", "qlmtool: NONE.ARC: cannot be opened (DOS error 2)\n"},
+        {"arc list NONE.ARC", "qlmtool: NONE.ARC: cannot be opened (DOS error 2, file not found)\n"},
     };
     for (const Case& c : cases) {
         Result r = Run(empty, c.args);
@@ -551,7 +551,7 @@ TEST_F(QlmTool, OutputThatCannotBeWrittenFailsAndKeepsTheOlderFile) {
             std::string shown = std::string(f) == "SLIST.QLM"     ? "SList.qlm"
                                 : std::string(f) == "CATALOG.NEW" ? "Catalog.new"
                                                                   : f;
-            expected += "qlmtool: " + shown + ": cannot be written (DOS error 101)\n";
+            expected += "qlmtool: " + shown + ": cannot be written (DOS error 101, disk full)\n";
             EXPECT_EQ(ReadFile(home / f), "older") << f;
         }
         EXPECT_EQ(r.err, expected);
@@ -582,7 +582,7 @@ TEST_F(QlmTool, StandardOutputThatCannotBeWrittenIsAFailure) {
     fs::path demo = MakeDemo("demo");
     Result r = Run(demo, "dump users >/dev/full");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "qlmtool: standard output: cannot be written (DOS error 101)\n");
+    EXPECT_EQ(r.err, "qlmtool: standard output: cannot be written (DOS error 101, disk full)\n");
 }
 
 TEST_F(QlmTool, ArchivesListTestAndExtractSafely) {

@@ -574,7 +574,7 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
     fs::remove(Area(2) / "DIR.QLM");
     Result r = Tool("pack 2");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2)\n");
+    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.QLM"));
 }
 
