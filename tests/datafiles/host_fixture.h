@@ -53,6 +53,12 @@ protected:
         host.Remove();
     }
 
+    // By DOS name (relative names in the home).
+    std::filesystem::path Path(const std::string& name) const { return host.Native(name); }
+    void Write(const std::string& name, const std::string& bytes) const { host.Put(name, bytes); }
+    std::string Read(const std::string& name) const { return host.Read(name); }
+    std::vector<std::string> Files() const { return FilesIn(home); }
+
     std::vector<std::string> FilesIn(const std::filesystem::path& dir) const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir))

@@ -9,13 +9,13 @@
 
 #include "datafiles/sorted_list_file.h"
 #include "platform/headless.h"
-#include "tests/datafiles/host.h"
+#include "tests/datafiles/host_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 
 namespace {
 
-class ReportText : public datafiles_test::Host {};
+class ReportText : public datafiletest::Host {};
 
 TEST_F(ReportText, ReportIsReplacedOnlyOnceWhole) {
     Write("POSTERS.TXT", "last week");

@@ -10,14 +10,14 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
-#include "tests/datafiles/host.h"
+#include "tests/datafiles/host_fixture.h"
 #include "tests/support/held_lock.h"
 
 namespace {
 
 using datafiles::UserFileOpen;
 
-class UserFile : public datafiles_test::Host {
+class UserFile : public datafiletest::Host {
 protected:
     // Seconds of the (virtual) clock since a reading, as a stopwatch beside the code's own.
     static double Since(const platform::ClockReading& t0) {
