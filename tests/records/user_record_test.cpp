@@ -200,6 +200,10 @@ TEST(UserRecordTest, FieldsSitAtTheirOffsets) {
     EXPECT_EQ(back.Deleted, 2);
     EXPECT_FALSE(rec::IsDeleted(back));
     EXPECT_DOUBLE_EQ(back.MiscReals[9], -1.0);
+    // The two one-byte fields are unsigned: 0xFF is 255 (as the dump shows it), not -1.
+    b[195] = 0xFF;
+    b[196] = 0xFF;
+    ExpectIntegers(rec::kUserLayout, b.data(), {{"Deleted", 0, 255}, {"ClearChar", 0, 255}});
 }
 
 TEST(UserRecordTest, UntouchedRecordWritesBackEveryByte) {
