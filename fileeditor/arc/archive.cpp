@@ -73,8 +73,9 @@ void CloseOutput(bool setTime, uint32_t packedTime) {
     if (!writer.open) return;
     FlushWriter(writer);
     if (setTime && writer.error == 0) (void)dos::SetFileTime(writer.file, packedTime);
+    const std::string name = writer.file.name; // the close forgets it
     int rc = CloseWriter(writer);
-    if (rc != 0) platform::RuntimeError(rc, "CloseOutput");
+    if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", name));
 }
 
 bool OutputOpen() { return writer.open; }

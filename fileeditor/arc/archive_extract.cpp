@@ -49,7 +49,7 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
         ArchiveAbort("Cannot open extract file.");
         break;
     case MemberOutcome::kWriteFailed:
-        platform::RuntimeError(m.code, "ExtractMember");
+        platform::RuntimeError(dos::FailureOf(m.code, "writing", InDirectory(target)));
         break;
     case MemberOutcome::kStopped:
         switch (m.unpack) {

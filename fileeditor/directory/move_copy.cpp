@@ -140,7 +140,7 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     if (move && dos::Rename(source, target) == dos::kOk) return dos::kOk;
 
     code = dos::Open(in, source, 1, dos::Access::kRead);
-    if (code != dos::kOk) platform::RuntimeError(code, "CopyFile");
+    if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "opening", source));
     dos::File out;
     code = dos::Create(out, target, 1);
     if (code != dos::kOk) {
@@ -153,10 +153,11 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     for (;;) {
         uint32_t got = 0, put = 0;
         code = dos::ReadBlock(in, buffer.data(), kCopyBlock, got);
-        if (code != dos::kOk) platform::RuntimeError(code, "CopyFile");
+        if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "reading", source));
         if (got == 0) break;
         code = dos::WriteBlock(out, buffer.data(), got, put);
-        if (code != dos::kOk && code != dos::kWriteFailed) platform::RuntimeError(code, "CopyFile");
+        if (code != dos::kOk && code != dos::kWriteFailed)
+            platform::RuntimeError(dos::FailureOf(code, "writing", target));
         if (put < got) {
             whole = false;
             break;
@@ -164,7 +165,7 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     }
     if (whole && move && dos::Sync(out) != dos::kOk) whole = false;
     code = dos::Close(in);
-    if (code != dos::kOk) platform::RuntimeError(code, "CopyFile");
+    if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "closing", source));
     int closeOut = dos::Close(out);
     if (!whole || closeOut != dos::kOk) {
         // A full disk: the partial copy goes, the source stays.

@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/support/full_disk.h"
 
 using namespace arctest;
 namespace fs = std::filesystem;
@@ -501,6 +502,22 @@ TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
     EXPECT_EQ(dos::GetFileTime(f, packed), 0);
     EXPECT_EQ(packed, uint32_t(date) << 16 | time);
     (void)dos::Close(f);
+}
+
+// A disk that fills while a member is written ends the program with the runtime error that
+// names the file being written and the code's meaning.
+TEST_F(ArchiveMenu, FullDiskWhileExtractingEndsWithTheNamedRuntimeError) {
+    Archive("BIG.ARC", EncodeMember("BIG.TXT", 2, std::string(200000, 'x')) + EndMarker());
+    testsupport::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Ok());
+    Stage(nullptr, Pick(6, 1));
+    try {
+        Run("BIG\r");
+        FAIL() << "the extraction went on";
+    } catch (const ProgramEnded& e) {
+        EXPECT_STREQ(e.what(), "program ended 101: Runtime error 101 at writing C:\\AREA\\BIG.TXT "
+                               "(101, disk full).");
+    }
 }
 
 TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
