@@ -64,8 +64,8 @@ TEST_F(AreaListFile, RemovingRenumbersAndKeepsTheOldListAsBackup) {
             expected.insert(expected.end(), before.begin() + (k - 1) * 76, before.begin() + k * 76);
         }
         EXPECT_EQ(ReadBytes(ListFile()), expected);
-        EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), before);
-        EXPECT_FALSE(std::filesystem::exists(root / "TEMPAREA.QLM"));
+        EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), before);
+        EXPECT_FALSE(std::filesystem::exists(home / "TEMPAREA.QLM"));
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(AreaListFile, SecondRemovalReplacesTheBackup) {
     auto middle = ReadBytes(ListFile());
     fe::areas::OpenAreaList();
     fe::areas::RemoveArea(1);
-    EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), middle);
+    EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), middle);
     EXPECT_EQ(ReadBytes(ListFile()), ListBytes({NumberedAreas(3)[2]}));
 }
 
@@ -144,7 +144,7 @@ TEST_F(AreaListFile, RemovalStoppedAtEitherStepLeavesAWholeList) {
     for (int killAt : {1, 2}) {
         SCOPED_TRACE("killed after step " + std::to_string(killAt));
         for (const char* name : {"FILEAREA.QLM", "FILEAREA.BAK", "TEMPAREA.QLM"})
-            std::filesystem::remove(root / name);
+            std::filesystem::remove(home / name);
         WriteList(NumberedAreas(3));
         const auto before = ReadBytes(ListFile());
         const auto after = ListBytes({NumberedAreas(3)[0], NumberedAreas(3)[2]});
@@ -163,11 +163,11 @@ TEST_F(AreaListFile, RemovalStoppedAtEitherStepLeavesAWholeList) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(ReadBytes(ListFile()), killAt == 1 ? before : after);
-        EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), before);
+        EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), before);
         if (killAt == 1) {
-            EXPECT_EQ(ReadBytes(root / "TEMPAREA.QLM"), after);
+            EXPECT_EQ(ReadBytes(home / "TEMPAREA.QLM"), after);
         } else {
-            EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
+            EXPECT_EQ(FilesIn(home), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
         }
     }
 }
@@ -176,7 +176,7 @@ TEST_F(AreaListFile, RemovalStoppedAtEitherStepLeavesAWholeList) {
 // and no temparea.qlm for the next start to take for a removal cut short.
 TEST_F(AreaListFile, RemovalOnAFullDiskKeepsTheListAndLeavesNoWorkFile) {
     WriteList(NumberedAreas(10));
-    WriteBytes(root / "FILEAREA.BAK", {'o', 'l', 'd'});
+    WriteBytes(home / "FILEAREA.BAK", {'o', 'l', 'd'});
     const auto before = ReadBytes(ListFile());
     fe::areas::OpenAreaList();
     {
@@ -187,20 +187,21 @@ TEST_F(AreaListFile, RemovalOnAFullDiskKeepsTheListAndLeavesNoWorkFile) {
             ADD_FAILURE() << "the removal did not fail";
         } catch (const ProgramEnded& e) {
             EXPECT_EQ(e.code, 101);
-            EXPECT_EQ(e.text, "Runtime error 101 at writing C:\\TEMPAREA.QLM (101, disk full).");
+            EXPECT_EQ(e.text,
+                      "Runtime error 101 at writing C:\\QLM\\TEMPAREA.QLM (101, disk full).");
         }
     }
     EXPECT_EQ(ReadBytes(ListFile()), before);
-    EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(FilesIn(root), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
+    EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(FilesIn(home), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
 }
 
 // A removal cut short between the old program's two renames left temparea.qlm and filearea.bak
 // and no list: the next start puts the new list in place and says so in one line.
 TEST_F(AreaListFile, ListMissingBesideWholeWorkFileAndBackupIsRestored) {
     const auto newList = ListBytes(NumberedAreas(2));
-    WriteBytes(root / "TEMPAREA.QLM", newList);
-    WriteBytes(root / "filearea.bak", ListBytes(NumberedAreas(3)));
+    WriteBytes(home / "TEMPAREA.QLM", newList);
+    WriteBytes(home / "filearea.bak", ListBytes(NumberedAreas(3)));
     std::vector<std::string> boxes;
     headless::OnPause([&](unsigned ms) {
         if (ms == 3000) boxes.push_back(scr::TrimBlanks(headless::RowText(16, 5, 70)));
@@ -210,8 +211,8 @@ TEST_F(AreaListFile, ListMissingBesideWholeWorkFileAndBackupIsRestored) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"FILEAREA.QLM restored from TEMPAREA.QLM"}));
     EXPECT_EQ(fe::areas::AreaCount(), 2);
     EXPECT_EQ(ReadBytes(ListFile()), newList);
-    EXPECT_EQ(ReadBytes(root / "filearea.bak"), ListBytes(NumberedAreas(3)));
-    EXPECT_FALSE(std::filesystem::exists(root / "TEMPAREA.QLM"));
+    EXPECT_EQ(ReadBytes(home / "filearea.bak"), ListBytes(NumberedAreas(3)));
+    EXPECT_FALSE(std::filesystem::exists(home / "TEMPAREA.QLM"));
     EXPECT_EQ(headless::Dump().find("not available"), std::string::npos);
 }
 
@@ -225,10 +226,10 @@ TEST_F(AreaListFile, TornWorkFileIsNotRestored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.workBytes);
         for (const char* name : {"FILEAREA.QLM", "FILEAREA.BAK", "TEMPAREA.QLM"})
-            std::filesystem::remove(root / name);
+            std::filesystem::remove(home / name);
         headless::Reset();
-        WriteBytes(root / "TEMPAREA.QLM", std::vector<uint8_t>(c.workBytes, 0x41));
-        if (c.backup) WriteBytes(root / "FILEAREA.BAK", ListBytes(NumberedAreas(3)));
+        WriteBytes(home / "TEMPAREA.QLM", std::vector<uint8_t>(c.workBytes, 0x41));
+        if (c.backup) WriteBytes(home / "FILEAREA.BAK", ListBytes(NumberedAreas(3)));
         Type("N"); // declines the creation prompt
         try {
             fe::areas::OpenAreaList();
@@ -238,7 +239,7 @@ TEST_F(AreaListFile, TornWorkFileIsNotRestored) {
         }
         EXPECT_EQ(headless::KeysLeft(), 0u);
         EXPECT_FALSE(std::filesystem::exists(ListFile()));
-        EXPECT_EQ(ReadBytes(root / "TEMPAREA.QLM").size(), c.workBytes);
+        EXPECT_EQ(ReadBytes(home / "TEMPAREA.QLM").size(), c.workBytes);
     }
 }
 

@@ -177,7 +177,7 @@ TEST_F(AreaDialogs, DeleteAsksUntilAnAreaNumberAndRemovesIt) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].Description, "Area 2");
     EXPECT_EQ(list[1].Description, "Area 3");
-    EXPECT_EQ(ReadBytes(root / "FILEAREA.BAK"), before);
+    EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), before);
     int last = fe::shell::LastListRow();
     EXPECT_EQ(headless::RowText(last + 3, 5, 27), "Enter Area Number To Delete");
 }
@@ -189,7 +189,7 @@ TEST_F(AreaDialogs, DeleteWithAnEmptyAnswerRemovesNothing) {
     Type("\r");
     fe::areas::DeleteArea();
     EXPECT_EQ(ReadBytes(ListFile()), before);
-    EXPECT_FALSE(std::filesystem::exists(root / "FILEAREA.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(home / "FILEAREA.BAK"));
 }
 
 TEST_F(AreaDialogs, ModifyChangesTheEditedFieldsOnly) {

@@ -60,18 +60,20 @@ inline std::vector<uint8_t> ListBytes(const std::vector<rec::AreaRecord>& areas)
     return bytes;
 }
 
-// A fresh host whose drive C: root is also the home (the working directory) and with no other
-// drive (the tests of a missing drive use D:), the headless screen started, and the key script
-// and the program's exit turned into exceptions.
+// A fresh host laid out as a real one, the home C:\QLM (the working directory) below the drive
+// root where the areas lie, with no other drive (the tests of a missing drive use D:), the
+// headless screen started, and the key script and the program's exit turned into exceptions.
 class ScratchHost : public ::testing::Test {
 protected:
     testsupport::ScratchHost host;
-    std::filesystem::path root; // C:\ and the home
+    std::filesystem::path root; // C:\, where the areas lie
+    std::filesystem::path home; // C:\QLM, where the area list lies
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(
-            host.Make({.prefix = "qlm-areas", .homeAtDriveRoot = true, .cdrom = false}));
+            host.Make({.prefix = "qlm-areas", .cdrom = false}));
         root = host.DriveC();
+        home = host.Home();
         testsupport::StartHeadlessSession();
         fe::shell::ResetPicker();
         fe::areas::SetCurrentArea(1);
@@ -82,7 +84,7 @@ protected:
         host.Remove();
     }
 
-    std::filesystem::path ListFile() const { return root / "FILEAREA.QLM"; }
+    std::filesystem::path ListFile() const { return home / "FILEAREA.QLM"; }
     void WriteList(const std::vector<rec::AreaRecord>& areas) {
         WriteBytes(ListFile(), ListBytes(areas));
     }

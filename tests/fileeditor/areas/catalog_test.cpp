@@ -74,7 +74,7 @@ protected:
         headless::FixClock(nullptr);
         ScratchHost::TearDown();
     }
-    std::filesystem::path CatalogFile() const { return root / "CATALOG.NEW"; }
+    std::filesystem::path CatalogFile() const { return home / "CATALOG.NEW"; }
 };
 
 const std::vector<std::string> kHeader = {
@@ -185,7 +185,7 @@ TEST_F(Catalog, FullDiskKeepsTheOlderCatalog) {
     }
     EXPECT_EQ(ReadBytes(CatalogFile()), older);
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(root))
+    for (const auto& e : std::filesystem::directory_iterator(home))
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "FILEAREA.QLM"}));

@@ -16,7 +16,7 @@ namespace dirtest {
 namespace fs = std::filesystem;
 
 void DirFixture::SetUp() {
-    ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-dir", .homeAtDriveRoot = true}));
+    ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-dir"}));
     root_ = host_.Root();
     testsupport::StartHeadlessSession();
 }
@@ -50,7 +50,7 @@ void DirFixture::WriteAreas(const std::vector<Area>& areas) {
         fs::create_directories(Native(rel));
         if (!fs::exists(Native(rel) / "DIR.QLM")) WriteFile(rel + "/DIR.QLM", "");
     }
-    WriteFile("c/FILEAREA.QLM", bytes);
+    WriteFile("c/QLM/FILEAREA.QLM", bytes);
     fe::areas::ReloadAreaTable();
     fe::areas::SetCurrentArea(1);
 }
@@ -101,7 +101,7 @@ void DirFixture::FixClock1987() {
 }
 
 double DirFixture::AreaLastFileDate(int n) const {
-    std::string bytes = ReadFile("c/FILEAREA.QLM");
+    std::string bytes = ReadFile("c/QLM/FILEAREA.QLM");
     size_t at = static_cast<size_t>(n - 1) * rec::kAreaRecordSize;
     if (at + rec::kAreaRecordSize > bytes.size()) return -1;
     return rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;

@@ -1,5 +1,5 @@
-// Scratch host for the directory tests: drives C: (its root the home) and D: in a fresh
-// temporary directory, an area list, directory files and area files written natively, the
+// Scratch host for the directory tests: drives C: (the home C:\QLM below its root) and D: in a
+// fresh temporary directory, an area list, directory files and area files written natively, the
 // headless console reset.
 #pragma once
 

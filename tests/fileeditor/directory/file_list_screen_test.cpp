@@ -348,7 +348,7 @@ TEST_F(DamagedFileList, RandomKeysNeverBreakIt) {
             ASSERT_TRUE(Exists(std::string(other) + "/DIR.QLM")) << other;
             EXPECT_EQ(DirBytes(other).size() % rec::kFileRecordSize, 0u) << other;
         }
-        EXPECT_EQ(ReadFile("c/FILEAREA.QLM").size() % rec::kAreaRecordSize, 0u);
+        EXPECT_EQ(ReadFile("c/QLM/FILEAREA.QLM").size() % rec::kAreaRecordSize, 0u);
     }
 }
 

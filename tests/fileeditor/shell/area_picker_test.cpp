@@ -388,7 +388,7 @@ TEST_F(Picker, CatalogPromptBuildsTheCatalog) {
     Type("abc\r"); // "Number not valid!" and asked again
     Type("11\r");
     Pick();
-    EXPECT_TRUE(std::filesystem::exists(root / "CATALOG.NEW"));
+    EXPECT_TRUE(std::filesystem::exists(home / "CATALOG.NEW"));
     EXPECT_EQ(Count(2500), 1);
     EXPECT_EQ(headless::RowText(3, 3, 10), " 1 - Area "); // the screen is back
 }
@@ -398,7 +398,7 @@ TEST_F(Picker, CatalogPromptWithAnEmptyAnswerWritesNothing) {
     Key(headless::kF4);
     Type("\r");
     Pick();
-    EXPECT_FALSE(std::filesystem::exists(root / "CATALOG.NEW"));
+    EXPECT_FALSE(std::filesystem::exists(home / "CATALOG.NEW"));
 }
 
 TEST_F(Picker, CatalogPromptTexts) {
