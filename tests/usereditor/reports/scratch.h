@@ -1,5 +1,5 @@
-// A scratch host directory per test with QLM_DRIVES unset: the current directory (drive C:) is a
-// fresh directory, the headless screen is reset, and a program end throws ProgramEnded.
+// A scratch host per test laid out as a real one (the home C:\QLM the current directory, D:
+// beside C:), the headless screen reset, and a program end throwing ProgramEnded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using testsupport::ProgramEnded;
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-reports", .driveTable = false}));
+        ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-reports"}));
         dir_ = host_.Home();
         testsupport::StartHeadlessSession({.keysThrow = false});
     }
@@ -51,7 +51,7 @@ protected:
     }
 
     testsupport::ScratchHost host_;
-    std::filesystem::path dir_; // drive C: and the home
+    std::filesystem::path dir_; // the home C:\QLM
 };
 
 } // namespace reports_test

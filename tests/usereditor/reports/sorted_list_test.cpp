@@ -298,7 +298,7 @@ TEST_F(SortedList, WriteErrorKeepsTheOlderListAndEndsWithTheRuntimeError) {
         code = FinishUp();
     }
     EXPECT_EQ(code, 101);
-    EXPECT_EQ(ended_, "Runtime error 101 at writing C:\\SList.qlm (101, disk full).");
+    EXPECT_EQ(ended_, "Runtime error 101 at writing C:\\QLM\\SList.qlm (101, disk full).");
     EXPECT_EQ(ReadText("SList.qlm"), std::string(66, 7));
     EXPECT_FALSE(Exists("SOWRK.$$$"));
     EXPECT_FALSE(Exists("SLIST.$$$"));
