@@ -58,6 +58,41 @@ bool IsHostFileName(std::string_view name) {
     return false;
 }
 
+bool IsHostOwnFileName(std::string_view name) {
+    std::string upper = rec::UpperCase(rec::TrimBlanks(name));
+    while (!upper.empty() && (upper.back() == '.' || upper.back() == ' ')) upper.pop_back();
+    for (const std::string& n : {upper, Cut83(upper)}) {
+        size_t dot = n.find('.');
+        std::string_view base = std::string_view(n).substr(0, dot);
+        std::string_view ext = dot == std::string::npos ? std::string_view{}
+                                                        : std::string_view(n).substr(dot + 1);
+        if (base == "DIR" || ext == "$$$") return true;
+        if (base == "CATALOG" || base == "POSTERS" || base == "UPLOADS" || base == "DNLOADS")
+            return false;
+    }
+    return IsHostFileName(name);
+}
+
+bool IsUnsafeDosName(std::string_view name) {
+    static constexpr std::string_view kForbidden = "*?<>|\"+,;=[]";
+    bool blanksOnly = true;
+    for (unsigned char c : name) {
+        if (c < 32 || c == 127 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos)
+            return true;
+        if (c != ' ') blanksOnly = false;
+    }
+    if (blanksOnly) return true;
+    // DOS opens the device whatever the extension, and ignores blanks before the dot.
+    std::string base = rec::UpperCase(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    while (!base.empty() && base.front() == ' ') base.erase(0, 1);
+    static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (std::string_view d : kDevices)
+        if (base == d) return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
 bool IsTransferableName(std::string_view name) {
     return IsPlainFileName(name) && !IsDirectoryFileName(name);
 }

@@ -21,5 +21,14 @@ bool IsTransferableName(std::string_view name);
 // every work or backup file of them (any extension of those names), in any case, also when DOS
 // reaches one by cutting a longer name. Nothing but the programs' own code writes these.
 bool IsHostFileName(std::string_view name);
+// The host's own files that no file operation may offer, move, copy, erase or import when an
+// area's directory is the home: those of IsHostFileName but the catalog and the three
+// bulletins (they are meant for download), the directory files (DIR.*) and every .$$$ work
+// file.
+bool IsHostOwnFileName(std::string_view name);
+// A name no DOS program can open, or one that opens a device: a character DOS forbids in a
+// name (* ? < > | " + , ; = [ ]), a control character, blanks only, or CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9 with any extension.
+bool IsUnsafeDosName(std::string_view name);
 
 } // namespace datafiles

@@ -1,0 +1,33 @@
+// The name rules for entries that file operations turn into paths.
+#include "datafiles/entry_names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EntryNames, HostOwnFilesOfTheHome) {
+    // The catalog and the bulletins are downloads; everything else the host or the programs
+    // keep in the home is not.
+    for (const char* n : {"FILEAREA.QLM", "filearea.bak", "TEMPAREA.QLM", "USERLIST.QLM",
+                          "SList.qlm", "DUPES.TXT", "SOWRK.$$$", "DIR.QLM", "dir.tmp", "DIR.BAK",
+                          "DIR.OLD", "CATALOG.$$$", "DUPES.$$$", "QLMRD001.$$$", "ANY.$$$",
+                          " USERLIST.QLM ", "USERLISTS.QLM"})
+        EXPECT_TRUE(datafiles::IsHostOwnFileName(n)) << n;
+    for (const char* n : {"CATALOG.NEW", "Catalog.new", "POSTERS.TXT", "UPLOADS.TXT",
+                          "DNLOADS.TXT", "README.TXT", "DIRECT.TXT", "GAMES.ARC", "DIRS.ZIP"})
+        EXPECT_FALSE(datafiles::IsHostOwnFileName(n)) << n;
+}
+
+TEST(EntryNames, NamesDosCannotOpen) {
+    for (const char* n : {"*.TXT", "Q?.TXT", "A<B>.TXT", "A|B.TXT", "A\"B.TXT", "A+B.TXT",
+                          "A,B", "A;B", "A=B", "[A].TXT", "A]", "   ", "", "A\x01.TXT", "CON",
+                          "con.txt", "PRN", "AUX.ARC", "NUL", "NUL.", "COM1", "com9.zip",
+                          "LPT1", "LPT9.TXT", "CON .TXT"})
+        EXPECT_TRUE(datafiles::IsUnsafeDosName(n)) << n;
+    for (const char* n : {"CONFIG.SYS", "CONS.TXT", "COM.TXT", "COM0", "COM10", "LPT", "LPTX.TXT",
+                          "AUXIL.ARC", "NULL", "README.TXT", "A-B_C.TXT", "$$.TXT", "~1.ARC",
+                          "A B.TXT"})
+        EXPECT_FALSE(datafiles::IsUnsafeDosName(n)) << n;
+}
+
+} // namespace
