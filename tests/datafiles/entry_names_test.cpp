@@ -30,4 +30,13 @@ TEST(EntryNames, NamesDosCannotOpen) {
         EXPECT_FALSE(datafiles::IsUnsafeDosName(n)) << n;
 }
 
+// Compaction drops the entries named DELETED or MOVED exactly.
+TEST(EntryNames, NamesThatReadAsAMarkInCapitals) {
+    for (const char* n : {"deleted", "Deleted", "DELETED", "moved", "MoVeD", "MOVED"})
+        EXPECT_TRUE(datafiles::ReadsAsMark(n)) << n;
+    for (const char* n : {"deleted.txt", "moved ", " MOVED", "DELETE", "MOVE", "MOVED.", "",
+                          "REMOVED", "DELETED1"})
+        EXPECT_FALSE(datafiles::ReadsAsMark(n)) << n;
+}
+
 } // namespace
