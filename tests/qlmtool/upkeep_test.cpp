@@ -135,34 +135,103 @@ TEST_F(Upkeep, SortOrdersAsF7Does) {
     EXPECT_TRUE(ReadBytes(Area(1) / "DIR.BAK") == Join(start));
 }
 
+// The text of each 3-second message box, as the file list shows it.
+struct MessageBoxes {
+    std::vector<std::string> texts;
+    MessageBoxes() {
+        headless::OnPause([this](unsigned ms) {
+            if (ms != 3000) return;
+            std::string row = headless::RowText(16, 5, 70); // inside the box
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            while (!row.empty() && row.front() == ' ') row.erase(0, 1);
+            texts.push_back(row);
+        });
+    }
+    ~MessageBoxes() { headless::OnPause(nullptr); }
+};
+
 TEST_F(Upkeep, UpperCasesAsCDoes) {
     const std::vector<std::string> start = {
         Entry("readme.txt", 1),   Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
         Entry("caf\x82.txt", 4),  Entry("DELETED", 5),   Entry("moved", 6),
-        Entry("abcdefgh.txt", 7),
+        Entry("abcdefgh.txt", 7), Entry("Deleted", 8),   Entry("moved.txt", 9),
     };
     // Only the letters a-z of each name's own characters change; the bytes behind the name's
-    // length (lower-case letters of the pattern) and every other field stay.
+    // length (lower-case letters of the pattern) and every other field stay. "moved" and
+    // "Deleted" stay as they are: in capitals compaction would drop them as marked.
     std::vector<std::string> upper = start;
-    for (std::string& raw : upper)
-        for (size_t i = 1; i <= size_t(uint8_t(raw[0])); ++i)
-            if (raw[i] >= 'a' && raw[i] <= 'z') raw[i] = char(raw[i] - 32);
+    for (size_t n : {0, 1, 3, 6, 8})
+        for (size_t i = 1; i <= size_t(uint8_t(upper[n][0])); ++i)
+            if (upper[n][i] >= 'a' && upper[n][i] <= 'z') upper[n][i] = char(upper[n][i] - 32);
     ASSERT_EQ(NameOf(upper[3]), "CAF\x82.TXT");
+    ASSERT_EQ(NameOf(upper[8]), "MOVED.TXT");
     ASSERT_EQ(upper[0].substr(11), start[0].substr(11));
     SetDirQlm(1, Join(start));
     SetDirQlm(2, Join(start));
 
     Result r = Tool("upper 1");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 5 of 7 names upper-cased\n");
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 5 of 9 names upper-cased\n"
+                         "2 names kept in lower case: in capitals they would read as a mark\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(DirQlm(1) == Join(upper));
 
+    MessageBoxes boxes;
     Keys("C" + Ext(headless::kF10));
     Editor(2);
     EXPECT_TRUE(DirQlm(2) == Join(upper));
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{
+                  "2 names kept in lower case: in capitals they would read as a mark"});
     // Neither rebuilds the file.
     EXPECT_FALSE(fs::exists(Area(1) / "DIR.BAK"));
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.BAK"));
+}
+
+// Nothing kept, nothing said.
+TEST_F(Upkeep, UpperSaysNothingOfMarksWhenNoneWasKept) {
+    SetDirQlm(1, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    SetDirQlm(2, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 1 of 2 names upper-cased\n");
+    MessageBoxes boxes;
+    Keys("C" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "A.TXT");
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// After upper, compaction keeps the entries named deleted and moved with every byte (their
+// descriptions and download counts among them), by qlmtool pack and by F10 alike; only the
+// marker entries go.
+TEST_F(Upkeep, UpperThenPackKeepsEntriesNamedLikeMarks) {
+    const std::vector<std::string> start = {Entry("deleted", 1), Entry("moved", 2),
+                                            Entry("DELETED", 3), Entry("a.txt", 4)};
+    const rec::FileRecord kept =
+        rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(start[0].data()));
+    ASSERT_EQ(kept.Description, "about deleted");
+    ASSERT_EQ(kept.DownloadCount, 3);
+    std::string aUpper = start[3];
+    aUpper[1] = 'A', aUpper[3] = 'T', aUpper[4] = 'X', aUpper[5] = 'T';
+    ASSERT_EQ(NameOf(aUpper), "A.TXT");
+    SetDirQlm(1, Join(start));
+    SetDirQlm(2, Join(start));
+
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Tool("pack 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 1 entry marked and dropped, 3 kept (the old directory is DIR.BAK)\n");
+    EXPECT_TRUE(DirQlm(1) == Join({start[0], start[1], aUpper}));
+
+    // C, then F5 on A.TXT (keeping its file) so that F10 compacts.
+    WriteBytes(Area(2) / "A.TXT", "a");
+    Keys("C" + Ext(headless::kF5) + "4\rYN" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_TRUE(DirQlm(2) == Join({start[0], start[1]}));
 }
 
 // The import's own code, run here with the clock fixed, against F4 on the same files.
