@@ -130,7 +130,8 @@ UpperCaseResult UpperCaseNames() {
 }
 
 std::string KeptInLowerCaseNotice(int kept) {
-    return std::to_string(kept) + " names kept in lower case: in capitals they would read as a mark";
+    return std::to_string(kept) +
+           " names kept in lower case: in capitals they would read as a mark";
 }
 
 } // namespace fe::dir
