@@ -20,8 +20,10 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/headless.h"
+#include "records/area_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/home_files.h"
 
 extern char** environ;
 
@@ -135,21 +137,6 @@ TEST_F(Upkeep, SortOrdersAsF7Does) {
     EXPECT_TRUE(ReadBytes(Area(1) / "DIR.BAK") == Join(start));
 }
 
-// The text of each 3-second message box, as the file list shows it.
-struct MessageBoxes {
-    std::vector<std::string> texts;
-    MessageBoxes() {
-        headless::OnPause([this](unsigned ms) {
-            if (ms != 3000) return;
-            std::string row = headless::RowText(16, 5, 70); // inside the box
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            while (!row.empty() && row.front() == ' ') row.erase(0, 1);
-            texts.push_back(row);
-        });
-    }
-    ~MessageBoxes() { headless::OnPause(nullptr); }
-};
-
 TEST_F(Upkeep, UpperCasesAsCDoes) {
     const std::vector<std::string> start = {
         Entry("readme.txt", 1),   Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
@@ -177,7 +164,7 @@ TEST_F(Upkeep, UpperCasesAsCDoes) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(DirQlm(1) == Join(upper));
 
-    MessageBoxes boxes;
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
     Keys("C" + Ext(headless::kF10));
     Editor(2);
     EXPECT_TRUE(DirQlm(2) == Join(upper));
@@ -196,7 +183,7 @@ TEST_F(Upkeep, UpperSaysNothingOfMarksWhenNoneWasKept) {
     Result r = Tool("upper 1");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, std::string(kDirQlm) + ": 1 of 2 names upper-cased\n");
-    MessageBoxes boxes;
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
     Keys("C" + Ext(headless::kF10));
     Editor(2);
     EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "A.TXT");
@@ -393,6 +380,104 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "0 files added to C:\\QLM\\UPLOADS\n");
     EXPECT_TRUE(DirQlm(1) == now);
+}
+
+// The home added as area 4, C:\QLM, holds the host's own files, the catalog, a bulletin and a
+// plain file, and a FILES.BBS that names two of the host's files: the import leaves out each
+// host file with a line, and each of those FILES.BBS lines. In area 1 the same names come in.
+TEST_F(Upkeep, ImportInTheHomeLeavesOutTheHostFiles) {
+    using testsupport::kHomeFiles;
+    rec::AreaRecord home;
+    home.Description = "Home";
+    home.AreaPath = "C:\\QLM";
+    home.LastFileDate = 198001012;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(home, raw);
+    WriteBytes(AreaList(), ReadBytes(AreaList()) + std::string(reinterpret_cast<char*>(raw), 76));
+    WriteBytes(Home() / "DIR.QLM", "");
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) != "FILEAREA.QLM") WriteBytes(Home() / f.name, f.name);
+        WriteBytes(Area(1) / f.name, f.name);
+    }
+    WriteBytes(Home() / "FILES.BBS", "USERLIST.QLM  the callers and their passwords\r\n"
+                                     "README.TXT    Read me first\r\n"
+                                     "SOWRK.$$$     the sort's work\r\n");
+    const std::string left = "DIR.OLD is one of the host's own files: not added.\n"
+                             "DUPES.TXT is one of the host's own files: not added.\n"
+                             "FILEAREA.BAK is one of the host's own files: not added.\n"
+                             "FILEAREA.QLM is one of the host's own files: not added.\n"
+                             "QLMRD001.$$$ is one of the host's own files: not added.\n"
+                             "SLIST.QLM is one of the host's own files: not added.\n"
+                             "SOWRK.$$$ is one of the host's own files: not added.\n"
+                             "TEMPAREA.QLM is one of the host's own files: not added.\n"
+                             "USERLIST.QLM is one of the host's own files: not added.\n"
+                             "C:\\QLM\\FILES.BBS line 1: USERLIST.QLM is one of the host's own "
+                             "files; skipped\n"
+                             "C:\\QLM\\FILES.BBS line 3: SOWRK.$$$ is one of the host's own "
+                             "files; skipped\n";
+
+    Result r = Tool("import 4 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "would add CATALOG.NEW without a description\n"
+                            "would add POSTERS.TXT without a description\n"
+                            "would add README.TXT from FILES.BBS: Read me first\n"
+                            "3 files would be added to C:\\QLM\n");
+    EXPECT_EQ(r.err, "");
+    r = Tool("import 4");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "added CATALOG.NEW without a description\n"
+                            "added POSTERS.TXT without a description\n"
+                            "added README.TXT from FILES.BBS: Read me first\n"
+                            "3 files added to C:\\QLM\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(ReadBytes(Home() / "DIR.QLM"))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "POSTERS.TXT", "README.TXT"}));
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) == "FILEAREA.QLM") continue;
+        EXPECT_EQ(ReadBytes(Home() / f.name), f.name);
+    }
+    EXPECT_NE(LastFileDate(4), 198001012); // the area list, stamped, is still there
+
+    r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("not added"), std::string::npos) << r.out;
+    names.clear();
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    std::vector<std::string> all;
+    for (const auto& f : kHomeFiles) all.push_back(f.name);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(names, all);
+}
+
+// Names no DOS program can open stay out, from the directory and from FILES.BBS, and so do
+// files that upper-cased would read as a mark; a line each on standard output.
+TEST_F(Upkeep, ImportLeavesOutNamesDosCannotOpenAndMarks) {
+    for (const char* name :
+         {"CON", "nul.txt", "COM1.ARC", "A<B>.TXT", "deleted", "Moved", "GOOD.TXT", "moved.txt"})
+        WriteBytes(Area(1) / name, "bytes");
+    WriteBytes(Area(1) / "FILES.BBS", "CON       the console\r\n"
+                                      "LPT1.TXT  a printer\r\n"
+                                      "A<B>.TXT  forbidden characters\r\n"
+                                      "GOOD.TXT  A good file\r\n");
+    Result r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "COM1.ARC is not a name DOS can open: not added.\n"
+                     "CON is not a name DOS can open: not added.\n"
+                     "DELETED would read as a mark: not added.\n"
+                     "MOVED would read as a mark: not added.\n"
+                     "NUL.TXT is not a name DOS can open: not added.\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 1: CON is not a name DOS can open; "
+                     "skipped\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 2: LPT1.TXT is not a name DOS can open; "
+                     "skipped\n"
+                     "added GOOD.TXT from FILES.BBS: A good file\n"
+                     "added MOVED.TXT without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
+    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\UPLOADS\\FILES.BBS line 3: A<B>.TXT is not a plain 8.3 "
+                     "file name; skipped\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"GOOD.TXT", "MOVED.TXT"}));
 }
 
 TEST_F(Upkeep, ImportReadsFileIdDiz) {
