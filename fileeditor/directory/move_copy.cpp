@@ -19,6 +19,7 @@ namespace fe::dir {
 namespace {
 
 constexpr uint8_t kWarnAttr = scr::BlueOnGreen;
+constexpr char kHostFileSkipped[] = "Entry skipped: it names one of the host's own files.";
 
 bool SameName(std::string_view a, std::string_view b) {
     return scr::UpperCase(a) == scr::UpperCase(b);
@@ -79,12 +80,20 @@ bool RoomFor(int64_t size, const std::string& target) {
     return static_cast<double>(size) <= scr::DiskFree(DriveNumberOf(target), percent);
 }
 
-// Why an entry cannot be transferred, or empty when it can.
-std::string RefusalFor(std::string_view fileName) {
-    if (!datafiles::IsPlainFileName(fileName))
+// Why an entry of the area at sourceArea cannot be transferred, or empty when it can.
+std::string RefusalFor(std::string_view fileName, const std::string& sourceArea) {
+    switch (datafiles::EntryFileBarFor(fileName, dos::IsHomeDirectory(sourceArea))) {
+    case datafiles::EntryFileBar::kNone:
+        break;
+    case datafiles::EntryFileBar::kNotPlain:
         return "Entry skipped: its name is not a plain file name.";
-    if (datafiles::IsDirectoryFileName(fileName))
+    case datafiles::EntryFileBar::kDirectoryFile:
         return "Entry skipped: it names the area's directory file.";
+    case datafiles::EntryFileBar::kUnsafeName:
+        return "Entry skipped: " + scr::UpperCase(fileName) + " is not a name DOS can open.";
+    case datafiles::EntryFileBar::kHostOwnFile:
+        return kHostFileSkipped;
+    }
     // A marker would reach the other area as an entry its callers see.
     if (fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
@@ -96,7 +105,7 @@ std::string RefusalFor(std::string_view fileName) {
 std::string TransferRefusal(const std::string& name, const std::string& source,
                             const std::string& target, const std::string& destination) {
     if (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(destination))
-        return "Entry skipped: it names one of the host's own files.";
+        return kHostFileSkipped;
     if (dos::IsOtherThanFile(source))
         return "Entry skipped: " + name + " is not a plain file of this area.";
     if (dos::IsOtherThanFile(target)) return "Entry skipped: " + target + " is not a plain file.";
@@ -238,7 +247,7 @@ void MoveEntries() {
         if (e < 1 || e > EntryCount()) continue;
         ReadEntry(e);
         rec::FileRecord record = CurrentEntry();
-        std::string refusal = RefusalFor(record.FileName);
+        std::string refusal = RefusalFor(record.FileName, here);
         if (!refusal.empty()) {
             SkipNotice(refusal);
             continue;
@@ -302,8 +311,8 @@ void CopyEntry() {
         ReadEntry(n);
         rec::FileRecord record = CurrentEntry();
         std::string name = scr::UpperCase(record.FileName);
-        std::string source =
-            InArea(scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea())), name);
+        const std::string here = scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
+        std::string source = InArea(here, name);
 
         ClearRow(3, 5, 29);
         Say(3, 5, "COPY  " + name);
@@ -321,7 +330,7 @@ void CopyEntry() {
         ClearRow(5, 5, 29);
         if (!AskYes(4, 5, prompt, 6)) continue;
 
-        std::string refusal = RefusalFor(record.FileName);
+        std::string refusal = RefusalFor(record.FileName, here);
         if (!refusal.empty()) {
             SkipNotice(refusal);
             continue;
