@@ -181,12 +181,12 @@ void DiscardWorkFile(WorkFile& w);
 //   none was kept);
 //   EndArrival lets go: a work file not landed and a kept file are removed.
 struct Arrival {
-    WorkFile work;           // work.target: the final DOS name; work.file: the open work file
-    std::string dir;         // the Linux directory of the final name
-    std::string finalName;   // the final name's entry there (an existing spelling is kept)
-    std::string workName;    // the work file's entry there
-    std::string keptName;    // the kept file's entry there, while one is kept
-    File kept;               // holds the kept file's flock
+    WorkFile work;         // work.target: the final DOS name; work.file: the open work file
+    std::string dir;       // the Linux directory of the final name
+    std::string finalName; // the final name's entry there (an existing spelling is kept)
+    std::string workName;  // the work file's entry there
+    std::string keptName;  // the kept file's entry there, while one is kept
+    File kept;             // holds the kept file's flock
     bool landed = false;
 };
 // 3 for a missing directory; 5 when something other than a plain file, or a read-only file,

@@ -108,9 +108,7 @@ struct Listed {
     int64_t size = 0;
     size_t directory = 0; // in Areas::paths
     int64_t entry = 0;
-    bool operator<(const Listed& o) const {
-        return name != o.name ? name < o.name : size < o.size;
-    }
+    bool operator<(const Listed& o) const { return name != o.name ? name < o.name : size < o.size; }
 };
 struct Areas {
     std::vector<std::string> paths;
@@ -145,8 +143,8 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
             continue;
         }
-        auto file = std::lower_bound(present.begin(), present.end(),
-                                     Present{rec::UpperCase(f.FileName)});
+        auto file =
+            std::lower_bound(present.begin(), present.end(), Present{rec::UpperCase(f.FileName)});
         if (file == present.end() || file->name != rec::UpperCase(f.FileName)) {
             out.Say(where() + ": file " + f.FileName + " missing");
         } else if (!file->listed) {

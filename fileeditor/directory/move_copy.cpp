@@ -172,8 +172,8 @@ std::vector<int> ParseMoveList(std::string_view typed) {
     return list;
 }
 
-int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view targetIn,
-                  bool move, bool replace) {
+int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view targetIn, bool move,
+                  bool replace) {
     dos::EndArrival(t.arrival);
     t.source = scr::TrimBlanks(sourceIn);
     t.target = scr::TrimBlanks(targetIn);

@@ -82,7 +82,8 @@ protected:
     // Every entry of a directory as it is on disk.
     Strings Listing(const std::string& dir) const {
         Strings out;
-        for (const auto& e : fs::directory_iterator(Native(dir))) out.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(Native(dir)))
+            out.push_back(e.path().filename());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -161,9 +162,12 @@ TEST_F(Transfer, EntryThatCannotBeWrittenLeavesBothAreasAsTheyWere) {
         int area;
         bool overwrite; // the destination has an older B.ZIP
     } cases[] = {
-        {"move within the drive", true, 2, false}, {"move within the drive, over", true, 2, true},
-        {"move to D:", true, 3, false},            {"move to D:, over", true, 3, true},
-        {"copy to D:", false, 3, false},           {"copy to D:, over", false, 3, true},
+        {"move within the drive", true, 2, false},
+        {"move within the drive, over", true, 2, true},
+        {"move to D:", true, 3, false},
+        {"move to D:, over", true, 3, true},
+        {"copy to D:", false, 3, false},
+        {"copy to D:, over", false, 3, true},
         {"copy within the drive, over", false, 2, true},
     };
     for (const Case& c : cases) {
@@ -226,111 +230,114 @@ TEST_F(Transfer, FileThatCannotGoBackIsNamedInTheError) {
 // reported by check).
 TEST_F(Transfer, KilledAtEachStep) {
     const std::string kWork = ".QLM-ARRIVING.B.ZIP.1", kKept = ".QLM-REPLACED.B.ZIP.1";
-    const std::string kStale = "D:\\THREE: stale work file ";
     const std::string kCopyUnlisted = "D:\\THREE: file B.ZIP has no entry; C:\\FILES\\ONE\\DIR.QLM "
                                       "entry 2 lists one of its name and size";
     const std::string kSourceUnlisted = "C:\\FILES\\ONE: file B.ZIP has no entry; "
                                         "D:\\THREE\\DIR.QLM entry 1 lists one of its name and size";
     using S = TransferStep;
-    struct Case {
-        const char* what;
-        bool move;
-        int area;
-        bool overwrite;
+    // What a kill at each step leaves, for a move or copy to D:. Before the copy has the final
+    // name, that name holds what it held (nothing, or the older file the operator agreed to
+    // replace); from then on the whole copy. The replaced file stays kept from its step on.
+    struct StepCase {
         S step;
-        const char* target;  // the destination's B.ZIP: "none", "old" or "new"
-        Strings left;        // work files in the destination
+        bool landed;         // the destination's B.ZIP is the whole copy
+        bool work;           // the work file is left
         bool listed;         // the destination has the entry
-        bool sourceFile;     // C:\FILES\ONE\B.ZIP is there, whole
-        const char* entry2;  // the source's entry 2
-        Strings findings;    // of check, after the next start, beside the work files
-    } cases[] = {
-        {"move", true, 3, false, S::kCopying, "none", {kWork}, false, true, "B.ZIP", {}},
-        {"move", true, 3, false, S::kCopied, "none", {kWork}, false, true, "B.ZIP", {}},
-        {"move", true, 3, false, S::kLanded, "new", {}, false, true, "B.ZIP", {kCopyUnlisted}},
-        {"move", true, 3, false, S::kListed, "new", {}, true, true, "B.ZIP", {}},
-        {"move", true, 3, false, S::kMarked, "new", {}, true, true, "MOVED", {kSourceUnlisted}},
-        {"move over", true, 3, true, S::kCopying, "old", {kWork}, false, true, "B.ZIP", {}},
-        {"move over", true, 3, true, S::kCopied, "old", {kWork}, false, true, "B.ZIP", {}},
-        {"move over", true, 3, true, S::kReplacedKept, "old", {kWork, kKept}, false, true, "B.ZIP",
-         {}},
-        {"move over", true, 3, true, S::kLanded, "new", {kKept}, false, true, "B.ZIP",
-         {kCopyUnlisted}},
-        {"move over", true, 3, true, S::kListed, "new", {kKept}, true, true, "B.ZIP", {}},
-        {"move over", true, 3, true, S::kMarked, "new", {kKept}, true, true, "MOVED",
-         {kSourceUnlisted}},
-        {"copy", false, 3, false, S::kCopying, "none", {kWork}, false, true, "B.ZIP", {}},
-        {"copy", false, 3, false, S::kCopied, "none", {kWork}, false, true, "B.ZIP", {}},
-        {"copy", false, 3, false, S::kLanded, "new", {}, false, true, "B.ZIP", {kCopyUnlisted}},
-        {"copy", false, 3, false, S::kListed, "new", {}, true, true, "B.ZIP", {}},
-        {"copy over", false, 3, true, S::kCopying, "old", {kWork}, false, true, "B.ZIP", {}},
-        {"copy over", false, 3, true, S::kCopied, "old", {kWork}, false, true, "B.ZIP", {}},
-        {"copy over", false, 3, true, S::kReplacedKept, "old", {kWork, kKept}, false, true,
-         "B.ZIP", {}},
-        {"copy over", false, 3, true, S::kLanded, "new", {kKept}, false, true, "B.ZIP",
-         {kCopyUnlisted}},
-        {"copy over", false, 3, true, S::kListed, "new", {kKept}, true, true, "B.ZIP", {}},
-        // Within a drive the file itself goes by a rename, before its entry is written.
-        {"move within C:", true, 2, false, S::kLanded, "new", {}, false, false, "B.ZIP",
-         {"C:\\FILES\\ONE\\DIR.QLM entry 2: file B.ZIP missing"}},
+        bool marked;         // the source's entry 2 reads MOVED
+        std::string finding; // of check, beside the work files, after the next start too
+    } steps[] = {
+        {S::kCopying, false, true, false, false, ""},
+        {S::kCopied, false, true, false, false, ""},
+        {S::kReplacedKept, false, true, false, false, ""}, // only over a file
+        {S::kLanded, true, false, false, false, kCopyUnlisted},
+        {S::kListed, true, false, true, false, ""},
+        {S::kMarked, true, false, true, true, kSourceUnlisted}, // only a move
+    };
+    struct Expected {
+        std::string target; // the destination's B.ZIP: "none", "old" or "new"
+        Strings left;       // work files in the destination
+        bool listed = false;
+        bool sourceFile = true; // C:\FILES\ONE\B.ZIP is there, whole
+        std::string entry2 = "B.ZIP";
+        Strings findings;
     };
     static S killAt;
     OnTransferStep([](S step) {
         if (step == killAt) raise(SIGKILL);
     });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.what) + " killed at step " + std::to_string(int(c.step)));
+    auto killed = [&](bool move, int area, bool overwrite, S step, const Expected& x) {
+        SCOPED_TRACE(std::string(move ? "move" : "copy") + (overwrite ? " over" : "") +
+                     " to area " + std::to_string(area) + " killed at step " +
+                     std::to_string(int(step)));
         MakeHost();
-        const std::string dir = c.area == 2 ? "c/FILES/TWO" : "d/THREE";
-        if (c.overwrite) WriteFile(dir + "/B.ZIP", "older B");
-        killAt = c.step;
-        const std::string keys =
-            "2\r" + std::to_string(c.area) + "\rY" + (c.overwrite ? "Y" : "");
+        const std::string dir = area == 2 ? "c/FILES/TWO" : "d/THREE";
+        const std::string drive = area == 2 ? "C:\\FILES\\TWO" : "D:\\THREE";
+        if (overwrite) WriteFile(dir + "/B.ZIP", "older B");
+        killAt = step;
+        const std::string keys = "2\r" + std::to_string(area) + "\rY" + (overwrite ? "Y" : "");
         pid_t pid = fork();
         if (pid == 0) {
-            (void)Run(c.move, keys);
+            (void)Run(move, keys);
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-        const std::string target = c.target;
-        if (target == "none") {
+        if (x.target == "none") {
             EXPECT_FALSE(Exists(dir + "/B.ZIP"));
         } else {
-            EXPECT_EQ(ReadFile(dir + "/B.ZIP"), target == "old" ? "older B" : BigB());
+            EXPECT_EQ(ReadFile(dir + "/B.ZIP"), x.target == "old" ? "older B" : BigB());
         }
-        if (c.step == S::kCopying) {
+        if (step == S::kCopying) {
             const std::string cut = ReadFile(dir + "/" + kWork);
             EXPECT_TRUE(cut.size() < BigB().size() && BigB().starts_with(cut)) << cut.size();
         }
-        Strings expected = c.left;
-        expected.push_back("DIR.QLM");
-        if (target != "none") expected.push_back("B.ZIP");
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Listing(dir), expected);
-        EXPECT_EQ(DirBytes(dir), c.listed ? Record(2) : "");
-        if (c.sourceFile) {
+        Strings listing = x.left;
+        listing.push_back("DIR.QLM");
+        if (x.target != "none") listing.push_back("B.ZIP");
+        std::sort(listing.begin(), listing.end());
+        EXPECT_EQ(Listing(dir), listing);
+        EXPECT_EQ(DirBytes(dir), x.listed ? Record(2) : "");
+        if (x.sourceFile) {
             EXPECT_EQ(ReadFile("c/FILES/ONE/B.ZIP"), BigB());
         } else {
             EXPECT_FALSE(Exists("c/FILES/ONE/B.ZIP"));
         }
-        EXPECT_EQ(ReadDir("c/FILES/ONE")[1].FileName, c.entry2);
+        EXPECT_EQ(ReadDir("c/FILES/ONE")[1].FileName, x.entry2);
 
         // The next start: check reports the work files; opening the area removes them.
-        Strings found = c.findings;
-        for (const std::string& w : c.left) found.push_back(kStale + w);
+        Strings found = x.findings;
+        for (const std::string& w : x.left) found.push_back(drive + ": stale work file " + w);
         std::sort(found.begin(), found.end());
         EXPECT_EQ(Check(), found);
         CloseDirectory();
-        OpenArea(c.area);
-        std::erase_if(expected, [](const std::string& n) { return n.starts_with(".QLM-"); });
-        EXPECT_EQ(Listing(dir), expected);
-        Strings after = c.findings;
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(Check(), after);
+        OpenArea(area);
+        std::erase_if(listing, [](const std::string& n) { return n.starts_with(".QLM-"); });
+        EXPECT_EQ(Listing(dir), listing);
+        EXPECT_EQ(Check(), x.findings);
+    };
+    for (bool move : {true, false}) {
+        for (bool overwrite : {false, true}) {
+            for (const StepCase& c : steps) {
+                if ((c.step == S::kReplacedKept && !overwrite) || (c.marked && !move)) continue;
+                Expected x;
+                x.target = c.landed ? "new" : overwrite ? "old" : "none";
+                if (c.work) x.left.push_back(kWork);
+                if (overwrite && (c.landed || c.step == S::kReplacedKept)) x.left.push_back(kKept);
+                x.listed = c.listed;
+                if (c.marked) x.entry2 = "MOVED";
+                if (!c.finding.empty()) x.findings = {c.finding};
+                killed(move, 3, overwrite, c.step, x);
+            }
+        }
     }
+    // Within a drive the file itself goes by a rename, before its entry is written.
+    Expected renamed;
+    renamed.target = "new";
+    renamed.sourceFile = false;
+    renamed.findings = {"C:\\FILES\\ONE\\DIR.QLM entry 2: file B.ZIP missing"};
+    killed(true, 2, false, S::kLanded, renamed);
 }
 
 // F4 offers the files of the directory without an entry: never a transfer's work file, which the
