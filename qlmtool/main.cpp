@@ -39,6 +39,8 @@ constexpr const char* kUsage =
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
     "\n"
+    "ARCHIVE and DIR are DOS paths, or Linux paths when they hold a \"/\"; arc with\n"
+    "Linux paths only needs no home (any working directory, QLM_DRIVES set or not).\n"
     "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
     "2 usage error. COMMAND --help shows this text; --version the version. check, catalog\n"
     "and dump show how far they are on standard error when it is a terminal.\n"
@@ -82,8 +84,11 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    // The home must lie on a mapped drive; a bad table is a usage error of the run.
-    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) return tool::Fail(2, bad);
+    // The home must lie on a mapped drive, but for the archive commands given Linux paths only;
+    // a bad table is a usage error of the run.
+    if (const std::string& bad = dos::DriveTableError();
+        !bad.empty() && !(dos::HomeOnNoDrive() && tool::NeedsNoHome(args)))
+        return tool::Fail(2, bad);
     // Shared code that would wait for a key has no operator here.
     headless::OnKeysExhausted([] {
         std::fprintf(stderr, "qlmtool: the operation asked for a key\n");
