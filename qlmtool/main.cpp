@@ -1,15 +1,12 @@
 // qlmtool: the editors' reports, catalog, archive code and a data check, without a terminal,
 // for scheduled batch events. Works in the current directory (the host's home) and maps drives
 // through QLM_DRIVES as the editors do.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_failure.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
@@ -60,29 +57,16 @@ constexpr Command kCommands[] = {
     {"import", tool::Import},
 };
 
-// Standard output is output too: what could not be written there in full is a failure.
-int OutputWritten(int code) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
-    const int e = errno;
-    const int dosCode = e == ENOSPC || e == EFBIG || e == EDQUOT ? 101 : 5;
-    tool::Fail(1, "standard output: cannot be written (DOS error " + dos::CodeText(dosCode) + ")");
-    return code == 0 ? 1 : code;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return tool::Fail(2, "no command; qlmtool --help lists them");
     for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::fputs("qlmtool (Quillmere host tools) " QLM_VERSION "\n", stdout);
-            return 0;
-        }
+        if (a == "--help" || a == "-h") return platform::PrintInfo("qlmtool", kUsage);
+        if (a == "--version")
+            return platform::PrintInfo("qlmtool",
+                                       "qlmtool (Quillmere host tools) " QLM_VERSION "\n");
     }
     // The home must lie on a mapped drive, but for the archive commands given Linux paths only;
     // a bad table is a usage error of the run.
@@ -101,7 +85,7 @@ int main(int argc, char** argv) {
     platform::IgnoreFileSizeSignal();
     platform::RuntimeErrorsToStandardError();
     for (const Command& c : kCommands) {
-        if (args[0] == c.name) return OutputWritten(c.run(args));
+        if (args[0] == c.name) return platform::StandardOutputWritten("qlmtool", c.run(args));
     }
     return tool::Fail(2, "unknown command '" + args[0] + "'; qlmtool --help lists them");
 }

@@ -25,14 +25,9 @@ int main(int argc, char** argv) {
     // Only these are options: anything else is an area path, matched as the area list does.
     if (argc > 1) {
         std::string_view first = argv[1];
-        if (first == "-h" || first == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (first == "--version") {
-            std::fputs("qlmfe (Quillmere host tools) " QLM_VERSION "\n", stdout);
-            return 0;
-        }
+        if (first == "-h" || first == "--help") return platform::PrintInfo("qlmfe", kUsage);
+        if (first == "--version")
+            return platform::PrintInfo("qlmfe", "qlmfe (Quillmere host tools) " QLM_VERSION "\n");
     }
     if (int problem = platform::EditorStartProblem("qlmfe")) return problem;
     platform::InstallSignalHandlers();

@@ -1,6 +1,7 @@
 // The command lines of the three programs as a shell user meets them: -h, --help and --version
-// answer on standard output with exit code 0, usage errors and a missing terminal give one line
-// on standard error and exit code 64, and none of it touches the host's files.
+// answer on standard output with exit code 0 (1 with a line on standard error when it cannot be
+// written), usage errors and a missing terminal give one line on standard error and exit code
+// 64, and none of it touches the host's files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -44,13 +45,15 @@ protected:
         std::ofstream(home_ / "USERLIST.QLM", std::ios::binary) << std::string(337, '\0');
     }
 
-    // Runs the program with standard input from /dev/null and both outputs to files.
-    Outcome Run(const std::string& program, const std::string& args) {
+    // Runs the program with standard input from /dev/null and both outputs to files (standard
+    // output to stdoutTo when one is given).
+    Outcome Run(const std::string& program, const std::string& args,
+                const std::string& stdoutTo = "") {
         std::string cmd = "cd " + e2e::ShellQuote(home_.string()) + " && QLM_DRIVES=" +
                           e2e::ShellQuote("C=" + home_.string() + ",D=" + (root_ / "d").string()) +
                           " " + e2e::ShellQuote(program) + " " + args + " >" +
-                          e2e::ShellQuote((root_ / "out").string()) + " 2>" +
-                          e2e::ShellQuote((root_ / "err").string()) + " </dev/null";
+                          e2e::ShellQuote(stdoutTo.empty() ? (root_ / "out").string() : stdoutTo) +
+                          " 2>" + e2e::ShellQuote((root_ / "err").string()) + " </dev/null";
         int status = std::system(cmd.c_str());
         Outcome o;
         o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -111,6 +114,20 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors) {
         }
         // Nothing on the host was written, not even the sorted list of a finished run.
         EXPECT_EQ(Snapshot(root_ / "c"), before) << what;
+    }
+}
+
+// The text of --help or --version that cannot be written to standard output is a failure: exit
+// code 1 and a line on standard error, as for qlmtool's commands.
+TEST_F(CommandLine, HelpAndVersionOnAFullDevice) {
+    const std::string full = "standard output: cannot be written (DOS error 101, disk full)\n";
+    for (const char* program : {QLMFE, QLMUE, QLMTOOL}) {
+        const std::string name = fs::path(program).filename().string();
+        for (const char* option : {"--help", "-h", "--version"}) {
+            Outcome o = Run(program, option, "/dev/full");
+            EXPECT_EQ(o.code, 1) << name << " " << option;
+            EXPECT_EQ(o.err, name + ": " + full) << name << " " << option;
+        }
     }
 }
 
