@@ -78,6 +78,7 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors) {
     };
     const std::string terminal = "needs a terminal (standard input and output are not one)\n";
     const std::string qlmueUsage = "usage: qlmue [--help | --version] (it takes no arguments)\n";
+    const std::string qlmfeUsage = "usage: qlmfe [--help | --version] [[--] AREA-PATH]\n";
     const Case cases[] = {
         {QLMFE, "--version", 0, "qlmfe (Quillmere host tools) " + kVersion + "\n", ""},
         {QLMUE, "--version", 0, "qlmue (Quillmere host tools) " + kVersion + "\n", ""},
@@ -96,8 +97,16 @@ TEST_F(CommandLine, HelpVersionAndUsageErrors) {
         // Without a terminal the editors say so instead of waiting for one.
         {QLMUE, "", 64, "", "qlmue: " + terminal},
         {QLMFE, "", 64, "", "qlmfe: " + terminal},
-        // Anything but the three options is qlmfe's area path, not an unknown option.
-        {QLMFE, "--frobnicate", 64, "", "qlmfe: " + terminal},
+        // An argument that begins with "-" is one of qlmfe's three options, or a mistake; "--"
+        // ends the options, and what follows is the area path.
+        {QLMFE, "--hlep", 64, "", qlmfeUsage},
+        {QLMFE, "-v", 64, "", qlmfeUsage},
+        {QLMFE, "-", 64, "", qlmfeUsage},
+        {QLMFE, "'C:\\QLM\\FILES' --frobnicate", 64, "", qlmfeUsage},
+        {QLMFE, "--help --frobnicate", 64, "", qlmfeUsage},
+        {QLMFE, "'C:\\QLM\\FILES' --help", 0, "Usage: qlmfe [AREA-PATH]\n", ""},
+        {QLMFE, "-- --hlep", 64, "", "qlmfe: " + terminal},
+        {QLMFE, "-- -- -h", 64, "", "qlmfe: " + terminal},
         {QLMFE, "'C:\\QLM\\FILES'", 64, "", "qlmfe: " + terminal},
     };
     const auto before = Snapshot(root_ / "c");
@@ -129,6 +138,31 @@ TEST_F(CommandLine, HelpAndVersionOnAFullDevice) {
             EXPECT_EQ(o.err, name + ": " + full) << name << " " << option;
         }
     }
+}
+
+// "--" ends qlmfe's options: an area whose path begins with "-" is opened at once, here
+// showing that its directory file is missing.
+TEST_F(CommandLine, AreaPathAfterTheEndOfTheOptions) {
+    if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    fs::create_directories(home_ / "QLM" / "FILES" / "-DIR");
+    std::string record(76, '\0');
+    const std::string description = "Dash Area", path = "C:\\QLM\\FILES\\-DIR";
+    record[0] = char(description.size());
+    record.replace(1, description.size(), description);
+    record[31] = char(path.size());
+    record.replace(32, path.size(), path);
+    std::ofstream(home_ / "FILEAREA.QLM", std::ios::binary) << record;
+    e2e::TmuxSession s =
+        e2e::Start({.command = e2e::ShellQuote(QLMFE) + " -- -DIR; echo \"exit code $?\"; sleep 30",
+                    .workdir = home_.string(),
+                    .env = {{"QLM_DRIVES", "C=" + home_.string()}, {"TERM", "xterm-256color"}}});
+    ASSERT_TRUE(s.ok) << s.error;
+    ASSERT_TRUE(e2e::WaitForText(s, "C:\\QLM\\FILES\\-DIR\\DIR.QLM")) << e2e::Capture(s);
+    EXPECT_TRUE(e2e::WaitForText(s, "not found in Dash Area directory")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"Space"});
+    ASSERT_TRUE(e2e::WaitForTextGone(s, "press any key to continue.")) << e2e::Capture(s);
+    e2e::SendKeys(s, {"F10"});
+    EXPECT_TRUE(e2e::WaitForText(s, "exit code 0")) << e2e::Capture(s);
 }
 
 // A terminal on standard input alone is not enough: output sent elsewhere ends the editors at
