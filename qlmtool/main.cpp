@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "  pack AREA            drop an area's DELETED and MOVED entries (F10 of the file list)\n"
     "  sort AREA            sort an area's DIR.QLM by name (F7)\n"
     "  upper AREA           upper-case every name in an area's DIR.QLM (C)\n"
+    "                       (pack, sort, upper: AREA all is every area in turn)\n"
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
     "\n"
