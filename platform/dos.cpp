@@ -1160,11 +1160,16 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec = SearchRec{};
     std::string_view m = mask;
     std::string prefix;
-    if (m.size() >= 2 && m[1] == ':') {
+    const bool linuxPath = IsLinuxPathName(m);
+    if (!linuxPath && m.size() >= 2 && m[1] == ':') {
         prefix = std::string(m.substr(0, 2));
         m.remove_prefix(2);
     }
     size_t cut = m.find_last_of("\\/");
+    // A Linux path is the directory as a whole, whatever it holds: the pattern comes after it.
+    if (const size_t end = linuxPath ? m.find(kLinuxPathMark, 1) : std::string_view::npos;
+        end != std::string_view::npos && (cut == std::string_view::npos || cut < end))
+        cut = end;
     std::string_view dirPart =
         cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
     std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);

@@ -868,6 +868,16 @@ TEST_F(DosTest, LinuxPathsAreUsedAsTheyStand) {
     EXPECT_EQ(dos::Create(f, dos::LinuxPathName(outside + "/none") + "\\X.TXT", 1),
               dos::kPathNotFound);
 
+    // A search in it sees the 8.3 names, upper-cased, as in a DOS directory.
+    for (const std::string& mask : {dir + "*.TXT", dir + "\\*.txt"}) {
+        std::vector<std::string> found;
+        dos::SearchRec rec;
+        for (int rc = dos::FindFirst(mask, dos::kAnyFile, rec); rc == dos::kOk;
+             rc = dos::FindNext(rec))
+            found.push_back(rec.name);
+        EXPECT_EQ(found, (std::vector<std::string>{"FRESH.TXT", "MEMBER.TXT"})) << mask.substr(1);
+    }
+
     // Messages show the Linux path, with the name below it joined by "/".
     EXPECT_EQ(dos::NameText(dir + "\\LINK.TXT"), outside + "/via/LINK.TXT");
     EXPECT_EQ(dos::NameText(dos::LinuxPathName("out/") + "\\A.TXT"), "out/A.TXT");
