@@ -25,8 +25,13 @@ int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u) {
     if (rc == dos::kPathNotFound) return Fail(1, path + ": no such directory");
     if (rc != dos::kOk)
         return Fail(1, path + ": the area is open in qlmfe or in another qlmtool; nothing changed");
-    if (datafiles::RestoreDirectory(path).restored)
-        std::printf("%s restored from DIR.TMP\n", Shown(u.dirFile).c_str());
+    const datafiles::DirectoryRestore restore = datafiles::RestoreDirectory(path);
+    if (restore.failure) {
+        EndUpkeep(u);
+        return Fail(1, u.dirFile + ": cannot be restored from DIR.TMP (DOS error " +
+                           dos::CodeText(restore.failure.code) + ")");
+    }
+    if (restore.restored) std::printf("%s restored from DIR.TMP\n", Shown(u.dirFile).c_str());
     rc = fe::dir::OpenDirectory(path);
     if (rc != dos::kOk) {
         EndUpkeep(u);

@@ -55,6 +55,7 @@ std::vector<std::string> ListedNames() {
         names.push_back(scr::UpperCase(CurrentEntry().FileName));
     }
     names.push_back("DIR.TMP");
+    names.push_back("DIR.BA$"); // the backup's work name (dos::KeepBackup)
     return names;
 }
 
@@ -120,15 +121,19 @@ void DeleteEntry() {
         scr::HideCursor();
         bool eraseFile = key == 'Y' || key == scr::KeyEnter;
         Say(5, 5, "Deleting File I.A.W. your request.");
+        const bool transferable = datafiles::IsTransferableName(CurrentEntry().FileName);
+        // The entry is marked before its file goes: a failure or a kill between the two leaves a
+        // marked entry beside its file (as an erase that fails does), never an entry whose file
+        // is gone.
+        MarkEntry(n, rec::kDeletedMarker);
+        SetDirectoryChanged(true);
         if (eraseFile) {
-            if (datafiles::IsTransferableName(CurrentEntry().FileName)) {
+            if (transferable) {
                 (void)dos::Erase(path);
             } else {
                 SkipNotice("The file stays: its name is not a file of this area.");
             }
         }
-        MarkEntry(n, rec::kDeletedMarker);
-        SetDirectoryChanged(true);
         break;
     }
     RestoreScreen(saved);
