@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileeditor/arc/archive_menu.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_menu.h"
 #include "fileeditor/directory/directory_file.h"
@@ -17,6 +18,8 @@
 #include "platform/headless.h"
 #include "records/area_record.h"
 #include "records/file_record.h"
+#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 
 namespace {
@@ -25,88 +28,9 @@ using faultloop::FileIs;
 using faultloop::Operation;
 using faultloop::State;
 using testsupport::ScratchHost;
-
-// Monday 15 June 1987, 14:05:09: the clock of every run.
-const platform::ClockReading kClock{1987, 6, 15, 1, 14, 5, 9, 0};
-constexpr double kToday = 198706151;
-
-rec::FileRecord Entry(const std::string& name, const std::string& description, int cost = 5) {
-    rec::FileRecord r;
-    r.FileName = name;
-    r.Description = description;
-    r.Uploader = "Ann Uploader";
-    r.DateAdded = kToday;
-    r.TimeAdded = 120000;
-    r.DownloadCount = 2;
-    r.Cost = uint8_t(cost);
-    // As read back: an edit keeps the bytes behind a text's length.
-    uint8_t raw[rec::kFileRecordSize];
-    rec::EncodeFileRecord(r, raw);
-    return rec::DecodeFileRecord(raw);
-}
-
-std::string Bytes(const rec::FileRecord& r) {
-    std::string out(rec::kFileRecordSize, '\0');
-    rec::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(out.data()));
-    return out;
-}
-
-std::string Dir(const std::vector<rec::FileRecord>& entries) {
-    std::string out;
-    for (const auto& e : entries) out += Bytes(e);
-    return out;
-}
-
-rec::AreaRecord Area(const std::string& description, const std::string& path, int access = 10) {
-    rec::AreaRecord r;
-    r.Description = description;
-    r.AreaPath = path;
-    r.UploadLevel = 10;
-    r.AccessLevel = uint8_t(access);
-    r.LastFileDate = 198701011;
-    r.LastFileTime = 90000;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(r, raw);
-    return rec::DecodeAreaRecord(raw);
-}
-
-std::string List(const std::vector<rec::AreaRecord>& areas) {
-    std::string out;
-    for (const auto& a : areas) {
-        std::string one(rec::kAreaRecordSize, '\0');
-        rec::EncodeAreaRecord(a, reinterpret_cast<uint8_t*>(one.data()));
-        out += one;
-    }
-    return out;
-}
-
-// The host: two areas on C:, the first with five entries (one marked) and an older DIR.BAK.
-const std::vector<rec::AreaRecord> kAreas = {Area("Area One", "C:\\FILES\\ONE"),
-                                             Area("Area Two", "C:\\FILES\\TWO"),
-                                             Area("Area Three", "C:\\FILES\\THREE", 200)};
-const std::vector<rec::FileRecord> kEntries = {
-    Entry("zip.arc", "An archive"), Entry("ABC.ARC", "Letters"), Entry("DELETED", ""),
-    Entry("Abc.txt", "A text"), Entry("b.txt", "Bee")};
-const std::string kOlderBackup = Dir({Entry("OLD.TXT", "the backup before")});
-const std::string kOlderList = List({Area("Old Area", "C:\\OLD")});
-
-constexpr const char* kList = "c/QLM/FILEAREA.QLM";
-constexpr const char* kListBackup = "c/QLM/FILEAREA.BAK";
-constexpr const char* kDirQlm = "c/FILES/ONE/DIR.QLM";
-constexpr const char* kDirBak = "c/FILES/ONE/DIR.BAK";
-constexpr const char* kAreaOne = "C:\\FILES\\ONE";
-
-void Host(ScratchHost& host) {
-    host.Put("FILEAREA.QLM", List(kAreas));
-    host.Put("FILEAREA.BAK", kOlderList);
-    host.Put("C:\\FILES\\ONE\\DIR.QLM", Dir(kEntries));
-    host.Put("C:\\FILES\\ONE\\DIR.BAK", kOlderBackup);
-    for (const char* f : {"ZIP.ARC", "ABC.ARC", "ABC.TXT", "B.TXT"})
-        host.Put(std::string("C:\\FILES\\ONE\\") + f, std::string("data of ") + f);
-    host.Put("C:\\FILES\\TWO\\DIR.QLM", Dir({Entry("X.TXT", "Ex")}));
-    host.Put("C:\\FILES\\TWO\\X.TXT", "x");
-    host.Put("C:\\FILES\\THREE\\DIR.QLM", "");
-}
+using namespace faulthost;
+using arctest::EncodeMember;
+using arctest::EndMarker;
 
 // The program as the main loop leaves it for the file list of area 1.
 void InAreaOne() {
@@ -132,88 +56,35 @@ bool Named(const dos::seam::Call& c, std::string_view name) {
            c.name.compare(c.name.size() - name.size(), name.size(), name) == 0;
 }
 
-// A file rebuilt through a work file with a backup: the old file (the backup the older one or,
-// once kept, the old file), or the new file with the old one as backup; rebuilt once more, the
-// file made again from the new one, which is then the backup.
-State Rebuilt(const ScratchHost& host, const char* file, const char* backup, const std::string& old,
-              const std::string& older, const std::string& made, const std::string& again,
-              std::string& why) {
-    return faultloop::StateOf(host,
-                              {{{file, {old}}, {backup, {older, old}}},
-                               {{file, {made}}, {backup, {old}}},
-                               {{file, {again}}, {backup, {made}}}},
-                              why);
-}
-
-// A file whose records are each rewritten in place: every record old or new (kOld), or all new.
-State InPlace(const ScratchHost& host, const char* file, const std::vector<std::string>& old,
-              const std::vector<std::string>& made, std::string& why) {
-    const std::string has = testsupport::ReadFile(host.Root() / file);
-    const size_t size = old.empty() ? 0 : old[0].size();
-    if (has.size() != old.size() * size) {
-        why = std::string(file) + " holds " + std::to_string(has.size()) + " bytes";
-        return faultloop::kNeither;
-    }
-    bool allNew = true;
-    for (size_t i = 0; i < old.size(); ++i) {
-        const std::string r = has.substr(i * size, size);
-        if (r == made[i]) continue;
-        allNew = false;
-        if (r != old[i]) {
-            why = std::string(file) + " record " + std::to_string(i + 1) + " is torn";
-            return faultloop::kNeither;
-        }
-    }
-    return allNew ? faultloop::kNew : faultloop::kOld;
-}
-
-std::vector<std::string> Records(const std::vector<rec::FileRecord>& entries) {
-    std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(Bytes(e));
-    return out;
-}
-
-std::vector<rec::FileRecord> Changed(std::vector<rec::FileRecord> entries,
-                                     void (*change)(rec::FileRecord&)) {
-    for (auto& e : entries) change(e);
-    return entries;
-}
-
-std::vector<rec::AreaRecord> Without(std::vector<rec::AreaRecord> areas, size_t n) {
-    areas.erase(areas.begin() + long(n - 1));
-    return areas;
-}
-
 // The catalog's lines of one entry (written out from the catalog's layout).
 std::string CatalogEntry(int area, int entry, const char* field, const char* description) {
     return "Area #: " + std::to_string(area) + "  File #: " + std::to_string(entry) + "  " + field +
            "  Dloads: 2  Date: Mon. June 15, 1987\r\n" + description + "\r\n\r\n";
 }
 
+// The archive menu's keys: the bar from item `from` to item `to`, then Enter.
+std::string Pick(int from, int to) {
+    std::string keys;
+    for (int i = 0; i < (to - from + 7) % 7; ++i) keys += std::string("\0M", 2);
+    return keys + "\r";
+}
+
+const std::string kGames = EncodeMember("ONE.TXT", 2, "the first member") +
+                           EncodeMember("TWO.TXT", 2, "the second member") + EndMarker();
+
 const std::vector<Operation> kOperations = {
     {.name = "F7 sort",
      .fixture = Host,
      .before = InAreaOne,
      .run = [] { return fe::dir::SortDirectory(kAreaOne) ? 0 : 1; },
-     .state =
-         [](const ScratchHost& host, std::string& why) {
-             return Rebuilt(host, kDirQlm, kDirBak, Dir(kEntries), kOlderBackup,
-                            Dir({kEntries[1], kEntries[3], kEntries[4], kEntries[2], kEntries[0]}),
-                            Dir({kEntries[1], kEntries[3], kEntries[4], kEntries[2], kEntries[0]}),
-                            why);
-         },
+     .state = SortedState,
      .repeatable = true,
      .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
     {.name = "F10 compaction",
      .fixture = Host,
      .before = InAreaOne,
      .run = [] { return fe::dir::CompactDirectory(kAreaOne) ? 0 : 1; },
-     .state =
-         [](const ScratchHost& host, std::string& why) {
-             return Rebuilt(host, kDirQlm, kDirBak, Dir(kEntries), kOlderBackup,
-                            Dir({kEntries[0], kEntries[1], kEntries[3], kEntries[4]}),
-                            Dir({kEntries[0], kEntries[1], kEntries[3], kEntries[4]}), why);
-         },
+     .state = CompactedState,
      .repeatable = true,
      .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
     {.name = "F4 add",
@@ -324,14 +195,7 @@ const std::vector<Operation> kOperations = {
              (void)fe::dir::UpperCaseNames();
              return 0;
          },
-     .state =
-         [](const ScratchHost& host, std::string& why) {
-             std::vector<rec::FileRecord> upper = kEntries;
-             upper[0].FileName = "ZIP.ARC";
-             upper[3].FileName = "ABC.TXT";
-             upper[4].FileName = "B.TXT";
-             return InPlace(host, kDirQlm, Records(kEntries), Records(upper), why);
-         }},
+     .state = UpperState},
     {.name = "area add",
      .fixture = Host,
      .before =
@@ -462,6 +326,31 @@ const std::vector<Operation> kOperations = {
              }
              return faultloop::kNew;
          }},
+    {.name = "MAKE",
+     .fixture =
+         [](ScratchHost& host) {
+             Host(host);
+             host.Put("C:\\FILES\\ONE\\GAMES.ARC", kGames);
+         },
+     .before =
+         [] {
+             InAreaOne();
+             Keys("GAMES\r" + Pick(6, 3) + "2\r0\r" + Pick(3, 7));
+         },
+     .run =
+         [] {
+             fe::arc::OpenArchiveMenu(kAreaOne, fe::dir::OpenDirectoryFile());
+             return 0;
+         },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             const std::string made = EncodeMember("TWO.TXT", 2, "the second member") + EndMarker();
+             return faultloop::StateOf(host,
+                                       {{{"c/FILES/ONE/QLM-GAME.ARC", {std::nullopt}}},
+                                        {{"c/FILES/ONE/QLM-GAME.ARC", {made}}}},
+                                       why);
+         },
+     .failureTexts = {"Cannot open extract file."}},
     {.name = "start-up from TEMPAREA.QLM",
      .fixture =
          [](ScratchHost& host) {
