@@ -112,28 +112,6 @@ inline State Rebuilt(const ScratchHost& host, const char* file, const char* back
                               why);
 }
 
-// A file whose records are each rewritten in place: every record old or new (kOld), or all new.
-inline State InPlace(const ScratchHost& host, const char* file, const std::vector<std::string>& old,
-              const std::vector<std::string>& made, std::string& why) {
-    const std::string has = testsupport::ReadFile(host.Root() / file);
-    const size_t size = old.empty() ? 0 : old[0].size();
-    if (has.size() != old.size() * size) {
-        why = std::string(file) + " holds " + std::to_string(has.size()) + " bytes";
-        return faultloop::kNeither;
-    }
-    bool allNew = true;
-    for (size_t i = 0; i < old.size(); ++i) {
-        const std::string r = has.substr(i * size, size);
-        if (r == made[i]) continue;
-        allNew = false;
-        if (r != old[i]) {
-            why = std::string(file) + " record " + std::to_string(i + 1) + " is torn";
-            return faultloop::kNeither;
-        }
-    }
-    return allNew ? faultloop::kNew : faultloop::kOld;
-}
-
 inline std::vector<std::string> Records(const std::vector<rec::FileRecord>& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back(Bytes(e));
@@ -168,7 +146,7 @@ inline State UpperState(const ScratchHost& host, std::string& why) {
     upper[0].FileName = "ZIP.ARC";
     upper[3].FileName = "ABC.TXT";
     upper[4].FileName = "B.TXT";
-    return InPlace(host, kDirQlm, Records(kEntries), Records(upper), why);
+    return faultloop::InPlace(host, kDirQlm, Records(kEntries), Records(upper), why);
 }
 
 } // namespace faulthost

@@ -78,14 +78,14 @@ const std::vector<Operation> kOperations = {
      .before = InAreaOne,
      .run = [] { return fe::dir::SortDirectory(kAreaOne) ? 0 : 1; },
      .state = SortedState,
-     .repeatable = true,
+     .again = faultloop::kTwice,
      .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
     {.name = "F10 compaction",
      .fixture = Host,
      .before = InAreaOne,
      .run = [] { return fe::dir::CompactDirectory(kAreaOne) ? 0 : 1; },
      .state = CompactedState,
-     .repeatable = true,
+     .again = faultloop::kTwice,
      .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
     {.name = "F4 add",
      .fixture =
@@ -167,7 +167,7 @@ const std::vector<Operation> kOperations = {
          [](const ScratchHost& host, std::string& why) {
              std::vector<rec::FileRecord> changed = kEntries;
              changed[1].Description = "Changed";
-             return InPlace(host, kDirQlm, Records(kEntries), Records(changed), why);
+             return faultloop::InPlace(host, kDirQlm, Records(kEntries), Records(changed), why);
          }},
     {.name = "F8 global cost",
      .fixture = Host,
@@ -183,7 +183,7 @@ const std::vector<Operation> kOperations = {
          },
      .state =
          [](const ScratchHost& host, std::string& why) {
-             return InPlace(host, kDirQlm, Records(kEntries),
+             return faultloop::InPlace(host, kDirQlm, Records(kEntries),
                             Records(Changed(kEntries, [](rec::FileRecord& e) { e.Cost = 7; })),
                             why);
          }},
@@ -244,7 +244,7 @@ const std::vector<Operation> kOperations = {
              }
              return State(appended);
          },
-     .repeatable = true,
+     .again = faultloop::kTwice,
      .failureTexts = {"Area not added"}},
     {.name = "area delete",
      .fixture = Host,
@@ -263,7 +263,7 @@ const std::vector<Operation> kOperations = {
              return Rebuilt(host, kList, kListBackup, List(kAreas), kOlderList,
                             List(Without(kAreas, 2)), List(Without(Without(kAreas, 2), 2)), why);
          },
-     .repeatable = true,
+     .again = faultloop::kTwice,
      .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
     {.name = "area modify",
      .fixture = Host,

@@ -329,6 +329,27 @@ State StateOf(const testsupport::ScratchHost& host, const std::vector<std::vecto
     return kNeither;
 }
 
+State InPlace(const testsupport::ScratchHost& host, const std::string& file,
+              const std::vector<Bytes>& old, const std::vector<Bytes>& made, std::string& why) {
+    const Bytes has = testsupport::ReadFile(host.Root() / file);
+    const size_t size = old.empty() ? 0 : old[0].size();
+    if (has.size() != old.size() * size) {
+        why = file + " holds " + std::to_string(has.size()) + " bytes";
+        return kNeither;
+    }
+    bool allNew = true;
+    for (size_t i = 0; i < old.size(); ++i) {
+        const Bytes r = has.substr(i * size, size);
+        if (r == made[i]) continue;
+        allNew = false;
+        if (r != old[i]) {
+            why = file + " record " + std::to_string(i + 1) + " is torn";
+            return kNeither;
+        }
+    }
+    return allNew ? kNew : kOld;
+}
+
 void RunLoop(const Operation& op, Mode mode) {
     testsupport::ScratchHost host;
     auto fresh = [&] {
@@ -410,7 +431,7 @@ void RunLoop(const Operation& op, Mode mode) {
         }
         if (AnyFailureShown(op, next.shown))
             fail(at + ": the next start failed: " + Describe(next.shown));
-        const State want = op.repeatable && s == kNew ? kTwice : kNew;
+        const State want = s == kNew ? op.again : kNew;
         const State after = op.state(host, why);
         if (after != want)
             fail(at + ": after the next start the files hold state " + std::to_string(after) +

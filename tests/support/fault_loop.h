@@ -45,7 +45,7 @@ enum State : int {
     kNeither = -1, // torn, lost, doubled: anything but the two states
     kOld = 0,      // as before the operation
     kNew = 1,      // as the operation makes it
-    kTwice = 2,    // the operation applied twice (a repeatable one, run again after a kill)
+    kTwice = 2,    // the operation applied twice (one that adds, run again on its new state)
 };
 
 // How the operation's failures reach the operator.
@@ -65,8 +65,9 @@ struct Operation {
     std::function<int()> run = {};
     // The state the files are in; why says what is wrong with them.
     std::function<State(const testsupport::ScratchHost&, std::string& why)> state = {};
-    // Running it again on its new state changes the files once more (kTwice).
-    bool repeatable = false;
+    // What running it again on its new state makes: kNew (it changes nothing more), kTwice (it
+    // changes the files once more: an add), kOld (a toggle).
+    State again = kNew;
     Report report = Report::kShown;
     // Screen texts that show a failure besides "DOS error N" and the runtime error.
     std::vector<std::string> failureTexts = {};
@@ -95,6 +96,11 @@ struct FileIs {
 // does, with why naming what each file holds.
 State StateOf(const testsupport::ScratchHost& host, const std::vector<std::vector<FileIs>>& states,
               std::string& why);
+
+// A file whose records are each rewritten in place (a global cost, a global change): every
+// record old or new is kOld, all of them new kNew; a torn, lost or added record is kNeither.
+State InPlace(const testsupport::ScratchHost& host, const std::string& file,
+              const std::vector<Bytes>& old, const std::vector<Bytes>& made, std::string& why);
 
 // The table's rows as test parameters: every row in every mode.
 struct Case {
