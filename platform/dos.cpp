@@ -950,7 +950,8 @@ Error Replace(std::string_view from, std::string_view to) {
     if (a.drive != b.drive) return kNotSameDevice;
     if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
     EntryChange gone(a.parent, a.last), made(b.parent, b.last);
-    if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
+    if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)
+        return FromErrno(errno, kFileNotFound);
     return kOk;
 }
 
@@ -1057,7 +1058,7 @@ Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     constexpr int64_t kWritebackBytes = 1 << 20;
     if (rc == kOk && w.written - w.sentToDisk >= kWritebackBytes) {
         (void)seam::SyncFileRange(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
-                                SYNC_FILE_RANGE_WRITE);
+                                  SYNC_FILE_RANGE_WRITE);
         w.sentToDisk = w.written;
     }
     return rc;

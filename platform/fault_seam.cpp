@@ -14,8 +14,8 @@ std::vector<Call> calls;
 } // namespace
 
 const char* KindName(Kind kind) {
-    static const char* const names[kKinds] = {"write",    "flush",  "rename", "link",
-                                              "unlink",   "truncate", "create", "close"};
+    static const char* const names[kKinds] = {"write",  "flush",    "rename", "link",
+                                              "unlink", "truncate", "create", "close"};
     return kind < kKinds ? names[kind] : "?";
 }
 

@@ -16,8 +16,8 @@ void ModifyEntry();
 void SetGlobalCost();
 
 // The upper-cased names of every entry, for the add picker, with DIR.TMP and DIR.BA$ (the work
-// names of a rebuild and of its backup), which the picker must not offer either. Every entry counts, so no listed file is offered again, however long
-// the directory.
+// names of a rebuild and of its backup), which the picker must not offer either. Every entry
+// counts, so no listed file is offered again, however long the directory.
 std::vector<std::string> ListedNames();
 
 } // namespace fe::dir

@@ -21,7 +21,8 @@ using testsupport::ScratchHost;
 inline const platform::ClockReading kClock{1987, 6, 15, 1, 14, 5, 9, 0};
 inline constexpr double kToday = 198706151;
 
-inline rec::FileRecord Entry(const std::string& name, const std::string& description, int cost = 5) {
+inline rec::FileRecord Entry(const std::string& name, const std::string& description,
+                             int cost = 5) {
     rec::FileRecord r;
     r.FileName = name;
     r.Description = description;
@@ -48,7 +49,8 @@ inline std::string Dir(const std::vector<rec::FileRecord>& entries) {
     return out;
 }
 
-inline rec::AreaRecord Area(const std::string& description, const std::string& path, int access = 10) {
+inline rec::AreaRecord Area(const std::string& description, const std::string& path,
+                            int access = 10) {
     rec::AreaRecord r;
     r.Description = description;
     r.AreaPath = path;
@@ -73,8 +75,8 @@ inline std::string List(const std::vector<rec::AreaRecord>& areas) {
 
 // The host: two areas on C:, the first with five entries (one marked) and an older DIR.BAK.
 inline const std::vector<rec::AreaRecord> kAreas = {Area("Area One", "C:\\FILES\\ONE"),
-                                             Area("Area Two", "C:\\FILES\\TWO"),
-                                             Area("Area Three", "C:\\FILES\\THREE", 200)};
+                                                    Area("Area Two", "C:\\FILES\\TWO"),
+                                                    Area("Area Three", "C:\\FILES\\THREE", 200)};
 inline const std::vector<rec::FileRecord> kEntries = {
     Entry("zip.arc", "An archive"), Entry("ABC.ARC", "Letters"), Entry("DELETED", ""),
     Entry("Abc.txt", "A text"), Entry("b.txt", "Bee")};
@@ -102,9 +104,9 @@ inline void Host(ScratchHost& host) {
 // A file rebuilt through a work file with a backup: the old file (the backup the older one or,
 // once kept, the old file), or the new file with the old one as backup; rebuilt once more, the
 // file made again from the new one, which is then the backup.
-inline State Rebuilt(const ScratchHost& host, const char* file, const char* backup, const std::string& old,
-              const std::string& older, const std::string& made, const std::string& again,
-              std::string& why) {
+inline State Rebuilt(const ScratchHost& host, const char* file, const char* backup,
+                     const std::string& old, const std::string& older, const std::string& made,
+                     const std::string& again, std::string& why) {
     return faultloop::StateOf(host,
                               {{{file, {old}}, {backup, {older, old}}},
                                {{file, {made}}, {backup, {old}}},
@@ -119,7 +121,7 @@ inline std::vector<std::string> Records(const std::vector<rec::FileRecord>& entr
 }
 
 inline std::vector<rec::FileRecord> Changed(std::vector<rec::FileRecord> entries,
-                                     void (*change)(rec::FileRecord&)) {
+                                            void (*change)(rec::FileRecord&)) {
     for (auto& e : entries) change(e);
     return entries;
 }

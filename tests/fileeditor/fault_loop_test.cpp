@@ -183,9 +183,9 @@ const std::vector<Operation> kOperations = {
          },
      .state =
          [](const ScratchHost& host, std::string& why) {
-             return faultloop::InPlace(host, kDirQlm, Records(kEntries),
-                            Records(Changed(kEntries, [](rec::FileRecord& e) { e.Cost = 7; })),
-                            why);
+             return faultloop::InPlace(
+                 host, kDirQlm, Records(kEntries),
+                 Records(Changed(kEntries, [](rec::FileRecord& e) { e.Cost = 7; })), why);
          }},
     {.name = "C upper case",
      .fixture = Host,
@@ -225,12 +225,12 @@ const std::vector<Operation> kOperations = {
              }
              const size_t appended = (has.size() - old.size()) / rec::kAreaRecordSize;
              for (size_t i = 0; i < appended; ++i) {
-                 const auto* raw =
-                     reinterpret_cast<const uint8_t*>(has.data() + old.size() + i * rec::kAreaRecordSize);
+                 const auto* raw = reinterpret_cast<const uint8_t*>(has.data() + old.size() +
+                                                                    i * rec::kAreaRecordSize);
                  const rec::AreaRecord r = rec::DecodeAreaRecord(raw);
                  added.LastFileTime = r.LastFileTime;
-                 if (List({added}) != std::string(reinterpret_cast<const char*>(raw),
-                                                  rec::kAreaRecordSize) ||
+                 if (List({added}) !=
+                         std::string(reinterpret_cast<const char*>(raw), rec::kAreaRecordSize) ||
                      r.LastFileTime < 140509 || r.LastFileTime > 140530) {
                      why = "the added area " + std::to_string(i + 1) + " is not the one typed";
                      return faultloop::kNeither;
@@ -282,8 +282,8 @@ const std::vector<Operation> kOperations = {
          [](const ScratchHost& host, std::string& why) {
              std::vector<rec::AreaRecord> renamed = kAreas;
              renamed[1].Description = "Renamed";
-             return faultloop::StateOf(host, {{{kList, {List(kAreas)}}}, {{kList, {List(renamed)}}}},
-                                       why);
+             return faultloop::StateOf(
+                 host, {{{kList, {List(kAreas)}}}, {{kList, {List(renamed)}}}}, why);
          }},
     {.name = "catalog",
      .fixture =
@@ -320,7 +320,8 @@ const std::vector<Operation> kOperations = {
                      return faultloop::kNeither;
                  }
              const std::string last = CatalogEntry(2, 1, "<< X       .TXT >>", "Ex");
-             if (has.size() < last.size() || has.compare(has.size() - last.size(), last.size(), last)) {
+             if (has.size() < last.size() ||
+                 has.compare(has.size() - last.size(), last.size(), last)) {
                  why = "CATALOG.NEW does not end with area 2's entry";
                  return faultloop::kNeither;
              }

@@ -23,17 +23,26 @@ const std::vector<Operation> kOperations = {
     {.name = "qlmtool pack",
      .fixture = Host,
      .before = AsTheTool,
-     .run = [] { return tool::Pack({"pack", "1"}); },
+     .run =
+         [] {
+             return tool::Pack({"pack", "1"});
+         },
      .state = CompactedState},
     {.name = "qlmtool sort",
      .fixture = Host,
      .before = AsTheTool,
-     .run = [] { return tool::Sort({"sort", "1"}); },
+     .run =
+         [] {
+             return tool::Sort({"sort", "1"});
+         },
      .state = SortedState},
     {.name = "qlmtool upper",
      .fixture = Host,
      .before = AsTheTool,
-     .run = [] { return tool::Upper({"upper", "1"}); },
+     .run =
+         [] {
+             return tool::Upper({"upper", "1"});
+         },
      .state = UpperState},
 };
 

@@ -319,8 +319,9 @@ State StateOf(const testsupport::ScratchHost& host, const std::vector<std::vecto
                     size_t at = 0;
                     while (at < has.size() && at < want.size() && has[at] == want[at]) ++at;
                     char hex[64];
-                    std::snprintf(hex, sizeof hex, "; parts from the new one at byte %zu: %02x not %02x",
-                                  at, at < has.size() ? unsigned(uint8_t(has[at])) : 0u,
+                    std::snprintf(hex, sizeof hex,
+                                  "; parts from the new one at byte %zu: %02x not %02x", at,
+                                  at < has.size() ? unsigned(uint8_t(has[at])) : 0u,
                                   at < want.size() ? unsigned(uint8_t(want[at])) : 0u);
                     why += hex;
                 }
@@ -405,8 +406,10 @@ void RunLoop(const Operation& op, Mode mode) {
             if (isShown) ++shown;
             if (silent) {
                 ++silentRuns;
-                if (isShown) fail(at + ": a step kept silent showed its failure: " + Describe(r.shown));
-                if (s != kNew) fail(at + ": a silent step's failure kept the new state from being made");
+                if (isShown)
+                    fail(at + ": a step kept silent showed its failure: " + Describe(r.shown));
+                if (s != kNew)
+                    fail(at + ": a silent step's failure kept the new state from being made");
             } else if (!isShown && s != kNew && op.report == Report::kShown) {
                 fail(at + ": the failure was not shown and the new state not made: " +
                      Describe(r.shown));

@@ -31,7 +31,8 @@ constexpr const char* kUsers = "c/QLM/USERLIST.QLM";
 
 std::vector<UserRecord> Users() {
     std::vector<UserRecord> users;
-    for (int k = 1; k <= 4; ++k) users.push_back(testsupport::MakeUser(k, "User 00" + std::to_string(k)));
+    for (int k = 1; k <= 4; ++k)
+        users.push_back(testsupport::MakeUser(k, "User 00" + std::to_string(k)));
     users[2].Phone = users[0].Phone; // users 1 and 3 share a phone
     return users;
 }
@@ -92,13 +93,14 @@ State Bulletin(const ScratchHost& host, const char* file, const std::string& hea
     std::string want = "\r\n\r\n" + heading + "Mon. June 15, 1987\r\n\r\n\r\n";
     for (int rank = 1; rank <= 4; ++rank) {
         const int k = 5 - rank; // user k has per * k
-        want += "[ " + std::to_string(rank) + "]  " + Padded("User 00" + std::to_string(k)) + prefix +
-                std::to_string(per * k) + suffix + "\r\n";
+        want += "[ " + std::to_string(rank) + "]  " + Padded("User 00" + std::to_string(k)) +
+                prefix + std::to_string(per * k) + suffix + "\r\n";
     }
     size_t lines = 0;
     for (size_t at = has.find("\r\n"); at != std::string::npos; at = has.find("\r\n", at + 2))
         ++lines;
-    if (has.compare(0, want.size(), want) != 0 || lines != 16 || has.substr(has.size() - 4) != "\r\n\r\n") {
+    if (has.compare(0, want.size(), want) != 0 || lines != 16 ||
+        has.substr(has.size() - 4) != "\r\n\r\n") {
         why = std::string(file) + " is neither the old report nor a whole new one";
         return faultloop::kNeither;
     }
@@ -119,8 +121,15 @@ const std::vector<Operation> kOperations = {
              ue::users::EditFromList(2);
              return 0;
          },
-     .state = [](const ScratchHost& host,
-                 std::string& why) { return Changed(host, [](int k, UserRecord& u) { if (k == 2) u.Level = 42; }, why); },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             return Changed(
+                 host,
+                 [](int k, UserRecord& u) {
+                     if (k == 2) u.Level = 42;
+                 },
+                 why);
+         },
      .report = faultloop::Report::kUnchecked},
     {.name = "D toggle",
      .fixture = Host,
@@ -136,8 +145,15 @@ const std::vector<Operation> kOperations = {
              ue::users::UserList();
              return 0;
          },
-     .state = [](const ScratchHost& host,
-                 std::string& why) { return Changed(host, [](int k, UserRecord& u) { if (k == 2) u.Deleted = 1; }, why); },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             return Changed(
+                 host,
+                 [](int k, UserRecord& u) {
+                     if (k == 2) u.Deleted = 1;
+                 },
+                 why);
+         },
      .again = faultloop::kOld,
      .report = faultloop::Report::kUnchecked},
     {.name = "N toggle",
@@ -154,8 +170,15 @@ const std::vector<Operation> kOperations = {
              ue::users::UserList();
              return 0;
          },
-     .state = [](const ScratchHost& host,
-                 std::string& why) { return Changed(host, [](int k, UserRecord& u) { if (k == 2) u.SetUps[1] = 1; }, why); },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             return Changed(
+                 host,
+                 [](int k, UserRecord& u) {
+                     if (k == 2) u.SetUps[1] = 1;
+                 },
+                 why);
+         },
      .again = faultloop::kOld,
      .report = faultloop::Report::kUnchecked},
     {.name = "delete user",
@@ -170,8 +193,15 @@ const std::vector<Operation> kOperations = {
              ue::users::DeleteUser();
              return 0;
          },
-     .state = [](const ScratchHost& host,
-                 std::string& why) { return Changed(host, [](int k, UserRecord& u) { if (k == 3) u.Deleted = 1; }, why); },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             return Changed(
+                 host,
+                 [](int k, UserRecord& u) {
+                     if (k == 3) u.Deleted = 1;
+                 },
+                 why);
+         },
      .report = faultloop::Report::kUnchecked},
     {.name = "global change",
      .fixture = Host,
@@ -187,8 +217,11 @@ const std::vector<Operation> kOperations = {
              ue::users::GlobalChange();
              return 0;
          },
-     .state = [](const ScratchHost& host,
-                 std::string& why) { return Changed(host, [](int, UserRecord& u) { u.Level = 50; }, why); },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             return Changed(
+                 host, [](int, UserRecord& u) { u.Level = 50; }, why);
+         },
      .report = faultloop::Report::kUnchecked},
     {.name = "POSTERS.TXT",
      .fixture = Host,
@@ -240,13 +273,14 @@ const std::vector<Operation> kOperations = {
      .state =
          [](const ScratchHost& host, std::string& why) {
              const std::vector<UserRecord> u = Users();
-             const std::string made =
-                 "\r\n\r\nListed; duplicate phone numbers and passwords thru Mon. June 15, 1987\r\n\r\n"
-                 "[1] User 001 = " + u[0].Phone + " || [3] User 003 = " + u[0].Phone + "\r\n\r\n";
-             return faultloop::StateOf(host,
-                                       {{{"c/QLM/DUPES.TXT", {"last week's report\r\n"}}},
-                                        {{"c/QLM/DUPES.TXT", {made}}}},
-                                       why);
+             const std::string made = "\r\n\r\nListed; duplicate phone numbers and passwords thru "
+                                      "Mon. June 15, 1987\r\n\r\n"
+                                      "[1] User 001 = " +
+                                      u[0].Phone + " || [3] User 003 = " + u[0].Phone + "\r\n\r\n";
+             return faultloop::StateOf(
+                 host,
+                 {{{"c/QLM/DUPES.TXT", {"last week's report\r\n"}}}, {{"c/QLM/DUPES.TXT", {made}}}},
+                 why);
          }},
     {.name = "SList.qlm",
      .fixture = Host,
@@ -266,7 +300,8 @@ const std::vector<Operation> kOperations = {
                  const std::string r = has.substr(size_t(k - 1) * 33, 33);
                  const std::string name = "USER 00" + std::to_string(k);
                  const int id = uint8_t(r[31]) | uint8_t(r[32]) << 8;
-                 if (uint8_t(r[0]) != name.size() || r.substr(1, name.size()) != name || id != 100 + k) {
+                 if (uint8_t(r[0]) != name.size() || r.substr(1, name.size()) != name ||
+                     id != 100 + k) {
                      why = "SLIST.QLM record " + std::to_string(k) + " is not " + name;
                      return faultloop::kNeither;
                  }
