@@ -78,15 +78,13 @@ const std::vector<Operation> kOperations = {
      .before = InAreaOne,
      .run = [] { return fe::dir::SortDirectory(kAreaOne) ? 0 : 1; },
      .state = SortedState,
-     .again = faultloop::kTwice,
-     .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
+     .again = faultloop::kTwice},
     {.name = "F10 compaction",
      .fixture = Host,
      .before = InAreaOne,
      .run = [] { return fe::dir::CompactDirectory(kAreaOne) ? 0 : 1; },
      .state = CompactedState,
-     .again = faultloop::kTwice,
-     .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
+     .again = faultloop::kTwice},
     {.name = "F4 add",
      .fixture =
          [](ScratchHost& host) {
@@ -263,8 +261,7 @@ const std::vector<Operation> kOperations = {
              return Rebuilt(host, kList, kListBackup, List(kAreas), kOlderList,
                             List(Without(kAreas, 2)), List(Without(Without(kAreas, 2), 2)), why);
          },
-     .again = faultloop::kTwice,
-     .silent = [](const dos::seam::Call& c) { return c.kind == dos::seam::kUnlink; }},
+     .again = faultloop::kTwice},
     {.name = "area modify",
      .fixture = Host,
      .before =

@@ -12,7 +12,14 @@
 //   - the next start (a new process: the program's start-up, then the operation again with no
 //     fault) succeeds, leaves the new state, and leaves the same files as a run without a fault
 //     (no work file stays behind).
-// A row of the table is an Operation.
+// A row of the table is an Operation: a name, the fixture, the program's state before it (keys
+// included), the operation, and the check of the two states it may leave. A move, for one, is
+//     {.name = "F2 move", .fixture = Host, .before = [] { InAreaOne(); Keys("1\r2\r"); },
+//      .run = [] { fe::dir::MoveEntries(); return 0; },
+//      .state = [](const ScratchHost& h, std::string& why) { return StateOf(h,
+//          {{{"c/FILES/ONE/DIR.QLM", {old}}, {"c/FILES/ONE/A.TXT", {data}}, ...},
+//           {{"c/FILES/ONE/DIR.QLM", {marked}}, {"c/FILES/TWO/A.TXT", {data}}, ...}}, why); }}
+// with the file and its entry in one area in each state.
 #pragma once
 
 #include <gtest/gtest.h>
