@@ -99,11 +99,7 @@ const std::vector<Operation> kOperations = {
              InAreaOne();
              Keys("\rA new file\rY");
          },
-     .run =
-         [] {
-             fe::dir::AddEntry();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::dir::AddEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              rec::FileRecord added;
@@ -129,11 +125,7 @@ const std::vector<Operation> kOperations = {
              InAreaOne();
              Keys("5\rY\r");
          },
-     .run =
-         [] {
-             fe::dir::DeleteEntry();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::dir::DeleteEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              std::vector<rec::FileRecord> marked = kEntries;
@@ -156,11 +148,7 @@ const std::vector<Operation> kOperations = {
              Keys("2\r2Changed\r");
              Key(headless::kF10);
          },
-     .run =
-         [] {
-             fe::dir::ModifyEntry();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::dir::ModifyEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              std::vector<rec::FileRecord> changed = kEntries;
@@ -174,11 +162,7 @@ const std::vector<Operation> kOperations = {
              InAreaOne();
              Keys("263\r"); // 263 is stored as its low 8 bits, 7
          },
-     .run =
-         [] {
-             fe::dir::SetGlobalCost();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::dir::SetGlobalCost>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return faultloop::InPlace(
@@ -188,11 +172,7 @@ const std::vector<Operation> kOperations = {
     {.name = "C upper case",
      .fixture = Host,
      .before = InAreaOne,
-     .run =
-         [] {
-             (void)fe::dir::UpperCaseNames();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::dir::UpperCaseNames>,
      .state = UpperState},
     {.name = "area add",
      .fixture = Host,
@@ -201,11 +181,7 @@ const std::vector<Operation> kOperations = {
              AtThePicker();
              Keys("New Area\rC:\\FILES\\NEW\r10\r20\r");
          },
-     .run =
-         [] {
-             fe::areas::AddArea();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::areas::AddArea>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              // The dialog stamps the time after its waits, which are longer on a second run
@@ -251,11 +227,7 @@ const std::vector<Operation> kOperations = {
              AtThePicker();
              Keys("2\r");
          },
-     .run =
-         [] {
-             fe::areas::DeleteArea();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::areas::DeleteArea>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Rebuilt(host, kList, kListBackup, List(kAreas), kOlderList,
@@ -270,11 +242,7 @@ const std::vector<Operation> kOperations = {
              Keys("2\r1Renamed\r");
              Key(headless::kF10);
          },
-     .run =
-         [] {
-             fe::areas::ModifyArea();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::areas::ModifyArea>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              std::vector<rec::AreaRecord> renamed = kAreas;
@@ -294,11 +262,7 @@ const std::vector<Operation> kOperations = {
              Key(headless::kF4);
              Keys("100\r\r");
          },
-     .run =
-         [] {
-             fe::shell::PickArea();
-             return 0;
-         },
+     .run = faultloop::Screen<fe::shell::PickArea>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              const std::string has = testsupport::ReadFile(host.Root() / "c/QLM/CATALOG.NEW");
@@ -400,13 +364,6 @@ const std::vector<Operation> kOperations = {
          }},
 };
 
-class FileEditorFaults : public ::testing::TestWithParam<faultloop::Case> {};
-
-TEST_P(FileEditorFaults, EveryCallFailedAndKilledInTurn) {
-    faultloop::RunLoop(*GetParam().op, GetParam().mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(Loop, FileEditorFaults, ::testing::ValuesIn(faultloop::Cases(kOperations)),
-                         faultloop::CaseName);
+QLM_FAULT_LOOP_TESTS(FileEditorFaults, kOperations);
 
 } // namespace

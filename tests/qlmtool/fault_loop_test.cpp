@@ -46,13 +46,6 @@ const std::vector<Operation> kOperations = {
      .state = UpperState},
 };
 
-class QlmtoolFaults : public ::testing::TestWithParam<faultloop::Case> {};
-
-TEST_P(QlmtoolFaults, EveryCallFailedAndKilledInTurn) {
-    faultloop::RunLoop(*GetParam().op, GetParam().mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(Loop, QlmtoolFaults, ::testing::ValuesIn(faultloop::Cases(kOperations)),
-                         faultloop::CaseName);
+QLM_FAULT_LOOP_TESTS(QlmtoolFaults, kOperations);
 
 } // namespace

@@ -109,6 +109,12 @@ State StateOf(const testsupport::ScratchHost& host, const std::vector<std::vecto
 State InPlace(const testsupport::ScratchHost& host, const std::string& file,
               const std::vector<Bytes>& old, const std::vector<Bytes>& made, std::string& why);
 
+// The run of an operation of the screens, which answers nothing.
+template <auto operation> int Screen() {
+    operation();
+    return 0;
+}
+
 // The table's rows as test parameters: every row in every mode.
 struct Case {
     const Operation* op;
@@ -119,3 +125,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info);
 void PrintTo(const Case& c, std::ostream* out);
 
 } // namespace faultloop
+
+// One test for every row and mode of a table, so that ctest runs them side by side.
+#define QLM_FAULT_LOOP_TESTS(Suite, operations)                                                    \
+    class Suite : public ::testing::TestWithParam<faultloop::Case> {};                             \
+    TEST_P(Suite, EveryCallFailedAndKilledInTurn) {                                                \
+        faultloop::RunLoop(*GetParam().op, GetParam().mode);                                       \
+    }                                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Loop, Suite, ::testing::ValuesIn(faultloop::Cases(operations)),       \
+                             faultloop::CaseName)

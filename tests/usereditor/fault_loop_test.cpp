@@ -140,11 +140,7 @@ const std::vector<Operation> kOperations = {
              Keys("D");
              Key(headless::kF10);
          },
-     .run =
-         [] {
-             ue::users::UserList();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::users::UserList>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Changed(
@@ -165,11 +161,7 @@ const std::vector<Operation> kOperations = {
              Keys("N");
              Key(headless::kF10);
          },
-     .run =
-         [] {
-             ue::users::UserList();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::users::UserList>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Changed(
@@ -188,11 +180,7 @@ const std::vector<Operation> kOperations = {
              Started();
              Keys("3\r");
          },
-     .run =
-         [] {
-             ue::users::DeleteUser();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::users::DeleteUser>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Changed(
@@ -212,11 +200,7 @@ const std::vector<Operation> kOperations = {
              Key(headless::kUp);
              Keys("\r"); // Exit\Return
          },
-     .run =
-         [] {
-             ue::users::GlobalChange();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::users::GlobalChange>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Changed(
@@ -226,11 +210,7 @@ const std::vector<Operation> kOperations = {
     {.name = "POSTERS.TXT",
      .fixture = Host,
      .before = Started,
-     .run =
-         [] {
-             ue::reports::TopPosters();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::reports::TopPosters>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Bulletin(host, "POSTERS.TXT", "Listed are the top message posters through ",
@@ -239,11 +219,7 @@ const std::vector<Operation> kOperations = {
     {.name = "UPLOADS.TXT",
      .fixture = Host,
      .before = Started,
-     .run =
-         [] {
-             ue::reports::TopUploaders();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::reports::TopUploaders>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Bulletin(host, "UPLOADS.TXT", "Listed are the top file uploaders through ",
@@ -252,11 +228,7 @@ const std::vector<Operation> kOperations = {
     {.name = "DNLOADS.TXT",
      .fixture = Host,
      .before = Started,
-     .run =
-         [] {
-             ue::reports::TopDownloaders();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::reports::TopDownloaders>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              return Bulletin(host, "DNLOADS.TXT", "Listed are the top file downloaders through ",
@@ -265,11 +237,7 @@ const std::vector<Operation> kOperations = {
     {.name = "duplicate report",
      .fixture = Host,
      .before = Started,
-     .run =
-         [] {
-             ue::reports::DuplicateReport();
-             return 0;
-         },
+     .run = faultloop::Screen<ue::reports::DuplicateReport>,
      .state =
          [](const ScratchHost& host, std::string& why) {
              const std::vector<UserRecord> u = Users();
@@ -310,13 +278,6 @@ const std::vector<Operation> kOperations = {
          }},
 };
 
-class UserEditorFaults : public ::testing::TestWithParam<faultloop::Case> {};
-
-TEST_P(UserEditorFaults, EveryCallFailedAndKilledInTurn) {
-    faultloop::RunLoop(*GetParam().op, GetParam().mode);
-}
-
-INSTANTIATE_TEST_SUITE_P(Loop, UserEditorFaults, ::testing::ValuesIn(faultloop::Cases(kOperations)),
-                         faultloop::CaseName);
+QLM_FAULT_LOOP_TESTS(UserEditorFaults, kOperations);
 
 } // namespace
