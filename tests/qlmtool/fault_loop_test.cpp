@@ -3,6 +3,7 @@
 // its line on standard error, never in a zero one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,34 @@ const std::vector<Operation> kOperations = {
              return tool::Pack({"pack", "1"});
          },
      .state = CompactedState},
+    {.name = "qlmtool pack after a rebuild cut short",
+     .fixture =
+         [](ScratchHost& host) {
+             Host(host);
+             std::filesystem::remove(host.Root() / kDirQlm);
+             host.Put("C:\\FILES\\ONE\\DIR.TMP", Dir(kEntries));
+         },
+     .before = AsTheTool,
+     .run =
+         [] {
+             return tool::Pack({"pack", "1"});
+         },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             const char* work = "c/FILES/ONE/DIR.TMP";
+             // DIR.TMP finished as DIR.QLM and not packed yet (a DIR.TMP now is the pack's own).
+             if (faultloop::StateOf(
+                     host, {{{kDirQlm, {Dir(kEntries)}}, {kDirBak, {kOlderBackup, Dir(kEntries)}}}},
+                     why) == faultloop::kOld)
+                 return faultloop::kOld;
+             return faultloop::StateOf(
+                 host,
+                 {{{kDirQlm, {std::nullopt}}, {work, {Dir(kEntries)}}},
+                  {{kDirQlm, {Dir({kEntries[0], kEntries[1], kEntries[3], kEntries[4]})}},
+                   {kDirBak, {Dir(kEntries)}},
+                   {work, {std::nullopt}}}},
+                 why);
+         }},
     {.name = "qlmtool sort",
      .fixture = Host,
      .before = AsTheTool,
