@@ -17,6 +17,11 @@ std::string InDirectory(std::string_view name) {
 
 void SkipMember(const rec::ArcHeader& header) { SkipBytes(ArcSize(header)); }
 
+// MAKE's work file beside the new archive: its name with the extension $$$.
+std::string MakeWorkName(std::string_view newName) {
+    return std::string(newName.substr(0, newName.find('.'))) + ".$$$";
+}
+
 } // namespace
 
 void SetExtractDirectory(std::string_view directory) {
@@ -126,9 +131,16 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
         ArchiveErrorBox(scr::UpperCase(newName) + " not made: unsafe name");
         return;
     }
-    // The archive first: one that cannot be opened leaves no empty new archive behind.
+    // The archive first: one that cannot be opened leaves no empty new archive behind. The new
+    // archive is written under a work name and takes its own name only once whole and on disk:
+    // a failure or a kill leaves what had that name as it was.
     if (!OpenArchive(archivePath)) return;
-    if (!OpenOutput(extractDirectory, newName)) {
+    const std::string workName = MakeWorkName(newName);
+    const std::string work = InDirectory(workName);
+    // A read-only file of that name would refuse to be written over.
+    const bool readOnly = dos::IsReadOnly(target);
+    if (readOnly) ArchiveAbort("Cannot open extract file.");
+    if (readOnly || !OpenOutput(extractDirectory, workName)) {
         CloseArchive();
         return;
     }
@@ -155,18 +167,27 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
         ++m;
     }
     CloseArchive();
+    ByteWriter& out = ArchiveWriter();
     if (!cutShort.empty()) {
         // A copy of what there is would be a broken archive under a good name.
-        CloseOutput();
-        (void)dos::Erase(target);
+        (void)CloseWriter(out);
+        (void)dos::Erase(work);
         ArchiveErrorBox(Printable(cutShort) + " is cut short: " + scr::UpperCase(newName) +
                         " not made");
         return;
     }
     PutByte(rec::kArcMarker);
     PutByte(0);
-    (void)dos::Sync(ArchiveWriter().file);
-    CloseOutput();
+    FlushWriter(out);
+    dos::Failure failed = dos::FailureOf(out.error, "writing", work);
+    if (!failed) failed = dos::FailureOf(dos::Sync(out.file), "flushing", work);
+    const int closed = CloseWriter(out);
+    if (!failed) failed = dos::FailureOf(closed, "closing", work);
+    if (!failed) failed = dos::FailureOf(dos::Replace(work, target), "renaming", work);
+    if (failed) {
+        (void)dos::Erase(work);
+        platform::RuntimeError(failed);
+    }
 }
 
 } // namespace fe::arc

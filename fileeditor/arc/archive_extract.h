@@ -23,8 +23,9 @@ void ExtractAllFrom(std::string_view archivePath);
 // True when a member of that name was found.
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName = {});
-// Copies the chosen members into a new archive; a member the archive does not hold in full
-// leaves no new archive.
+// Copies the chosen members into a new archive, written as NAME.$$$ and renamed over newName
+// once whole and flushed; a member the archive does not hold in full leaves no new archive, and a
+// failed write, flush or rename ends the program with the runtime error, the work file gone.
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection);
 

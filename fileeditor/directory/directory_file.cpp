@@ -105,7 +105,9 @@ void AbandonRebuild(DirectoryRebuild& r) { datafiles::AbandonRebuild(directory, 
 bool CompactDirectory(const std::string&) { return Took(datafiles::CompactDirectory(directory)); }
 
 bool RestoreDirectoryFile(const std::string& areaPath) {
-    return datafiles::RestoreDirectory(areaPath).restored;
+    const datafiles::DirectoryRestore r = datafiles::RestoreDirectory(areaPath);
+    Check(r.failure);
+    return r.restored;
 }
 
 bool DirectoryChanged() { return changed; }
