@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1011,11 +1012,45 @@ Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     return rc;
 }
 
+namespace {
+
+// The directory and name of an arrival's work file.
+std::pair<std::string, std::string> ArrivalParts(const WorkFile& w) {
+    size_t slash = w.name.rfind('/');
+    if (slash == std::string::npos) return {".", w.name};
+    return {slash == 0 ? "/" : w.name.substr(0, slash), w.name.substr(slash + 1)};
+}
+
+// Renames the closed work file over its target, a file of that name however it is spelt.
+Error LandArrival(const WorkFile& w) {
+    Resolved r = Resolve(w.target);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (r.isRoot || (r.found && KindOf(r) == Kind::kDir)) return kAccessDenied;
+    auto [dir, name] = ArrivalParts(w);
+    EntryChange gone(dir, name), made(r.parent, r.last);
+    if (::rename(w.name.c_str(), r.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
+    return kOk;
+}
+
+void RemoveArrival(const WorkFile& w) {
+    if (w.name.empty()) return;
+    auto [dir, name] = ArrivalParts(w);
+    EntryChange gone(dir, name);
+    (void)::unlink(w.name.c_str());
+}
+
+} // namespace
+
 Error CommitWorkFile(WorkFile& w, std::string_view backup) {
     if (w.error == kOk) w.error = Sync(w.file);
     if (IsOpen(w.file)) {
         Error rc = Close(w.file);
         if (w.error == kOk) w.error = rc;
+    }
+    if (w.arrival) {
+        if (w.error == kOk) w.error = LandArrival(w);
+        if (w.error != kOk) RemoveArrival(w);
+        return w.error;
     }
     if (w.error == kOk && !backup.empty()) w.error = KeepBackup(w.target, backup);
     if (w.error == kOk) w.error = Replace(w.name, w.target);
@@ -1025,7 +1060,79 @@ Error CommitWorkFile(WorkFile& w, std::string_view backup) {
 
 void DiscardWorkFile(WorkFile& w) {
     if (IsOpen(w.file)) (void)Close(w.file);
-    (void)Erase(w.name);
+    if (w.arrival)
+        RemoveArrival(w);
+    else
+        (void)Erase(w.name);
+}
+
+Error CreateArrivalFile(WorkFile& w, std::string_view target, uint32_t recordSize) {
+    if (IsOpen(w.file)) (void)Close(w.file);
+    w = WorkFile{};
+    w.target = std::string(target);
+    w.arrival = true;
+    Resolved r = Resolve(target);
+    if (!r.driveOk || !r.parentOk) return w.error = kPathNotFound;
+    if (r.isRoot) return w.error = kAccessDenied;
+    struct stat s;
+    Kind kind = r.found ? FileKindOf(r, &s) : Kind::kNone;
+    if (kind == Kind::kDir || kind == Kind::kOther) return w.error = kAccessDenied;
+    if (kind == Kind::kFile && NoWriteBits(s)) return w.error = kAccessDenied;
+    static uint32_t serial = 0;
+    const std::string pid = std::to_string(::getpid());
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = "QLMWORK-" + pid + "-" + std::to_string(++serial) + ".$$$";
+        const std::string path = Join(r.parent, name);
+        int fd = -1, err = 0;
+        Error rc;
+        {
+            EntryChange made(r.parent, name);
+            rc = OpenNative(path, O_RDWR | O_CREAT | O_EXCL, fd);
+            err = errno;
+        }
+        if (rc != kOk && err == EEXIST) continue; // left by a process of the same number
+        if (rc != kOk) return w.error = rc == kFileNotFound ? kPathNotFound : rc;
+        w.file.fd = fd;
+        w.file.recordSize = recordSize == 0 ? 1 : recordSize;
+        w.file.name = std::string(target);
+        w.name = path;
+        return kOk;
+    }
+    return w.error = kAccessDenied;
+}
+
+bool IsArrivalWorkName(std::string_view name) {
+    constexpr std::string_view kHead = "QLMWORK-", kTail = ".$$$";
+    if (name.size() <= kHead.size() + kTail.size() || !name.starts_with(kHead) ||
+        !name.ends_with(kTail))
+        return false;
+    std::string_view mid = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+    size_t dash = mid.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == mid.size()) return false;
+    for (size_t i = 0; i < mid.size(); ++i)
+        if (i != dash && (mid[i] < '0' || mid[i] > '9')) return false;
+    return true;
+}
+
+int RemoveLeftArrivals(std::string_view directory) {
+    Resolved r = Resolve(directory);
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return 0;
+    std::vector<std::string> left;
+    if (DIR* d = ::opendir(r.native.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (IsArrivalWorkName(e->d_name)) left.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    int removed = 0;
+    for (const std::string& name : left) {
+        const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+        // A process that still runs may be writing it; kill with no signal only asks.
+        if (pid <= 0 || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        EntryChange gone(r.native, name);
+        if (::unlink(Join(r.native, name).c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 Error Erase(std::string_view name) {

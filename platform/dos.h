@@ -145,7 +145,8 @@ bool IsHomeDirectory(std::string_view name);
 struct WorkFile {
     File file;
     std::string target;                  // the file being replaced
-    std::string name;                    // the work file
+    std::string name;                    // the work file (an arrival's: its Linux path)
+    bool arrival = false;                // made by CreateArrivalFile
     Error error = kOk;                   // the first failure
     int64_t written = 0, sentToDisk = 0; // bytes written, and those whose writing has started
 };
@@ -162,6 +163,19 @@ struct WorkFile {
 [[nodiscard]] Error CommitWorkFile(WorkFile& w, std::string_view backup = {});
 // Closes and removes the work file; the target stays as it was.
 void DiscardWorkFile(WorkFile& w);
+
+// A file that arrives in a directory (an extracted member): its work file is created new in the
+// target's directory, exclusively, so that no existing file, hard link or link is ever opened
+// through it, under a name that is no 8.3 name ("QLMWORK-<process>-<n>.$$$"), so that neither a
+// directory search nor a DOS program sees it. WriteWork fills it; CommitWorkFile (no backup)
+// flushes it and renames it over the target in one step, a hard link there included, so the
+// target names the old file or the new one at every instant; DiscardWorkFile removes it. 3 when
+// the directory is missing, 5 when the target is read-only or is no plain file.
+[[nodiscard]] Error CreateArrivalFile(WorkFile& w, std::string_view target, uint32_t recordSize);
+bool IsArrivalWorkName(std::string_view name);
+// Removes the arrivals' work files in the directory whose process is gone (killed before its
+// commit); how many. Those of a running process stay.
+int RemoveLeftArrivals(std::string_view directory);
 
 // Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
 // directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only
