@@ -36,6 +36,8 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
         return "archive ends inside the member";
     case UnpackResult::kBadMethod:
         return "unknown method";
+    case UnpackResult::kLengthError:
+        return "fails length check";
     case UnpackResult::kOk:
         break;
     }
@@ -110,6 +112,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         return Fail(1, archive + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
+    if (mode == Mode::kExtract) (void)dos::RemoveLeftArrivals(dir);
     int failures = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(reader);
@@ -143,7 +146,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         OpenDiscardWriter(writer);
         decoder.in = &reader;
         decoder.out = &writer;
-        UnpackResult r = UnpackData(decoder, h.method, ArcSize(h.header));
+        UnpackResult r = UnpackMember(decoder, h.header, h.method);
         (void)CloseWriter(writer);
         if (r != UnpackResult::kOk) {
             Say(Shown(name) + ": " + DecodeFailure(r));

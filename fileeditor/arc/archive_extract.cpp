@@ -70,6 +70,9 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
             ArchiveErrorBox("Archive length error");
             ClearArchiveError();
             break;
+        case UnpackResult::kLengthError:
+            ArchiveAbort("File " + Printable(name) + " fails length check");
+            break;
         case UnpackResult::kBadMethod:
         case UnpackResult::kOk:
             break;
@@ -81,6 +84,7 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
 void ExtractAllFrom(std::string_view archivePath) {
     AllocateTables(ArchiveDecoder());
     if (OpenArchive(archivePath)) {
+        (void)dos::RemoveLeftArrivals(extractDirectory);
         rec::ArcHeader header;
         int method = 0;
         while (ReadHeader(header, method)) ExtractMember(header, method);
@@ -92,6 +96,7 @@ void ExtractAllFrom(std::string_view archivePath) {
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
     if (!OpenArchive(archivePath)) return false;
+    (void)dos::RemoveLeftArrivals(extractDirectory);
     bool found = false;
     rec::ArcHeader header;
     int method = 0;
@@ -112,7 +117,6 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
 
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {
-    const std::string target = InDirectory(newName);
     switch (CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
     case MemberOutcome::kArchiveItself:
         ArchiveErrorBox(std::string(newName) + " is the archive itself");
@@ -128,6 +132,7 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     }
     // The archive first: one that cannot be opened leaves no empty new archive behind.
     if (!OpenArchive(archivePath)) return;
+    (void)dos::RemoveLeftArrivals(extractDirectory);
     if (!OpenOutput(extractDirectory, newName)) {
         CloseArchive();
         return;
@@ -157,15 +162,13 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     CloseArchive();
     if (!cutShort.empty()) {
         // A copy of what there is would be a broken archive under a good name.
-        CloseOutput();
-        (void)dos::Erase(target);
+        DiscardOutput();
         ArchiveErrorBox(Printable(cutShort) + " is cut short: " + scr::UpperCase(newName) +
                         " not made");
         return;
     }
     PutByte(rec::kArcMarker);
     PutByte(0);
-    (void)dos::Sync(ArchiveWriter().file);
     CloseOutput();
 }
 

@@ -694,8 +694,9 @@ TEST_F(QlmTool, HeaderCutShortIsNoMember) {
     }
 }
 
-// Extraction leaves a file only for a member decoded to its end (a wrong CRC included), never
-// replaces the archive it reads, and writes nothing through a link or over the host's files.
+// Extraction leaves a file only for a member decoded to its end (a wrong CRC included), keeps a
+// file of a failing member's name as it was, never replaces the archive it reads, and writes
+// nothing through a link or over the host's files.
 TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
     fs::path host = root_ / "host";
     MakeCleanHost(host);
@@ -726,8 +727,9 @@ TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
             << r.err;
         EXPECT_EQ(ReadFile(sub / "NAME.ARC"), archive);
         EXPECT_EQ(ReadFile(host / "OUTSIDE.TXT"), "outside");
-        EXPECT_EQ(FilesIn(sub),
-                  (Names{"AFTER.TXT", "CRC.TXT", "LINK.TXT", "NAME.ARC", "USERLIST.QLM"}));
+        EXPECT_EQ(FilesIn(sub), (Names{"AFTER.TXT", "CRC.TXT", "LINK.TXT", "NAME.ARC", "TREE.TXT",
+                                       "USERLIST.QLM"}));
+        EXPECT_EQ(ReadFile(sub / "TREE.TXT"), "an older TREE.TXT");
         EXPECT_EQ(ReadFile(sub / "CRC.TXT"), "checked");
         EXPECT_EQ(ReadFile(sub / "AFTER.TXT"), "after");
     }

@@ -210,9 +210,35 @@ TEST(ArchiveNames, UnsafeMemberNames) {
                                              "DIR.QLM.",
                                              "DIR.QLMX",
                                              "dir.bak.old",
-                                             ""};
+                                             "",
+                                             ".",
+                                             // No DOS program can open these, or they open a
+                                             // device.
+                                             "*.TXT",
+                                             "Q?.TXT",
+                                             "A<B>.TXT",
+                                             "A|B.TXT",
+                                             "A\"B.TXT",
+                                             "A+B.TXT",
+                                             "A,B",
+                                             "A;B",
+                                             "A=B",
+                                             "[AB].TXT",
+                                             " ",
+                                             "            ",
+                                             "CON",
+                                             "con.txt",
+                                             "PRN.DOC",
+                                             "AUX",
+                                             "NUL.ARC",
+                                             "COM1",
+                                             "com9.txt",
+                                             "LPT1",
+                                             "LPT9.X",
+                                             "CON .TXT"};
     for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
-    for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
+    for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y", "CONFIG.SYS", "COM10",
+                          "COM0.TXT", "LPT.TXT", "NULL", "AUXI.TXT", "A B.TXT", "~A-B!.$$$"})
         EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;
 }
 
@@ -531,9 +557,10 @@ TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
     EXPECT_EQ(ReadFile(s.Path("AREA/NEXT.TXT")), "next");
 }
 
-// A member whose decoding stops leaves no file, whatever stopped it; the reason stays on the
-// screen in a box for its time, reading no key, so the keys typed ahead still leave the menu.
-// Members decoded to their end stay, the one with a wrong CRC too.
+// A member whose decoding stops leaves nothing of its own, whatever stopped it, and a file of
+// its name as it was; the reason stays on the screen in a box for its time, reading no key, so
+// the keys typed ahead still leave the menu. Members decoded to their end stay, the one with a
+// wrong CRC too.
 TEST_F(ArchiveMenu, StoppedMembersLeaveNoFileAndSayWhy) {
     // Found by fuzzing: its string chain outgrows the 4096-byte stack.
     const std::string crunchLoop =
@@ -552,11 +579,13 @@ TEST_F(ArchiveMenu, StoppedMembersLeaveNoFileAndSayWhy) {
     a += EncodeMember("AFTER.TXT", 2, "after");
     a += crunched.substr(0, 29 + (crunched.size() - 29) / 2); // the file ends in its data
     Archive("BROKEN.ARC", a);
-    WriteFile(s.Path("AREA/WIDE.TXT"), "an older WIDE.TXT"); // replaced, then removed
+    WriteFile(s.Path("AREA/WIDE.TXT"), "an older WIDE.TXT");
     RecordBoxes();
     Stage(nullptr, Pick(6, 1) + Pick(1, 7)); // EXTRACT, then <EXITS> typed ahead
     Run("BROKEN\r");
-    EXPECT_EQ(AreaFiles(), (Texts{"AFTER.TXT", "BROKEN.ARC", "CRC.TXT", "FIRST.TXT"}));
+    EXPECT_EQ(AreaFiles(),
+              (Texts{"AFTER.TXT", "BROKEN.ARC", "CRC.TXT", "FIRST.TXT", "WIDE.TXT"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/WIDE.TXT")), "an older WIDE.TXT");
     EXPECT_EQ(ReadFile(s.Path("AREA/FIRST.TXT")), "first");
     EXPECT_EQ(ReadFile(s.Path("AREA/CRC.TXT")), "bad check");
     EXPECT_EQ(ReadFile(s.Path("AREA/AFTER.TXT")), "after");
