@@ -55,10 +55,10 @@ struct Decoder {
     uint32_t remaining = 0; // compressed bytes not yet read
     bool truncated = false; // the archive ran out while bytes remained
     uint16_t crc = 0;
-    uint32_t crcFrom = 0;           // the first byte of out's buffer not in crc yet
-    uint64_t produced = 0;          // bytes of the member put so far
-    uint64_t length = kAnyLength;   // the length its header states
-    bool pastLength = false;        // produced passed it: nothing more goes out
+    uint32_t crcFrom = 0;         // the first byte of out's buffer not in crc yet
+    uint64_t produced = 0;        // bytes of the member put so far
+    uint64_t length = kAnyLength; // the length its header states
+    bool pastLength = false;      // produced passed it: nothing more goes out
     bool rleAfterMarker = false;
     uint8_t rleLast = 0; // kept across members
     int maxBits = 0;     // method 8: the width byte read

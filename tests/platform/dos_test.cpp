@@ -767,6 +767,107 @@ TEST_F(DosTest, WorkFileReplacesTheTargetOnlyWhenWhole) {
     EXPECT_FALSE(fs::exists(root + "/CATALOG.$$$"));
 }
 
+// A file arriving in a directory: its work file is made new beside it, under a name that no
+// directory search shows and that is no 8.3 name, and takes the target's place only at the
+// commit. A hard link of the target's name is replaced, never written through; a discarded
+// arrival leaves the target as it was.
+TEST_F(DosTest, ArrivalLandsWholeAndNeverWritesThroughALink) {
+    Put("OUTSIDE.TXT", "outside");
+    Put("AREA/KEEP.TXT", "keep");
+    fs::create_hard_link(root + "/OUTSIDE.TXT", root + "/AREA/LINKED.TXT");
+    dos::WorkFile w;
+    ASSERT_EQ(dos::CreateArrivalFile(w, "C:\\AREA\\linked.txt", 1), dos::kOk);
+    ASSERT_EQ(dos::WriteWork(w, "arrived", 7), dos::kOk);
+    std::vector<std::string> names = Names("AREA");
+    ASSERT_EQ(names.size(), 3u);
+    const std::string work = names[2];
+    EXPECT_TRUE(dos::IsArrivalWorkName(work)) << work;
+    EXPECT_FALSE(dos::IsValid83(work)) << work;
+    std::vector<std::string> found;
+    dos::SearchRec rec;
+    for (dos::Error rc = dos::FindFirst("C:\\AREA\\*.*", dos::kAnyFile, rec); rc == dos::kOk;
+         rc = dos::FindNext(rec))
+        found.push_back(rec.name);
+    EXPECT_EQ(found, (std::vector<std::string>{"KEEP.TXT", "LINKED.TXT"}));
+    EXPECT_EQ(Get("AREA/LINKED.TXT"), "outside");
+    ASSERT_EQ(dos::CommitWorkFile(w), dos::kOk);
+    EXPECT_EQ(Get("AREA/LINKED.TXT"), "arrived");
+    EXPECT_EQ(Get("OUTSIDE.TXT"), "outside");
+    EXPECT_EQ(fs::hard_link_count(root + "/OUTSIDE.TXT"), 1u);
+    EXPECT_EQ(Names("AREA"), (std::vector<std::string>{"KEEP.TXT", "LINKED.TXT"}));
+
+    dos::WorkFile d;
+    ASSERT_EQ(dos::CreateArrivalFile(d, "C:\\AREA\\KEEP.TXT", 1), dos::kOk);
+    ASSERT_EQ(dos::WriteWork(d, "dropped", 7), dos::kOk);
+    dos::DiscardWorkFile(d);
+    EXPECT_EQ(Get("AREA/KEEP.TXT"), "keep");
+    // A new name is made upper-case, as every new file.
+    dos::WorkFile n;
+    ASSERT_EQ(dos::CreateArrivalFile(n, "C:\\AREA\\new.txt", 1), dos::kOk);
+    ASSERT_EQ(dos::CommitWorkFile(n), dos::kOk);
+    EXPECT_EQ(Names("AREA"), (std::vector<std::string>{"KEEP.TXT", "LINKED.TXT", "NEW.TXT"}));
+
+    // No arrival over a read-only file, a directory or a link, nor into a missing directory;
+    // none leaves a work file.
+    fs::permissions(root + "/AREA/KEEP.TXT", fs::perms::owner_read);
+    fs::create_directory(root + "/AREA/SUB");
+    fs::create_symlink(root + "/OUTSIDE.TXT", root + "/AREA/LINK.TXT");
+    const struct {
+        const char* target;
+        dos::Error rc;
+    } refused[] = {{"C:\\AREA\\KEEP.TXT", dos::kAccessDenied},
+                   {"C:\\AREA\\SUB", dos::kAccessDenied},
+                   {"C:\\AREA\\LINK.TXT", dos::kAccessDenied},
+                   {"C:\\NOSUCH\\X.TXT", dos::kPathNotFound}};
+    for (const auto& c : refused) {
+        dos::WorkFile r;
+        EXPECT_EQ(dos::CreateArrivalFile(r, c.target, 1), c.rc) << c.target;
+        EXPECT_EQ(dos::CommitWorkFile(r), c.rc) << c.target;
+    }
+    EXPECT_EQ(Names("AREA"),
+              (std::vector<std::string>{"KEEP.TXT", "LINK.TXT", "LINKED.TXT", "NEW.TXT", "SUB"}));
+    EXPECT_EQ(Get("OUTSIDE.TXT"), "outside");
+}
+
+// The work files of arrivals whose process has ended go; those of a running process (this one,
+// another) and names that only look alike stay.
+TEST_F(DosTest, LeftArrivalsOfEndedProcessesAreRemoved) {
+    fs::create_directories(root + "/AREA");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dos::WorkFile w;
+        if (dos::CreateArrivalFile(w, "C:\\AREA\\A.TXT", 1) != dos::kOk) _exit(1);
+        (void)dos::WriteWork(w, "a", 1);
+        _exit(0); // before its commit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string running = "QLMWORK-" + std::to_string(getppid()) + "-7.$$$";
+    const std::vector<std::string> alike = {"QLMWORK-X-1.$$$",
+                                            "QLMWORK-" + std::to_string(pid) + ".$$$",
+                                            "QLMWORK-" + std::to_string(pid) + "-1.TMP"};
+    Put("AREA/" + running, "r");
+    for (const std::string& a : alike) Put("AREA/" + a, "a");
+    dos::WorkFile mine;
+    ASSERT_EQ(dos::CreateArrivalFile(mine, "C:\\AREA\\B.TXT", 1), dos::kOk);
+    std::vector<std::string> before = Names("AREA");
+    ASSERT_EQ(before.size(), 6u);
+    std::string left; // the child's, named for its process
+    for (const std::string& n : before)
+        if (n.starts_with("QLMWORK-" + std::to_string(pid) + "-") && n.ends_with(".$$$")) left = n;
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(dos::RemoveLeftArrivals("C:\\AREA"), 1);
+    std::vector<std::string> after = Names("AREA");
+    EXPECT_EQ(after.size(), 5u);
+    EXPECT_EQ(std::find(after.begin(), after.end(), left), after.end());
+    EXPECT_EQ(dos::RemoveLeftArrivals("C:\\AREA"), 0);
+    ASSERT_EQ(dos::CommitWorkFile(mine), dos::kOk);
+    EXPECT_EQ(Get("AREA/B.TXT"), "");
+    for (const std::string& a : alike) EXPECT_FALSE(dos::IsArrivalWorkName(a)) << a;
+    EXPECT_TRUE(dos::IsArrivalWorkName(left));
+}
+
 TEST_F(DosTest, DrivesFreeSpaceAndNumbers) {
     EXPECT_TRUE(dos::DriveExists(0));
     EXPECT_TRUE(dos::DriveExists(3));

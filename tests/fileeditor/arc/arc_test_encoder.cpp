@@ -174,7 +174,6 @@ std::string PackLzw(const std::vector<int>& codes, int maxBits) {
     return out;
 }
 
-
 // Codes of a valid LZW stream of the data, as methods 8 and 9 read it, with a clear code after
 // every clearEvery codes (0: none). The entry made on each code is the one the decoder makes on
 // reading the next, so the numbers agree; after a clear the first code is a single character.
@@ -253,6 +252,17 @@ std::string EncodeMember(std::string_view name, int method, std::string_view ori
         break;
     }
     return RawMember(name, method, data, Crc16(original), uint32_t(original.size()), date, time);
+}
+
+std::string ZeroBomb(std::string_view name, size_t output, uint32_t length) {
+    const std::string data =
+        char(12) + PackLzw(LzwCodes(RleEncode(std::string(output, '\0')), 12, 0), 12);
+    return RawMember(name, 8, data, 0, length);
+}
+
+std::string WithLength(std::string member, uint32_t length) {
+    for (int b = 0; b < 4; ++b) member[size_t(25 + b)] = char(length >> (8 * b));
+    return member;
 }
 
 } // namespace arctest

@@ -26,6 +26,11 @@ std::string EncodeMember(std::string_view name, int method, std::string_view ori
 // A member with data given as it is stored, and the header fields as given.
 std::string RawMember(std::string_view name, int method, std::string_view data, uint16_t crc,
                       uint32_t length, uint16_t date = 0x5596, uint16_t time = 0x7000);
+// A method 8 member whose data decodes to output zero bytes in a few kilobytes at most, and
+// whose header states length (and the CRC of the zeros, 0).
+std::string ZeroBomb(std::string_view name, size_t output, uint32_t length);
+// The member with another stated length (bytes 25 to 28 of a 27-byte header).
+std::string WithLength(std::string member, uint32_t length);
 inline std::string EndMarker() { return std::string("\x1a\x00", 2); }
 
 uint16_t Crc16(std::string_view data);
