@@ -516,9 +516,11 @@ TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
 }
 
 // A disk that fills while a member is written ends the program with the runtime error that
-// names the file being written and the code's meaning.
+// names the file being written and the code's meaning, and leaves nothing of the member: the
+// file it would have replaced stays as it was.
 TEST_F(ArchiveMenu, FullDiskWhileExtractingEndsWithTheNamedRuntimeError) {
     Archive("BIG.ARC", EncodeMember("BIG.TXT", 2, std::string(200000, 'x')) + EndMarker());
+    WriteFile(s.Path("AREA/BIG.TXT"), "the old BIG.TXT");
     testsupport::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
     Stage(nullptr, Pick(6, 1));
@@ -529,6 +531,8 @@ TEST_F(ArchiveMenu, FullDiskWhileExtractingEndsWithTheNamedRuntimeError) {
         EXPECT_STREQ(e.what(), "program ended 101: Runtime error 101 at writing C:\\AREA\\BIG.TXT "
                                "(101, disk full).");
     }
+    EXPECT_EQ(AreaFiles(), (Texts{"BIG.ARC", "BIG.TXT"})) << "no work file";
+    EXPECT_EQ(ReadFile(s.Path("AREA/BIG.TXT")), "the old BIG.TXT");
 }
 
 TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
