@@ -53,6 +53,28 @@ dos::Failure RebuildFailed(DirectoryFile& d, DirectoryRebuild& r, dos::Failure f
     return failure;
 }
 
+// Writes count raw records after the last whole entry. A write that fails is cut back to the
+// entries before it (the host appends after the last whole one): notWritten names the write,
+// failure a cut that failed too.
+Appended WriteAfterLast(DirectoryFile& d, const uint8_t* raw, uint32_t count) {
+    Appended result;
+    int64_t at = 0;
+    result.failure = CountEntries(d, at);
+    if (result.failure) return result;
+    int rc = dos::Seek(d.file, at);
+    if (rc == dos::kOk) rc = dos::Write(d.file, raw, count);
+    result.notWritten = OnDir(d, rc, "writing");
+    if (result.notWritten) {
+        int cut = dos::Seek(d.file, at);
+        if (cut == dos::kOk) cut = dos::Truncate(d.file);
+        result.failure = OnDir(d, cut, "cutting back");
+    }
+    return result;
+}
+
+// The failure to report of an append: the write's own, when it failed.
+dos::Failure AppendFailure(const Appended& a) { return a.notWritten ? a.notWritten : a.failure; }
+
 dos::Failure OnWork(const DirectoryRebuild& r, int code, std::string_view operation) {
     return dos::FailureOf(code, operation, InArea(r.areaPath, "DIR.TMP"));
 }
@@ -122,9 +144,9 @@ Locked LockDirectoryFile(dos::File& f, std::string_view name) {
 Locked AppendEntry(DirectoryFile& d, const FileRecord& record) {
     Locked r = LockDirectoryFile(d.file, DirQlm(d));
     if (!r.ok()) return r;
-    int64_t entries = 0;
-    r.failure = CountEntries(d, entries);
-    if (!r.failure) r.failure = WriteRecordAt(d, entries, record);
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(record, raw.data());
+    r.failure = AppendFailure(WriteAfterLast(d, raw.data(), 1));
     dos::Unlock(d.file);
     return r;
 }
@@ -141,19 +163,7 @@ Appended AppendEntries(DirectoryFile& d, const std::vector<FileRecord>& records)
     std::vector<uint8_t> raw(records.size() * kFileRecordSize);
     for (size_t i = 0; i < records.size(); ++i)
         rec::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
-    int64_t at = 0;
-    result.failure = CountEntries(d, at);
-    if (!result.failure) {
-        int rc = dos::Seek(d.file, at);
-        if (rc == dos::kOk) rc = dos::Write(d.file, raw.data(), uint32_t(records.size()));
-        result.notWritten = OnDir(d, rc, "writing");
-        if (result.notWritten) {
-            // Whole records only: the host appends after the last one.
-            int cut = dos::Seek(d.file, at);
-            if (cut == dos::kOk) cut = dos::Truncate(d.file);
-            result.failure = OnDir(d, cut, "cutting back");
-        }
-    }
+    result = WriteAfterLast(d, raw.data(), uint32_t(records.size()));
     dos::Unlock(d.file);
     return result;
 }
@@ -175,9 +185,9 @@ Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath) {
 }
 
 dos::Failure AppendAndClose(DirectoryFile& d, const FileRecord& record) {
-    int64_t entries = 0;
-    dos::Failure f = CountEntries(d, entries);
-    if (!f) f = WriteRecordAt(d, entries, record);
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(record, raw.data());
+    dos::Failure f = AppendFailure(WriteAfterLast(d, raw.data(), 1));
     dos::Failure closed = CloseDirectory(d);
     return f ? f : closed;
 }

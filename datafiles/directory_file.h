@@ -60,7 +60,8 @@ struct Locked {
 // Takes the lock on the open file f (the DIR.QLM called name), waiting as above.
 [[nodiscard]] Locked LockDirectoryFile(dos::File& f, std::string_view name);
 
-// Appends to the open directory as the entry after the last, under the lock.
+// Appends to the open directory as the entry after the last, under the lock (a write that fails
+// is cut back to the entries before it).
 [[nodiscard]] Locked AppendEntry(DirectoryFile& d, const rec::FileRecord& record);
 // Appends every record in one write under one lock: all of them or none. A write that fails is
 // cut back to the entries before it (the host appends after the last whole one).
@@ -73,7 +74,8 @@ struct Appended {
 
 // Another area's DIR.QLM, opened and locked for appends (inUse, d not open, when the lock could
 // not be had). When a rebuild put a new DIR.QLM in place while this waited for the lock, it opens
-// the new one. AppendAndClose appends one record and closes the file, letting go of the lock.
+// the new one. AppendAndClose appends one record and closes the file, letting go of the lock; a
+// write that fails is cut back, so DIR.QLM holds what it held before (as for AppendEntry).
 [[nodiscard]] Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath);
 [[nodiscard]] dos::Failure AppendAndClose(DirectoryFile& d, const rec::FileRecord& record);
 

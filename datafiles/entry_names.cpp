@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "records/file_record.h"
 #include "records/text.h"
 
 namespace datafiles {
@@ -91,6 +92,19 @@ bool IsUnsafeDosName(std::string_view name) {
         if (base == d) return true;
     return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
            base[3] >= '1' && base[3] <= '9';
+}
+
+EntryFileBar EntryFileBarFor(std::string_view name, bool areaIsHome) {
+    if (!IsPlainFileName(name)) return EntryFileBar::kNotPlain;
+    if (IsDirectoryFileName(name)) return EntryFileBar::kDirectoryFile;
+    if (IsUnsafeDosName(name)) return EntryFileBar::kUnsafeName;
+    if (areaIsHome && IsHostOwnFileName(name)) return EntryFileBar::kHostOwnFile;
+    return EntryFileBar::kNone;
+}
+
+bool ReadsAsMark(std::string_view name) {
+    std::string upper = rec::UpperCase(name);
+    return upper == rec::kDeletedMarker || upper == rec::kMovedMarker;
 }
 
 bool IsTransferableName(std::string_view name) {

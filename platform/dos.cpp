@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -611,6 +610,22 @@ Error CopyNative(const std::string& from, const std::string& to) {
     return rc;
 }
 
+// Gives the file from a second name to (which must not exist): a link, or a copy where the disk
+// has no links.
+Error SecondName(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return kOk;
+    switch (errno) {
+    case EPERM: // file systems without hard links say so in several ways
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+    case ENOSYS:
+        return CopyNative(from, to);
+    default:
+        return FromErrno(errno);
+    }
+}
+
 Error CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
 
 // Moves the position back to the end of the last whole record after a short transfer.
@@ -963,17 +978,7 @@ Error KeepBackup(std::string_view name, std::string_view backup) {
     if (a.drive != b.drive) return kNotSameDevice;
     if (b.found || b.isRoot) return kAccessDenied; // an old backup that would not go
     EntryChange made(b.parent, b.last);
-    if (::link(a.native.c_str(), b.native.c_str()) == 0) return kOk;
-    switch (errno) {
-    case EPERM: // file systems without hard links say so in several ways
-    case EXDEV:
-    case EMLINK:
-    case ENOTSUP:
-    case ENOSYS:
-        return CopyNative(a.native, b.native);
-    default:
-        return FromErrno(errno);
-    }
+    return SecondName(a.native, b.native);
 }
 
 bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
@@ -1012,45 +1017,11 @@ Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     return rc;
 }
 
-namespace {
-
-// The directory and name of an arrival's work file.
-std::pair<std::string, std::string> ArrivalParts(const WorkFile& w) {
-    size_t slash = w.name.rfind('/');
-    if (slash == std::string::npos) return {".", w.name};
-    return {slash == 0 ? "/" : w.name.substr(0, slash), w.name.substr(slash + 1)};
-}
-
-// Renames the closed work file over its target, a file of that name however it is spelt.
-Error LandArrival(const WorkFile& w) {
-    Resolved r = Resolve(w.target);
-    if (!r.driveOk || !r.parentOk) return kPathNotFound;
-    if (r.isRoot || (r.found && KindOf(r) == Kind::kDir)) return kAccessDenied;
-    auto [dir, name] = ArrivalParts(w);
-    EntryChange gone(dir, name), made(r.parent, r.last);
-    if (::rename(w.name.c_str(), r.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
-    return kOk;
-}
-
-void RemoveArrival(const WorkFile& w) {
-    if (w.name.empty()) return;
-    auto [dir, name] = ArrivalParts(w);
-    EntryChange gone(dir, name);
-    (void)::unlink(w.name.c_str());
-}
-
-} // namespace
-
 Error CommitWorkFile(WorkFile& w, std::string_view backup) {
     if (w.error == kOk) w.error = Sync(w.file);
     if (IsOpen(w.file)) {
         Error rc = Close(w.file);
         if (w.error == kOk) w.error = rc;
-    }
-    if (w.arrival) {
-        if (w.error == kOk) w.error = LandArrival(w);
-        if (w.error != kOk) RemoveArrival(w);
-        return w.error;
     }
     if (w.error == kOk && !backup.empty()) w.error = KeepBackup(w.target, backup);
     if (w.error == kOk) w.error = Replace(w.name, w.target);
@@ -1060,80 +1031,201 @@ Error CommitWorkFile(WorkFile& w, std::string_view backup) {
 
 void DiscardWorkFile(WorkFile& w) {
     if (IsOpen(w.file)) (void)Close(w.file);
-    if (w.arrival)
-        RemoveArrival(w);
-    else
-        (void)Erase(w.name);
+    (void)Erase(w.name);
 }
 
-Error CreateArrivalFile(WorkFile& w, std::string_view target, uint32_t recordSize) {
-    if (IsOpen(w.file)) (void)Close(w.file);
-    w = WorkFile{};
-    w.target = std::string(target);
-    w.arrival = true;
-    Resolved r = Resolve(target);
-    if (!r.driveOk || !r.parentOk) return w.error = kPathNotFound;
-    if (r.isRoot) return w.error = kAccessDenied;
+namespace {
+
+constexpr std::string_view kArrivingPrefix = ".QLM-ARRIVING.";
+constexpr std::string_view kReplacedPrefix = ".QLM-REPLACED.";
+constexpr int kMostArrivalNames = 1000;
+
+bool IsArrivalName(std::string_view name) {
+    return name.starts_with(kArrivingPrefix) || name.starts_with(kReplacedPrefix);
+}
+
+bool TryFlock(int fd) {
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+// True when path is the file fd has open.
+bool NamesOpenFile(const std::string& path, int fd) {
+    struct stat held, named;
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Removes the entry of dir only while it is still the file fd has open: a name another program
+// took since is left alone.
+Error RemoveHeld(const std::string& dir, const std::string& name, int fd) {
+    const std::string path = Join(dir, name);
+    if (!NamesOpenFile(path, fd)) return kFileNotFound;
+    EntryChange gone(dir, name);
+    return ::unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+// An arrival's file opened for its flock: the descriptor, or -1 when it is no plain file or
+// another open holds the lock (a running program).
+int HoldArrivalFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat s;
-    Kind kind = r.found ? FileKindOf(r, &s) : Kind::kNone;
-    if (kind == Kind::kDir || kind == Kind::kOther) return w.error = kAccessDenied;
-    if (kind == Kind::kFile && NoWriteBits(s)) return w.error = kAccessDenied;
-    static uint32_t serial = 0;
-    const std::string pid = std::to_string(::getpid());
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string name = "QLMWORK-" + pid + "-" + std::to_string(++serial) + ".$$$";
-        const std::string path = Join(r.parent, name);
-        int fd = -1, err = 0;
-        Error rc;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !TryFlock(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::string> TakeLeftArrivals(std::string_view directory, bool remove) {
+    std::vector<std::string> left;
+    Resolved r = Resolve(directory);
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return left;
+    DIR* d = ::opendir(r.native.c_str());
+    if (!d) return left;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (IsArrivalName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        int fd = HoldArrivalFile(Join(r.native, name));
+        if (fd < 0) continue;
+        if (!remove || RemoveHeld(r.native, name, fd) == kOk) left.push_back(name);
+        ::close(fd);
+    }
+    return left;
+}
+
+} // namespace
+
+Error BeginArrival(Arrival& a, std::string_view target) {
+    EndArrival(a);
+    a = Arrival{};
+    a.work.target = std::string(target);
+    Resolved r = Resolve(target);
+    if (!r.driveOk || !r.parentOk) return a.work.error = kPathNotFound;
+    struct stat s;
+    if (r.isRoot || (r.found && (FileKindOf(r, &s) != Kind::kFile || NoWriteBits(s))))
+        return a.work.error = kAccessDenied;
+    a.dir = r.parent;
+    a.finalName = r.last;
+    for (int n = 1; n <= kMostArrivalNames; ++n) {
+        std::string name = std::string(kArrivingPrefix) + r.last + "." + std::to_string(n);
+        const std::string path = Join(a.dir, name);
+        int fd;
         {
-            EntryChange made(r.parent, name);
-            rc = OpenNative(path, O_RDWR | O_CREAT | O_EXCL, fd);
-            err = errno;
+            EntryChange made(a.dir, name);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         }
-        if (rc != kOk && err == EEXIST) continue; // left by a process of the same number
-        if (rc != kOk) return w.error = rc == kFileNotFound ? kPathNotFound : rc;
-        w.file.fd = fd;
-        w.file.recordSize = recordSize == 0 ? 1 : recordSize;
-        w.file.name = std::string(target);
-        w.name = path;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return a.work.error = FromErrno(errno, kPathNotFound);
+        }
+        // Another program clearing left arrivals took it between the create and the lock.
+        if (!TryFlock(fd) || !NamesOpenFile(path, fd)) {
+            ::close(fd);
+            continue;
+        }
+        a.work.file.fd = fd;
+        a.work.file.recordSize = 1;
+        a.work.file.name = a.work.target;
+        a.workName = std::move(name);
         return kOk;
     }
-    return w.error = kAccessDenied;
+    return a.work.error = kAccessDenied;
 }
 
-bool IsArrivalWorkName(std::string_view name) {
-    constexpr std::string_view kHead = "QLMWORK-", kTail = ".$$$";
-    if (name.size() <= kHead.size() + kTail.size() || !name.starts_with(kHead) ||
-        !name.ends_with(kTail))
-        return false;
-    std::string_view mid = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
-    size_t dash = mid.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == mid.size()) return false;
-    for (size_t i = 0; i < mid.size(); ++i)
-        if (i != dash && (mid[i] < '0' || mid[i] > '9')) return false;
-    return true;
+Error KeepReplaced(Arrival& a) {
+    if (a.workName.empty() || a.landed || !a.keptName.empty()) return kNotOpen;
+    Resolved r = Resolve(a.work.target);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (!r.found) return kOk; // nothing to keep
+    if (FileKindOf(r) != Kind::kFile) return kAccessDenied;
+    for (int n = 1; n <= kMostArrivalNames; ++n) {
+        std::string name = std::string(kReplacedPrefix) + r.last + "." + std::to_string(n);
+        const std::string path = Join(a.dir, name);
+        struct stat s;
+        if (::lstat(path.c_str(), &s) == 0) continue;
+        {
+            EntryChange made(a.dir, name);
+            if (Error rc = SecondName(Join(a.dir, r.last), path)) return rc;
+        }
+        a.keptName = std::move(name);
+        int fd = HoldArrivalFile(path);
+        // Held by someone else as well: kept all the same, only without the lock.
+        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        a.kept.fd = fd;
+        a.kept.access = Access::kRead;
+        return kOk;
+    }
+    return kAccessDenied;
 }
 
-int RemoveLeftArrivals(std::string_view directory) {
-    Resolved r = Resolve(directory);
-    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return 0;
-    std::vector<std::string> left;
-    if (DIR* d = ::opendir(r.native.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (IsArrivalWorkName(e->d_name)) left.emplace_back(e->d_name);
-        ::closedir(d);
+Error LandArrival(Arrival& a, bool replace) {
+    Error rc = a.workName.empty() || a.landed ? kNotOpen : a.work.error;
+    if (rc == kOk) rc = Sync(a.work.file);
+    Resolved r;
+    if (rc == kOk) {
+        r = Resolve(a.work.target);
+        struct stat s;
+        if (!r.driveOk || !r.parentOk || r.parent != a.dir)
+            rc = kPathNotFound;
+        else if (r.found && (!replace || FileKindOf(r, &s) != Kind::kFile || NoWriteBits(s)))
+            rc = kAccessDenied;
     }
-    int removed = 0;
-    for (const std::string& name : left) {
-        const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
-        // A process that still runs may be writing it; kill with no signal only asks.
-        if (pid <= 0 || pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        EntryChange gone(r.native, name);
-        if (::unlink(Join(r.native, name).c_str()) == 0) ++removed;
+    if (rc == kOk) {
+        EntryChange gone(a.dir, a.workName), made(a.dir, r.last);
+        if (::renameat2(AT_FDCWD, Join(a.dir, a.workName).c_str(), AT_FDCWD,
+                        Join(a.dir, r.last).c_str(), replace ? 0 : RENAME_NOREPLACE) != 0)
+            rc = FromErrno(errno, kPathNotFound);
     }
-    return removed;
+    if (rc != kOk) {
+        a.work.error = rc;
+        EndArrival(a);
+        return rc;
+    }
+    a.finalName = r.last;
+    a.landed = true;
+    return kOk;
 }
+
+Error UndoArrival(Arrival& a) {
+    Error rc = kOk;
+    if (a.landed && !a.keptName.empty()) {
+        EntryChange gone(a.dir, a.keptName), made(a.dir, a.finalName);
+        if (::rename(Join(a.dir, a.keptName).c_str(), Join(a.dir, a.finalName).c_str()) != 0) {
+            rc = FromErrno(errno);
+            // The only copy of the old file now: it stays, for the operator.
+            (void)Close(a.kept);
+        }
+        a.keptName.clear();
+    } else if (a.landed) {
+        rc = RemoveHeld(a.dir, a.finalName, a.work.file.fd);
+        if (rc == kFileNotFound) rc = kOk; // another program's file by now: not ours to remove
+    }
+    a.landed = false;
+    EndArrival(a);
+    return rc;
+}
+
+void EndArrival(Arrival& a) {
+    if (!a.landed && !a.workName.empty()) (void)RemoveHeld(a.dir, a.workName, a.work.file.fd);
+    if (!a.keptName.empty()) (void)RemoveHeld(a.dir, a.keptName, a.kept.fd);
+    if (IsOpen(a.work.file)) (void)Close(a.work.file);
+    if (IsOpen(a.kept)) (void)Close(a.kept);
+    a.workName.clear();
+    a.keptName.clear();
+}
+
+std::vector<std::string> LeftArrivals(std::string_view directory) {
+    return TakeLeftArrivals(directory, false);
+}
+
+void RemoveLeftArrivals(std::string_view directory) { (void)TakeLeftArrivals(directory, true); }
 
 Error Erase(std::string_view name) {
     Resolved r = Resolve(name);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -145,8 +146,7 @@ bool IsHomeDirectory(std::string_view name);
 struct WorkFile {
     File file;
     std::string target;                  // the file being replaced
-    std::string name;                    // the work file (an arrival's: its Linux path)
-    bool arrival = false;                // made by CreateArrivalFile
+    std::string name;                    // the work file
     Error error = kOk;                   // the first failure
     int64_t written = 0, sentToDisk = 0; // bytes written, and those whose writing has started
 };
@@ -164,18 +164,44 @@ struct WorkFile {
 // Closes and removes the work file; the target stays as it was.
 void DiscardWorkFile(WorkFile& w);
 
-// A file that arrives in a directory (an extracted member): its work file is created new in the
-// target's directory, exclusively, so that no existing file, hard link or link is ever opened
-// through it, under a name that is no 8.3 name ("QLMWORK-<process>-<n>.$$$"), so that neither a
-// directory search nor a DOS program sees it. WriteWork fills it; CommitWorkFile (no backup)
-// flushes it and renames it over the target in one step, a hard link there included, so the
-// target names the old file or the new one at every instant; DiscardWorkFile removes it. 3 when
-// the directory is missing, 5 when the target is read-only or is no plain file.
-[[nodiscard]] Error CreateArrivalFile(WorkFile& w, std::string_view target, uint32_t recordSize);
-bool IsArrivalWorkName(std::string_view name);
-// Removes the arrivals' work files in the directory whose process is gone (killed before its
-// commit); how many. Those of a running process stay.
-int RemoveLeftArrivals(std::string_view directory);
+// A file arriving in a directory (a copy, a move across drives, an extracted member). It is
+// written to a work file created new beside its final name (exclusively: nothing that is there
+// is ever written through), flushed, and put under the final name in one step only when whole,
+// so that the final name holds the old file or the whole new one at every instant. The work
+// file's name, ".QLM-ARRIVING.<final name>.<n>", is no 8.3 name and longer than any entry's name:
+// no directory search reports it, and no DOS name or entry reaches it. A file the arrival
+// replaces may be kept, as ".QLM-REPLACED.<final name>.<n>", until the caller is done. The
+// program holds a flock on each of them while it runs, so a work file that nobody holds is one
+// a killed program left (LeftArrivals).
+//   BeginArrival creates the work file; WriteWork(a.work, ...) writes it (1-byte records);
+//   KeepReplaced keeps the file of the final name, if any, under its second name (a link, or a
+//   copy where the disk has none) for UndoArrival;
+//   LandArrival flushes the work file and puts it under the final name;
+//   UndoArrival, after LandArrival, puts the kept file back (or removes the final name when
+//   none was kept);
+//   EndArrival lets go: a work file not landed and a kept file are removed.
+struct Arrival {
+    WorkFile work;         // work.target: the final DOS name; work.file: the open work file
+    std::string dir;       // the Linux directory of the final name
+    std::string finalName; // the final name's entry there (an existing spelling is kept)
+    std::string workName;  // the work file's entry there
+    std::string keptName;  // the kept file's entry there, while one is kept
+    File kept;             // holds the kept file's flock
+    bool landed = false;
+};
+// 3 for a missing directory; 5 when something other than a plain file, or a read-only file,
+// has the final name: a new version could not be put over it.
+[[nodiscard]] Error BeginArrival(Arrival& a, std::string_view target);
+[[nodiscard]] Error KeepReplaced(Arrival& a);
+// Over an existing file of the final name only when replace; otherwise 5 when one is there.
+// A failure removes the work file, the final name untouched.
+[[nodiscard]] Error LandArrival(Arrival& a, bool replace);
+[[nodiscard]] Error UndoArrival(Arrival& a);
+void EndArrival(Arrival& a);
+// The entries of a directory's arrivals that no running program holds (a kill left them), in
+// name order; RemoveLeftArrivals removes them.
+std::vector<std::string> LeftArrivals(std::string_view directory);
+void RemoveLeftArrivals(std::string_view directory);
 
 // Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
 // directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only

@@ -112,7 +112,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         return Fail(1, archive + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
-    if (mode == Mode::kExtract) (void)dos::RemoveLeftArrivals(dir);
+    if (mode == Mode::kExtract) dos::RemoveLeftArrivals(dir);
     int failures = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(reader);

@@ -5,6 +5,7 @@
 
 #include "datafiles/area_list_file.h"
 #include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_upkeep.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
@@ -60,6 +61,23 @@ int Import(const std::vector<std::string>& args) {
                      Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), e.line,
                      Shown(e.name).c_str(),
                      dos::IsValid83(e.name) ? "a file of this area" : "a plain 8.3 file name");
+    // Names left out by rule, not failures: a line each on standard output.
+    for (const fe::dir::BarredName& b : plan.barred) {
+        if (b.why == fe::dir::ImportBar::kReadsAsMark) {
+            std::printf("%s\n", fe::dir::ReadsAsMarkNotice(Shown(b.name)).c_str());
+            continue;
+        }
+        const char* why = b.why == fe::dir::ImportBar::kHostOwnFile
+                              ? "is one of the host's own files"
+                              : "is not a name DOS can open";
+        if (b.line == 0) {
+            std::printf("%s %s: not added.\n", Shown(b.name).c_str(), why);
+        } else {
+            std::printf("%s line %d: %s %s; skipped\n",
+                        Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), b.line,
+                        Shown(b.name).c_str(), why);
+        }
+    }
     for (const std::string& name : plan.unreadable)
         std::fprintf(stderr, "qlmtool: %s: damaged archive; FILE_ID.DIZ not read\n",
                      Shown(fe::dir::InArea(path, name)).c_str());

@@ -105,10 +105,11 @@ int Upper(const std::vector<std::string>& args) {
     if (args.size() != 2) return Fail(2, "usage: qlmtool upper AREA");
     UpkeepArea u;
     if (int code = BeginUpkeep(args[1], u)) return code;
-    const int changed = fe::dir::UpperCaseNames();
+    const fe::dir::UpperCaseResult r = fe::dir::UpperCaseNames();
     const int count = fe::dir::EntryCount();
     EndUpkeep(u);
-    std::printf("%s: %d of %d names upper-cased\n", Shown(u.dirFile).c_str(), changed, count);
+    std::printf("%s: %d of %d names upper-cased\n", Shown(u.dirFile).c_str(), r.changed, count);
+    if (r.kept) std::printf("%s\n", fe::dir::KeptInLowerCaseNotice(r.kept).c_str());
     return 0;
 }
 

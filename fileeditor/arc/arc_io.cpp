@@ -119,7 +119,7 @@ int OpenWriter(ByteWriter& w, std::string_view path) {
     w.count = 0;
     w.written = 0;
     w.error = 0;
-    int rc = dos::CreateArrivalFile(w.work, path, 1);
+    int rc = dos::BeginArrival(w.arrival, path);
     w.open = rc == 0;
     if (w.open) Step(OutputStep::kCreated);
     return rc;
@@ -170,7 +170,7 @@ void FlushWriter(ByteWriter& w) {
     } else if (w.memory != nullptr) {
         w.memory->append(reinterpret_cast<const char*>(w.buffer), w.count);
     } else if (!w.discard && w.open && w.error == 0) {
-        w.error = dos::WriteWork(w.work, w.buffer, w.count);
+        w.error = dos::WriteWork(w.arrival.work, w.buffer, w.count);
         if (w.error == 0) Step(OutputStep::kWritten);
     }
     w.count = 0;
@@ -179,7 +179,7 @@ void FlushWriter(ByteWriter& w) {
 void SetWriterTime(ByteWriter& w, uint32_t packed) {
     if (!w.open || !ToFile(w)) return;
     FlushWriter(w);
-    if (w.error == 0) (void)dos::SetFileTime(w.work.file, packed);
+    if (w.error == 0) (void)dos::SetFileTime(w.arrival.work.file, packed);
 }
 
 int CloseWriter(ByteWriter& w) {
@@ -187,13 +187,12 @@ int CloseWriter(ByteWriter& w) {
     FlushWriter(w);
     w.open = false;
     if (!ToFile(w)) return w.error;
-    if (w.error != 0) {
-        dos::DiscardWorkFile(w.work);
-        return w.error;
+    if (w.error == 0) {
+        Step(OutputStep::kWhole);
+        w.error = dos::LandArrival(w.arrival, true);
+        if (w.error == 0) Step(OutputStep::kLanded);
     }
-    Step(OutputStep::kWhole);
-    w.error = dos::CommitWorkFile(w.work);
-    if (w.error == 0) Step(OutputStep::kLanded);
+    dos::EndArrival(w.arrival); // removes a work file that did not land
     return w.error;
 }
 
@@ -201,7 +200,7 @@ void DiscardWriter(ByteWriter& w) {
     if (!w.open) return;
     w.open = false;
     w.count = 0;
-    if (ToFile(w)) dos::DiscardWorkFile(w.work);
+    if (ToFile(w)) dos::EndArrival(w.arrival);
 }
 
 } // namespace fe::arc

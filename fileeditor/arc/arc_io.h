@@ -59,7 +59,7 @@ void SeekReader(ByteReader& r, uint64_t position);
 void StopReader(ByteReader& r);
 
 struct ByteWriter {
-    dos::WorkFile work;            // the output file's work file, when neither of the others is set
+    dos::Arrival arrival;          // the output file's arrival, when neither of the others is set
     std::string* memory = nullptr; // collects the bytes instead (tests)
     bool discard = false;          // keeps nothing (the fuzzer)
     uint8_t buffer[kBufferBytes];
@@ -75,7 +75,7 @@ struct ByteWriter {
     bool limitReached = false;
 };
 
-// Starts the file at path: its bytes go to a new work file beside it (dos::CreateArrivalFile),
+// Starts the file at path: its bytes go to a new work file beside it (dos::BeginArrival),
 // which takes the file's place only when CloseWriter has written it whole. The DOS error code.
 [[nodiscard]] int OpenWriter(ByteWriter& w, std::string_view path);
 void OpenMemoryWriter(ByteWriter& w, std::string* out);

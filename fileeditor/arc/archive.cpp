@@ -73,7 +73,7 @@ void CloseOutput(bool setTime, uint32_t packedTime) {
     if (!writer.open) return;
     if (setTime) SetWriterTime(writer, packedTime);
     int rc = CloseWriter(writer);
-    if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", writer.work.target));
+    if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", writer.arrival.work.target));
 }
 
 void DiscardOutput() { DiscardWriter(writer); }

@@ -84,7 +84,7 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
 void ExtractAllFrom(std::string_view archivePath) {
     AllocateTables(ArchiveDecoder());
     if (OpenArchive(archivePath)) {
-        (void)dos::RemoveLeftArrivals(extractDirectory);
+        dos::RemoveLeftArrivals(extractDirectory);
         rec::ArcHeader header;
         int method = 0;
         while (ReadHeader(header, method)) ExtractMember(header, method);
@@ -96,7 +96,7 @@ void ExtractAllFrom(std::string_view archivePath) {
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
     if (!OpenArchive(archivePath)) return false;
-    (void)dos::RemoveLeftArrivals(extractDirectory);
+    dos::RemoveLeftArrivals(extractDirectory);
     bool found = false;
     rec::ArcHeader header;
     int method = 0;
@@ -132,7 +132,7 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     }
     // The archive first: one that cannot be opened leaves no empty new archive behind.
     if (!OpenArchive(archivePath)) return;
-    (void)dos::RemoveLeftArrivals(extractDirectory);
+    dos::RemoveLeftArrivals(extractDirectory);
     if (!OpenOutput(extractDirectory, newName)) {
         CloseArchive();
         return;

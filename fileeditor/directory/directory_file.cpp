@@ -28,7 +28,10 @@ bool Took(const datafiles::Locked& r) {
 
 int OpenDirectory(const std::string& areaPath) {
     CloseDirectory();
-    return datafiles::OpenDirectory(directory, areaPath).code;
+    const int code = datafiles::OpenDirectory(directory, areaPath).code;
+    // What a transfer into the area left when it was stopped short never became a file of it.
+    if (code == dos::kOk) dos::RemoveLeftArrivals(areaPath);
+    return code;
 }
 
 void CloseDirectory() { Check(datafiles::CloseDirectory(directory)); }

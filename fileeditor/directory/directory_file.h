@@ -21,7 +21,8 @@
 namespace fe::dir {
 
 // Opens areaPath + "\DIR.QLM" for reading and writing; 0 or the DOS error code. A directory
-// still open is closed first.
+// still open is closed first. Opened, it removes the work files that transfers into the area
+// left when a kill stopped them (dos::RemoveLeftArrivals).
 [[nodiscard]] int OpenDirectory(const std::string& areaPath);
 void CloseDirectory();
 bool DirectoryOpen();

@@ -73,4 +73,8 @@ rec::FileRecord NewEntryRecord(std::string_view name, std::string_view descripti
     return record;
 }
 
+std::string ReadsAsMarkNotice(std::string_view name) {
+    return std::string(name) + " would read as a mark: not added.";
+}
+
 } // namespace fe::dir

@@ -58,15 +58,28 @@ std::vector<std::string> ListedNames() {
     return names;
 }
 
+std::vector<std::string> NeverOfferedNames(const std::string& areaPath) {
+    const bool home = dos::IsHomeDirectory(areaPath);
+    std::vector<std::string> names;
+    dos::SearchRec found;
+    for (int rc = dos::FindFirst(InArea(areaPath, "*.*"), dos::kAnyFile, found); rc == dos::kOk;
+         rc = dos::FindNext(found)) {
+        if (datafiles::EntryFileBarFor(found.name, home) != datafiles::EntryFileBar::kNone)
+            names.push_back(scr::UpperCase(found.name));
+    }
+    return names;
+}
+
 void AddEntry() {
     scr::CellBuffer saved;
     SaveScreen(saved);
     std::vector<std::string> names = ListedNames();
+    const std::string path = CurrentAreaPath();
+    for (std::string& n : NeverOfferedNames(path)) names.push_back(std::move(n));
     Sound(2400, 50);
     DrawWindow(7);
     Say(3, 30, "\"ESC\"  key to Abort!");
     Say(3, 3, "Select File Name: ");
-    std::string path = CurrentAreaPath();
     std::string name = scr::UpperCase(scr::PickFile(InArea(path, "*.*"), names));
     ClearRow(4, 3, 29);
     if (name.empty()) {
@@ -74,6 +87,9 @@ void AddEntry() {
         scr::WriteAt(4, 61, kBorder, "NO NEW FILES");
         scr::Pause(2000);
         scr::HideCursor();
+    } else if (datafiles::ReadsAsMark(name)) {
+        // Entered upper-cased, it would be dropped with the marked entries.
+        scr::FileErrorBox(ReadsAsMarkNotice(name));
     } else {
         scr::WriteAt(3, 20, kValue, name + scr::Blanks(28));
         Say(4, 3, "Desc.: ");
@@ -121,10 +137,21 @@ void DeleteEntry() {
         bool eraseFile = key == 'Y' || key == scr::KeyEnter;
         Say(5, 5, "Deleting File I.A.W. your request.");
         if (eraseFile) {
-            if (datafiles::IsTransferableName(CurrentEntry().FileName)) {
+            switch (datafiles::EntryFileBarFor(CurrentEntry().FileName,
+                                               dos::IsHomeDirectory(CurrentAreaPath()))) {
+            case datafiles::EntryFileBar::kNone:
                 (void)dos::Erase(path);
-            } else {
+                break;
+            case datafiles::EntryFileBar::kNotPlain:
+            case datafiles::EntryFileBar::kDirectoryFile:
                 SkipNotice("The file stays: its name is not a file of this area.");
+                break;
+            case datafiles::EntryFileBar::kUnsafeName:
+                SkipNotice("The file stays: " + name + " is not a name DOS can open.");
+                break;
+            case datafiles::EntryFileBar::kHostOwnFile:
+                SkipNotice("The file stays: it is one of the host's own files.");
+                break;
             }
         }
         MarkEntry(n, rec::kDeletedMarker);

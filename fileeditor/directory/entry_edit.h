@@ -20,4 +20,8 @@ void SetGlobalCost();
 // the directory.
 std::vector<std::string> ListedNames();
 
+// The names of the area's directory that F4 never offers (datafiles::EntryFileBarFor): the
+// host's own files when the directory is the home, and the names DOS cannot open.
+std::vector<std::string> NeverOfferedNames(const std::string& areaPath);
+
 } // namespace fe::dir

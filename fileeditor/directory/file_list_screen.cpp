@@ -152,7 +152,7 @@ void FileListScreen() {
             top = count - 8;
             break;
         case 'C':
-            UpperCaseNames();
+            if (int kept = UpperCaseNames().kept) scr::FileErrorBox(KeptInLowerCaseNotice(kept));
             redraw = false;
             break;
         case 'J':

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "datafiles/entry_names.h"
@@ -81,6 +82,18 @@ bool ArchiveDescription(const std::string& archive, std::string& description) {
     }
 }
 
+// Why an import never takes a plain 8.3 name: the rule of F4's picker.
+std::optional<ImportBar> BarOf(std::string_view name, bool areaIsHome) {
+    switch (datafiles::EntryFileBarFor(name, areaIsHome)) {
+    case datafiles::EntryFileBar::kUnsafeName:
+        return ImportBar::kUnsafeName;
+    case datafiles::EntryFileBar::kHostOwnFile:
+        return ImportBar::kHostOwnFile;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::string DescriptionFromText(std::string_view text) {
@@ -157,6 +170,7 @@ ImportPlan PlanImport(const std::string& areaPath) {
     ImportPlan plan;
     const std::vector<std::string> listed = ListedNames();
     const std::set<std::string> known(listed.begin(), listed.end());
+    const bool home = dos::IsHomeDirectory(areaPath);
 
     // The files the add picker would offer, plain files only.
     std::vector<std::string> names;
@@ -169,6 +183,14 @@ ImportPlan PlanImport(const std::string& areaPath) {
             !datafiles::IsTransferableName(name))
             continue;
         if (!dos::IsPlainFile(InArea(areaPath, name))) continue;
+        if (std::optional<ImportBar> why = BarOf(name, home)) {
+            plan.barred.push_back({name, 0, *why});
+            continue;
+        }
+        if (datafiles::ReadsAsMark(name)) {
+            plan.barred.push_back({name, 0, ImportBar::kReadsAsMark});
+            continue;
+        }
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -181,7 +203,15 @@ ImportPlan PlanImport(const std::string& areaPath) {
         plan.filesBbsError =
             dos::IsPlainFile(listName) ? ReadWhole(listName, text) : int(dos::kAccessDenied);
         for (FilesBbsEntry& e : ParseFilesBbs(text)) {
-            if (!dos::IsValid83(e.name) || !dos::IsPlainFile(InArea(areaPath, e.name))) {
+            if (!dos::IsValid83(e.name)) {
+                plan.skipped.push_back(e);
+                continue;
+            }
+            if (std::optional<ImportBar> why = BarOf(e.name, home)) {
+                plan.barred.push_back({e.name, e.line, *why});
+                continue;
+            }
+            if (!dos::IsPlainFile(InArea(areaPath, e.name))) {
                 plan.skipped.push_back(e);
                 continue;
             }

@@ -36,17 +36,30 @@ struct ImportFile {
     DescriptionSource source = DescriptionSource::kNone;
 };
 
+// A name an import never takes, a file of the directory or a FILES.BBS line.
+enum class ImportBar {
+    kHostOwnFile, // one of the host's own files, the area's directory being the home
+    kUnsafeName,  // a name DOS cannot open
+    kReadsAsMark, // upper-cased it would be the marker DELETED or MOVED (files only)
+};
+struct BarredName {
+    std::string name; // upper case as found, or as written in FILES.BBS
+    int line = 0;     // its FILES.BBS line; 0 for a file of the directory
+    ImportBar why = ImportBar::kUnsafeName;
+};
+
 struct ImportPlan {
     std::vector<ImportFile> files;       // in the picker's order
+    std::vector<BarredName> barred;      // files, then FILES.BBS lines, in the order found
     std::vector<FilesBbsEntry> skipped;  // FILES.BBS lines naming no plain 8.3 file of the area
     std::vector<std::string> unreadable; // archives whose FILE_ID.DIZ could not be read
     int filesBbsError = 0;               // the DOS code of a FILES.BBS that could not be read
 };
 
 // What an import into areaPath would add, reading only: every plain file of the directory that
-// the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP), except the
-// description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ. The open directory must be the
-// area's.
+// the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP, nor a name of
+// NeverOfferedNames), except the description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ and
+// the names that would read as a mark. The open directory must be the area's.
 ImportPlan PlanImport(const std::string& areaPath);
 
 // F4's entries for the planned files, appended to the open directory in one write under its

@@ -20,8 +20,10 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/headless.h"
+#include "records/area_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/home_files.h"
 
 extern char** environ;
 
@@ -139,30 +141,84 @@ TEST_F(Upkeep, UpperCasesAsCDoes) {
     const std::vector<std::string> start = {
         Entry("readme.txt", 1),   Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
         Entry("caf\x82.txt", 4),  Entry("DELETED", 5),   Entry("moved", 6),
-        Entry("abcdefgh.txt", 7),
+        Entry("abcdefgh.txt", 7), Entry("Deleted", 8),   Entry("moved.txt", 9),
     };
     // Only the letters a-z of each name's own characters change; the bytes behind the name's
-    // length (lower-case letters of the pattern) and every other field stay.
+    // length (lower-case letters of the pattern) and every other field stay. "moved" and
+    // "Deleted" stay as they are: in capitals compaction would drop them as marked.
     std::vector<std::string> upper = start;
-    for (std::string& raw : upper)
-        for (size_t i = 1; i <= size_t(uint8_t(raw[0])); ++i)
-            if (raw[i] >= 'a' && raw[i] <= 'z') raw[i] = char(raw[i] - 32);
+    for (size_t n : {0, 1, 3, 6, 8})
+        for (size_t i = 1; i <= size_t(uint8_t(upper[n][0])); ++i)
+            if (upper[n][i] >= 'a' && upper[n][i] <= 'z') upper[n][i] = char(upper[n][i] - 32);
     ASSERT_EQ(NameOf(upper[3]), "CAF\x82.TXT");
+    ASSERT_EQ(NameOf(upper[8]), "MOVED.TXT");
     ASSERT_EQ(upper[0].substr(11), start[0].substr(11));
     SetDirQlm(1, Join(start));
     SetDirQlm(2, Join(start));
 
     Result r = Tool("upper 1");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 5 of 7 names upper-cased\n");
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 5 of 9 names upper-cased\n"
+                         "2 names kept in lower case: in capitals they would read as a mark\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(DirQlm(1) == Join(upper));
 
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
     Keys("C" + Ext(headless::kF10));
     Editor(2);
     EXPECT_TRUE(DirQlm(2) == Join(upper));
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{
+                  "2 names kept in lower case: in capitals they would read as a mark"});
     // Neither rebuilds the file.
     EXPECT_FALSE(fs::exists(Area(1) / "DIR.BAK"));
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.BAK"));
+}
+
+// Nothing kept, nothing said.
+TEST_F(Upkeep, UpperSaysNothingOfMarksWhenNoneWasKept) {
+    SetDirQlm(1, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    SetDirQlm(2, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 1 of 2 names upper-cased\n");
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
+    Keys("C" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "A.TXT");
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// After upper, compaction keeps the entries named deleted and moved with every byte (their
+// descriptions and download counts among them), by qlmtool pack and by F10 alike; only the
+// marker entries go.
+TEST_F(Upkeep, UpperThenPackKeepsEntriesNamedLikeMarks) {
+    const std::vector<std::string> start = {Entry("deleted", 1), Entry("moved", 2),
+                                            Entry("DELETED", 3), Entry("a.txt", 4)};
+    const rec::FileRecord kept =
+        rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(start[0].data()));
+    ASSERT_EQ(kept.Description, "about deleted");
+    ASSERT_EQ(kept.DownloadCount, 3);
+    std::string aUpper = start[3];
+    aUpper[1] = 'A', aUpper[3] = 'T', aUpper[4] = 'X', aUpper[5] = 'T';
+    ASSERT_EQ(NameOf(aUpper), "A.TXT");
+    SetDirQlm(1, Join(start));
+    SetDirQlm(2, Join(start));
+
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Tool("pack 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 1 entry marked and dropped, 3 kept (the old directory is DIR.BAK)\n");
+    EXPECT_TRUE(DirQlm(1) == Join({start[0], start[1], aUpper}));
+
+    // C, then F5 on A.TXT (keeping its file) so that F10 compacts.
+    WriteBytes(Area(2) / "A.TXT", "a");
+    Keys("C" + Ext(headless::kF5) + "4\rYN" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_TRUE(DirQlm(2) == Join({start[0], start[1]}));
 }
 
 // The import's own code, run here with the clock fixed, against F4 on the same files.
@@ -324,6 +380,104 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "0 files added to C:\\QLM\\UPLOADS\n");
     EXPECT_TRUE(DirQlm(1) == now);
+}
+
+// The home added as area 4, C:\QLM, holds the host's own files, the catalog, a bulletin and a
+// plain file, and a FILES.BBS that names two of the host's files: the import leaves out each
+// host file with a line, and each of those FILES.BBS lines. In area 1 the same names come in.
+TEST_F(Upkeep, ImportInTheHomeLeavesOutTheHostFiles) {
+    using testsupport::kHomeFiles;
+    rec::AreaRecord home;
+    home.Description = "Home";
+    home.AreaPath = "C:\\QLM";
+    home.LastFileDate = 198001012;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(home, raw);
+    WriteBytes(AreaList(), ReadBytes(AreaList()) + std::string(reinterpret_cast<char*>(raw), 76));
+    WriteBytes(Home() / "DIR.QLM", "");
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) != "FILEAREA.QLM") WriteBytes(Home() / f.name, f.name);
+        WriteBytes(Area(1) / f.name, f.name);
+    }
+    WriteBytes(Home() / "FILES.BBS", "USERLIST.QLM  the callers and their passwords\r\n"
+                                     "README.TXT    Read me first\r\n"
+                                     "SOWRK.$$$     the sort's work\r\n");
+    const std::string left = "DIR.OLD is one of the host's own files: not added.\n"
+                             "DUPES.TXT is one of the host's own files: not added.\n"
+                             "FILEAREA.BAK is one of the host's own files: not added.\n"
+                             "FILEAREA.QLM is one of the host's own files: not added.\n"
+                             "QLMRD001.$$$ is one of the host's own files: not added.\n"
+                             "SLIST.QLM is one of the host's own files: not added.\n"
+                             "SOWRK.$$$ is one of the host's own files: not added.\n"
+                             "TEMPAREA.QLM is one of the host's own files: not added.\n"
+                             "USERLIST.QLM is one of the host's own files: not added.\n"
+                             "C:\\QLM\\FILES.BBS line 1: USERLIST.QLM is one of the host's own "
+                             "files; skipped\n"
+                             "C:\\QLM\\FILES.BBS line 3: SOWRK.$$$ is one of the host's own "
+                             "files; skipped\n";
+
+    Result r = Tool("import 4 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "would add CATALOG.NEW without a description\n"
+                            "would add POSTERS.TXT without a description\n"
+                            "would add README.TXT from FILES.BBS: Read me first\n"
+                            "3 files would be added to C:\\QLM\n");
+    EXPECT_EQ(r.err, "");
+    r = Tool("import 4");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "added CATALOG.NEW without a description\n"
+                            "added POSTERS.TXT without a description\n"
+                            "added README.TXT from FILES.BBS: Read me first\n"
+                            "3 files added to C:\\QLM\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(ReadBytes(Home() / "DIR.QLM"))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "POSTERS.TXT", "README.TXT"}));
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) == "FILEAREA.QLM") continue;
+        EXPECT_EQ(ReadBytes(Home() / f.name), f.name);
+    }
+    EXPECT_NE(LastFileDate(4), 198001012); // the area list, stamped, is still there
+
+    r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("not added"), std::string::npos) << r.out;
+    names.clear();
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    std::vector<std::string> all;
+    for (const auto& f : kHomeFiles) all.push_back(f.name);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(names, all);
+}
+
+// Names no DOS program can open stay out, from the directory and from FILES.BBS, and so do
+// files that upper-cased would read as a mark; a line each on standard output.
+TEST_F(Upkeep, ImportLeavesOutNamesDosCannotOpenAndMarks) {
+    for (const char* name :
+         {"CON", "nul.txt", "COM1.ARC", "A<B>.TXT", "deleted", "Moved", "GOOD.TXT", "moved.txt"})
+        WriteBytes(Area(1) / name, "bytes");
+    WriteBytes(Area(1) / "FILES.BBS", "CON       the console\r\n"
+                                      "LPT1.TXT  a printer\r\n"
+                                      "A<B>.TXT  forbidden characters\r\n"
+                                      "GOOD.TXT  A good file\r\n");
+    Result r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "COM1.ARC is not a name DOS can open: not added.\n"
+                     "CON is not a name DOS can open: not added.\n"
+                     "DELETED would read as a mark: not added.\n"
+                     "MOVED would read as a mark: not added.\n"
+                     "NUL.TXT is not a name DOS can open: not added.\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 1: CON is not a name DOS can open; "
+                     "skipped\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 2: LPT1.TXT is not a name DOS can open; "
+                     "skipped\n"
+                     "added GOOD.TXT from FILES.BBS: A good file\n"
+                     "added MOVED.TXT without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
+    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\UPLOADS\\FILES.BBS line 3: A<B>.TXT is not a plain 8.3 "
+                     "file name; skipped\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"GOOD.TXT", "MOVED.TXT"}));
 }
 
 TEST_F(Upkeep, ImportReadsFileIdDiz) {

@@ -65,11 +65,12 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // The work files of arrivals in the area.
+    // The work files of arrivals in the area (and files an arrival kept, of which there must be
+    // none).
     Texts WorkFiles() const {
         Texts names;
         for (const std::string& n : AreaFiles())
-            if (dos::IsArrivalWorkName(n)) names.push_back(n);
+            if (n.starts_with(".QLM-")) names.push_back(n);
         return names;
     }
     static ino_t Inode(const fs::path& p) {
@@ -299,7 +300,11 @@ TEST_F(ArchiveExtract, KilledAtEachStepLeavesOldOrWholeFilesAndTheNextRunCleansU
         EXPECT_EQ(testsupport::ReadFile(Elsewhere("LINKED.TXT")), outside);
         const bool workLeft = steps[killAt - 1] != OutputStep::kLanded;
         EXPECT_EQ(WorkFiles().size(), workLeft ? 1u : 0u);
-        for (const std::string& n : WorkFiles()) EXPECT_FALSE(dos::IsValid83(n)) << n;
+        EXPECT_EQ(dos::LeftArrivals(kArea), WorkFiles()) << "no running program holds it";
+        for (const std::string& n : WorkFiles()) {
+            EXPECT_TRUE(n.starts_with(".QLM-ARRIVING.")) << n;
+            EXPECT_FALSE(dos::IsValid83(n)) << n;
+        }
 
         // The next start: the left work file goes, every member lands.
         ExtractAll();
@@ -311,36 +316,38 @@ TEST_F(ArchiveExtract, KilledAtEachStepLeavesOldOrWholeFilesAndTheNextRunCleansU
     }
 }
 
-// GET-ONE and MAKE clear the work files a killed extraction left as well; one of a process
-// that still runs stays.
+// GET-ONE and MAKE clear the work files a killed program left as well; one this program
+// still holds stays.
 TEST_F(ArchiveExtract, LeftWorkFilesGoWithTheNextWriteIntoTheArea) {
     Archive(EncodeMember("ONE.TXT", 2, "one") + EndMarker());
-    pid_t pid = fork();
-    if (pid == 0) {
-        dos::WorkFile w;
-        if (dos::CreateArrivalFile(w, kArea + "\\ONE.TXT", 1) != dos::kOk) _exit(1);
-        (void)dos::WriteWork(w, "o", 1);
-        _exit(0); // ends before its commit, as a kill would
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string running = "QLMWORK-" + std::to_string(getppid()) + "-1.$$$";
-    Put(running, "of a process that still runs");
+    // A program that ends before its landing, as a kill would.
+    auto leaveOne = [](const std::string& target) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            dos::Arrival a;
+            if (dos::BeginArrival(a, target) != dos::kOk) _exit(1);
+            (void)dos::WriteWork(a.work, "o", 1);
+            _exit(0);
+        }
+        int status = 0;
+        return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    dos::Arrival held;
+    ASSERT_EQ(dos::BeginArrival(held, kArea + "\\HELD.TXT"), dos::kOk);
+    const Texts running = WorkFiles();
+    ASSERT_EQ(running.size(), 1u);
+
+    ASSERT_TRUE(leaveOne(kArea + "\\ONE.TXT"));
     ASSERT_EQ(WorkFiles().size(), 2u);
     EXPECT_TRUE(fe::arc::ExtractByNameFrom(kArea + "\\T.ARC", "ONE.TXT"));
-    EXPECT_EQ(WorkFiles(), Texts{running});
+    EXPECT_EQ(WorkFiles(), running);
     EXPECT_EQ(Get("ONE.TXT"), "one");
 
-    pid = fork();
-    if (pid == 0) {
-        dos::WorkFile w;
-        _exit(dos::CreateArrivalFile(w, kArea + "\\QLM-T.ARC", 1) == dos::kOk ? 0 : 1);
-    }
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(leaveOne(kArea + "\\QLM-T.ARC"));
     ASSERT_EQ(WorkFiles().size(), 2u);
     fe::arc::MakeArchiveFrom("QLM-T.ARC", kArea + "\\T.ARC", {1, 0});
-    EXPECT_EQ(WorkFiles(), Texts{running});
+    EXPECT_EQ(WorkFiles(), running);
     EXPECT_EQ(boxes, Texts{"Adding File ONE.TXT"});
-    EXPECT_EQ(AreaFiles(), (Texts{"ONE.TXT", "QLM-T.ARC", running, "T.ARC"}));
+    dos::EndArrival(held);
+    EXPECT_EQ(AreaFiles(), (Texts{"ONE.TXT", "QLM-T.ARC", "T.ARC"}));
 }
