@@ -8,7 +8,7 @@
 namespace fe::arc {
 
 bool SafeMemberName(std::string_view name) {
-    return datafiles::IsTransferableName(name) && !datafiles::IsUnsafeDosName(name);
+    return datafiles::EntryFileBarFor(name, false) == datafiles::EntryFileBar::kNone;
 }
 
 MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view memberName,
