@@ -32,6 +32,7 @@ struct DriveTable {
     int current = 3; // 1 = A:
     std::vector<std::string> currentDir;
     std::string error;
+    bool homeOnNoDrive = false; // the error is only that the working directory is on no drive
 };
 DriveTable drives;
 
@@ -133,10 +134,12 @@ void LoadDrives() {
             drives.currentDir = std::move(comps);
         }
     }
-    if (best == 0)
+    if (best == 0) {
         drives.error = "QLM_DRIVES \"" + value + "\": the working directory " +
                        (cwd.empty() ? std::string("(unknown)") : cwd) +
                        " lies on none of its drives";
+        drives.homeOnNoDrive = true;
+    }
 }
 
 const DriveTable& Table() {
@@ -402,20 +405,33 @@ int DriveNumber(std::string_view& name) {
     return Table().current;
 }
 
+// A Linux path name (LinuxPathName): the path between two NUL bytes, which neither a Linux
+// path nor a DOS name holds, then the DOS name below it.
+constexpr char kLinuxPathMark = '\0';
+
 Resolved Resolve(std::string_view name) {
     Resolved r;
-    r.drive = DriveNumber(name);
-    if (r.drive < 1) return r;
-    const std::string& root = DriveRoot(r.drive - 1);
+    std::string linuxPath;
+    const std::string* rootOf = &linuxPath;
+    if (IsLinuxPathName(name)) {
+        const size_t end = name.find(kLinuxPathMark, 1);
+        linuxPath = name.substr(1, end == std::string_view::npos ? end : end - 1);
+        name = end == std::string_view::npos ? std::string_view{} : name.substr(end + 1);
+    } else {
+        r.drive = DriveNumber(name);
+        if (r.drive < 1) return r;
+        rootOf = &DriveRoot(r.drive - 1);
+    }
+    const std::string& root = *rootOf;
     if (root.empty()) return r;
     r.driveOk = true;
 
-    // Components; "." stays, ".." goes up but never above the drive's root. A name that does not
-    // start at the root starts in the drive's current directory (the root, but for the current
-    // drive).
+    // Components; "." stays, ".." goes up but never above the drive's root (or the Linux path).
+    // A name that does not start at the root starts in the drive's current directory (the root,
+    // but for the current drive).
     std::vector<std::string_view> comps;
     bool fromRoot = !name.empty() && (name.front() == '\\' || name.front() == '/');
-    if (!fromRoot && r.drive == Table().current)
+    if (!fromRoot && r.drive != 0 && r.drive == Table().current)
         for (const std::string& c : Table().currentDir) comps.push_back(c);
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i) {
@@ -431,6 +447,20 @@ Resolved Resolve(std::string_view name) {
         }
     }
     std::string dir = root;
+    // A Linux path alone names what it names, a file or a directory.
+    if (comps.empty() && r.drive == 0) {
+        const size_t end = root.find_last_not_of('/');
+        const size_t slash = end == std::string::npos ? 0 : root.find_last_of('/', end);
+        r.parent = slash == std::string::npos ? "." : root.substr(0, slash == 0 ? 1 : slash);
+        r.last = end == std::string::npos || slash == std::string::npos
+                     ? root.substr(0, end + 1)
+                     : root.substr(slash + 1, end - slash);
+        r.isRoot = end == std::string::npos;
+        r.native = root;
+        r.found = FileKindOf(root) != Kind::kNone;
+        r.parentOk = r.found || KindOf(r.parent) == Kind::kDir;
+        return r;
+    }
     // A drive whose directory is missing (an unmounted disk) has no paths at all. An entry
     // found in it shows that it is there; only a first component not found asks.
     if (comps.empty()) {
@@ -694,6 +724,32 @@ const std::string& ReloadDrives() {
 }
 
 const std::string& DriveTableError() { return Table().error; }
+
+bool HomeOnNoDrive() { return Table().homeOnNoDrive; }
+
+std::string LinuxPathName(std::string_view linuxPath) {
+    std::string name(1, kLinuxPathMark);
+    name += linuxPath;
+    name += kLinuxPathMark;
+    return name;
+}
+
+bool IsLinuxPathName(std::string_view name) {
+    return !name.empty() && name.front() == kLinuxPathMark;
+}
+
+std::string NameText(std::string_view name) {
+    if (!IsLinuxPathName(name)) return std::string(name);
+    const size_t end = name.find(kLinuxPathMark, 1);
+    std::string out(name.substr(1, end == std::string_view::npos ? end : end - 1));
+    std::string_view below = end == std::string_view::npos ? "" : name.substr(end + 1);
+    while (!below.empty() && (below.front() == '\\' || below.front() == '/'))
+        below.remove_prefix(1);
+    if (below.empty()) return out;
+    if (out.empty() || out.back() != '/') out += '/';
+    for (char c : below) out += c == '\\' ? '/' : c;
+    return out;
+}
 
 int CurrentDrive() { return Table().current; }
 
@@ -1303,11 +1359,16 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec = SearchRec{};
     std::string_view m = mask;
     std::string prefix;
-    if (m.size() >= 2 && m[1] == ':') {
+    const bool linuxPath = IsLinuxPathName(m);
+    if (!linuxPath && m.size() >= 2 && m[1] == ':') {
         prefix = std::string(m.substr(0, 2));
         m.remove_prefix(2);
     }
     size_t cut = m.find_last_of("\\/");
+    // A Linux path is the directory as a whole, whatever it holds: the pattern comes after it.
+    if (const size_t end = linuxPath ? m.find(kLinuxPathMark, 1) : std::string_view::npos;
+        end != std::string_view::npos && (cut == std::string_view::npos || cut < end))
+        cut = end;
     std::string_view dirPart =
         cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
     std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);

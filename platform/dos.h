@@ -261,6 +261,18 @@ uint64_t DirectoryPasses();
 // missing ones upper-cased. Empty when the drive does not exist.
 std::string NativePath(std::string_view name);
 
+// The name by which the functions here reach a Linux path that the operator gave (absolute, or
+// relative to the working directory): the path is used as it stands, on no drive, whatever the
+// drive table says (not matched without regard to case, not cut to 8.3; symbolic links among
+// its directories are followed, as the operator named them). A DOS name joined below it with
+// "\" is matched and made as in any directory, and the rules for a file's own name hold there
+// too (nothing is written through a link).
+std::string LinuxPathName(std::string_view linuxPath);
+bool IsLinuxPathName(std::string_view name);
+// A name as a message shows it: a Linux path name as its Linux path, with the DOS name below it
+// joined by "/"; any other name as it is.
+std::string NameText(std::string_view name);
+
 // True when the text is a valid 8.3 file name (no path): 1-8 name characters, optionally a dot
 // and 1-3 extension characters, none of them a control character, blank or one of
 // \ / : * ? " < > | + , ; = [ ].
@@ -274,6 +286,9 @@ const std::string& ReloadDrives();
 // does not exist, or a working directory on none of the drives. The programs refuse to start on
 // it; the library goes on with the well-formed entries, relative names resolving from C:'s root.
 const std::string& DriveTableError();
+// True when the table's one fault is a working directory on none of its drives (its entries are
+// well-formed): what needs no home may still run, with relative names from C:'s root.
+bool HomeOnNoDrive();
 // The current drive (1 = A:) and directory ("C:\QLM").
 int CurrentDrive();
 std::string CurrentDirectory();

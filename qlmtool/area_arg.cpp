@@ -1,5 +1,7 @@
 #include "qlmtool/area_arg.h"
 
+#include <cstdint>
+
 #include "datafiles/area_list_file.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
@@ -37,17 +39,25 @@ int ResolveArea(const std::string& area, AreaArgument& out) {
     return 0;
 }
 
-int AreaNumberOf(const std::string& path) {
+int ListedAreas(std::vector<AreaArgument>& areas) {
+    areas.clear();
     RecordReader list;
-    if (OpenRecords(list, kAreaList, rec::kAreaRecordSize) != 0) return 0;
-    const std::string dir = path + "\\DIR.QLM";
+    if (int rc = OpenRecords(list, kAreaList, rec::kAreaRecordSize)) return rc;
     // The number of areas is an 8-bit count: records past the 255th are no areas.
-    for (int64_t i = 0; i < datafiles::kMaxAreaCount; ++i) {
+    while (areas.size() < size_t(datafiles::kMaxAreaCount)) {
         const uint8_t* record = NextRecord(list);
         if (!record) break;
-        const std::string other = rec::DecodeAreaRecord(record).AreaPath;
-        if (dos::SameFile(dir, other + "\\DIR.QLM")) return static_cast<int>(i + 1);
+        areas.push_back({rec::DecodeAreaRecord(record).AreaPath, int(areas.size()) + 1});
     }
+    return list.error;
+}
+
+int AreaNumberOf(const std::string& path) {
+    std::vector<AreaArgument> areas;
+    (void)ListedAreas(areas); // the areas read before a read error still count
+    const std::string dir = path + "\\DIR.QLM";
+    for (const AreaArgument& a : areas)
+        if (dos::SameFile(dir, a.path + "\\DIR.QLM")) return a.number;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -14,6 +15,10 @@ struct AreaArgument {
 // Resolves AREA; 0, or the exit code after its one line on standard error (1 for an unreadable
 // area list, 2 for a number the list does not hold).
 int ResolveArea(const std::string& area, AreaArgument& out);
+
+// Every area of FILEAREA.QLM, in its order (at most the 255 an 8-bit count holds): 0, or the DOS
+// error code that kept the list from being read (the areas read before it stay in areas).
+int ListedAreas(std::vector<AreaArgument>& areas);
 
 // The first area of the list whose directory holds the same DIR.QLM as path; 0 when none is
 // (or there is no readable list).

@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "records/area_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/home_files.h"
 
@@ -66,6 +67,16 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
                     (e.is_regular_file() && !e.is_symlink() ? ":" + ReadBytes(e.path()) : "");
     }
     return out;
+}
+
+// Appends an area with that directory to the list.
+void AddArea(const fs::path& list, const std::string& path) {
+    rec::AreaRecord a;
+    a.Description = "More";
+    a.AreaPath = path;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
+    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
 }
 
 using Upkeep = UpkeepHost;
@@ -730,6 +741,94 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.QLM"));
+}
+
+// AREA all: every area in turn, with the lines of a run on it alone. The one shared DIR.QLM is
+// sorted once, the read-only one passed over; the area the editor shows and the one without a
+// directory are left with their lines while the areas after them are done.
+TEST_F(Upkeep, AllDoesEveryAreaInTurnOnceEach) {
+    const std::string unsorted = Join({Entry("B.TXT", 1), Entry("A.TXT", 2), Entry("C.TXT", 3)});
+    const std::string sorted = Join({Entry("A.TXT", 2), Entry("B.TXT", 1), Entry("C.TXT", 3)});
+    for (int n : {1, 2, 3}) SetDirQlm(n, unsorted);
+    fs::permissions(Area(3) / "DIR.QLM", fs::perms::owner_read | fs::perms::group_read);
+    AddArea(AreaList(), "\\QLM\\UPLOADS"); // 4: area 1's directory, spelt otherwise
+    AddArea(AreaList(), "C:\\QLM\\GONE");  // 5: no such directory
+    AddArea(AreaList(), "C:\\QLM\\MORE");  // 6
+    WriteBytes(Home() / "MORE" / "DIR.QLM", Join({Entry("Z.TXT", 4), Entry("Y.TXT", 5)}));
+    HeldLock editor;
+    ASSERT_TRUE(editor.Start(Area(2).string(), LockKind::kArea));
+
+    Result r = Tool("sort all");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 3 entries sorted by name (the old directory is "
+              "DIR.BAK)\n"
+              "area 3: C:\\QLM\\UTIL\\DIR.QLM: cannot be opened for writing; passed over\n"
+              "area 4: \\QLM\\UPLOADS\\DIR.QLM: shared with area 1; not done again\n"
+              "area 6: C:\\QLM\\MORE\\DIR.QLM: 2 entries sorted by name (the old directory is "
+              "DIR.BAK)\n");
+    EXPECT_EQ(r.err, "qlmtool: area 2: C:\\QLM\\GAMES: the area is open in qlmfe or in another "
+                     "qlmtool; nothing changed\n"
+                     "qlmtool: area 5: C:\\QLM\\GONE: no such directory\n");
+    EXPECT_TRUE(DirQlm(1) == sorted);
+    EXPECT_TRUE(ReadBytes(Area(1) / "DIR.BAK") == unsorted);
+    EXPECT_TRUE(DirQlm(2) == unsorted);
+    EXPECT_TRUE(DirQlm(3) == unsorted);
+    for (int n : {2, 3}) EXPECT_FALSE(fs::exists(Area(n) / "DIR.BAK")) << n;
+    EXPECT_TRUE(ReadBytes(Home() / "MORE" / "DIR.QLM") ==
+                Join({Entry("Y.TXT", 5), Entry("Z.TXT", 4)}));
+
+    // The editor gone, the one failure left is the missing directory.
+    editor.Release();
+    fs::create_directories(Home() / "GONE");
+    WriteBytes(Home() / "GONE" / "DIR.QLM", "");
+    r = Tool("sort all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("area 2: C:\\QLM\\GAMES\\DIR.QLM: 3 entries sorted by name"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(DirQlm(2) == sorted);
+}
+
+// Passed-over areas are no failure: a DIR.QLM on a read-only drive leaves pack all and upper all
+// with exit code 0, and the areas before and after it done.
+TEST_F(Upkeep, AllPassesOverAReadOnlyDrive) {
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(host_.DriveD(), 256)) GTEST_SKIP() << "no tmpfs here (not root)";
+    const std::string start = Join({Entry("a.txt", 1), Entry("DELETED", 2), Entry("b.txt", 3)});
+    SetDirQlm(1, start);
+    SetDirQlm(2, Join({Entry("c.txt", 4)}));
+    WriteBytes(host_.DriveD() / "FILES" / "DIR.QLM", start);
+    ASSERT_TRUE(cd.ReadOnly());
+    AddArea(AreaList(), "D:\\FILES");
+
+    Result r = Tool("pack all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 1 entry marked and dropped, 2 kept (the "
+                     "old directory is DIR.BAK)\n"
+                     "area 2: C:\\QLM\\GAMES\\DIR.QLM: nothing marked; not changed\n"
+                     "area 3: C:\\QLM\\UTIL\\DIR.QLM: nothing marked; not changed\n"
+                     "area 4: D:\\FILES\\DIR.QLM: cannot be opened for writing; passed over\n");
+    EXPECT_TRUE(DirQlm(1) == Join({Entry("a.txt", 1), Entry("b.txt", 3)}));
+
+    r = Tool("upper all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 2 of 2 names upper-cased\n"
+                     "area 2: C:\\QLM\\GAMES\\DIR.QLM: 1 of 1 names upper-cased\n"
+                     "area 3: C:\\QLM\\UTIL\\DIR.QLM: 0 of 0 names upper-cased\n"
+                     "area 4: D:\\FILES\\DIR.QLM: cannot be opened for writing; passed over\n");
+    EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "C.TXT");
+    EXPECT_TRUE(ReadBytes(host_.DriveD() / "FILES" / "DIR.QLM") == start);
+
+    // Without a list there is nothing to go through.
+    fs::remove(AreaList());
+    r = Tool("pack all");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n");
 }
 
 } // namespace
