@@ -37,6 +37,8 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
         return "archive ends inside the member";
     case UnpackResult::kBadMethod:
         return "unknown method";
+    case UnpackResult::kLengthError:
+        return "fails length check";
     case UnpackResult::kOk:
         break;
     }
@@ -126,6 +128,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     }
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
+    if (mode == Mode::kExtract) dos::RemoveLeftArrivals(dir);
     int failures = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(reader);
@@ -159,7 +162,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         OpenDiscardWriter(writer);
         decoder.in = &reader;
         decoder.out = &writer;
-        UnpackResult r = UnpackData(decoder, h.method, ArcSize(h.header));
+        UnpackResult r = UnpackMember(decoder, h.header, h.method);
         (void)CloseWriter(writer);
         if (r != UnpackResult::kOk) {
             Say(Shown(name) + ": " + DecodeFailure(r));

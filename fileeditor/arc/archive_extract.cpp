@@ -17,11 +17,6 @@ std::string InDirectory(std::string_view name) {
 
 void SkipMember(const rec::ArcHeader& header) { SkipBytes(ArcSize(header)); }
 
-// MAKE's work file beside the new archive: its name with the extension $$$.
-std::string MakeWorkName(std::string_view newName) {
-    return std::string(newName.substr(0, newName.find('.'))) + ".$$$";
-}
-
 } // namespace
 
 void SetExtractDirectory(std::string_view directory) {
@@ -75,6 +70,9 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
             ArchiveErrorBox("Archive length error");
             ClearArchiveError();
             break;
+        case UnpackResult::kLengthError:
+            ArchiveAbort("File " + Printable(name) + " fails length check");
+            break;
         case UnpackResult::kBadMethod:
         case UnpackResult::kOk:
             break;
@@ -86,6 +84,7 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
 void ExtractAllFrom(std::string_view archivePath) {
     AllocateTables(ArchiveDecoder());
     if (OpenArchive(archivePath)) {
+        dos::RemoveLeftArrivals(extractDirectory);
         rec::ArcHeader header;
         int method = 0;
         while (ReadHeader(header, method)) ExtractMember(header, method);
@@ -97,6 +96,7 @@ void ExtractAllFrom(std::string_view archivePath) {
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
     if (!OpenArchive(archivePath)) return false;
+    dos::RemoveLeftArrivals(extractDirectory);
     bool found = false;
     rec::ArcHeader header;
     int method = 0;
@@ -117,7 +117,6 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
 
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {
-    const std::string target = InDirectory(newName);
     switch (CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
     case MemberOutcome::kArchiveItself:
         ArchiveErrorBox(std::string(newName) + " is the archive itself");
@@ -132,15 +131,10 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
         return;
     }
     // The archive first: one that cannot be opened leaves no empty new archive behind. The new
-    // archive is written under a work name and takes its own name only once whole and on disk:
-    // a failure or a kill leaves what had that name as it was.
+    // archive arrives as every member does: a work file that takes its name only once whole.
     if (!OpenArchive(archivePath)) return;
-    const std::string workName = MakeWorkName(newName);
-    const std::string work = InDirectory(workName);
-    // A read-only file of that name would refuse to be written over.
-    const bool readOnly = dos::IsReadOnly(target);
-    if (readOnly) ArchiveAbort("Cannot open extract file.");
-    if (readOnly || !OpenOutput(extractDirectory, workName)) {
+    dos::RemoveLeftArrivals(extractDirectory);
+    if (!OpenOutput(extractDirectory, newName)) {
         CloseArchive();
         return;
     }
@@ -167,27 +161,16 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
         ++m;
     }
     CloseArchive();
-    ByteWriter& out = ArchiveWriter();
     if (!cutShort.empty()) {
         // A copy of what there is would be a broken archive under a good name.
-        (void)CloseWriter(out);
-        (void)dos::Erase(work);
+        DiscardOutput();
         ArchiveErrorBox(Printable(cutShort) + " is cut short: " + scr::UpperCase(newName) +
                         " not made");
         return;
     }
     PutByte(rec::kArcMarker);
     PutByte(0);
-    FlushWriter(out);
-    dos::Failure failed = dos::FailureOf(out.error, "writing", work);
-    if (!failed) failed = dos::FailureOf(dos::Sync(out.file), "flushing", work);
-    const int closed = CloseWriter(out);
-    if (!failed) failed = dos::FailureOf(closed, "closing", work);
-    if (!failed) failed = dos::FailureOf(dos::Replace(work, target), "renaming", work);
-    if (failed) {
-        (void)dos::Erase(work);
-        platform::RuntimeError(failed);
-    }
+    CloseOutput();
 }
 
 } // namespace fe::arc

@@ -36,6 +36,11 @@ std::string Skewed(uint32_t seed, size_t size, int alphabet);
 std::string Runs(uint32_t seed, size_t size);
 std::string Noise(uint32_t seed, size_t size);
 
+// The text inside the archive message box on row 12 of the headless screen (between its
+// sides), without the blanks (and the zero bytes of a name field) around it; "<no box>" when
+// none is up.
+std::string BoxText();
+
 // Every member of an archive held in memory, decoded by the decoding core.
 struct Extracted {
     std::string name;
