@@ -1,7 +1,9 @@
 #include "datafiles/entry_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "records/text.h"
 

@@ -2,8 +2,12 @@
 #include "platform/process.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <unistd.h>
 

@@ -1,9 +1,11 @@
 // qlmtool arc: list, test and extract through the file editor's archive code. Messages go to
 // standard error instead of the editor's boxes; the member-name rules are the editor's. Names
 // from the archive are printed with their control bytes escaped.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"

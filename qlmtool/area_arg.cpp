@@ -1,5 +1,8 @@
 #include "qlmtool/area_arg.h"
 
+#include <cstdint>
+#include <string>
+
 #include "datafiles/area_list_file.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"

@@ -5,6 +5,8 @@
 #include "qlmtool/upkeep.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "datafiles/directory_file.h"
 #include "fileeditor/directory/directory_file.h"

@@ -1,3 +1,7 @@
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "fileeditor/directory/file_list_page.h"
 #include "records/packed_time.h"
 

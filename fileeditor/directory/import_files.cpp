@@ -1,8 +1,13 @@
 #include "fileeditor/directory/import_files.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/arc/arc_member_text.h"

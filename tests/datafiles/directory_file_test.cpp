@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/datafiles/host_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"

@@ -1,5 +1,7 @@
 #include "tests/support/headless_session.h"
 
+#include <string>
+
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "screen/screen.h"

@@ -1,7 +1,9 @@
 #include "usereditor/reports/sorted_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "datafiles/sorted_list_file.h"

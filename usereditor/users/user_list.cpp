@@ -1,6 +1,9 @@
 #include "usereditor/users/user_list.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/format.h"
 #include "screen/screen.h"

@@ -1,5 +1,9 @@
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace arctest {
