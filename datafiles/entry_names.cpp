@@ -27,7 +27,10 @@ std::string Cut83(std::string_view name) {
     if (dot != std::string_view::npos) {
         std::string_view ext = name.substr(dot + 1);
         ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
-        if (!ext.empty()) out += "." + std::string(ext);
+        if (!ext.empty()) {
+            out += '.';
+            out += ext;
+        }
     }
     return out;
 }

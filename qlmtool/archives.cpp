@@ -44,7 +44,7 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
     return "";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
 const char* HeaderFailure(fe::arc::HeaderResult r) {
     using fe::arc::HeaderResult;

@@ -44,7 +44,7 @@ void Progress::Show(std::string_view what, int64_t done, int64_t total) {
 
 void Progress::Clear() {
     if (width_ == 0) return;
-    Write("\r" + std::string(width_, ' ') + "\r");
+    Write('\r' + std::string(width_, ' ') + '\r');
     width_ = 0;
 }
 

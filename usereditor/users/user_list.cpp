@@ -126,7 +126,7 @@ void DrawFrame() {
     // bottom line says how many they are.
     if (int past = shell::UsersPastScreen(); past > 0)
         scr::WriteCentered(25, 2, 79, c.frame,
-                           " " + Num(past) + " users past number " + Num(shell::kScreenUsers) +
+                           ' ' + Num(past) + " users past number " + Num(shell::kScreenUsers) +
                                " are not listed ");
 }
 

@@ -53,7 +53,7 @@ protected:
     void WriteUsers(int count) {
         users_.clear();
         for (int k = 1; k <= count; ++k) {
-            char name[16];
+            char name[sizeof "User -2147483648"]; // room for any int
             std::snprintf(name, sizeof name, "User %03d", k);
             users_.push_back(MakeUser(k, name));
         }
