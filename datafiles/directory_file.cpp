@@ -62,6 +62,51 @@ dos::Failure OnWork(const DirectoryRebuild& r, int code, std::string_view operat
     return dos::FailureOf(code, operation, InArea(r.areaPath, "DIR.TMP"));
 }
 
+// Appends count raw records after the last whole entry of d, whose lock the caller holds, in
+// one write. A write that fails is cut back to the entries before it (the host appends after
+// the last whole one).
+Appended AppendRaw(DirectoryFile& d, const uint8_t* raw, uint32_t count) {
+    Appended result;
+    int64_t at = 0;
+    result.failure = CountEntries(d, at);
+    if (result.failure) return result;
+    int rc = dos::Seek(d.file, at);
+    if (rc == dos::kOk) rc = dos::Write(d.file, raw, count);
+    result.notWritten = OnDir(d, rc, "writing");
+    if (result.notWritten) {
+        int cut = dos::Seek(d.file, at);
+        if (cut == dos::kOk) cut = dos::Truncate(d.file);
+        result.failure = OnDir(d, cut, "cutting back");
+    }
+    return result;
+}
+
+// A host that appends without the lock and opened DIR.QLM before the replace wrote to the old
+// file, which d still holds: one last look at it, and the whole records it gained past the
+// carried ones go to the end of the new DIR.QLM, under that file's lock.
+dos::Failure CarryLastAppends(DirectoryFile& d, int64_t carried) {
+    int64_t last = 0;
+    if (dos::Failure f = CountEntries(d, last)) return f;
+    if (last <= carried) return {};
+    DirectoryFile fresh;
+    const Locked locked = OpenForAppend(fresh, d.areaPath);
+    if (locked.inUse) return dos::FailureOf(dos::kAccessDenied, "locking", DirQlm(d));
+    if (locked.failure) return locked.failure;
+    // Under the new file's lock: what the old one holds now is the last of it.
+    dos::Failure f = CountEntries(d, last);
+    if (!f && last > carried) {
+        const auto count = static_cast<uint32_t>(last - carried);
+        std::vector<uint8_t> raw(size_t(count) * kFileRecordSize);
+        f = ReadRawEntries(d, carried + 1, count, raw.data());
+        if (!f) {
+            const Appended appended = AppendRaw(fresh, raw.data(), count);
+            f = appended.failure ? appended.failure : appended.notWritten;
+        }
+    }
+    const dos::Failure closed = CloseDirectory(fresh); // lets go of its lock
+    return f ? f : closed;
+}
+
 } // namespace
 
 std::string InArea(std::string_view areaPath, std::string_view name) {
@@ -146,19 +191,7 @@ Appended AppendEntries(DirectoryFile& d, const std::vector<FileRecord>& records)
     std::vector<uint8_t> raw(records.size() * kFileRecordSize);
     for (size_t i = 0; i < records.size(); ++i)
         rec::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
-    int64_t at = 0;
-    result.failure = CountEntries(d, at);
-    if (!result.failure) {
-        int rc = dos::Seek(d.file, at);
-        if (rc == dos::kOk) rc = dos::Write(d.file, raw.data(), uint32_t(records.size()));
-        result.notWritten = OnDir(d, rc, "writing");
-        if (result.notWritten) {
-            // Whole records only: the host appends after the last one.
-            int cut = dos::Seek(d.file, at);
-            if (cut == dos::kOk) cut = dos::Truncate(d.file);
-            result.failure = OnDir(d, cut, "cutting back");
-        }
-    }
+    result = AppendRaw(d, raw.data(), uint32_t(records.size()));
     dos::Unlock(d.file);
     return result;
 }
@@ -236,8 +269,10 @@ dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r) {
     if (int rc = dos::Replace(r.work.name, target))
         return RebuildFailed(d, r, OnWork(r, rc, "renaming"));
     if (stepHook) stepHook(RebuildStep::kReplaced);
+    const dos::Failure carried = CarryLastAppends(d, now);
     const std::string areaPath = r.areaPath;
-    return OpenDirectory(d, areaPath); // closing the old file lets go of its lock
+    const dos::Failure reopened = OpenDirectory(d, areaPath); // closing the old lets go of its lock
+    return carried ? carried : reopened;
 }
 
 void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {
