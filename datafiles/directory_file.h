@@ -84,7 +84,9 @@ struct Appended {
 //   RebuildWrite appends whole records to DIR.TMP;
 //   RotateDirectory carries into DIR.TMP the entries appended to DIR.QLM since BeginRebuild (a
 //   host that does not lock), flushes it, keeps DIR.QLM as DIR.BAK (a second name or a copy),
-//   puts DIR.TMP in DIR.QLM's place in one step, lets go of the lock and reopens DIR.QLM in d;
+//   puts DIR.TMP in DIR.QLM's place in one step, looks at the old file once more and appends
+//   to the new DIR.QLM, under its lock, the whole records written to the old one since the
+//   carrying, then lets go of the lock and reopens DIR.QLM in d;
 //   AbandonRebuild removes DIR.TMP and lets go of the lock, DIR.QLM unchanged.
 // DIR.QLM names a whole directory at every instant. A failed step removes DIR.TMP and lets go of
 // the lock before it answers.

@@ -12,6 +12,7 @@
 // (kOk = 0 = success); nothing here ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

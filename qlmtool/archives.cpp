@@ -2,9 +2,11 @@
 // standard error instead of the editor's boxes; the member-name rules are the editor's. Names
 // from the archive are printed with their control bytes escaped. An ARCHIVE or DIR that holds a
 // "/" is the operator's Linux path, used as it stands; any other is a DOS path.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
@@ -45,7 +47,7 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
     return "";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
 const char* HeaderFailure(fe::arc::HeaderResult r) {
     using fe::arc::HeaderResult;

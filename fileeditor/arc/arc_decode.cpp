@@ -1,5 +1,8 @@
 #include "fileeditor/arc/arc_decode.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "fileeditor/arc/arc_decode_put.h"
 
 namespace fe::arc {

@@ -3,6 +3,8 @@
 // before it is written out, and over the rest when the member ends.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "fileeditor/arc/arc_crc.h"

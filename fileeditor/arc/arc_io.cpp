@@ -1,7 +1,10 @@
 #include "fileeditor/arc/arc_io.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace fe::arc {
 

@@ -3,6 +3,7 @@
 // hold 64 KiB rather than DOS's 4096 bytes: the same bytes in a sixteenth of the system calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 #include "fileeditor/arc/arc_member.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "datafiles/entry_names.h"
 #include "platform/dos.h"

@@ -1,5 +1,9 @@
 #include "fileeditor/arc/arc_member_text.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_io.h"

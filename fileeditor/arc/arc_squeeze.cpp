@@ -10,6 +10,9 @@
 // gives its leaf at once, a longer one goes on bit by bit from the node those bits reach. Paths
 // through a damaged child are left to the bit-by-bit walk, which stops on them exactly where
 // the plain walk of the tree would.
+#include <cstdint>
+#include <memory>
+
 #include "fileeditor/arc/arc_decode_put.h"
 
 namespace fe::arc {

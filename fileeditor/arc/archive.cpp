@@ -1,5 +1,10 @@
 #include "fileeditor/arc/archive.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_io.h"
 #include "platform/process.h"

@@ -1,5 +1,11 @@
 #include "fileeditor/arc/archive_extract.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fileeditor/arc/archive.h"
 #include "platform/dos.h"
 #include "platform/process.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "datafiles/area_list_file.h"
 #include "fileeditor/areas/area_list_prompt.h"

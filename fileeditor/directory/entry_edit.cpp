@@ -1,6 +1,9 @@
 #include "fileeditor/directory/entry_edit.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"

@@ -2,6 +2,7 @@
 // encoder, damaged ones, and members far larger than what is asked for.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>

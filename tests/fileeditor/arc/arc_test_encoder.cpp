@@ -1,6 +1,10 @@
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace arctest {

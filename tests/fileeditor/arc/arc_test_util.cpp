@@ -1,11 +1,14 @@
 #include "tests/fileeditor/arc/arc_test_util.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"

@@ -1,6 +1,7 @@
 // Scratch directories, files and the real peers (arc, nomarch) for the archive tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -2,10 +2,14 @@
 // extraction, MAKE, READ, and the member names that are never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/archive.h"
