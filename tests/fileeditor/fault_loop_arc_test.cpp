@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "tests/fileeditor/fault_arc.h"
+#include "tests/fileeditor/fault_editor.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 
@@ -29,17 +30,8 @@ using namespace faultarc;
 
 void Keys(std::string_view keys) { headless::Keys(keys); }
 
-// The program as the main loop leaves it for the file list of area 1; opening the area removes
-// the work files a killed program left there.
-void InAreaOne() {
-    headless::FixClock(&kClock);
-    fe::areas::ReloadAreaTable();
-    fe::areas::SetCurrentArea(1);
-    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
-}
-
-// The next start through the file list: the open of the area alone has removed what a kill
-// left, before the archive menu runs.
+// The next start through the file list of area 1: the open of the area alone has removed what
+// a kill left, before the archive menu runs.
 void InAreaOneCleared() {
     InAreaOne();
     if (!dos::LeftArrivals(kAreaOne).empty())
@@ -52,13 +44,6 @@ void AreaOneNotOpened() {
     headless::FixClock(&kClock);
     fe::areas::ReloadAreaTable();
     fe::areas::SetCurrentArea(1);
-}
-
-// The archive menu's keys: the bar from item `from` to item `to`, then Enter.
-std::string Pick(int from, int to) {
-    std::string keys;
-    for (int i = 0; i < (to - from + 7) % 7; ++i) keys += std::string("\0M", 2);
-    return keys + "\r";
 }
 
 int ArchiveMenu() {

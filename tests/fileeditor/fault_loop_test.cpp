@@ -19,6 +19,7 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/fileeditor/fault_editor.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 
@@ -31,14 +32,6 @@ using testsupport::ScratchHost;
 using namespace faulthost;
 using arctest::EncodeMember;
 using arctest::EndMarker;
-
-// The program as the main loop leaves it for the file list of area 1.
-void InAreaOne() {
-    headless::FixClock(&kClock);
-    fe::areas::ReloadAreaTable();
-    fe::areas::SetCurrentArea(1);
-    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
-}
 
 // The picker's screen, as the area menu and the catalog prompt find it.
 void AtThePicker() {
@@ -60,13 +53,6 @@ bool Named(const dos::seam::Call& c, std::string_view name) {
 std::string CatalogEntry(int area, int entry, const char* field, const char* description) {
     return "Area #: " + std::to_string(area) + "  File #: " + std::to_string(entry) + "  " + field +
            "  Dloads: 2  Date: Mon. June 15, 1987\r\n" + description + "\r\n\r\n";
-}
-
-// The archive menu's keys: the bar from item `from` to item `to`, then Enter.
-std::string Pick(int from, int to) {
-    std::string keys;
-    for (int i = 0; i < (to - from + 7) % 7; ++i) keys += std::string("\0M", 2);
-    return keys + "\r";
 }
 
 const std::string kGames = EncodeMember("ONE.TXT", 2, "the first member") +
