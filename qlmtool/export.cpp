@@ -114,7 +114,7 @@ int NotWritten(const std::string& file, int code) {
 int Export(const std::vector<std::string>& args) {
     if (args.size() < 2 || args.size() > 3) return Usage();
     for (size_t i = 1; i < args.size(); ++i)
-        if (args[i].starts_with("--")) return Usage();
+        if (args[i].empty() || args[i].starts_with("--")) return Usage();
     AreaArgument area;
     // An area number past the list is an area that does not exist, as a missing directory is.
     if (ResolveArea(args[1], area) != 0) return 1;
@@ -127,7 +127,7 @@ int Export(const std::vector<std::string>& args) {
 
     Output out;
     const std::string file = args.size() == 3 ? args[2] : std::string();
-    if (!file.empty()) {
+    if (args.size() == 3) {
         if (const char* why = OutputRefusal(file))
             return Fail(1, file + ": " + why + "; not written");
         out.toFile = true;
@@ -138,7 +138,8 @@ int Export(const std::vector<std::string>& args) {
     int64_t written = 0;
     std::vector<uint8_t> raw(size_t{kBlock} * rec::kFileRecordSize);
     std::string text;
-    for (int64_t first = 1; first <= entries && !failure; first += kBlock) {
+    // A write that failed ends the reading: the old FILE stays.
+    for (int64_t first = 1; first <= entries && !failure && out.error == 0; first += kBlock) {
         const uint32_t count = uint32_t(std::min<int64_t>(kBlock, entries - first + 1));
         failure = datafiles::ReadRawEntries(dir, first, count, raw.data());
         text.clear();

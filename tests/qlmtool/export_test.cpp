@@ -381,6 +381,7 @@ TEST_F(Export, UsageAndFailures) {
         {"export", 2, usage},
         {"export 1 A.BBS B.BBS", 2, usage},
         {"export 1 --json", 2, usage},
+        {"export 1 ''", 2, usage},
         {"export 9", 1, "qlmtool: no area 9 (the list holds 3)\n"},
         {"export 'C:\\QLM\\NONE'", 1, "qlmtool: C:\\QLM\\NONE\\DIR.QLM: not found\n"},
         {"export 3", 1, "qlmtool: C:\\QLM\\UTIL\\DIR.QLM: not found\n"},
