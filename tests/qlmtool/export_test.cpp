@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "records/area_record.h"
 #include "records/file_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/full_disk.h"
@@ -296,12 +295,7 @@ TEST_F(Export, ReadOnlyDirectoryFile) {
 
 // The area whose directory is the home leaves out the host's own files, as import does there.
 TEST_F(Export, InTheHomeTheHostFilesAreLeftOut) {
-    rec::AreaRecord home;
-    home.Description = "Home";
-    home.AreaPath = "C:\\QLM";
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(home, raw);
-    WriteBytes(AreaList(), ReadBytes(AreaList()) + std::string(reinterpret_cast<char*>(raw), 76));
+    AddArea(AreaList(), "C:\\QLM");
     const std::string entries =
         Join({Record("USERLIST.QLM", "the callers"), Record("CATALOG.NEW", "the catalog"),
               Record("sowrk.$$$", "the sort's work")});
