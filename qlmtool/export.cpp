@@ -143,7 +143,7 @@ int Export(const std::vector<std::string>& args) {
         const uint32_t count = uint32_t(std::min<int64_t>(kBlock, entries - first + 1));
         failure = datafiles::ReadRawEntries(dir, first, count, raw.data());
         text.clear();
-        for (uint32_t i = 0; i < count && !failure; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const rec::FileRecord e =
                 rec::DecodeFileRecord(raw.data() + size_t{i} * rec::kFileRecordSize);
             if (rec::IsMarked(e)) continue;
