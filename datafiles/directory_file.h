@@ -39,6 +39,10 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
+// The same for the commands that only read it: read-only, with no lock (the host may append
+// meanwhile), so a DIR.QLM that is read-only, or on a read-only drive, opens as well. Writes to
+// it fail with 105.
+[[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 

@@ -36,6 +36,7 @@ constexpr const char* kUsage =
     "                       (pack, sort, upper: AREA all is every area in turn)\n"
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
+    "  export AREA [FILE]   an area's entries as a FILES.BBS, to standard output or FILE\n"
     "\n"
     "ARCHIVE and DIR are DOS paths, or Linux paths when they hold a \"/\"; arc with\n"
     "Linux paths only needs no home (any working directory, QLM_DRIVES set or not).\n"
@@ -55,7 +56,7 @@ constexpr Command kCommands[] = {
     {"arc", tool::Arc},         {"dump", tool::Dump},
     {"check", tool::Check},     {"pack", tool::Pack},
     {"sort", tool::Sort},       {"upper", tool::Upper},
-    {"import", tool::Import},
+    {"import", tool::Import},   {"export", tool::Export},
 };
 
 } // namespace

@@ -103,6 +103,15 @@ std::string NameOf(const std::string& raw) {
     return raw.substr(1, len);
 }
 
+void AddArea(const fs::path& list, const std::string& path) {
+    rec::AreaRecord a;
+    a.Description = "More";
+    a.AreaPath = path;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
+    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
+}
+
 std::string Join(const std::vector<std::string>& records) {
     std::string out;
     for (const std::string& r : records) out += r;
