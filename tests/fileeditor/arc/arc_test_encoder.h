@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace arctest {
 
@@ -22,5 +23,11 @@ std::string RawMember(std::string_view name, int method, std::string_view data, 
 inline std::string EndMarker() { return std::string("\x1a\x00", 2); }
 
 uint16_t Crc16(std::string_view data);
+
+// Dynamic LZW codes (methods 8 and 9) packed as the decoder reads them.
+std::string PackLzw(const std::vector<int>& codes, int maxBits);
+// The codes of a valid LZW stream of the data, a clear code after every clearEvery codes (0:
+// none).
+std::vector<int> LzwCodes(std::string_view data, int maxBits, size_t clearEvery);
 
 } // namespace arctest
