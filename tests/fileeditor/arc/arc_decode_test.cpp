@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,8 +21,8 @@ using namespace fe::arc;
 using arctest::DecodeAll;
 using arctest::EncodeMember;
 using arctest::EndMarker;
-using arctest::PackLzw;
 using arctest::LzwCodes;
+using arctest::PackLzw;
 using arctest::RawMember;
 
 namespace {
@@ -444,10 +446,39 @@ TEST(ArcDecode, SameAsTheReferenceDecoder) {
         EXPECT_EQ(v.difference, "") << "input " << k;
         EXPECT_EQ(v.members, 1) << "input " << k;
         if (k < 11) {
-            EXPECT_EQ(whole.result, arcref::Result::kOk) << "valid input " << k << " decodes in full";
+            EXPECT_EQ(whole.result, arcref::Result::kOk)
+                << "valid input " << k << " decodes in full";
         }
         if (k < 6) {
             EXPECT_TRUE(whole.out == text) << "valid input " << k;
         }
     }
+}
+
+// Every input the fuzz targets start from, and every one they found a fault with: the decoders
+// read each as the reference decoder does. An extraction seed holds a byte before its archive
+// (where it is extracted).
+TEST(ArcDecode, FuzzInputsReadAsTheReferenceReads) {
+    namespace fs = std::filesystem;
+    const fs::path source = std::getenv("QLM_SOURCE_DIR");
+    struct Folder {
+        const char* path;
+        size_t skip;
+    };
+    const std::vector<Folder> folders = {{"tests/fileeditor/arc/fuzz/seeds", 0},
+                                         {"tests/fileeditor/arc/fuzz/findings", 0},
+                                         {"tests/fileeditor/arc/fuzz/extract_seeds", 1},
+                                         {"tests/qlmtool/fuzz/arc_seeds", 0}};
+    int inputs = 0;
+    for (const Folder& f : folders) {
+        if (!fs::exists(source / f.path)) continue;
+        for (const auto& e : fs::directory_iterator(source / f.path)) {
+            const std::string bytes = arctest::ReadFile(e.path().string());
+            const std::string_view input =
+                std::string_view(bytes).substr(std::min(f.skip, bytes.size()));
+            EXPECT_EQ(arcref::CheckInput(input).difference, "") << e.path();
+            ++inputs;
+        }
+    }
+    EXPECT_GE(inputs, 30);
 }

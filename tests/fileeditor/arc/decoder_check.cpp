@@ -7,6 +7,7 @@
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_io.h"
+#include "records/arc_header.h"
 
 namespace arcref {
 
@@ -73,13 +74,11 @@ std::string Escaped(std::string_view s) {
 // Where two outputs part, with a few bytes of each from there.
 std::string Parting(std::string_view production, std::string_view reference) {
     size_t at = 0;
-    while (at < production.size() && at < reference.size() && production[at] == reference[at])
-        ++at;
+    while (at < production.size() && at < reference.size() && production[at] == reference[at]) ++at;
     auto around = [&](std::string_view s) { return Escaped(s.substr(std::min(at, s.size()), 12)); };
     return "bytes differ at offset " + std::to_string(at) + " (production " +
-           std::to_string(production.size()) + " bytes \"" + around(production) +
-           "\", reference " + std::to_string(reference.size()) + " bytes \"" + around(reference) +
-           "\")";
+           std::to_string(production.size()) + " bytes \"" + around(production) + "\", reference " +
+           std::to_string(reference.size()) + " bytes \"" + around(reference) + "\")";
 }
 
 // The production side: one reader, writer and decoder for every check, as the program keeps
@@ -212,26 +211,28 @@ Verdict CheckArchive(std::string_view archive, uint64_t cap) {
     for (size_t i = 0;; ++i) {
         if (i == kMaxMembersChecked) {
             if (listing.end != End::kTooMany)
-                v.difference = "the reference's header walk ends before member " +
-                               std::to_string(i + 1);
+                v.difference =
+                    "the reference's header walk ends before member " + std::to_string(i + 1);
             break;
         }
         const HeaderRead h = ReadHeaderBytes(p.reader);
         if (h.result != HeaderResult::kMember) {
             if (i != listing.members.size() || EndOf(h.result) != listing.end) {
-                v.difference = "production's header walk ends after " + std::to_string(i) +
-                               " members (" + EndName(EndOf(h.result)) + "), the reference's after " +
-                               std::to_string(listing.members.size()) + " (" +
-                               EndName(listing.end) + ")";
+                v.difference =
+                    "production's header walk ends after " + std::to_string(i) + " members (" +
+                    EndName(EndOf(h.result)) + "), the reference's after " +
+                    std::to_string(listing.members.size()) + " (" + EndName(listing.end) + ")";
             } else if (h.result == HeaderResult::kUnknownMethod && h.name != listing.unknownName) {
                 v.difference = "unknown method's name \"" + Escaped(h.name) +
-                               "\" against the reference's \"" + Escaped(listing.unknownName) + "\"";
+                               "\" against the reference's \"" + Escaped(listing.unknownName) +
+                               "\"";
             }
             break;
         }
         if (i >= listing.members.size()) {
             v.difference = "production reads member " + std::to_string(i + 1) +
-                           " where the reference's header walk ended (" + EndName(listing.end) + ")";
+                           " where the reference's header walk ended (" + EndName(listing.end) +
+                           ")";
             break;
         }
         const Header& ref = listing.members[i];
@@ -280,6 +281,12 @@ Verdict CheckData(int method, std::string_view data, uint64_t cap) {
     if (!d.empty()) v.difference = "method " + std::to_string(method) + " data: " + d;
     CloseReader(p.reader);
     return v;
+}
+
+Verdict CheckInput(std::string_view input) {
+    if (input.empty()) return Verdict{};
+    if (uint8_t(input[0]) == rec::kArcMarker) return CheckArchive(input);
+    return CheckData(uint8_t(input[0]) % 9 + 1, input.substr(1));
 }
 
 } // namespace arcref

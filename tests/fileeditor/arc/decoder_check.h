@@ -40,5 +40,8 @@ struct Verdict {
 Verdict CheckArchive(std::string_view archive, uint64_t cap = kCheckedBytes);
 // One member's data without a header (nothing states its length).
 Verdict CheckData(int method, std::string_view data, uint64_t cap = kCheckedBytes);
+// An input of the decoder fuzz target: an archive when it starts with the marker 26, else one
+// member's data after a byte that chooses the method (1 to 9).
+Verdict CheckInput(std::string_view input);
 
 } // namespace arcref

@@ -390,7 +390,9 @@ Listing List(std::string_view a, size_t maxMembers) {
     uint64_t at = 0;
     auto ended = [&] { return at >= a.size(); };
     auto get = [&]() -> unsigned { return ended() ? 0 : uint8_t(a[at++]); };
-    auto word = [&](uint64_t from) { return unsigned(uint8_t(a[from]) | uint8_t(a[from + 1]) << 8); };
+    auto word = [&](uint64_t from) {
+        return unsigned(uint8_t(a[from]) | uint8_t(a[from + 1]) << 8);
+    };
     auto dword = [&](uint64_t from) { return uint32_t(word(from) | word(from + 2) << 16); };
     for (;;) {
         if (l.members.size() == maxMembers) {

@@ -37,9 +37,9 @@ const char* ResultName(Result r);
 inline constexpr uint64_t kNoLength = UINT64_MAX;
 
 struct Member {
-    std::string_view data; // the archive from the member's first data byte to its end
-    int method = 2;        // 1..9
-    uint32_t size = 0;     // ArcSize
+    std::string_view data;       // the archive from the member's first data byte to its end
+    int method = 2;              // 1..9
+    uint32_t size = 0;           // ArcSize
     uint64_t length = kNoLength; // ArcLength; kNoLength: no length to hold the output to
     uint8_t rleLast = 0;         // the run-length byte the member starts from
     uint64_t cap = 1 << 20;      // decoding stops once the output passes it

@@ -11,15 +11,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "records/arc_header.h"
 #include "tests/fileeditor/arc/decoder_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const arcref::Verdict v = data[0] == rec::kArcMarker
-                                  ? arcref::CheckArchive(bytes)
-                                  : arcref::CheckData(data[0] % 9 + 1, bytes.substr(1));
+    const arcref::Verdict v =
+        arcref::CheckInput(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!v.difference.empty()) {
         std::fprintf(stderr, "decoders differ from the reference: %s\n", v.difference.c_str());
         std::abort();
