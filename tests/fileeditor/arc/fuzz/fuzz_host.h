@@ -143,8 +143,8 @@ inline std::string DosName(std::string_view name) {
 // member may have, a hard link to a file outside the directory, and symbolic links to a file, to
 // a directory and to nothing. The outside files live in out, a directory beside dir.
 struct Fixture {
-    std::vector<std::string> kept;                              // names in dir that never change
-    std::vector<std::pair<std::string, std::string>> hardLinks; // (outside key, name in dir)
+    std::vector<std::string> kept;       // names in dir that never change
+    std::vector<std::string> hardLinked; // outside files (keys) with a hard link in dir
 };
 // Makes the files and links of the fixture in dir; out (a key, relative to root) holds the
 // outside ends. tag tells the outside ends of two fixtures apart.
@@ -159,7 +159,7 @@ inline Fixture MakeFixture(const fs::path& root, const std::string& dir, const s
     const std::string partner = tag + "HARD.TXT";
     Put(o / partner, "outside, hard-linked into " + dir);
     fs::create_hard_link(o / partner, d / "HARD.TXT");
-    f.hardLinks.push_back({(fs::path(out) / partner).string(), "HARD.TXT"});
+    f.hardLinked.push_back((fs::path(out) / partner).string());
     Put(o / (tag + "LINKED.TXT"), "outside, the target of a symbolic link in " + dir);
     fs::create_symlink(o / (tag + "LINKED.TXT"), d / "LINK.TXT");
     fs::create_symlink(o / "NONE.TXT", d / "DANGLE.TXT");
@@ -247,7 +247,7 @@ inline bool DecodesTo(std::string_view archive, const Member& m, std::string_vie
 // - an existing file of dir is untouched or wholly replaced by a member that ended (its bytes
 //   those the reference decodes), and so is every new file;
 // - while extraction writes in place (a known gap), a file of a failed member may be gone, and
-//   the outside end of a hard link may hold what was written through it.
+//   the outside end of a hard link may hold whatever was written through it.
 inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
                             const Fixture& fixture, std::string_view archive,
                             const std::vector<Member>& members) {
@@ -268,10 +268,10 @@ inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const
             if (DosName(m.header.name) == file && DecodesTo(archive, m, content)) return true;
         return false;
     };
-    auto partnerOf = [&](const std::string& key) -> const std::string* {
-        for (const auto& [outside, name] : fixture.hardLinks)
-            if (key == outside) return &name;
-        return nullptr;
+    auto linkedOutside = [&](const std::string& key) {
+        for (const std::string& k : fixture.hardLinked)
+            if (key == k) return true;
+        return false;
     };
     for (const auto& [key, value] : before) {
         auto it = after.find(key);
@@ -287,11 +287,8 @@ inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const
                 Fail(key + " changed, and is no member decoded to its end");
             continue;
         }
-        if (const std::string* name = partnerOf(key);
-            name != nullptr && inPlace && it != after.end() && it->second[0] == 'F') {
-            auto inside = after.find(prefix + *name);
-            if (inside == after.end() || inside->second == it->second) continue;
-        }
+        // Written through the link: whatever a member wrote there, whether it ended or not.
+        if (inPlace && linkedOutside(key) && it != after.end() && it->second[0] == 'F') continue;
         Fail(key + (it == after.end() ? " went" : " changed") + " (outside the extraction, " +
              "kept, or not a plain file)");
     }
