@@ -100,18 +100,10 @@ void Fresh(fe::arc::Decoder& d) {
     d.rleLast = 0;
 }
 
-struct MemberCase {
-    std::string_view data; // from the member's first data byte to the end of the input
-    int method = 0;
-    uint32_t size = 0;
-    uint64_t length = kNoLength;
-    uint64_t cap = 0;
-};
-
-// One member decoded by both from the reader's position; the difference, or empty. rleLast is
-// the reference's run-length byte, carried to the next member (taken from the production
-// where the member was checked only in part).
-std::string CheckMember(Production& p, const MemberCase& c, uint8_t& rleLast, Verdict& v) {
+// One member decoded by both from the reader's position; the difference, or empty. The
+// member's run-length byte for the reference is carried to rleLast for the next member (taken
+// from the production where the member was checked only in part).
+std::string CheckMember(Production& p, const Member& c, uint8_t& rleLast, Verdict& v) {
     using namespace fe::arc;
     const KnownGaps& known = Known();
     const uint64_t bound = std::min(c.length, c.cap);
@@ -125,14 +117,7 @@ std::string CheckMember(Production& p, const MemberCase& c, uint8_t& rleLast, Ve
     const bool past = p.writer.limitReached; // put more than bound bytes
     p.reader.stopped = false;                // the limit ended the reader, not the archive
 
-    Member m;
-    m.data = c.data;
-    m.method = c.method;
-    m.size = c.size;
-    m.length = c.length;
-    m.rleLast = rleLast;
-    m.cap = c.cap;
-    const Decoded ref = Decode(m);
+    const Decoded ref = Decode(c);
     const Result ours = ClassOf(r);
     const std::string results = std::string(" (production: ") + ResultName(ours) +
                                 ", reference: " + ResultName(ref.result) + ")";
@@ -246,12 +231,7 @@ Verdict CheckArchive(std::string_view archive, uint64_t cap) {
                            std::to_string(ArcLength(h.header)) + ")";
             break;
         }
-        MemberCase c;
-        c.data = archive.substr(size_t(ref.dataAt));
-        c.method = ref.method;
-        c.size = ref.size;
-        c.length = ref.length;
-        c.cap = cap;
+        const Member c = MemberAt(archive, ref, rleLast, cap);
         const std::string d = CheckMember(p, c, rleLast, v);
         ++v.members;
         if (!d.empty()) {
@@ -270,7 +250,7 @@ Verdict CheckData(int method, std::string_view data, uint64_t cap) {
     Production& p = TheProduction();
     OpenMemoryReader(p.reader, reinterpret_cast<const uint8_t*>(data.data()), data.size());
     Fresh(p.decoder);
-    MemberCase c;
+    Member c;
     c.data = data;
     c.method = method;
     c.size = uint32_t(data.size());

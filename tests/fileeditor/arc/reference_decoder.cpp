@@ -452,18 +452,22 @@ Listing List(std::string_view a, size_t maxMembers) {
     }
 }
 
+Member MemberAt(std::string_view archive, const Header& h, uint8_t rleLast, uint64_t cap) {
+    Member m;
+    m.data = archive.substr(size_t(h.dataAt));
+    m.method = h.method;
+    m.size = h.size;
+    m.length = h.length;
+    m.rleLast = rleLast;
+    m.cap = cap;
+    return m;
+}
+
 std::vector<DecodedMember> DecodeArchive(std::string_view archive, uint64_t cap) {
     std::vector<DecodedMember> out;
     uint8_t rleLast = 0;
     for (const Header& h : List(archive).members) {
-        Member m;
-        m.data = archive.substr(size_t(h.dataAt));
-        m.method = h.method;
-        m.size = h.size;
-        m.length = h.length;
-        m.rleLast = rleLast;
-        m.cap = cap;
-        DecodedMember d{h, Decode(m)};
+        DecodedMember d{h, Decode(MemberAt(archive, h, rleLast, cap))};
         rleLast = d.decoded.rleLast;
         out.push_back(d);
     }

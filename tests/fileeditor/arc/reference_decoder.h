@@ -92,6 +92,9 @@ struct Listing {
 
 Listing List(std::string_view archive, size_t maxMembers = SIZE_MAX);
 
+// The member a listed header starts, for Decode.
+Member MemberAt(std::string_view archive, const Header& h, uint8_t rleLast, uint64_t cap);
+
 // Every listed member decoded in turn, the run-length byte going from each to the next.
 struct DecodedMember {
     Header header;

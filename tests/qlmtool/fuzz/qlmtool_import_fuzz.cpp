@@ -136,13 +136,7 @@ std::set<Diz> DizOutcomes(std::string_view archive) {
         return {Diz{false, false, ""}};
     }
     constexpr uint64_t kLast = 1 << 20;
-    arcref::Member m;
-    m.data = archive.substr(size_t(diz->dataAt));
-    m.method = diz->method;
-    m.size = diz->size;
-    m.length = diz->length;
-    m.cap = kLast + 1;
-    const arcref::Decoded r = arcref::Decode(m);
+    const arcref::Decoded r = arcref::Decode(arcref::MemberAt(archive, *diz, 0, kLast + 1));
     const arcref::KnownGaps& known = arcref::Known();
     const bool whole = r.result == arcref::Result::kOk && r.crc == diz->crc;
     const bool lowLeaf = known.lowLeafRefused && r.lowLeafAt != arcref::kNoLength;

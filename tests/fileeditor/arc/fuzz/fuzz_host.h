@@ -227,12 +227,7 @@ inline bool EndedAs(const arcref::Decoded& d, uint64_t length, std::string_view 
 
 inline bool DecodesTo(std::string_view archive, const Member& m, std::string_view content) {
     if (EndedAs(m.decoded, m.header.length, content)) return true;
-    arcref::Member again;
-    again.data = archive.substr(size_t(m.header.dataAt));
-    again.method = m.header.method;
-    again.size = m.header.size;
-    again.length = m.header.length;
-    again.cap = kWrittenBytes;
+    arcref::Member again = arcref::MemberAt(archive, m.header, 0, kWrittenBytes);
     for (int last = 0; last < 256; ++last) {
         if (last == m.rleLast) continue;
         again.rleLast = uint8_t(last);
