@@ -50,6 +50,7 @@ struct Host {
         Put(root / "USERLIST.QLM", "the host's users");
         Put(root / "FILEAREA.QLM", "the host's areas");
         fixture.kept = {"FUZZ.ARC", "USERLIST.QLM", "FILEAREA.QLM"};
+        fixture.home = true;
         fs::current_path(root);
     }
 };

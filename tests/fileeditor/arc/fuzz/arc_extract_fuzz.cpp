@@ -53,6 +53,7 @@ struct Host {
         area = MakeFixture(root, "QLM/AREA", "OUT", "AREA");
         for (const std::string& n : kHostFiles) Put(root / "QLM" / n, "host's " + n);
         Put(root / "QLM" / "AREA" / "DIR.QLM", "the area's directory file");
+        home.home = true;
         home.kept = kHostFiles;
         home.kept.push_back("FUZZ.ARC");
         area.kept = {"DIR.QLM", "FUZZ.ARC"};

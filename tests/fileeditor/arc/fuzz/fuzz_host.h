@@ -145,7 +145,20 @@ inline std::string DosName(std::string_view name) {
 struct Fixture {
     std::vector<std::string> kept;       // names in dir that never change
     std::vector<std::string> hardLinked; // outside files (keys) with a hard link in dir
+    bool home = false;                   // dir is the host's home
 };
+
+// Names an extraction never writes: an area's directory files anywhere, and in the home the
+// host's own files (by name, whatever the extension) and its sort work file.
+inline bool NeverWritten(std::string_view name, bool home) {
+    if (name == "DIR.QLM" || name == "DIR.BAK" || name == "DIR.TMP") return true;
+    if (!home) return false;
+    const std::string_view base = name.substr(0, name.find('.'));
+    for (std::string_view host : {"FILEAREA", "TEMPAREA", "USERLIST", "SLIST", "CATALOG", "POSTERS",
+                                  "UPLOADS", "DNLOADS", "DUPES"})
+        if (base == host) return true;
+    return name == "SOWRK.$$$";
+}
 // Makes the files and links of the fixture in dir; out (a key, relative to root) holds the
 // outside ends. tag tells the outside ends of two fixtures apart.
 inline Fixture MakeFixture(const fs::path& root, const std::string& dir, const std::string& out,
@@ -240,7 +253,8 @@ inline bool DecodesTo(std::string_view archive, const Member& m, std::string_vie
 // - nothing outside dir changed, nor anything in it that is not a plain file, nor the files
 //   named in kept (the archive, the host's own files);
 // - an existing file of dir is untouched or wholly replaced by a member that ended (its bytes
-//   those the reference decodes), and so is every new file;
+//   those the reference decodes), and so is every new file, none of them of a name that an
+//   extraction never writes;
 // - while extraction writes in place (a known gap), a file of a failed member may be gone, and
 //   the outside end of a hard link may hold whatever was written through it.
 inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
@@ -259,6 +273,7 @@ inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const
     };
     auto fromMember = [&](const std::string& key, std::string_view content) {
         const std::string file = key.substr(prefix.size());
+        if (NeverWritten(file, fixture.home)) return false;
         for (const Member& m : members)
             if (DosName(m.header.name) == file && DecodesTo(archive, m, content)) return true;
         return false;
