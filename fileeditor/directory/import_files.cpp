@@ -74,18 +74,25 @@ int ReadWhole(const std::string& name, std::string& out) {
     return rc;
 }
 
-// FILE_ID.DIZ of an archive as a description; false when the archive or the member is damaged.
+} // namespace
+
 bool ArchiveDescription(const std::string& archive, std::string& description) {
     description.clear();
     for (uint64_t piece = kFirstDizPiece;; piece *= 16) {
         fe::arc::MemberText t = fe::arc::ReadMemberStart(archive, kDizMember, piece);
         if (t.status == fe::arc::MemberTextStatus::kNoMember) return true;
-        if (t.status != fe::arc::MemberTextStatus::kRead) return false;
+        if (t.status != fe::arc::MemberTextStatus::kRead) {
+            // What an earlier, shorter piece gave is no description of a damaged member.
+            description.clear();
+            return false;
+        }
         description = DescriptionFromText(t.bytes);
         if (int(description.size()) >= rec::kDescriptionCap || !t.cut || piece >= kLastDizPiece)
             return true;
     }
 }
+
+namespace {
 
 // Why an import never takes a plain 8.3 name: the rule of F4's picker.
 std::optional<ImportBar> BarOf(std::string_view name, bool areaIsHome) {

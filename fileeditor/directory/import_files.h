@@ -25,6 +25,11 @@ struct FilesBbsEntry {
 };
 std::vector<FilesBbsEntry> ParseFilesBbs(std::string_view text);
 
+// The FILE_ID.DIZ of an ARC archive made into a description (empty when it has none); false,
+// with no description, when the archive or that member is damaged. The member is decoded a
+// piece at a time until the description is full, at most its first MiB.
+bool ArchiveDescription(const std::string& archive, std::string& description);
+
 // The description files an import never lists.
 bool IsDescriptionFileName(std::string_view upperName);
 
