@@ -379,7 +379,21 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
     return Finish(r, ForeignTextStatus::kRead);
 }
 
+bool IsArcStart(const uint8_t* start, uint32_t got) {
+    return got == 2 && start[0] == kArcMarker && start[1] <= kMaxMethod;
+}
+
 } // namespace
+
+bool StartsAsArc(std::string_view path) {
+    dos::File f;
+    if (dos::Open(f, path, 1, dos::Access::kRead) != dos::kOk) return false;
+    uint8_t start[2] = {0, 0};
+    uint32_t got = 0;
+    const bool arc = dos::ReadBlock(f, start, 2, got) == dos::kOk && IsArcStart(start, got);
+    (void)dos::Close(f);
+    return arc;
+}
 
 ForeignText ReadForeignText(std::string_view archivePath, const std::vector<std::string>& names,
                             const ForeignTextLimits& limits) {
@@ -397,8 +411,8 @@ ForeignText ReadForeignText(std::string_view archivePath, const std::vector<std:
     if (dos::Error rc = dos::ReadBlock(r.source.file, start, 2, got)) {
         r.source.dosError = rc;
         out = Finish(r, ForeignTextStatus::kUnreadable);
-    } else if (got == 2 && start[0] == kArcMarker && start[1] <= kMaxMethod) {
-        // ARC first: the marker and a method the ARC reader knows (0 ends an empty archive).
+    } else if (IsArcStart(start, got)) {
+        // ARC first (method 0 ends an empty archive).
         out = Finish(r, ForeignTextStatus::kArc);
     } else if (!OpenArchive(r, archivePath, status)) {
         out = Finish(r, status, names.empty() ? std::string() : names[0]);

@@ -38,12 +38,16 @@ struct ForeignTextLimits {
 
 struct ForeignText {
     ForeignTextStatus status = ForeignTextStatus::kNoMember;
-    std::string member; // the name (of those asked for) read, or the one the trouble is with
-    std::string bytes;  // kRead: the member's first bytes, all of them unless cut
-    bool cut = false;   // kRead: reading stopped before the member's end
+    std::string member;   // the name (of those asked for) read, or the one the trouble is with
+    std::string bytes;    // kRead: the member's first bytes, all of them unless cut
+    bool cut = false;     // kRead: reading stopped before the member's end
     uint64_t decoded = 0; // bytes decoded, or counted as decoded, in all
     int dosError = 0;     // kUnreadable
 };
+
+// Whether the file starts as an ARC archive does (the marker, then a method the ARC reader
+// knows): such a file goes to the ARC reader, never to this one.
+bool StartsAsArc(std::string_view path);
 
 // The first member whose whole name is one of names (compared without regard to case), the
 // earlier names preferred: a later one is kept only until an earlier one turns up. Members in

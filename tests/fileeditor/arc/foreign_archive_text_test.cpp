@@ -10,6 +10,7 @@
 
 #include "fileeditor/arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/fileeditor/arc/lzh_test_writer.h"
 
 using namespace arctest;
 using fe::arc::ForeignText;
@@ -75,8 +76,9 @@ std::string LongDiz() {
     return text;
 }
 // Its first bytes up to that character: 25 + 25 and 22 of the third line.
-const std::string kLongStart = "Line 01 of a long description.\r\nLine 02 of a long description.\r\n"
-                               "Line 03 of a long descripti";
+const std::string kLongStart =
+    "Line 01 of a long description.\r\nLine 02 of a long description.\r\n"
+    "Line 03 of a long descripti";
 
 struct Case {
     const char* what;
@@ -106,63 +108,199 @@ TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
     if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
     const std::string ctrl = "Bell\a and\x1b[1m escape\f feed\tTab\x1a end\r\n";
     const std::vector<Case> cases = {
-        {"multi-line, behind another member", "MULTI.ZIP", "zip",
-         {{"TOOL.EXE", "MZ tool"}, {"FILE_ID.DIZ", kDiz}}, ForeignTextStatus::kRead,
-         "FILE_ID.DIZ", kDiz, false},
-        {"stored", "STORED.ZIP", "zip0", {{"FILE_ID.DIZ", kDiz}}, ForeignTextStatus::kRead,
-         "FILE_ID.DIZ", kDiz, false},
-        {"name in lower case", "LOWER.ZIP", "zip", {{"file_id.diz", "lower\r\n"}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", "lower\r\n", false},
-        {"over-long", "LONG.ZIP", "zip", {{"FILE_ID.DIZ", LongDiz()}}, ForeignTextStatus::kRead,
-         "FILE_ID.DIZ", kLongStart, true},
-        {"control bytes", "CTRL.ZIP", "zip", {{"FILE_ID.DIZ", ctrl}}, ForeignTextStatus::kRead,
-         "FILE_ID.DIZ", ctrl, false},
-        {"DESC.SDI alone", "SDI.ZIP", "zip", {{"DESC.SDI", "from the sdi\r\n"}},
-         ForeignTextStatus::kRead, "DESC.SDI", "from the sdi\r\n", false},
-        {"DESC.SDI first, FILE_ID.DIZ after it", "BOTH.ZIP", "zip",
+        {"multi-line, behind another member",
+         "MULTI.ZIP",
+         "zip",
+         {{"TOOL.EXE", "MZ tool"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"stored",
+         "STORED.ZIP",
+         "zip0",
+         {{"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"name in lower case",
+         "LOWER.ZIP",
+         "zip",
+         {{"file_id.diz", "lower\r\n"}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         "lower\r\n",
+         false},
+        {"over-long",
+         "LONG.ZIP",
+         "zip",
+         {{"FILE_ID.DIZ", LongDiz()}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kLongStart,
+         true},
+        {"control bytes",
+         "CTRL.ZIP",
+         "zip",
+         {{"FILE_ID.DIZ", ctrl}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         ctrl,
+         false},
+        {"DESC.SDI alone",
+         "SDI.ZIP",
+         "zip",
+         {{"DESC.SDI", "from the sdi\r\n"}},
+         ForeignTextStatus::kRead,
+         "DESC.SDI",
+         "from the sdi\r\n",
+         false},
+        {"DESC.SDI first, FILE_ID.DIZ after it",
+         "BOTH.ZIP",
+         "zip",
          {{"DESC.SDI", "sdi\r\n"}, {"X.TXT", "x"}, {"FILE_ID.DIZ", "diz\r\n"}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", "diz\r\n", false},
-        {"FILE_ID.DIZ first, DESC.SDI after it", "BOTH2.ZIP", "zip",
-         {{"FILE_ID.DIZ", "diz\r\n"}, {"DESC.SDI", "sdi\r\n"}}, ForeignTextStatus::kRead,
-         "FILE_ID.DIZ", "diz\r\n", false},
-        {"empty FILE_ID.DIZ", "EMPTY.ZIP", "zip", {{"FILE_ID.DIZ", ""}, {"X.TXT", "x"}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", "", false},
-        {"none", "NONE.ZIP", "zip", {{"README.TXT", "read me"}}, ForeignTextStatus::kNoMember,
-         "", "", false},
-        {"only in a folder", "FOLDER.ZIP", "zip", {{"DOCS/FILE_ID.DIZ", "in docs\r\n"}},
-         ForeignTextStatus::kNoMember, "", "", false},
-        {"encrypted", "SECRET.ZIP", "zipP", {{"FILE_ID.DIZ", kDiz}}, ForeignTextStatus::kEncrypted,
-         "FILE_ID.DIZ", "", false},
-        {"over 1 MB", "HUGE.ZIP", "zip", {{"FILE_ID.DIZ", std::string((1 << 20) + 1, 'A')}},
-         ForeignTextStatus::kTooLarge, "FILE_ID.DIZ", "", false},
-        {"7-Zip, solid", "MULTI.7Z", "7z", {{"A.TXT", "first"}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false},
-        {"7-Zip, over-long", "LONG.7Z", "7z", {{"FILE_ID.DIZ", LongDiz()}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kLongStart, true},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         "diz\r\n",
+         false},
+        {"FILE_ID.DIZ first, DESC.SDI after it",
+         "BOTH2.ZIP",
+         "zip",
+         {{"FILE_ID.DIZ", "diz\r\n"}, {"DESC.SDI", "sdi\r\n"}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         "diz\r\n",
+         false},
+        {"empty FILE_ID.DIZ",
+         "EMPTY.ZIP",
+         "zip",
+         {{"FILE_ID.DIZ", ""}, {"X.TXT", "x"}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"none",
+         "NONE.ZIP",
+         "zip",
+         {{"README.TXT", "read me"}},
+         ForeignTextStatus::kNoMember,
+         "",
+         "",
+         false},
+        {"only in a folder",
+         "FOLDER.ZIP",
+         "zip",
+         {{"DOCS/FILE_ID.DIZ", "in docs\r\n"}},
+         ForeignTextStatus::kNoMember,
+         "",
+         "",
+         false},
+        {"encrypted",
+         "SECRET.ZIP",
+         "zipP",
+         {{"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kEncrypted,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"over 1 MB",
+         "HUGE.ZIP",
+         "zip",
+         {{"FILE_ID.DIZ", std::string((1 << 20) + 1, 'A')}},
+         ForeignTextStatus::kTooLarge,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"7-Zip, solid",
+         "MULTI.7Z",
+         "7z",
+         {{"A.TXT", "first"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"7-Zip, over-long",
+         "LONG.7Z",
+         "7z",
+         {{"FILE_ID.DIZ", LongDiz()}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kLongStart,
+         true},
         // The size the library fails to move past (see the second walk).
-        {"7-Zip, 128 KiB before it", "EVEN.7Z", "7z",
+        {"7-Zip, 128 KiB before it",
+         "EVEN.7Z",
+         "7z",
          {{"A.BIN", std::string(128 << 10, '\0')}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false},
-        {"7-Zip, half a megabyte before it", "HALF.7Z", "7z",
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"7-Zip, half a megabyte before it",
+         "HALF.7Z",
+         "7z",
          {{"A.BIN", std::string(512 << 10, '\0')}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false},
-        {"7-Zip, 2 MB to decode before it", "SOLID.7Z", "7z",
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"7-Zip, 2 MB to decode before it",
+         "SOLID.7Z",
+         "7z",
          {{"A.BIN", std::string(2 << 20, '\0')}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kOverLimit, "FILE_ID.DIZ", "", false},
-        {"7-Zip, 2 MB and no description", "BIG.7Z", "7z",
-         {{"A.BIN", std::string(2 << 20, '\0')}, {"B.TXT", "b"}}, ForeignTextStatus::kNoMember,
-         "", "", false},
-        {"7-Zip, encrypted member", "SECRET.7Z", "7zP", {{"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kEncrypted, "FILE_ID.DIZ", "", false},
-        {"7-Zip, encrypted list", "HIDDEN.7Z", "7zPH", {{"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kEncrypted, "FILE_ID.DIZ", "", false},
-        {"tar", "PLAIN.TAR", "tar", {{"A.BIN", std::string(2 << 20, 'x')}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false},
-        {"compressed tar", "SMALL.TGZ", "tgz", {{"A.TXT", "a"}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false},
-        {"compressed tar, 2 MB before it", "BIG.TGZ", "tgz",
+         ForeignTextStatus::kOverLimit,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"7-Zip, 2 MB and no description",
+         "BIG.7Z",
+         "7z",
+         {{"A.BIN", std::string(2 << 20, '\0')}, {"B.TXT", "b"}},
+         ForeignTextStatus::kNoMember,
+         "",
+         "",
+         false},
+        {"7-Zip, encrypted member",
+         "SECRET.7Z",
+         "7zP",
+         {{"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kEncrypted,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"7-Zip, encrypted list",
+         "HIDDEN.7Z",
+         "7zPH",
+         {{"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kEncrypted,
+         "FILE_ID.DIZ",
+         "",
+         false},
+        {"tar",
+         "PLAIN.TAR",
+         "tar",
+         {{"A.BIN", std::string(2 << 20, 'x')}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"compressed tar",
+         "SMALL.TGZ",
+         "tgz",
+         {{"A.TXT", "a"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"compressed tar, 2 MB before it",
+         "BIG.TGZ",
+         "tgz",
          {{"A.BIN", std::string(2 << 20, '\0')}, {"FILE_ID.DIZ", kDiz}},
-         ForeignTextStatus::kOverLimit, "FILE_ID.DIZ", "", false},
+         ForeignTextStatus::kOverLimit,
+         "FILE_ID.DIZ",
+         "",
+         false},
     };
     for (const Case& c : cases) {
         ASSERT_NO_FATAL_FAILURE(Make(c.archive, Maker(c.maker, sevenZip), c.members)) << c.what;
@@ -181,12 +319,6 @@ uint32_t Get16(const std::string& s, size_t at) {
 void Put32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (8 * i));
 }
-std::string Le(uint32_t v, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += char(v >> (8 * i));
-    return out;
-}
-
 // A ZIP member's local header: signature, versions, flags, method, time, date, CRC at 14, sizes
 // at 18 (compressed) and 22, name length at 26, extra length at 28, the name at 30.
 constexpr size_t kCompressedAt = 18, kSizeAt = 22, kLocalHeader = 30;
@@ -204,45 +336,15 @@ size_t DataOf(const std::string& zip, const std::string& name) {
     return at + kLocalHeader + Get16(zip, at + 26) + Get16(zip, at + 28);
 }
 
-// CRC-16 of LZH (and ARC): polynomial 0xA001 bit-reversed, starting from 0.
-uint16_t Crc16(const std::string& data) {
-    uint16_t crc = 0;
-    for (char c : data) {
-        crc ^= uint8_t(c);
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
-
-// A stored (-lh0-) member with a level 0 header: header size (the bytes from the method to the
-// CRC), checksum (their sum, modulo 256), method, compressed and original size, DOS time and
-// date, attribute, level, name length, name, CRC-16 of the data; then the data.
-std::string Lzh0(const std::string& name, const std::string& data) {
-    std::string h = "-lh0-";
-    h += Le(uint32_t(data.size()), 4);
-    h += Le(uint32_t(data.size()), 4);
-    h += Le((12 << 11) | (30 << 5), 2);               // 12:30:00
-    h += Le(((1994 - 1980) << 9) | (6 << 5) | 15, 2); // 1994-06-15
-    h += char(0x20);                                  // archive attribute
-    h += char(0);                                     // level 0
-    h += char(name.size());
-    h += name;
-    h += Le(Crc16(data), 2);
-    uint8_t sum = 0;
-    for (char c : h) sum = uint8_t(sum + uint8_t(c));
-    return std::string(1, char(h.size())) + char(sum) + h + data;
-}
-
 TEST_F(ForeignArchive, LzhWrittenByteByByte) {
-    // The end of an LZH archive: a header size of 0.
-    WriteFile(s_.Path("T.LZH"),
-              Lzh0("README.TXT", "read me first") + Lzh0("FILE_ID.DIZ", kDiz) + '\0');
+    WriteFile(s_.Path("T.LZH"), LzhStoredMember("README.TXT", "read me first") +
+                                    LzhStoredMember("FILE_ID.DIZ", kDiz) + LzhEnd());
     ForeignText t = Read("T.LZH");
     EXPECT_EQ(t.status, ForeignTextStatus::kRead);
     EXPECT_EQ(t.member, "FILE_ID.DIZ");
     EXPECT_EQ(t.bytes, kDiz);
     // A wrong CRC-16 tells the member's text is damaged.
-    std::string bad = Lzh0("FILE_ID.DIZ", kDiz) + '\0';
+    std::string bad = LzhStoredMember("FILE_ID.DIZ", kDiz) + LzhEnd();
     bad[bad.find("SUPER")] = 's';
     WriteFile(s_.Path("BAD.LZH"), bad);
     EXPECT_EQ(Read("BAD.LZH").status, ForeignTextStatus::kDamaged);
@@ -276,7 +378,8 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     flipped[DataOf(stored, "FILE_ID.DIZ") + 5] ^= 0x20;
     cases.push_back({"a byte of a stored member flipped", "FLIP.ZIP", flipped,
                      ForeignTextStatus::kDamaged, "FILE_ID.DIZ"});
-    cases.push_back({"cut in the member", "CUT.ZIP", stored.substr(0, DataOf(stored, "FILE_ID.DIZ") + 20),
+    cases.push_back({"cut in the member", "CUT.ZIP",
+                     stored.substr(0, DataOf(stored, "FILE_ID.DIZ") + 20),
                      ForeignTextStatus::kDamaged, "FILE_ID.DIZ"});
     std::string claims = stored;
     Put32(claims, LocalHeader(stored, "FILE_ID.DIZ") + kSizeAt, 0xFFFFFFFE);
@@ -307,8 +410,8 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
                          ForeignTextStatus::kDamaged, "FILE_ID.DIZ"});
     }
 
-    ASSERT_NO_FATAL_FAILURE(
-        Make("S.7Z", sevenZip + " a -bso0 -bsp0 OUT", {{"A.TXT", LongDiz()}, {"FILE_ID.DIZ", kDiz}}));
+    ASSERT_NO_FATAL_FAILURE(Make("S.7Z", sevenZip + " a -bso0 -bsp0 OUT",
+                                 {{"A.TXT", LongDiz()}, {"FILE_ID.DIZ", kDiz}}));
     const std::string seven = ReadFile(s_.Path("S.7Z"));
     std::string packed = seven;
     packed[40] ^= 0x10; // in the packed stream, which follows the 32-byte signature header
@@ -329,7 +432,7 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
 
 // The time limit is a backstop only: one already passed stops the reading at once.
 TEST_F(ForeignArchive, TimeLimit) {
-    WriteFile(s_.Path("T.LZH"), Lzh0("FILE_ID.DIZ", kDiz) + '\0');
+    WriteFile(s_.Path("T.LZH"), LzhStoredMember("FILE_ID.DIZ", kDiz) + LzhEnd());
     ForeignTextLimits limits;
     limits.milliseconds = -1;
     ForeignText t = Read("T.LZH", limits);
