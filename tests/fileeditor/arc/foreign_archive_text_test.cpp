@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,75 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
         EXPECT_EQ(t.member, c.member) << c.what;
         EXPECT_EQ(t.bytes, "") << c.what;
         EXPECT_LE(t.decoded, uint64_t(1 << 20)) << c.what;
+    }
+}
+
+// The kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status, -1 without one.
+long StatusKb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Sets the peak resident size back to the present one; false where the kernel cannot.
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return bool(out);
+}
+
+// Members of 64 MB that decode from a few kilobytes, or that claim 4 GB: none of them costs
+// more than a fixed amount, the bound's megabyte and the library's buffers (2.5 MB measured;
+// 16 MB allowed, a quarter of what the bombs would need).
+TEST_F(ForeignArchive, BombsCostAFixedAmountOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory hides the reader's";
+#endif
+    if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
+    const std::string sevenZip = SevenZip();
+    if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
+    if (!ResetPeak() || StatusKb("VmHWM:") < 0) GTEST_SKIP() << "no peak resident size here";
+    const std::string zeros(64 << 20, '\0');
+    struct Case {
+        const char* what;
+        const char* archive;
+        ForeignTextStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"64 MB of zeros claiming 1,000,000 bytes", "BOMB.ZIP", ForeignTextStatus::kDamaged},
+        {"a member claiming 4 GB", "CLAIM.ZIP", ForeignTextStatus::kTooLarge},
+        {"64 MB of zeros before it, passed over", "PASS.ZIP", ForeignTextStatus::kRead},
+        {"64 MB of zeros before it in a solid block", "SOLID.7Z", ForeignTextStatus::kOverLimit},
+        {"64 MB of zeros before it, compressed whole", "WHOLE.TGZ", ForeignTextStatus::kOverLimit},
+        {"1,000,000 zeros decoded before it", "MEGA.7Z", ForeignTextStatus::kRead},
+    };
+    ASSERT_NO_FATAL_FAILURE(Make("BOMB.ZIP", "zip -q -X -9 OUT", {{"FILE_ID.DIZ", zeros}}));
+    std::string bomb = ReadFile(s_.Path("BOMB.ZIP"));
+    Put32(bomb, LocalHeader(bomb, "FILE_ID.DIZ") + kSizeAt, 1000000);
+    WriteFile(s_.Path("BOMB.ZIP"), bomb);
+    ASSERT_NO_FATAL_FAILURE(Make("CLAIM.ZIP", "zip -q -X -0 OUT", {{"FILE_ID.DIZ", kDiz}}));
+    std::string claim = ReadFile(s_.Path("CLAIM.ZIP"));
+    Put32(claim, LocalHeader(claim, "FILE_ID.DIZ") + kSizeAt, 0xFFFFFFFE);
+    Put32(claim, LocalHeader(claim, "FILE_ID.DIZ") + kCompressedAt, 0xFFFFFFFE);
+    WriteFile(s_.Path("CLAIM.ZIP"), claim);
+    ASSERT_NO_FATAL_FAILURE(
+        Make("PASS.ZIP", "zip -q -X -9 OUT", {{"A.BIN", zeros}, {"FILE_ID.DIZ", kDiz}}));
+    ASSERT_NO_FATAL_FAILURE(Make("SOLID.7Z", sevenZip + " a -bso0 -bsp0 OUT",
+                                 {{"A.BIN", zeros}, {"FILE_ID.DIZ", kDiz}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Make("WHOLE.TGZ", "tar -czf OUT", {{"A.BIN", zeros}, {"FILE_ID.DIZ", kDiz}}));
+    ASSERT_NO_FATAL_FAILURE(Make("MEGA.7Z", sevenZip + " a -bso0 -bsp0 OUT",
+                                 {{"A.BIN", std::string(1000000, '\0')}, {"FILE_ID.DIZ", kDiz}}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ResetPeak());
+        const long before = StatusKb("VmRSS:");
+        ForeignText t = Read(c.archive);
+        const long grown = StatusKb("VmHWM:") - before;
+        EXPECT_EQ(t.status, c.status) << c.what;
+        EXPECT_LE(t.decoded, uint64_t(1 << 20)) << c.what;
+        EXPECT_LT(grown, 16 * 1024) << c.what << ": " << grown << " KB";
     }
 }
 
