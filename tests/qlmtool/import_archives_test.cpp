@@ -11,6 +11,7 @@
 #include "records/file_record.h"
 #include "tests/fileeditor/arc/lzh_test_writer.h"
 #include "tests/qlmtool/upkeep_fixture.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
@@ -133,6 +134,31 @@ TEST_F(ImportArchives, DescriptionsFromEveryFormat) {
     EXPECT_EQ(
         rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[6].data())).Description,
         "Line 01 of a long description. Line 02 of a long description. Line 03 of");
+}
+
+// The demo's Utilities area holds a ZIP and a compressed tar that no entry names yet.
+TEST(ImportOnTheDemo, ZipAndCompressedTar) {
+    testsupport::ScratchDir scratch("qlm-import-demo");
+    const fs::path demo = scratch.Path() / "demo";
+    const std::string make = "QLM_BUILD='" + std::string(std::getenv("QLM_BINARY_DIR")) +
+                             "' bash '" + std::getenv("QLM_SOURCE_DIR") + "/tools/make-demo.sh' '" +
+                             demo.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const fs::path err = scratch.Path() / "stderr.txt";
+    const std::string cmd = "cd '" + testsupport::HostHome(demo).string() + "' && QLM_DRIVES='" +
+                            testsupport::HostDrives(demo) + "' '" + std::getenv("QLM_BINARY_DIR") +
+                            "/qlmtool/qlmtool' import 3 2>'" + err.string() + "' </dev/null";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0);
+    EXPECT_EQ(out, "added HEXVIEW.ZIP from FILE_ID.DIZ: HEXVIEW 1.2 Shows any file in hex and "
+                   "ASCII, a page at a time.\n"
+                   "added TIMER.TGZ from DESC.SDI: TIMER counts down the minutes of a call\n"
+                   "2 files added to C:\\QLM\\FILES\\UTIL\n");
+    EXPECT_EQ(ReadBytes(err), "");
 }
 
 } // namespace
