@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/file_record.h"
-#include "tests/fileeditor/arc/lzh_test_writer.h"
+#include "tests/fileeditor/arc/foreign_test_archives.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/scratch_host.h"
 
@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace upkeeptest;
-
-// Debian 12 calls the 7-Zip program 7z (p7zip-full) or 7zz (7zip); Debian 13 7z.
-std::string SevenZip() {
-    if (HaveTool("7z")) return "7z";
-    if (HaveTool("7zz")) return "7zz";
-    return "";
-}
 
 class ImportArchives : public UpkeepHost {
 protected:
@@ -49,25 +42,15 @@ protected:
 
 const std::string kDiz = "  SUPER ZIP v2.0  \r\n\r\n  The finest packer\r\n  for the sysop.\r\n";
 
-std::string LongDiz() {
-    std::string text;
-    for (int i = 1; i <= 20; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Line %02d of a long description.\r\n", i);
-        text += line;
-    }
-    return text;
-}
-
 TEST_F(ImportArchives, DescriptionsFromEveryFormat) {
     if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
     if (!HaveTool("arc")) GTEST_SKIP() << "arc is not installed";
-    const std::string sevenZip = SevenZip();
+    const std::string sevenZip = arctest::SevenZipProgram();
     if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
     const std::string seven = sevenZip + " a -bso0 -bsp0 -t7z";
     const fs::path a = Area(1);
     Make(a, "MULTI.ZIP", "zip -q -X", {{"TOOL.EXE", "MZ tool"}, {"FILE_ID.DIZ", kDiz}});
-    Make(a, "LONG.7Z", seven, {{"FILE_ID.DIZ", LongDiz()}});
+    Make(a, "LONG.7Z", seven, {{"FILE_ID.DIZ", arctest::LongDescription()}});
     Make(a, "CTRL.ZIP", "zip -q -X",
          {{"FILE_ID.DIZ", "Bell\a and\x1b[1m escape\f feed\tTab\x1a end\r\n"}});
     Make(a, "NODIZ.ZIP", "zip -q -X", {{"README.TXT", "no description inside"}});
@@ -85,7 +68,7 @@ TEST_F(ImportArchives, DescriptionsFromEveryFormat) {
     Make(a, "SECRET.ZIP", "zip -q -X -P secret", {{"FILE_ID.DIZ", kDiz}});
     Make(a, "SOLID.7Z", seven,
          {{"A.BIN", std::string(2 << 20, '\0')}, {"FILE_ID.DIZ", "behind two megabytes\r\n"}});
-    Make(a, "CUT.7Z", seven, {{"FILE_ID.DIZ", kDiz}, {"Z.TXT", LongDiz()}});
+    Make(a, "CUT.7Z", seven, {{"FILE_ID.DIZ", kDiz}, {"Z.TXT", arctest::LongDescription()}});
     const std::string cut = ReadBytes(a / "CUT.7Z");
     WriteBytes(a / "CUT.7Z", cut.substr(0, cut.size() / 2));
     // A stored FILE_ID.DIZ whose sizes in its header (at 18 and 22) claim 4 GB.

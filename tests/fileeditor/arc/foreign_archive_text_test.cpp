@@ -11,7 +11,7 @@
 
 #include "fileeditor/arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
-#include "tests/fileeditor/arc/lzh_test_writer.h"
+#include "tests/fileeditor/arc/foreign_test_archives.h"
 
 using namespace arctest;
 using fe::arc::ForeignText;
@@ -22,13 +22,6 @@ using fe::arc::ReadForeignText;
 namespace {
 
 const std::vector<std::string> kNames = {"FILE_ID.DIZ", "DESC.SDI"};
-
-// Debian 12 calls the 7-Zip program 7z (p7zip-full) or 7zz (7zip); Debian 13 7z.
-std::string SevenZip() {
-    if (HaveTool("7z")) return "7z";
-    if (HaveTool("7zz")) return "7zz";
-    return "";
-}
 
 struct Member {
     std::string name; // may hold a folder: "DOCS/FILE_ID.DIZ"
@@ -66,17 +59,8 @@ protected:
 };
 
 const std::string kDiz = "  SUPER ZIP v2.0  \r\n\r\n  The finest packer\r\n  for the sysop.\r\n";
-// 20 lines of 35 bytes; the description is full at the 72nd character that is no blank.
-std::string LongDiz() {
-    std::string text;
-    for (int i = 1; i <= 20; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Line %02d of a long description.\r\n", i);
-        text += line;
-    }
-    return text;
-}
-// Its first bytes up to that character: 25 + 25 and 22 of the third line.
+// The first bytes of LongDescription() up to the 72nd character that is no blank, where the
+// description is full: 25 + 25 and 22 of the third line.
 const std::string kLongStart =
     "Line 01 of a long description.\r\nLine 02 of a long description.\r\n"
     "Line 03 of a long descripti";
@@ -105,7 +89,7 @@ std::string Maker(const std::string& kind, const std::string& sevenZip) {
 
 TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
     if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
-    const std::string sevenZip = SevenZip();
+    const std::string sevenZip = SevenZipProgram();
     if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
     const std::string ctrl = "Bell\a and\x1b[1m escape\f feed\tTab\x1a end\r\n";
     const std::vector<Case> cases = {
@@ -136,7 +120,7 @@ TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
         {"over-long",
          "LONG.ZIP",
          "zip",
-         {{"FILE_ID.DIZ", LongDiz()}},
+         {{"FILE_ID.DIZ", LongDescription()}},
          ForeignTextStatus::kRead,
          "FILE_ID.DIZ",
          kLongStart,
@@ -224,7 +208,7 @@ TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
         {"7-Zip, over-long",
          "LONG.7Z",
          "7z",
-         {{"FILE_ID.DIZ", LongDiz()}},
+         {{"FILE_ID.DIZ", LongDescription()}},
          ForeignTextStatus::kRead,
          "FILE_ID.DIZ",
          kLongStart,
@@ -354,7 +338,7 @@ TEST_F(ForeignArchive, LzhWrittenByteByByte) {
 // Files that are no archive of a format read here, and archives damaged after they were made.
 TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
-    const std::string sevenZip = SevenZip();
+    const std::string sevenZip = SevenZipProgram();
     if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
     struct Case {
         const char* what;
@@ -393,7 +377,8 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     cases.push_back({"the member before it claims 4 GB", "BEFORE.ZIP", before,
                      ForeignTextStatus::kDamaged, "FILE_ID.DIZ"});
 
-    ASSERT_NO_FATAL_FAILURE(Make("D.ZIP", "zip -q -X -9 OUT", {{"FILE_ID.DIZ", LongDiz()}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Make("D.ZIP", "zip -q -X -9 OUT", {{"FILE_ID.DIZ", LongDescription()}}));
     std::string deflated = ReadFile(s_.Path("D.ZIP"));
     deflated[DataOf(deflated, "FILE_ID.DIZ") + 3] ^= 0x55;
     cases.push_back({"a byte of a deflated member flipped", "DFLIP.ZIP", deflated,
@@ -412,7 +397,7 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     }
 
     ASSERT_NO_FATAL_FAILURE(Make("S.7Z", sevenZip + " a -bso0 -bsp0 OUT",
-                                 {{"A.TXT", LongDiz()}, {"FILE_ID.DIZ", kDiz}}));
+                                 {{"A.TXT", LongDescription()}, {"FILE_ID.DIZ", kDiz}}));
     const std::string seven = ReadFile(s_.Path("S.7Z"));
     std::string packed = seven;
     packed[40] ^= 0x10; // in the packed stream, which follows the 32-byte signature header
@@ -455,7 +440,7 @@ TEST_F(ForeignArchive, BombsCostAFixedAmountOfMemory) {
     GTEST_SKIP() << "the sanitizer's own memory hides the reader's";
 #endif
     if (!HaveTool("zip")) GTEST_SKIP() << "zip is not installed";
-    const std::string sevenZip = SevenZip();
+    const std::string sevenZip = SevenZipProgram();
     if (sevenZip.empty()) GTEST_SKIP() << "7z is not installed";
     if (!ResetPeak() || StatusKb("VmHWM:") < 0) GTEST_SKIP() << "no peak resident size here";
     const std::string zeros(64 << 20, '\0');

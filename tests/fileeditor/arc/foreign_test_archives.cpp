@@ -1,4 +1,8 @@
-#include "tests/fileeditor/arc/lzh_test_writer.h"
+#include "tests/fileeditor/arc/foreign_test_archives.h"
+
+#include <cstdio>
+
+#include "tests/fileeditor/arc/arc_test_util.h"
 
 namespace arctest {
 
@@ -11,6 +15,22 @@ std::string Le(uint32_t v, int bytes) {
 }
 
 } // namespace
+
+std::string SevenZipProgram() {
+    if (HaveTool("7z")) return "7z";
+    if (HaveTool("7zz")) return "7zz";
+    return "";
+}
+
+std::string LongDescription() {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Line %02d of a long description.\r\n", i);
+        text += line;
+    }
+    return text;
+}
 
 uint16_t LzhCrc16(const std::string& data) {
     uint16_t crc = 0;

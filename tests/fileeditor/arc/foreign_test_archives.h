@@ -1,11 +1,19 @@
-// LZH archives written byte by byte from the format's description, for the readers of other
-// archive formats (no LZH maker is installed for the tests).
+// What the tests of archives in other formats than ARC share: the 7-Zip program, a long
+// description, and LZH archives written byte by byte from the format's description (no LZH
+// maker is installed for the tests).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace arctest {
+
+// The 7-Zip program: Debian 12 calls it 7z (p7zip-full) or 7zz (7zip), Debian 13 7z. Empty
+// when neither is installed.
+std::string SevenZipProgram();
+
+// 20 CRLF lines "Line NN of a long description.", 35 bytes each.
+std::string LongDescription();
 
 // CRC-16 of LZH: polynomial 0xA001 bit-reversed, starting from 0.
 uint16_t LzhCrc16(const std::string& data);
