@@ -1,8 +1,10 @@
 // qlmtool import: F4's entries for every new file of an area, with descriptions from the
-// directory's FILES.BBS or the archives' FILE_ID.DIZ, appended through the editor's directory
-// code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+// directory's FILES.BBS or the archives' FILE_ID.DIZ (or DESC.SDI), appended through the editor's
+// directory code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafiles/area_list_file.h"
@@ -26,10 +28,37 @@ const char* SourceText(fe::dir::DescriptionSource s) {
         return " from FILES.BBS: ";
     case fe::dir::DescriptionSource::kFileIdDiz:
         return " from FILE_ID.DIZ: ";
+    case fe::dir::DescriptionSource::kDescSdi:
+        return " from DESC.SDI: ";
     case fe::dir::DescriptionSource::kNone:
         break;
     }
     return " without a description";
+}
+
+// Why the description member of an archive was not read: "REASON; MEMBER not read".
+std::string UnreadText(const fe::dir::UnreadDescription& u) {
+    std::string why;
+    switch (u.why) {
+    case fe::arc::ForeignTextStatus::kEncrypted:
+        why = "encrypted archive";
+        break;
+    case fe::arc::ForeignTextStatus::kTooLarge:
+        why = "over 1 MB long";
+        break;
+    case fe::arc::ForeignTextStatus::kOverLimit:
+        why = "over 1 MB to decode";
+        break;
+    case fe::arc::ForeignTextStatus::kTimedOut:
+        why = "over 5 seconds to read";
+        break;
+    case fe::arc::ForeignTextStatus::kUnreadable:
+        why = "cannot be read (DOS error " + dos::CodeText(u.dosError) + ")";
+        break;
+    default:
+        why = "damaged archive";
+    }
+    return why + "; " + u.member + " not read";
 }
 
 // The area whose LastFileDate F4 would stamp: the one named by number, or the first whose
@@ -80,9 +109,17 @@ int Import(const std::vector<std::string>& args) {
                         Shown(b.name).c_str(), why);
         }
     }
+    // One line for each archive whose description was not read, ARC or other, by name.
+    std::vector<std::pair<std::string, std::string>> unread;
     for (const std::string& name : plan.unreadable)
-        std::fprintf(stderr, "qlmtool: %s: damaged archive; FILE_ID.DIZ not read\n",
-                     Shown(fe::dir::InArea(path, name)).c_str());
+        unread.emplace_back(name, "damaged archive; FILE_ID.DIZ not read");
+    for (const fe::dir::UnreadDescription& u : plan.unreadOther)
+        unread.emplace_back(u.name, UnreadText(u));
+    std::stable_sort(unread.begin(), unread.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, text] : unread)
+        std::fprintf(stderr, "qlmtool: %s: %s\n", Shown(fe::dir::InArea(path, name)).c_str(),
+                     text.c_str());
 
     if (!dryRun && !plan.files.empty()) {
         const fe::dir::AppendResult r = fe::dir::AddPlannedEntries(plan);

@@ -2,7 +2,8 @@
 # The file areas of the demo host: DIR/c is drive C: with the home C:\QLM, DIR/d drive D:.
 # FILEAREA.QLM with seven areas: two share one DIR.QLM, one has lost its DIR.QLM, one lies on
 # D:, one is for the SysOp only. Directories hold real files, ARC archives made by arc, a
-# read-only file, and DIR.QLM entries some of which are spelled in lower case.
+# read-only file, and DIR.QLM entries some of which are spelled in lower case; Utilities has two
+# uploads without entries yet, for qlmtool import: a ZIP made by zip and a compressed tar.
 set -euo pipefail
 dir=${1:?usage: make-demo-areas.sh DIR}
 build=${QLM_BUILD:?QLM_BUILD must point at the build tree}
@@ -11,6 +12,7 @@ if [ ! -x "$writer" ]; then
   cmake --build "$build" --target qlm_demo_areas >/dev/null
 fi
 command -v arc >/dev/null || { echo "make-demo-areas.sh: arc is not installed" >&2; exit 1; }
+command -v zip >/dev/null || { echo "make-demo-areas.sh: zip is not installed" >&2; exit 1; }
 
 home=$dir/c/QLM
 d=$dir/d
@@ -82,6 +84,13 @@ rm -f "$util/DIR.QLM"
 entry "$util/DIR.QLM" "DISKUTIL.ARC" "Lister and Sweep: two disk utilities" "SYSOP" 1987-08-20 10:10:10 14 1 0
 entry "$util/DIR.QLM" "clock.com" "Resident clock" "Hal Brennan" 1987-12-24 17:45:00 9 1 0
 entry "$util/DIR.QLM" "CLOCK.DOC" "Notes for the resident clock" "Hal Brennan" 1987-12-24 17:46:00 7 0 0
+# Not entered yet: qlmtool import 3 takes their descriptions from FILE_ID.DIZ and DESC.SDI.
+text "$util/FILE_ID.DIZ" "  HEXVIEW 1.2  " "Shows any file in hex and ASCII," "a page at a time."
+text "$util/HEXVIEW.DOC" "HEXVIEW FILE shows FILE in hex."
+(cd "$util" && zip -q -X HEXVIEW.ZIP FILE_ID.DIZ HEXVIEW.DOC && rm FILE_ID.DIZ HEXVIEW.DOC)
+text "$util/DESC.SDI" "TIMER counts down the minutes of a call"
+text "$util/TIMER.DOC" "TIMER N rings after N minutes."
+(cd "$util" && tar -czf TIMER.TGZ DESC.SDI TIMER.DOC && rm DESC.SDI TIMER.DOC)
 
 # --- C:\QLM\FILES\OLD: the files are there, its DIR.QLM was lost ---
 old=$home/FILES/OLD

@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kFilesBbs[] = "FILES.BBS";
 constexpr char kDizMember[] = "FILE_ID.DIZ";
+constexpr char kSdiMember[] = "DESC.SDI";
 // A FILES.BBS larger than this is read this far.
 constexpr int64_t kMaxFilesBbsBytes = 16 << 20;
 // FILE_ID.DIZ is decoded a piece at a time, each try keeping more of it, until the description
@@ -93,6 +94,29 @@ bool ArchiveDescription(const std::string& archive, std::string& description) {
 }
 
 namespace {
+
+// FILE_ID.DIZ, else DESC.SDI, of an archive of another format than ARC as the description.
+void ForeignDescription(const std::string& archive, ImportFile& f, ImportPlan& plan) {
+    fe::arc::ForeignTextLimits limits;
+    limits.fullAt = rec::kDescriptionCap;
+    limits.decodeBytes = kLastDizPiece;
+    const fe::arc::ForeignText t =
+        fe::arc::ReadForeignText(archive, {kDizMember, kSdiMember}, limits);
+    switch (t.status) {
+    case fe::arc::ForeignTextStatus::kRead:
+        f.description = DescriptionFromText(t.bytes);
+        if (!f.description.empty())
+            f.source = t.member == kSdiMember ? DescriptionSource::kDescSdi
+                                              : DescriptionSource::kFileIdDiz;
+        return;
+    case fe::arc::ForeignTextStatus::kNoMember:
+    case fe::arc::ForeignTextStatus::kArc:
+    case fe::arc::ForeignTextStatus::kNotArchive:
+        return;
+    default:
+        plan.unreadOther.push_back({f.name, t.member, t.status, t.dosError});
+    }
+}
 
 // Why an import never takes a plain 8.3 name: the rule of F4's picker.
 std::optional<ImportBar> BarOf(std::string_view name, bool areaIsHome) {
@@ -238,10 +262,12 @@ ImportPlan PlanImport(const std::string& areaPath) {
         if (line != fromList.end() && !line->second.empty()) {
             f.description = line->second;
             f.source = DescriptionSource::kFilesBbs;
-        } else if (EndsWith(name, ".ARC")) {
+        } else if (EndsWith(name, ".ARC") || fe::arc::StartsAsArc(InArea(areaPath, name))) {
             if (!ArchiveDescription(InArea(areaPath, name), f.description))
                 plan.unreadable.push_back(name);
             if (!f.description.empty()) f.source = DescriptionSource::kFileIdDiz;
+        } else {
+            ForeignDescription(InArea(areaPath, name), f, plan);
         }
         plan.files.push_back(f);
     }

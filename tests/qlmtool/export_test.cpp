@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,9 +221,14 @@ TEST_F(Export, DemoAreasComeBackWithTheirDescriptions) {
         SCOPED_TRACE("area " + std::to_string(a.number));
         const std::string copy = "RT" + std::to_string(a.number);
         fs::create_directories(Home() / copy);
-        for (const auto& e : fs::directory_iterator(a.dir))
-            if (e.path().filename() != "DIR.QLM")
-                fs::copy(e.path(), Home() / copy / e.path().filename());
+        // The files the area lists, and no others (the demo keeps files without entries too).
+        for (const auto& e : fs::directory_iterator(a.dir)) {
+            std::string upper = e.path().filename().string();
+            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (const auto& listed : a.entries)
+                if (listed.first == upper)
+                    fs::copy(e.path(), Home() / copy / e.path().filename());
+        }
         WriteBytes(Home() / copy / "DIR.QLM", "");
         Result r =
             Tool("export " + std::to_string(a.number) + " 'C:\\QLM\\" + copy + "\\FILES.BBS'");
