@@ -90,13 +90,25 @@ std::string InArea(std::string_view areaPath, std::string_view name) {
 
 bool IsOpen(const DirectoryFile& d) { return dos::IsOpen(d.file); }
 
-dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+namespace {
+
+dos::Failure OpenDirectoryFor(DirectoryFile& d, const std::string& areaPath, dos::Access access) {
     if (dos::Failure f = CloseDirectory(d)) return f;
     const std::string name = InArea(areaPath, "DIR.QLM");
-    int rc = dos::Open(d.file, name, kFileRecordSize);
+    int rc = dos::Open(d.file, name, kFileRecordSize, access);
     if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
     d.areaPath = areaPath;
     return OnDir(d, dos::Seek(d.file, 0), "reading");
+}
+
+} // namespace
+
+dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+    return OpenDirectoryFor(d, areaPath, dos::Access::kReadWrite);
+}
+
+dos::Failure OpenDirectoryToRead(DirectoryFile& d, const std::string& areaPath) {
+    return OpenDirectoryFor(d, areaPath, dos::Access::kRead);
 }
 
 dos::Failure CloseDirectory(DirectoryFile& d) {

@@ -39,6 +39,9 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
+// Opens it for reading only, without a lock, at entry 1: for passes that change nothing, so a
+// read-only DIR.QLM, or one on a read-only drive, opens as well. Missing: code 2 or 3.
+[[nodiscard]] dos::Failure OpenDirectoryToRead(DirectoryFile& d, const std::string& areaPath);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 
