@@ -166,6 +166,32 @@ TEST_F(DirectoryData, MissingDirectoryFileNamesItsPath) {
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "D:\\CDROM")),
               "opening D:\\CDROM\\DIR.QLM (2, file not found)");
     EXPECT_FALSE(datafiles::IsOpen(open));
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectoryToRead(open, "D:\\CDROM")),
+              "opening D:\\CDROM\\DIR.QLM (2, file not found)");
+    EXPECT_FALSE(datafiles::IsOpen(open));
+}
+
+// A read-only DIR.QLM: the editor's open is refused, the reading open reads every entry, and
+// nothing is written through it.
+TEST_F(DirectoryData, ReadOnlyDirectoryOpensToRead) {
+    const Bytes start = Entries({"A.TXT", "b.txt"});
+    WriteBytes(One() / "DIR.QLM", start);
+    std::filesystem::permissions(One() / "DIR.QLM", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read);
+    datafiles::DirectoryFile open;
+    EXPECT_EQ(datafiles::OpenDirectory(open, "C:\\FILES\\ONE").code, dos::kAccessDenied);
+    ASSERT_FALSE(datafiles::OpenDirectoryToRead(open, "C:\\FILES\\ONE"));
+    int64_t entries = 0;
+    ASSERT_FALSE(datafiles::CountEntries(open, entries));
+    EXPECT_EQ(entries, 2);
+    rec::FileRecord second;
+    ASSERT_FALSE(datafiles::ReadEntry(open, 2, second));
+    EXPECT_EQ(second.FileName, "b.txt");
+    EXPECT_EQ(second.Description, "about b.txt");
+    EXPECT_TRUE(datafiles::WriteEntry(open, 1, second));
+    EXPECT_FALSE(datafiles::AppendEntry(open, second).ok());
+    EXPECT_FALSE(datafiles::CloseDirectory(open));
+    EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), start);
 }
 
 } // namespace
