@@ -551,6 +551,67 @@ TEST_F(Upkeep, ImportReadsFileIdDiz) {
               72u);
 }
 
+// --skip-copies leaves out exactly the new files whose bytes an entry of another area names,
+// saying the first such area and entry: not one of the same size with other bytes, nor a copy
+// of a file of this area (area 4 shares its directory), of a file no entry names, or of an
+// empty file.
+TEST_F(Upkeep, ImportSkipsCopiesOfOtherAreasFiles) {
+    std::string game;
+    for (int i = 0; i < 300; ++i) game += char(i * 13 + i / 7);
+    const fs::path up = Area(1), games = Area(2), util = Area(3);
+    const std::string start = Entry("OLD.ZIP", 1);
+    SetDirQlm(1, start);
+    WriteBytes(up / "OLD.ZIP", "kept in uploads");
+    SetDirQlm(2, Join({Entry("DELETED", 1), Entry("pacman.zip", 2), Entry("EMPTY.DOC", 3)}));
+    WriteBytes(games / "PACMAN.ZIP", game);
+    WriteBytes(games / "EMPTY.DOC", "");
+    SetDirQlm(3, Join({Entry("Tool.exe", 1), Entry("ARCADE.ZIP", 2)}));
+    WriteBytes(util / "TOOL.EXE", "a tool of the utilities");
+    WriteBytes(util / "ARCADE.ZIP", game);
+    WriteBytes(util / "UNLISTED.BIN", "no entry names this");
+    AddArea(AreaList(), "C:\\QLM\\UPLOADS");
+
+    WriteBytes(up / "PAC.ZIP", game);
+    WriteBytes(up / "BOTH.ZIP", game);
+    WriteBytes(up / "TOOLCOPY.EXE", "a tool of the utilities");
+    WriteBytes(up / "SAMESIZE.ZIP", std::string(300, 's'));
+    WriteBytes(up / "AGAIN.ZIP", "kept in uploads");
+    WriteBytes(up / "EMPTY.TXT", "");
+    WriteBytes(up / "ORPHAN.ZIP", "no entry names this");
+    const std::string skipped = "BOTH.ZIP: the same as Games\\pacman.zip, not added\n"
+                                "PAC.ZIP: the same as Games\\pacman.zip, not added\n"
+                                "TOOLCOPY.EXE: the same as Utilities\\Tool.exe, not added\n";
+    const std::vector<std::string> added = {"AGAIN.ZIP", "EMPTY.TXT", "ORPHAN.ZIP",
+                                            "SAMESIZE.ZIP"};
+    auto lines = [&](const std::string& word) {
+        std::string out;
+        for (const std::string& name : added) out += word + " " + name + " without a description\n";
+        return out;
+    };
+
+    Result r = Tool("import --skip-copies 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("would add") + "4 files would be added to C:\\QLM\\UPLOADS\n");
+    EXPECT_TRUE(DirQlm(1) == start);
+    // Without the option every one of them would come in.
+    r = Tool("import 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              "7 files would be added to C:\\QLM\\UPLOADS\n");
+
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("added") + "4 files added to C:\\QLM\\UPLOADS\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"OLD.ZIP", "AGAIN.ZIP", "EMPTY.TXT", "ORPHAN.ZIP",
+                                               "SAMESIZE.ZIP"}));
+    for (const char* name : {"PAC.ZIP", "BOTH.ZIP", "TOOLCOPY.EXE"})
+        EXPECT_TRUE(fs::exists(up / name)) << name << ": left where it was";
+}
+
 // DIR.QLM held by the host for the whole wait: the commands that rebuild or append wait as the
 // editor does, then give up with nothing changed.
 TEST_F(Upkeep, LockedDirQlmIsNeverChanged) {
@@ -725,8 +786,9 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
         {"pack", 2, "qlmtool: usage: qlmtool pack AREA\n"},
         {"sort 1 2", 2, "qlmtool: usage: qlmtool sort AREA\n"},
         {"upper", 2, "qlmtool: usage: qlmtool upper AREA\n"},
-        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
-        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
+        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 --skip", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
         {"pack 4", 2, "qlmtool: no area 4 (the list holds 3)\n"},
         {"sort 'C:\\QLM\\NONE'", 1, "qlmtool: C:\\QLM\\NONE: no such directory\n"},
     };
