@@ -370,6 +370,30 @@ TEST_F(QlmTool, CatalogOfTheDemo) {
     for (const std::string& line : lines) EXPECT_NE(line.rfind("Area #: 7", 0), 0u) << line;
 }
 
+// The demo's duplicates: area 7 lists a readme as area 1 does, and keeps area 3's clock under
+// another name (areas 1 and 4 share a directory; area 5 has no DIR.QLM). Import with
+// --skip-copies leaves out a copy of a game of area 2.
+TEST_F(QlmTool, DupFilesOfTheDemo) {
+    fs::path demo = MakeDemo("demo");
+    Result r = Run(demo, "dupfiles");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "same name README.TXT\n"
+                     "  1  General Uploads                 readme.txt            67\n"
+                     "  7  SysOp Only                      ReadMe.TXT            32\n"
+                     "same contents\n"
+                     "  3  Utilities                       clock.com           8192\n"
+                     "  7  SysOp Only                      OLDCLOCK.COM        8192\n");
+    EXPECT_EQ(r.err, "qlmtool: area 5: C:\\QLM\\FILES\\OLD\\DIR.QLM: not found; the area has no "
+                     "entries to compare\n");
+
+    fs::copy_file(Home(demo) / "FILES" / "GAMES" / "TREK.ARC",
+                  Home(demo) / "FILES" / "UPLOADS" / "STARS.ARC");
+    r = Run(demo, "import 1 --skip-copies --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "STARS.ARC: the same as Games\\TREK.ARC, not added\n"
+                     "0 files would be added to C:\\QLM\\FILES\\UPLOADS\n");
+}
+
 TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
     fs::path demo = MakeDemo("demo");
     std::string users = ReadFile(Home(demo) / "USERLIST.QLM");
