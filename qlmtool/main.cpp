@@ -44,8 +44,8 @@ constexpr const char* kUsage =
     "Linux paths only needs no home (any working directory, QLM_DRIVES set or not).\n"
     "Exit codes: 0 done (check, dupfiles: nothing found), 1 failed (check, dupfiles:\n"
     "something found), 2 usage error. COMMAND --help shows this text; --version the\n"
-    "version. check, catalog, dump and dupfiles show how far they are on standard error\n"
-    "when it is a terminal.\n"
+    "version. check, catalog, dump and dupfiles show how far they are on standard\n"
+    "error when it is a terminal.\n"
     "The files are described in qlm-files(5).\n";
 
 struct Command {

@@ -132,10 +132,12 @@ TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {
         EXPECT_NE(r.err.find("qlmtool: "), std::string::npos) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
-    for (const char* args : {"--help", "catalog --help", "arc --help"}) {
+    for (const char* args : {"--help", "catalog --help", "arc --help", "dupfiles --help"}) {
         Result r = Run(demo, args);
         EXPECT_EQ(r.code, 0) << args;
         EXPECT_NE(r.out.find("usage: qlmtool"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("\n  dupfiles [--json]  "), std::string::npos) << args;
+        EXPECT_NE(r.out.find("(--skip-copies: "), std::string::npos) << args;
     }
 }
 
