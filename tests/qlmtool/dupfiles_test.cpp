@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "records/area_record.h"
 #include "tests/qlmtool/crc_forge.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/full_disk.h"
@@ -17,15 +16,6 @@ namespace fs = std::filesystem;
 using namespace upkeeptest;
 
 constexpr char kUsage[] = "qlmtool: usage: qlmtool dupfiles [--json]\n";
-
-void AddArea(const fs::path& list, const std::string& description, const std::string& path) {
-    rec::AreaRecord a;
-    a.Description = description;
-    a.AreaPath = path;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
-}
 
 void ReadOnly(const fs::path& p) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -73,13 +63,13 @@ protected:
         WriteBytes(util / "UNLISTED.ZIP", kGame); // no entry names it
         WriteBytes(util / "X.Z", kGame);          // nor one of Utilities
 
-        AddArea(AreaList(), "New Uploads", "\\QLM\\UPLOADS");
-        AddArea(AreaList(), "CD-ROM Library", "D:\\LIBRARY");
+        AddArea(AreaList(), "\\QLM\\UPLOADS", "New Uploads");
+        AddArea(AreaList(), "D:\\LIBRARY", "CD-ROM Library");
         WriteBytes(host_.DriveD() / "LIBRARY" / "DIR.QLM",
                    Join({Entry("ARCADE.ZIP", 1), Entry("LIBRARY.TXT", 2)}));
         WriteBytes(host_.DriveD() / "LIBRARY" / "ARCADE.ZIP", kGame);
         WriteBytes(host_.DriveD() / "LIBRARY" / "LIBRARY.TXT", "the library");
-        AddArea(AreaList(), "Old Files", "C:\\QLM\\OLD");
+        AddArea(AreaList(), "C:\\QLM\\OLD", "Old Files");
         fs::create_directories(Home() / "OLD");
         WriteBytes(Home() / "OLD" / "OLD.ZIP", kGame);
     }
@@ -152,7 +142,7 @@ TEST_F(DupFiles, NothingFoundIsStatusZero) {
     WriteBytes(Area(2) / "OTHER.BIN", "bbbbbbbbbb");
     WriteBytes(Area(2) / "DATA.DAT", kData);
     WriteBytes(Area(2) / "EMPTY2.TXT", "");
-    AddArea(AreaList(), "Uploads again", "C:\\QLM\\UPLOADS");
+    AddArea(AreaList(), "C:\\QLM\\UPLOADS", "Uploads again");
     for (const char* args : {"dupfiles", "dupfiles --json"}) {
         Result r = Tool(args);
         EXPECT_EQ(r.code, 0) << args << ": " << r.err;
@@ -195,7 +185,7 @@ TEST_F(DupFiles, AReadOnlyDriveCounts) {
     WriteBytes(host_.DriveD() / "CD" / "SHARE.ZIP", "on the disc");
     WriteBytes(host_.DriveD() / "CD" / "GAME.ZIP", kGame);
     ASSERT_TRUE(cd.ReadOnly());
-    AddArea(AreaList(), "Disc", "D:\\CD");
+    AddArea(AreaList(), "D:\\CD", "Disc");
     Result r = Tool("dupfiles");
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.err, "");

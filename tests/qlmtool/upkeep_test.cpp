@@ -69,16 +69,6 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     return out;
 }
 
-// Appends an area with that directory to the list.
-void AddArea(const fs::path& list, const std::string& path) {
-    rec::AreaRecord a;
-    a.Description = "More";
-    a.AreaPath = path;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
-}
-
 using Upkeep = UpkeepHost;
 
 TEST_F(Upkeep, PackDropsWhatF10Drops) {
