@@ -600,6 +600,20 @@ TEST_F(Upkeep, ImportSkipsCopiesOfOtherAreasFiles) {
                                                "SAMESIZE.ZIP"}));
     for (const char* name : {"PAC.ZIP", "BOTH.ZIP", "TOOLCOPY.EXE"})
         EXPECT_TRUE(fs::exists(up / name)) << name << ": left where it was";
+
+    // An area that cannot be read: the files are still imported, and the status says so.
+    fs::remove(Area(3) / "DIR.QLM");
+    fs::create_directories(Area(3) / "DIR.QLM");
+    WriteBytes(up / "LATE.TXT", "a tool of the utilities");
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: area 3: C:\\QLM\\UTIL\\DIR.QLM: is a directory, not a file; area "
+                     "left out\n");
+    EXPECT_EQ(r.out, "BOTH.ZIP: the same as Games\\pacman.zip, not added\n"
+                     "PAC.ZIP: the same as Games\\pacman.zip, not added\n"
+                     "added LATE.TXT without a description\n"
+                     "added TOOLCOPY.EXE without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
 }
 
 // DIR.QLM held by the host for the whole wait: the commands that rebuild or append wait as the
