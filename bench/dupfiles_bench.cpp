@@ -123,16 +123,15 @@ int main() {
         }
         const std::string text = bench::ReadFile(out);
         int groups = 0;
-        for (size_t at = 0; (at = text.find(*json ? "{\"Same\"" : "same ", at)) != std::string::npos;
-             ++at)
+        for (size_t at = 0;
+             (at = text.find(*json ? "{\"Same\"" : "same ", at)) != std::string::npos; ++at)
             ++groups;
         const double mb = usage.ru_maxrss * 1024 / 1e6; // ru_maxrss is in KiB
         const bool ok = mb < kGoalMb;
-        std::printf("%-44s %6.1f MB peak resident  %8.0f ms  %5d groups   goal under %.0f MB  %s\n",
-                    (std::string("qlmtool dupfiles") + (*json ? " " : "") + json + ", 50 x 1,000")
-                        .c_str(),
-                    mb,
-                    seconds * 1e3, groups, kGoalMb, ok ? "met" : "short");
+        std::printf(
+            "%-44s %6.1f MB peak resident  %8.0f ms  %5d groups   goal under %.0f MB  %s\n",
+            (std::string("qlmtool dupfiles") + (*json ? " " : "") + json + ", 50 x 1,000").c_str(),
+            mb, seconds * 1e3, groups, kGoalMb, ok ? "met" : "short");
     }
     return 0;
 }

@@ -57,8 +57,7 @@ void ReadDirectory(ListedFiles& out, const AreaArgument& area, Progress* progres
             std::string name = rec::GetText(block.data() + size_t(i) * rec::kFileRecordSize,
                                             rec::FileField("FileName"));
             if (name == rec::kDeletedMarker || name == rec::kMovedMarker) continue;
-            if (datafiles::EntryFileBarFor(name, home) != datafiles::EntryFileBar::kNone)
-                continue;
+            if (datafiles::EntryFileBarFor(name, home) != datafiles::EntryFileBar::kNone) continue;
             std::string upper = rec::UpperCase(name);
             const int64_t size = SizeIn(found, upper);
             if (!seen.insert(std::move(upper)).second) continue;

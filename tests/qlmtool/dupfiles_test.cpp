@@ -38,8 +38,8 @@ protected:
         const fs::path up = Area(1), games = Area(2), util = Area(3);
         SetDirQlm(1, Join({Entry("readme.txt", 1), Entry("DELETED", 2), Entry("PAC.ZIP", 3),
                            Entry("MOVED", 4), Entry("GONE.TXT", 5), Entry("ten.bin", 6),
-                           Entry("..\\UTIL\\X.Z", 7), Entry("TWIN.DAT", 8),
-                           Entry("README.txt", 9), Entry("EMPTY.TXT", 10), Entry("CON", 11)}));
+                           Entry("..\\UTIL\\X.Z", 7), Entry("TWIN.DAT", 8), Entry("README.txt", 9),
+                           Entry("EMPTY.TXT", 10), Entry("CON", 11)}));
         WriteBytes(up / "README.TXT", "Uploads: read me\r\n");
         WriteBytes(up / "PAC.ZIP", kGame);
         WriteBytes(up / "TEN.BIN", "aaaaaaaaaa");
@@ -48,8 +48,8 @@ protected:
 
         SetDirQlm(2, Join({Entry("README.TXT", 1), Entry("pacman.zip", 2), Entry("DELETED", 3),
                            Entry("MOVED", 4), Entry("OTHER.BIN", 5), Entry("DATA.DAT", 6),
-                           Entry("GONE.TXT", 7), Entry("EMPTY2.TXT", 8),
-                           Entry("..\\UTIL\\X.Z", 9), Entry("con", 10)}));
+                           Entry("GONE.TXT", 7), Entry("EMPTY2.TXT", 8), Entry("..\\UTIL\\X.Z", 9),
+                           Entry("con", 10)}));
         WriteBytes(games / "README.TXT", "Games: read me\r\n");
         WriteBytes(games / "PACMAN.ZIP", kGame);
         WriteBytes(games / "OTHER.BIN", "bbbbbbbbbb");
@@ -106,24 +106,25 @@ TEST_F(DupFiles, ListsSharedNamesAndSharedContents) {
     r = Tool("dupfiles --json");
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.err, kOldFiles);
-    EXPECT_EQ(r.out,
-              R"({"Same":"name","Name":"GONE.TXT","Files":[)"
-              R"({"Area":1,"AreaName":"Uploads","Entry":5,"FileName":"GONE.TXT","Size":null},)"
-              R"({"Area":2,"AreaName":"Games","Entry":7,"FileName":"GONE.TXT","Size":null}]})"
-              "\n"
-              R"({"Same":"name","Name":"PACMAN.ZIP","Files":[)"
-              R"({"Area":2,"AreaName":"Games","Entry":2,"FileName":"pacman.zip","Size":300},)"
-              R"({"Area":3,"AreaName":"Utilities","Entry":2,"FileName":"PACMAN.ZIP","Size":120}]})"
-              "\n"
-              R"({"Same":"name","Name":"README.TXT","Files":[)"
-              R"({"Area":1,"AreaName":"Uploads","Entry":1,"FileName":"readme.txt","Size":18},)"
-              R"({"Area":2,"AreaName":"Games","Entry":1,"FileName":"README.TXT","Size":16}]})"
-              "\n"
-              R"({"Same":"contents","Files":[)"
-              R"({"Area":1,"AreaName":"Uploads","Entry":3,"FileName":"PAC.ZIP","Size":300},)"
-              R"({"Area":2,"AreaName":"Games","Entry":2,"FileName":"pacman.zip","Size":300},)"
-              R"({"Area":5,"AreaName":"CD-ROM Library","Entry":1,"FileName":"ARCADE.ZIP","Size":300}]})"
-              "\n");
+    EXPECT_EQ(
+        r.out,
+        R"({"Same":"name","Name":"GONE.TXT","Files":[)"
+        R"({"Area":1,"AreaName":"Uploads","Entry":5,"FileName":"GONE.TXT","Size":null},)"
+        R"({"Area":2,"AreaName":"Games","Entry":7,"FileName":"GONE.TXT","Size":null}]})"
+        "\n"
+        R"({"Same":"name","Name":"PACMAN.ZIP","Files":[)"
+        R"({"Area":2,"AreaName":"Games","Entry":2,"FileName":"pacman.zip","Size":300},)"
+        R"({"Area":3,"AreaName":"Utilities","Entry":2,"FileName":"PACMAN.ZIP","Size":120}]})"
+        "\n"
+        R"({"Same":"name","Name":"README.TXT","Files":[)"
+        R"({"Area":1,"AreaName":"Uploads","Entry":1,"FileName":"readme.txt","Size":18},)"
+        R"({"Area":2,"AreaName":"Games","Entry":1,"FileName":"README.TXT","Size":16}]})"
+        "\n"
+        R"({"Same":"contents","Files":[)"
+        R"({"Area":1,"AreaName":"Uploads","Entry":3,"FileName":"PAC.ZIP","Size":300},)"
+        R"({"Area":2,"AreaName":"Games","Entry":2,"FileName":"pacman.zip","Size":300},)"
+        R"({"Area":5,"AreaName":"CD-ROM Library","Entry":1,"FileName":"ARCADE.ZIP","Size":300}]})"
+        "\n");
     // Nothing changed, nothing left behind.
     EXPECT_TRUE(DirQlm(2) == games);
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.BAK"));

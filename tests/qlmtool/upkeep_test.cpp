@@ -571,8 +571,7 @@ TEST_F(Upkeep, ImportSkipsCopiesOfOtherAreasFiles) {
     const std::string skipped = "BOTH.ZIP: the same as Games\\pacman.zip, not added\n"
                                 "PAC.ZIP: the same as Games\\pacman.zip, not added\n"
                                 "TOOLCOPY.EXE: the same as Utilities\\Tool.exe, not added\n";
-    const std::vector<std::string> added = {"AGAIN.ZIP", "EMPTY.TXT", "ORPHAN.ZIP",
-                                            "SAMESIZE.ZIP"};
+    const std::vector<std::string> added = {"AGAIN.ZIP", "EMPTY.TXT", "ORPHAN.ZIP", "SAMESIZE.ZIP"};
     auto lines = [&](const std::string& word) {
         std::string out;
         for (const std::string& name : added) out += word + " " + name + " without a description\n";
