@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_area.h"
@@ -79,6 +84,32 @@ dos::Failure OnWork(const DirectoryRebuild& r, int code, std::string_view operat
     return dos::FailureOf(code, operation, InArea(r.areaPath, "DIR.TMP"));
 }
 
+// A host that appends without the lock and opened DIR.QLM before the replace wrote to the old
+// file, which d still holds: one last look at it, and the whole records it gained past the
+// carried ones go to the end of the new DIR.QLM, under that file's lock.
+dos::Failure CarryLastAppends(DirectoryFile& d, int64_t carried) {
+    int64_t last = 0;
+    if (dos::Failure f = CountEntries(d, last)) return f;
+    if (last <= carried) return {};
+    DirectoryFile fresh;
+    const Locked locked = OpenForAppend(fresh, d.areaPath);
+    if (locked.inUse) return dos::FailureOf(dos::kAccessDenied, "locking", DirQlm(d));
+    if (locked.failure) return locked.failure;
+    // Under the new file's lock: what the old one holds now is the last of it.
+    dos::Failure f = CountEntries(d, last);
+    if (!f && last > carried) {
+        const auto count = static_cast<uint32_t>(last - carried);
+        std::vector<uint8_t> raw(size_t(count) * kFileRecordSize);
+        f = ReadRawEntries(d, carried + 1, count, raw.data());
+        if (!f) {
+            const Appended appended = WriteAfterLast(fresh, raw.data(), count);
+            f = appended.failure ? appended.failure : appended.notWritten;
+        }
+    }
+    const dos::Failure closed = CloseDirectory(fresh); // lets go of its lock
+    return f ? f : closed;
+}
+
 } // namespace
 
 std::string InArea(std::string_view areaPath, std::string_view name) {
@@ -92,7 +123,7 @@ bool IsOpen(const DirectoryFile& d) { return dos::IsOpen(d.file); }
 
 namespace {
 
-dos::Failure OpenDirectoryFor(DirectoryFile& d, const std::string& areaPath, dos::Access access) {
+dos::Failure OpenWith(DirectoryFile& d, const std::string& areaPath, dos::Access access) {
     if (dos::Failure f = CloseDirectory(d)) return f;
     const std::string name = InArea(areaPath, "DIR.QLM");
     int rc = dos::Open(d.file, name, kFileRecordSize, access);
@@ -104,11 +135,11 @@ dos::Failure OpenDirectoryFor(DirectoryFile& d, const std::string& areaPath, dos
 } // namespace
 
 dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
-    return OpenDirectoryFor(d, areaPath, dos::Access::kReadWrite);
+    return OpenWith(d, areaPath, dos::Access::kReadWrite);
 }
 
-dos::Failure OpenDirectoryToRead(DirectoryFile& d, const std::string& areaPath) {
-    return OpenDirectoryFor(d, areaPath, dos::Access::kRead);
+dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    return OpenWith(d, areaPath, dos::Access::kRead);
 }
 
 dos::Failure CloseDirectory(DirectoryFile& d) {
@@ -253,8 +284,10 @@ dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r) {
     if (int rc = dos::Replace(r.work.name, target))
         return RebuildFailed(d, r, OnWork(r, rc, "renaming"));
     if (stepHook) stepHook(RebuildStep::kReplaced);
+    const dos::Failure carried = CarryLastAppends(d, now);
     const std::string areaPath = r.areaPath;
-    return OpenDirectory(d, areaPath); // closing the old file lets go of its lock
+    const dos::Failure reopened = OpenDirectory(d, areaPath); // closing the old lets go of its lock
+    return carried ? carried : reopened;
 }
 
 void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {

@@ -39,9 +39,10 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
-// Opens it for reading only, without a lock, at entry 1: for passes that change nothing, so a
-// read-only DIR.QLM, or one on a read-only drive, opens as well. Missing: code 2 or 3.
-[[nodiscard]] dos::Failure OpenDirectoryToRead(DirectoryFile& d, const std::string& areaPath);
+// The same for the commands that only read it: read-only, with no lock (the host may append
+// meanwhile), so a DIR.QLM that is read-only, or on a read-only drive, opens as well. Writes to
+// it fail with 105.
+[[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 
@@ -87,7 +88,9 @@ struct Appended {
 //   RebuildWrite appends whole records to DIR.TMP;
 //   RotateDirectory carries into DIR.TMP the entries appended to DIR.QLM since BeginRebuild (a
 //   host that does not lock), flushes it, keeps DIR.QLM as DIR.BAK (a second name or a copy),
-//   puts DIR.TMP in DIR.QLM's place in one step, lets go of the lock and reopens DIR.QLM in d;
+//   puts DIR.TMP in DIR.QLM's place in one step, looks at the old file once more and appends
+//   to the new DIR.QLM, under its lock, the whole records written to the old one since the
+//   carrying, then lets go of the lock and reopens DIR.QLM in d;
 //   AbandonRebuild removes DIR.TMP and lets go of the lock, DIR.QLM unchanged.
 // DIR.QLM names a whole directory at every instant. A failed step removes DIR.TMP and lets go of
 // the lock before it answers.

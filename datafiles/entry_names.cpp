@@ -1,7 +1,9 @@
 #include "datafiles/entry_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "records/file_record.h"
 #include "records/text.h"
@@ -26,7 +28,10 @@ std::string Cut83(std::string_view name) {
     if (dot != std::string_view::npos) {
         std::string_view ext = name.substr(dot + 1);
         ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
-        if (!ext.empty()) out += "." + std::string(ext);
+        if (!ext.empty()) {
+            out += '.';
+            out += ext;
+        }
     }
     return out;
 }

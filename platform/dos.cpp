@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include "platform/fault_seam.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,10 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -562,11 +568,11 @@ void UnlockWhole(int fd) {
 // write never follows a symbolic link.
 Error OpenNative(const std::string& path, int flags, int& fd) {
     const int noFollow = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
+    fd = seam::Open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
     if (fd < 0) return FromErrno(errno);
     struct stat s;
     if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        ::close(fd);
+        seam::Close(fd);
         fd = -1;
         return kAccessDenied;
     }
@@ -596,7 +602,7 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
     auto* p = static_cast<const uint8_t*>(buffer);
     err = 0;
     while (put < bytes) {
-        ssize_t n = ::write(fd, p + put, bytes - put);
+        ssize_t n = seam::Write(fd, p + put, bytes - put);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -612,10 +618,10 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
 Error CopyNative(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FromErrno(errno);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int out = seam::Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         int e = errno;
-        ::close(in);
+        seam::Close(in);
         return FromErrno(e);
     }
     std::vector<uint8_t> buffer(64 * 1024);
@@ -633,17 +639,17 @@ Error CopyNative(const std::string& from, const std::string& to) {
             break;
         }
     }
-    if (rc == kOk && ::fsync(out) != 0 && errno != EINVAL) rc = FromErrno(errno);
-    if (::close(out) != 0 && rc == kOk) rc = FromErrno(errno);
-    ::close(in);
-    if (rc != kOk) ::unlink(to.c_str());
+    if (rc == kOk && seam::Fsync(out) != 0 && errno != EINVAL) rc = FromErrno(errno);
+    if (seam::Close(out) != 0 && rc == kOk) rc = FromErrno(errno);
+    seam::Close(in);
+    if (rc != kOk) seam::Unlink(to.c_str());
     return rc;
 }
 
 // Gives the file from a second name to (which must not exist): a link, or a copy where the disk
 // has no links.
 Error SecondName(const std::string& from, const std::string& to) {
-    if (::link(from.c_str(), to.c_str()) == 0) return kOk;
+    if (seam::Link(from.c_str(), to.c_str()) == 0) return kOk;
     switch (errno) {
     case EPERM: // file systems without hard links say so in several ways
     case EXDEV:
@@ -812,7 +818,7 @@ Error Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     Error rc = OpenNative(r.native, access == Access::kRead ? O_RDONLY : O_RDWR, fd);
     if (rc != kOk) return rc;
     if (access == Access::kDenyWrite && !LockWhole(fd)) {
-        ::close(fd);
+        seam::Close(fd);
         return kAccessDenied;
     }
     f.fd = fd;
@@ -841,12 +847,12 @@ Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (rc != kOk) return rc == kFileNotFound ? kPathNotFound : rc;
     if (lock) {
         if (!LockWhole(fd)) {
-            ::close(fd);
+            seam::Close(fd);
             return kAccessDenied;
         }
-        if (::ftruncate(fd, 0) != 0) {
+        if (seam::Ftruncate(fd, 0) != 0) {
             int e = errno;
-            ::close(fd);
+            seam::Close(fd);
             return FromErrno(e);
         }
     }
@@ -859,7 +865,7 @@ Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
 
 Error Close(File& f) {
     if (f.fd < 0) return kNotOpen;
-    Error rc = ::close(f.fd) == 0 ? kOk : FromErrno(errno);
+    Error rc = seam::Close(f.fd) == 0 ? kOk : FromErrno(errno);
     f.fd = -1;
     return rc;
 }
@@ -945,13 +951,13 @@ Error Truncate(File& f) {
     if (Error rc = CheckOpen(f)) return rc;
     if (f.access == Access::kRead) return kNotOpenForOutput;
     off_t at = ::lseek(f.fd, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(f.fd, at) != 0) return FromErrno(errno);
+    if (at < 0 || seam::Ftruncate(f.fd, at) != 0) return FromErrno(errno);
     return kOk;
 }
 
 Error Sync(File& f) {
     if (Error rc = CheckOpen(f)) return rc;
-    if (::fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
+    if (seam::Fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
     return kOk;
 }
 
@@ -1006,7 +1012,7 @@ Error Rename(std::string_view from, std::string_view to) {
     if (b.found || b.isRoot) return kAccessDenied;
     EntryChange gone(a.parent, a.last), made(b.parent, b.last);
     // RENAME_NOREPLACE closes the gap between the check above and the rename.
-    if (::renameat2(AT_FDCWD, a.native.c_str(), AT_FDCWD, b.native.c_str(), RENAME_NOREPLACE) != 0)
+    if (seam::RenameNoReplace(a.native.c_str(), b.native.c_str()) != 0)
         return FromErrno(errno, kFileNotFound);
     return kOk;
 }
@@ -1020,21 +1026,70 @@ Error Replace(std::string_view from, std::string_view to) {
     if (a.drive != b.drive) return kNotSameDevice;
     if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
     EntryChange gone(a.parent, a.last), made(b.parent, b.last);
-    if (::rename(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
+    if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)
+        return FromErrno(errno, kFileNotFound);
     return kOk;
 }
+
+namespace {
+
+// The name the new version of a backup is made under before it replaces the backup: the last
+// character of its extension becomes $ ("DIR.BAK" is made as "DIR.BA$"), a name no work file of a
+// rebuild or a report has.
+std::string BackupWorkName(std::string_view backup) {
+    const size_t cut = backup.find_last_of("\\:");
+    const size_t base = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string work(backup);
+    if (backup.find('.', base) == std::string_view::npos)
+        work += ".$";
+    else
+        work.back() = '$';
+    return work;
+}
+
+} // namespace
 
 Error KeepBackup(std::string_view name, std::string_view backup) {
     Resolved a = Resolve(name);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || KindOf(a) != Kind::kFile) return kFileNotFound;
-    (void)Erase(backup); // no backup yet is fine
     Resolved b = Resolve(backup);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
-    if (b.found || b.isRoot) return kAccessDenied; // an old backup that would not go
-    EntryChange made(b.parent, b.last);
-    return SecondName(a.native, b.native);
+    if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
+    // Linked already (a rebuild that failed after keeping it): a rename between two names of one
+    // file would do nothing.
+    if (SameFile(name, backup)) return kOk;
+    // The older backup stays until the new one replaces it in one step: a failure or a kill on
+    // the way leaves it as it was.
+    const std::string work = BackupWorkName(backup);
+    (void)Erase(work); // one a kill left behind
+    Resolved w = Resolve(work);
+    if (!w.driveOk || !w.parentOk) return kPathNotFound;
+    if (w.found || w.isRoot) return kAccessDenied; // a stale work name that would not go
+    Error rc = kOk;
+    {
+        EntryChange made(w.parent, w.last);
+        rc = SecondName(a.native, w.native);
+    }
+    if (rc != kOk) return rc;
+    // An older backup spelt in another case goes once the new one has the name DOS gives it.
+    const std::string upper = UpperText(b.last);
+    const bool respelt = b.found && b.last != upper;
+    {
+        EntryChange gone(w.parent, w.last), made(b.parent, upper);
+        if (seam::Rename(w.native.c_str(), Join(b.parent, upper).c_str()) != 0)
+            rc = FromErrno(errno, kFileNotFound);
+    }
+    if (rc != kOk) {
+        (void)Erase(work);
+        return rc;
+    }
+    if (respelt) {
+        EntryChange gone(b.parent, b.last);
+        (void)seam::Unlink(b.native.c_str());
+    }
+    return kOk;
 }
 
 bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
@@ -1066,8 +1121,8 @@ Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     // Only a start: the flush at the commit is what makes the file durable, and reports.
     constexpr int64_t kWritebackBytes = 1 << 20;
     if (rc == kOk && w.written - w.sentToDisk >= kWritebackBytes) {
-        (void)::sync_file_range(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
-                                SYNC_FILE_RANGE_WRITE);
+        (void)seam::SyncFileRange(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
+                                  SYNC_FILE_RANGE_WRITE);
         w.sentToDisk = w.written;
     }
     return rc;
@@ -1120,7 +1175,7 @@ Error RemoveHeld(const std::string& dir, const std::string& name, int fd) {
     const std::string path = Join(dir, name);
     if (!NamesOpenFile(path, fd)) return kFileNotFound;
     EntryChange gone(dir, name);
-    return ::unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
+    return seam::Unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
 // An arrival's file opened for its flock: the descriptor, or -1 when it is no plain file or
@@ -1175,7 +1230,7 @@ Error BeginArrival(Arrival& a, std::string_view target) {
         int fd;
         {
             EntryChange made(a.dir, name);
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = seam::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         }
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -1183,7 +1238,7 @@ Error BeginArrival(Arrival& a, std::string_view target) {
         }
         // Another program clearing left arrivals took it between the create and the lock.
         if (!TryFlock(fd) || !NamesOpenFile(path, fd)) {
-            ::close(fd);
+            seam::Close(fd);
             continue;
         }
         a.work.file.fd = fd;
@@ -1235,8 +1290,9 @@ Error LandArrival(Arrival& a, bool replace) {
     }
     if (rc == kOk) {
         EntryChange gone(a.dir, a.workName), made(a.dir, r.last);
-        if (::renameat2(AT_FDCWD, Join(a.dir, a.workName).c_str(), AT_FDCWD,
-                        Join(a.dir, r.last).c_str(), replace ? 0 : RENAME_NOREPLACE) != 0)
+        const std::string from = Join(a.dir, a.workName), to = Join(a.dir, r.last);
+        if ((replace ? seam::Rename(from.c_str(), to.c_str())
+                     : seam::RenameNoReplace(from.c_str(), to.c_str())) != 0)
             rc = FromErrno(errno, kPathNotFound);
     }
     if (rc != kOk) {
@@ -1253,7 +1309,7 @@ Error UndoArrival(Arrival& a) {
     Error rc = kOk;
     if (a.landed && !a.keptName.empty()) {
         EntryChange gone(a.dir, a.keptName), made(a.dir, a.finalName);
-        if (::rename(Join(a.dir, a.keptName).c_str(), Join(a.dir, a.finalName).c_str()) != 0) {
+        if (seam::Rename(Join(a.dir, a.keptName).c_str(), Join(a.dir, a.finalName).c_str()) != 0) {
             rc = FromErrno(errno);
             // The only copy of the old file now: it stays, for the operator.
             (void)Close(a.kept);
@@ -1292,7 +1348,7 @@ Error Erase(std::string_view name) {
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile || NoWriteBits(s)) return kAccessDenied;
     EntryChange gone(r.parent, r.last);
-    if (::unlink(r.native.c_str()) != 0) return FromErrno(errno);
+    if (seam::Unlink(r.native.c_str()) != 0) return FromErrno(errno);
     return kOk;
 }
 
@@ -1330,8 +1386,7 @@ bool IsOtherThanFile(std::string_view name) {
 bool IsReadOnly(std::string_view name) {
     Resolved r = Resolve(name);
     struct stat s;
-    return r.driveOk && r.parentOk && r.found && FileKindOf(r, &s) == Kind::kFile &&
-           NoWriteBits(s);
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r, &s) == Kind::kFile && NoWriteBits(s);
 }
 
 bool DirectoryExists(std::string_view name) {
@@ -1417,7 +1472,8 @@ Error FindNext(SearchRec& rec) {
         Kind kind = Kind::kNone;
         if (!rec.open) {
             kind = FileKindOf(Join(rec.dir, n), &s);
-        } else if (::fstatat(::dirfd(static_cast<DIR*>(rec.open.get())), n.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) {
+        } else if (::fstatat(::dirfd(static_cast<DIR*>(rec.open.get())), n.c_str(), &s,
+                             AT_SYMLINK_NOFOLLOW) == 0) {
             kind = S_ISREG(s.st_mode)   ? Kind::kFile
                    : S_ISDIR(s.st_mode) ? Kind::kDir
                                         : Kind::kOther;

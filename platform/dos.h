@@ -12,6 +12,7 @@
 // (kOk = 0 = success); nothing here ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,8 +114,10 @@ void Unlock(File& f);
 // missing to as well), so that to names the old file or the new one at every instant. Both must
 // lie in one directory of one drive. Only the rebuilds use it; DOS programs see Rename.
 [[nodiscard]] Error Replace(std::string_view from, std::string_view to);
-// Keeps name as backup before a rebuild replaces it: any older backup is erased, then backup
-// becomes a second name of the file (a copy where the disk has no links). name is not changed.
+// Keeps name as backup before a rebuild replaces it: a second name of the file (a copy where the
+// disk has no links) is made under the backup's name with the last character of its extension
+// made "$" ("DIR.BA$") and then replaces any older backup in one step (under the upper-cased name),
+// so a failure or a kill leaves the older backup whole. name is not changed.
 [[nodiscard]] Error KeepBackup(std::string_view name, std::string_view backup);
 // An interrupted rebuild that can be finished: name is missing while its work file, a file of
 // whole records of recordSize bytes, and its backup are both there. Renaming work to name then

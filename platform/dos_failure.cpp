@@ -1,5 +1,8 @@
 #include "platform/dos_failure.h"
 
+#include <string>
+#include <string_view>
+
 namespace dos {
 
 const char* ErrorMeaning(int code) {

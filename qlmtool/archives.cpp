@@ -2,9 +2,11 @@
 // standard error instead of the editor's boxes; the member-name rules are the editor's. Names
 // from the archive are printed with their control bytes escaped. An ARCHIVE or DIR that holds a
 // "/" is the operator's Linux path, used as it stands; any other is a DOS path.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
@@ -37,13 +39,15 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
         return "archive ends inside the member";
     case UnpackResult::kBadMethod:
         return "unknown method";
+    case UnpackResult::kLengthError:
+        return "fails length check";
     case UnpackResult::kOk:
         break;
     }
     return "";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
 const char* HeaderFailure(fe::arc::HeaderResult r) {
     using fe::arc::HeaderResult;
@@ -126,6 +130,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     }
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
+    if (mode == Mode::kExtract) dos::RemoveLeftArrivals(dir);
     int failures = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(reader);
@@ -159,7 +164,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         OpenDiscardWriter(writer);
         decoder.in = &reader;
         decoder.out = &writer;
-        UnpackResult r = UnpackData(decoder, h.method, ArcSize(h.header));
+        UnpackResult r = UnpackMember(decoder, h.header, h.method);
         (void)CloseWriter(writer);
         if (r != UnpackResult::kOk) {
             Say(Shown(name) + ": " + DecodeFailure(r));

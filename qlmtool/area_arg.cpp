@@ -1,6 +1,7 @@
 #include "qlmtool/area_arg.h"
 
 #include <cstdint>
+#include <string>
 
 #include "datafiles/area_list_file.h"
 #include "platform/dos.h"

@@ -1,6 +1,7 @@
 // qlmtool check: finds damage in the host's files and reports it, one line each, without
 // changing anything.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>

@@ -1,7 +1,10 @@
 #include "qlmtool/host_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/dos_failure.h"

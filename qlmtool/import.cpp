@@ -2,6 +2,8 @@
 // directory's FILES.BBS or the archives' FILE_ID.DIZ, appended through the editor's directory
 // code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "datafiles/area_list_file.h"
 #include "fileeditor/directory/directory_file.h"

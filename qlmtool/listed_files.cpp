@@ -28,7 +28,7 @@ void ReadDirectory(ListedFiles& out, const AreaArgument& area, Progress* progres
     const std::string where = "area " + std::to_string(area.number) + ": " + dirFile + ": ";
     datafiles::DirectoryFile d;
     int64_t count = 0;
-    dos::Failure f = datafiles::OpenDirectoryToRead(d, area.path);
+    dos::Failure f = datafiles::OpenDirectoryReadOnly(d, area.path);
     if (f.code == dos::kFileNotFound || f.code == dos::kPathNotFound) {
         Say(progress, where + "not found; the area has no entries to compare");
         return;

@@ -37,6 +37,7 @@ constexpr const char* kUsage =
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
     "                       (--skip-copies: not the files whose bytes another area holds)\n"
+    "  export AREA [FILE]   an area's entries as a FILES.BBS, to standard output or FILE\n"
     "  dupfiles [--json]    list the files of one name in several areas and the files\n"
     "                       of different names with the same bytes, across every area\n"
     "\n"
@@ -59,7 +60,8 @@ constexpr Command kCommands[] = {
     {"arc", tool::Arc},         {"dump", tool::Dump},
     {"check", tool::Check},     {"pack", tool::Pack},
     {"sort", tool::Sort},       {"upper", tool::Upper},
-    {"import", tool::Import},   {"dupfiles", tool::DupFiles},
+    {"import", tool::Import},   {"export", tool::Export},
+    {"dupfiles", tool::DupFiles},
 };
 
 } // namespace

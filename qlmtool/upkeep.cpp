@@ -41,7 +41,13 @@ int TakeArea(UpkeepArea& u) {
     if (rc != dos::kOk)
         return Failed(1,
                       path + ": the area is open in qlmfe or in another qlmtool; nothing changed");
-    if (datafiles::RestoreDirectory(path).restored) Said(u, " restored from DIR.TMP");
+    const datafiles::DirectoryRestore restore = datafiles::RestoreDirectory(path);
+    if (restore.failure) {
+        EndUpkeep(u);
+        return Failed(1, u.dirFile + ": cannot be restored from DIR.TMP (DOS error " +
+                             dos::CodeText(restore.failure.code) + ")");
+    }
+    if (restore.restored) Said(u, " restored from DIR.TMP");
     rc = fe::dir::OpenDirectory(path);
     if (rc != dos::kOk) {
         EndUpkeep(u);

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -105,7 +107,9 @@ void AbandonRebuild(DirectoryRebuild& r) { datafiles::AbandonRebuild(directory, 
 bool CompactDirectory(const std::string&) { return Took(datafiles::CompactDirectory(directory)); }
 
 bool RestoreDirectoryFile(const std::string& areaPath) {
-    return datafiles::RestoreDirectory(areaPath).restored;
+    const datafiles::DirectoryRestore r = datafiles::RestoreDirectory(areaPath);
+    Check(r.failure);
+    return r.restored;
 }
 
 bool DirectoryChanged() { return changed; }

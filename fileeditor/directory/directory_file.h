@@ -84,7 +84,8 @@ using datafiles::OnRebuildStep;
 using datafiles::RebuildStep;
 
 // A rebuild cut short by the old way of renaming leaves DIR.BAK and DIR.TMP without DIR.QLM.
-// When DIR.TMP holds whole records, renames it to DIR.QLM; true when it did.
+// When DIR.TMP holds whole records, renames it to DIR.QLM; true when it did. A rename that
+// fails ends the program with the runtime error (the area would show as missing otherwise).
 bool RestoreDirectoryFile(const std::string& areaPath);
 
 // Set by add, delete, modify and move; the file list screen clears it when it starts and

@@ -1,7 +1,9 @@
 #include "fileeditor/directory/directory_sort.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "datafiles/entry_names.h"

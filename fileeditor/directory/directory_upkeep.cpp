@@ -1,6 +1,9 @@
 #include "fileeditor/directory/directory_upkeep.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileeditor/directory/directory_file.h"

@@ -1,6 +1,9 @@
 #include "fileeditor/directory/entry_edit.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
@@ -55,6 +58,7 @@ std::vector<std::string> ListedNames() {
         names.push_back(scr::UpperCase(CurrentEntry().FileName));
     }
     names.push_back("DIR.TMP");
+    names.push_back("DIR.BA$"); // the backup's work name (dos::KeepBackup)
     return names;
 }
 
@@ -136,9 +140,15 @@ void DeleteEntry() {
         scr::HideCursor();
         bool eraseFile = key == 'Y' || key == scr::KeyEnter;
         Say(5, 5, "Deleting File I.A.W. your request.");
+        const datafiles::EntryFileBar bar = datafiles::EntryFileBarFor(
+            CurrentEntry().FileName, dos::IsHomeDirectory(CurrentAreaPath()));
+        // The entry is marked before its file goes: a failure or a kill between the two leaves a
+        // marked entry beside its file (as an erase that fails does), never an entry whose file
+        // is gone.
+        MarkEntry(n, rec::kDeletedMarker);
+        SetDirectoryChanged(true);
         if (eraseFile) {
-            switch (datafiles::EntryFileBarFor(CurrentEntry().FileName,
-                                               dos::IsHomeDirectory(CurrentAreaPath()))) {
+            switch (bar) {
             case datafiles::EntryFileBar::kNone:
                 (void)dos::Erase(path);
                 break;
@@ -154,8 +164,6 @@ void DeleteEntry() {
                 break;
             }
         }
-        MarkEntry(n, rec::kDeletedMarker);
-        SetDirectoryChanged(true);
         break;
     }
     RestoreScreen(saved);

@@ -1,5 +1,6 @@
 #include "fileeditor/directory/file_list_screen.h"
 
+#include <cstdint>
 #include <string>
 
 #include "fileeditor/arc/archive_menu.h"

@@ -1,9 +1,14 @@
 #include "fileeditor/directory/import_files.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/arc/arc_member_text.h"

@@ -1,5 +1,9 @@
 #include "fileeditor/directory/move_copy.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafiles/directory_file.h"

@@ -1,6 +1,7 @@
 // Moving entries (F2) and copying one entry (F3) to another area, with the file itself.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

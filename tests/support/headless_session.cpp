@@ -1,5 +1,6 @@
 #include "tests/support/headless_session.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/headless.h"

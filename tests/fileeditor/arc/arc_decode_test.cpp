@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/arc_crc.h"
@@ -18,6 +22,8 @@ using namespace fe::arc;
 using arctest::DecodeAll;
 using arctest::EncodeMember;
 using arctest::EndMarker;
+using arctest::LzwCodes;
+using arctest::PackLzw;
 using arctest::RawMember;
 
 namespace {
@@ -26,61 +32,6 @@ std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int c : b) s += char(c);
     return s;
-}
-
-// Dynamic LZW codes packed as the decoder reads them: groups of width bytes, a new group after
-// eight codes, after a clear and when the next free code outgrows the width.
-std::string PackLzw(const std::vector<int>& codes, int maxBits) {
-    std::string out;
-    int width = 9, maxCode = 511, nextFree = 257;
-    const int maxMax = 1 << maxBits;
-    bool clear = false, first = true;
-    std::vector<int> group;
-    auto flush = [&](bool last) {
-        uint64_t acc = 0;
-        int bits = 0;
-        std::string bytes;
-        for (int c : group) {
-            acc |= uint64_t(c) << bits;
-            bits += width;
-            while (bits >= 8) {
-                bytes += char(acc & 0xFF);
-                acc >>= 8;
-                bits -= 8;
-            }
-        }
-        if (bits > 0) bytes += char(acc & 0xFF);
-        if (!last) bytes.resize(size_t(width), '\0'); // the decoder reads whole groups
-        out += bytes;
-        group.clear();
-    };
-    for (int code : codes) {
-        if (group.size() == 8 || clear || nextFree > maxCode) {
-            flush(false);
-            if (nextFree > maxCode) {
-                ++width;
-                maxCode = width >= maxBits ? maxMax : (1 << width) - 1;
-            }
-            if (clear) {
-                width = 9;
-                maxCode = 511;
-                clear = false;
-            }
-        }
-        group.push_back(code);
-        if (code == 256 && !first) {
-            clear = true;
-            nextFree = 256;
-            continue;
-        }
-        if (first) {
-            first = false;
-        } else if (nextFree < maxMax) {
-            ++nextFree;
-        }
-    }
-    if (!group.empty()) flush(true);
-    return out;
 }
 
 struct Case {
@@ -248,8 +199,11 @@ TEST(ArcDecode, SqueezeTrees) {
         {"no end code", tree + Bytes({0x00}), int(UnpackResult::kOk), std::string(8, 'A')},
         {"child beyond the tree", Bytes({1, 0, 5, 0, 0xFF, 0xFE, 0x00}),
          int(UnpackResult::kBadTree), ""},
-        {"leaf below -257", Bytes({1, 0, 0x00, 0xF0, 0xFF, 0xFE, 0x00}),
-         int(UnpackResult::kBadTree), ""},
+        // A leaf below -257 stands for -(child + 1) written out as a byte.
+        {"leaf -4096", Bytes({1, 0, 0x00, 0xF0, 0xFF, 0xFE, 0x00}), int(UnpackResult::kOk),
+         std::string(8, '\xFF')},
+        {"leaf -258", Bytes({1, 0, 0xFE, 0xFE, 0xFF, 0xFE, 0x0C}), int(UnpackResult::kOk),
+         std::string(2, '\x01')},
     };
     for (const Tree& t : trees) {
         arctest::Decoded d = DecodeAll(RawMember("S", 4, t.data, 0, 0) + EndMarker());
@@ -443,7 +397,6 @@ struct Plain {
                 node = child;
             } while (child >= 0);
             if (child == -257) return 0;
-            if (child < -257) return int(UnpackResult::kBadTree);
             Rle(uint8_t(-(child + 1)));
         }
     }
@@ -623,40 +576,6 @@ struct Plain {
         return r == 0 && truncated ? int(UnpackResult::kTruncated) : r;
     }
 };
-
-// Codes of a valid LZW stream of the data, as methods 8 and 9 read it, with a clear code after
-// every clearEvery codes (0: none). The entry made on each code is the one the decoder makes on
-// reading the next, so the numbers agree; after a clear the first code is a single character.
-std::vector<int> LzwCodes(std::string_view data, int maxBits, size_t clearEvery) {
-    std::vector<int> codes;
-    std::map<std::pair<int, int>, int> table;
-    int next = 257;
-    const int maxMax = 1 << maxBits;
-    size_t since = 0;
-    int w = -1;
-    for (unsigned char c : data) {
-        if (w < 0) {
-            w = c;
-            continue;
-        }
-        auto it = table.find({w, c});
-        if (it != table.end()) {
-            w = it->second;
-            continue;
-        }
-        codes.push_back(w);
-        if (next < maxMax) table[{w, c}] = next++;
-        if (clearEvery != 0 && ++since >= clearEvery) {
-            codes.push_back(256);
-            table.clear();
-            next = 257;
-            since = 0;
-        }
-        w = c;
-    }
-    if (w >= 0) codes.push_back(w);
-    return codes;
-}
 
 // A random squeeze tree: a real Huffman-shaped one, or (damaged) any children at all.
 std::string SqueezeTree(std::mt19937& g, bool damaged, int& nodes) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
@@ -141,6 +145,30 @@ TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
             EXPECT_TRUE(PeerExtract(s, peer, "T.ARC", "DATA.BIN") == c)
                 << peer << " disagrees on method " << method << " content " << k;
         }
+    }
+}
+
+// A squeeze tree whose leaves lie below -257 stands for the bytes -(child + 1) modulo 256:
+// nomarch decodes such a member so, with a good CRC, and so does the decoder.
+TEST_F(ArcPeers, SqueezeLeavesBelowMinus257) {
+    // Node 0: bit 0 to node 1, bit 1 the end. Node 1: bit 0 the leaf -322 (321 is 'A' + 256),
+    // bit 1 the leaf -579 (578 is 'B' + 512). "ABBA" and the end are the bits 00 01 01 00 1.
+    const std::string tree("\x02\x00"
+                           "\x01\x00\xff\xfe"
+                           "\xbe\xfe\xbd\xfd",
+                           10);
+    const std::string member = RawMember("LEAF.TXT", 4, tree + "\x28\x01", Crc16("ABBA"), 4);
+    Scratch s;
+    WriteFile(s.Path("T.ARC"), member + EndMarker());
+    Decoded d = DecodeAll(member + EndMarker());
+    ASSERT_EQ(d.members.size(), 1u);
+    EXPECT_EQ(d.members[0].result, 0);
+    EXPECT_EQ(d.members[0].data, "ABBA");
+    EXPECT_TRUE(d.members[0].crcOk);
+    EXPECT_EQ(RunIn(s.root, "nomarch -t T.ARC"), 0);
+    EXPECT_EQ(PeerExtract(s, "nomarch", "T.ARC", "LEAF.TXT"), "ABBA");
+    if (RunIn(s.root, "arc t T.ARC") == 0) {
+        EXPECT_EQ(PeerExtract(s, "arc", "T.ARC", "LEAF.TXT"), "ABBA");
     }
 }
 

@@ -1,6 +1,7 @@
 // The text rules of an import: descriptions made from lines, and the entries of a FILES.BBS.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "dir_fixture.h"

@@ -8,7 +8,9 @@
 // decoded to its end.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless.h"

@@ -10,7 +10,9 @@
 // end.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileeditor/arc/archive.h"
