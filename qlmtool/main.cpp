@@ -55,12 +55,12 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
-    {"dupes", tool::Dupes},     {"slist", tool::SortedList},
-    {"arc", tool::Arc},         {"dump", tool::Dump},
-    {"check", tool::Check},     {"pack", tool::Pack},
-    {"sort", tool::Sort},       {"upper", tool::Upper},
-    {"import", tool::Import},   {"export", tool::Export},
+    {"catalog", tool::Catalog},   {"bulletins", tool::Bulletins},
+    {"dupes", tool::Dupes},       {"slist", tool::SortedList},
+    {"arc", tool::Arc},           {"dump", tool::Dump},
+    {"check", tool::Check},       {"pack", tool::Pack},
+    {"sort", tool::Sort},         {"upper", tool::Upper},
+    {"import", tool::Import},     {"export", tool::Export},
     {"dupfiles", tool::DupFiles},
 };
 
