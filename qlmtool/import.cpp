@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/skip_copies.h"
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
 #include "screen/format.h"
@@ -68,20 +69,22 @@ int StampedArea(const AreaArgument& a) { return a.number ? a.number : AreaNumber
 } // namespace
 
 int Import(const std::vector<std::string>& args) {
-    bool dryRun = false;
+    bool dryRun = false, skipCopies = false;
     std::vector<std::string> rest;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--dry-run") {
             dryRun = true;
+        } else if (args[i] == "--skip-copies") {
+            skipCopies = true;
         } else {
             rest.push_back(args[i]);
         }
     }
-    if (rest.size() != 1) return Fail(2, "usage: qlmtool import AREA [--dry-run]");
+    if (rest.size() != 1) return Fail(2, "usage: qlmtool import AREA [--dry-run] [--skip-copies]");
     UpkeepArea u;
     if (int code = BeginUpkeep(rest[0], u)) return code;
     const std::string& path = u.area.path;
-    const fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
+    fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
     if (plan.filesBbsError != 0) {
         EndUpkeep(u);
         return Fail(1, fe::dir::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
@@ -120,6 +123,13 @@ int Import(const std::vector<std::string>& args) {
     for (const auto& [name, text] : unread)
         std::fprintf(stderr, "qlmtool: %s: %s\n", Shown(fe::dir::InArea(path, name)).c_str(),
                      text.c_str());
+    bool uncompared = false; // the copies were looked for in part: exit status 1
+    if (skipCopies) {
+        if (int code = LeaveOutCopies(plan, path, uncompared)) {
+            EndUpkeep(u);
+            return code;
+        }
+    }
 
     if (!dryRun && !plan.files.empty()) {
         const fe::dir::AppendResult r = fe::dir::AddPlannedEntries(plan);
@@ -140,16 +150,17 @@ int Import(const std::vector<std::string>& args) {
     const size_t n = plan.files.size();
     std::printf("%zu file%s %s %s\n", n, n == 1 ? "" : "s",
                 dryRun ? "would be added to" : "added to", Shown(path).c_str());
-    if (dryRun || n == 0) return 0;
+    const int done = uncompared ? 1 : 0;
+    if (dryRun || n == 0) return done;
     const int area = StampedArea(u.area);
-    if (area == 0) return 0;
+    if (area == 0) return done;
     if (!dos::Exists("FILEAREA.QLM") || dos::IsReadOnly("FILEAREA.QLM"))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped");
     if (dos::Failure f = datafiles::StampLastFileDate(area, scr::CurrentDateNumber()))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped: " + dos::Describe(f));
-    return 0;
+    return done;
 }
 
 } // namespace tool

@@ -3,7 +3,9 @@
 # FILEAREA.QLM with seven areas: two share one DIR.QLM, one has lost its DIR.QLM, one lies on
 # D:, one is for the SysOp only. Directories hold real files, ARC archives made by arc, a
 # read-only file, and DIR.QLM entries some of which are spelled in lower case; Utilities has two
-# uploads without entries yet, for qlmtool import: a ZIP made by zip and a compressed tar.
+# uploads without entries yet, for qlmtool import: a ZIP made by zip and a compressed tar; the
+# SysOp's area holds a copy of a file of another area under another name, and a name another
+# area has too.
 set -euo pipefail
 dir=${1:?usage: make-demo-areas.sh DIR}
 build=${QLM_BUILD:?QLM_BUILD must point at the build tree}
@@ -113,8 +115,13 @@ entry "$lib/DIR.QLM" "editor.arc" "Full-screen text editor with its key chart" "
 sys=$home/FILES/SYSOP
 mkdir -p "$sys"
 text "$sys/NOTES.TXT" "Back up FILEAREA.QLM every Sunday."
+# Duplicate uploads: the resident clock kept under another name, and a readme of its own.
+cp "$util/CLOCK.COM" "$sys/OLDCLOCK.COM"
+text "$sys/README.TXT" "Only the SysOp sees this area."
 rm -f "$sys/DIR.QLM"
 entry "$sys/DIR.QLM" "NOTES.TXT" "SysOp notes" "SYSOP" 1988-06-01 22:00:00 0 0 1
+entry "$sys/DIR.QLM" "OLDCLOCK.COM" "The resident clock, as first uploaded" "Hal Brennan" 1988-06-02 09:00:00 0 1 1
+entry "$sys/DIR.QLM" "ReadMe.TXT" "What this area is for" "SYSOP" 1988-06-02 09:05:00 0 0 1
 
 area "General Uploads"            'C:\QLM\FILES\UPLOADS'  10 10 1988-03-01 07:00:00
 area "Games"                      'C:\QLM\FILES\GAMES'    20 10 1988-04-01 08:30:00

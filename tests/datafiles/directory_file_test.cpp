@@ -298,6 +298,9 @@ TEST_F(DirectoryData, MissingDirectoryFileNamesItsPath) {
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "D:\\CDROM")),
               "opening D:\\CDROM\\DIR.QLM (2, file not found)");
     EXPECT_FALSE(datafiles::IsOpen(open));
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectoryReadOnly(open, "D:\\CDROM")),
+              "opening D:\\CDROM\\DIR.QLM (2, file not found)");
+    EXPECT_FALSE(datafiles::IsOpen(open));
 }
 
 // A read-only DIR.QLM (a CD-ROM's): the read-write open is refused, the read-only one reads

@@ -215,7 +215,11 @@ TEST_F(Export, DemoAreasComeBackWithTheirDescriptions) {
          host_.DriveD() / "LIBRARY",
          {{"CATALOG.TXT", "What is on the library disc"},
           {"EDITOR.ARC", "Full-screen text editor with its key chart"}}},
-        {7, Home() / "FILES" / "SYSOP", {{"NOTES.TXT", "SysOp notes"}}},
+        {7,
+         Home() / "FILES" / "SYSOP",
+         {{"NOTES.TXT", "SysOp notes"},
+          {"OLDCLOCK.COM", "The resident clock, as first uploaded"},
+          {"README.TXT", "What this area is for"}}},
     };
     for (const DemoArea& a : areas) {
         SCOPED_TRACE("area " + std::to_string(a.number));

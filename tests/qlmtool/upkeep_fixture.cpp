@@ -103,15 +103,6 @@ std::string NameOf(const std::string& raw) {
     return raw.substr(1, len);
 }
 
-void AddArea(const fs::path& list, const std::string& path) {
-    rec::AreaRecord a;
-    a.Description = "More";
-    a.AreaPath = path;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
-}
-
 std::string Join(const std::vector<std::string>& records) {
     std::string out;
     for (const std::string& r : records) out += r;
@@ -122,6 +113,15 @@ std::vector<std::string> Split(const std::string& bytes) {
     std::vector<std::string> out;
     for (size_t at = 0; at + 133 <= bytes.size(); at += 133) out.push_back(bytes.substr(at, 133));
     return out;
+}
+
+void AddArea(const fs::path& list, const std::string& path, const std::string& description) {
+    rec::AreaRecord a;
+    a.Description = description;
+    a.AreaPath = path;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
+    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
 }
 
 bool HaveTool(const char* name) {

@@ -45,12 +45,13 @@ std::string AddedRecord(const std::string& name, const std::string& description,
 std::string Entry(const std::string& name, int seed);
 // The name field of a raw entry, as stored.
 std::string NameOf(const std::string& raw);
-// Appends an area with that directory to the list.
-void AddArea(const std::filesystem::path& list, const std::string& path);
-
 // Raw entries, 133 bytes each, joined; and split back.
 std::string Join(const std::vector<std::string>& records);
 std::vector<std::string> Split(const std::string& bytes);
+
+// Appends an area with that directory (and description) to the list.
+void AddArea(const std::filesystem::path& list, const std::string& path,
+             const std::string& description = "More");
 
 class UpkeepHost : public ::testing::Test {
 protected:
