@@ -1013,6 +1013,19 @@ Error Rename(std::string_view from, std::string_view to) {
     return kOk;
 }
 
+Error Link(std::string_view from, std::string_view to) {
+    Resolved a = Resolve(from);
+    if (!a.driveOk || !a.parentOk) return kPathNotFound;
+    if (!a.found || a.isRoot || KindOf(a) != Kind::kFile) return kFileNotFound;
+    Resolved b = Resolve(to);
+    if (!b.driveOk || !b.parentOk) return kPathNotFound;
+    if (a.drive != b.drive) return kNotSameDevice;
+    if (b.found || b.isRoot) return kAccessDenied;
+    EntryChange made(b.parent, b.last);
+    if (seam::Link(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno);
+    return kOk;
+}
+
 Error Replace(std::string_view from, std::string_view to) {
     Resolved a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
