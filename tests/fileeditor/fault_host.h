@@ -37,6 +37,18 @@ inline rec::FileRecord Entry(const std::string& name, const std::string& descrip
     return rec::DecodeFileRecord(raw);
 }
 
+// An entry as F4 and qlmtool import add it, at the clock's time.
+inline rec::FileRecord Added(const std::string& name, const std::string& description) {
+    rec::FileRecord r;
+    r.FileName = name;
+    r.Description = description;
+    r.Uploader = "SYSOP";
+    r.DateAdded = kToday;
+    r.TimeAdded = 140509;
+    r.Cost = 1;
+    return r;
+}
+
 inline std::string Bytes(const rec::FileRecord& r) {
     std::string out(rec::kFileRecordSize, '\0');
     rec::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(out.data()));

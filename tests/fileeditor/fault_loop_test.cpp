@@ -102,13 +102,7 @@ const std::vector<Operation> kOperations = {
      .run = faultloop::Screen<fe::dir::AddEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
-             rec::FileRecord added;
-             added.FileName = "NEW.TXT";
-             added.Description = "A new file";
-             added.Uploader = "SYSOP";
-             added.DateAdded = kToday;
-             added.TimeAdded = 140509;
-             added.Cost = 1;
+             const rec::FileRecord added = Added("NEW.TXT", "A new file");
              std::vector<rec::AreaRecord> stamped = kAreas;
              stamped[0].LastFileDate = kToday;
              const std::string old = Dir({Entry("ABC.TXT", "A text")});
