@@ -32,14 +32,6 @@ using namespace faulthost;
 using arctest::EncodeMember;
 using arctest::EndMarker;
 
-// The program as the main loop leaves it for the file list of area 1.
-void InAreaOne() {
-    headless::FixClock(&kClock);
-    fe::areas::ReloadAreaTable();
-    fe::areas::SetCurrentArea(1);
-    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
-}
-
 // The picker's screen, as the area menu and the catalog prompt find it.
 void AtThePicker() {
     headless::FixClock(&kClock);

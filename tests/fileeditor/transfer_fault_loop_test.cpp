@@ -227,13 +227,6 @@ State Classify(const ScratchHost& host, const Transfer& t, std::string& why) {
     return faultloop::kOld;
 }
 
-void InAreaOne() {
-    headless::FixClock(&kClock);
-    fe::areas::ReloadAreaTable();
-    fe::areas::SetCurrentArea(1);
-    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
-}
-
 // The keys of the transfer: each overwrite question, when a file of the name is in the
 // destination, answered Y (as the operator does at the next start after a kill left a copy).
 std::string KeysFor(const Transfer& t) {
