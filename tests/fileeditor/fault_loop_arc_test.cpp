@@ -17,7 +17,6 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "tests/fileeditor/fault_arc.h"
-#include "tests/fileeditor/fault_editor.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 

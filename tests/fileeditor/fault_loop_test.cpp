@@ -19,7 +19,6 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/fault_editor.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 
@@ -88,13 +87,7 @@ const std::vector<Operation> kOperations = {
      .run = faultloop::Screen<fe::dir::AddEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
-             rec::FileRecord added;
-             added.FileName = "NEW.TXT";
-             added.Description = "A new file";
-             added.Uploader = "SYSOP";
-             added.DateAdded = kToday;
-             added.TimeAdded = 140509;
-             added.Cost = 1;
+             const rec::FileRecord added = Added("NEW.TXT", "A new file");
              std::vector<rec::AreaRecord> stamped = kAreas;
              stamped[0].LastFileDate = kToday;
              const std::string old = Dir({Entry("ABC.TXT", "A text")});
