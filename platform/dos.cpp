@@ -1353,6 +1353,25 @@ void EndArrival(Arrival& a) {
     a.keptName.clear();
 }
 
+Error OpenArrivalWork(const Arrival& a, File& f) {
+    if (f.fd >= 0) (void)Close(f);
+    if (a.workName.empty() || a.landed || a.work.file.fd < 0) return kFileNotFound;
+    int fd = -1;
+    if (Error rc = OpenNative(Join(a.dir, a.workName), O_RDONLY, fd)) return rc;
+    // The work file itself, not a file put under its name since.
+    struct stat held, opened;
+    if (::fstat(a.work.file.fd, &held) != 0 || ::fstat(fd, &opened) != 0 ||
+        held.st_dev != opened.st_dev || held.st_ino != opened.st_ino) {
+        seam::Close(fd);
+        return kFileNotFound;
+    }
+    f.fd = fd;
+    f.recordSize = 1;
+    f.access = Access::kRead;
+    f.name = a.work.target;
+    return kOk;
+}
+
 std::vector<std::string> LeftArrivals(std::string_view directory) {
     return TakeLeftArrivals(directory, false);
 }

@@ -205,6 +205,10 @@ struct Arrival {
 [[nodiscard]] Error LandArrival(Arrival& a, bool replace);
 [[nodiscard]] Error UndoArrival(Arrival& a);
 void EndArrival(Arrival& a);
+// A second open, for reading, of an arrival's work file that was not landed: a copy that is read
+// and then let go with EndArrival instead (READ's), so that it never has a name a DOS program
+// sees and a kill leaves only a work file. 2 when there is none.
+[[nodiscard]] Error OpenArrivalWork(const Arrival& a, File& f);
 // The entries of a directory's arrivals that no running program holds (a kill left them), in
 // name order; RemoveLeftArrivals removes them.
 std::vector<std::string> LeftArrivals(std::string_view directory);

@@ -8,17 +8,32 @@
 
 namespace fe::arc {
 
-int OpenReader(ByteReader& r, std::string_view path) {
-    CloseReader(r);
-    r.memory = nullptr;
-    r.memorySize = 0;
-    int rc = dos::Open(r.file, path, 1, dos::Access::kRead);
+namespace {
+
+// The reader over its file once opened: from the start, the buffer filled.
+int Started(ByteReader& r, int rc) {
     if (rc != 0) return rc;
     r.open = true;
     r.stopped = false;
     r.position = 0;
     RefillReader(r);
     return 0;
+}
+
+} // namespace
+
+int OpenReader(ByteReader& r, std::string_view path) {
+    CloseReader(r);
+    r.memory = nullptr;
+    r.memorySize = 0;
+    return Started(r, dos::Open(r.file, path, 1, dos::Access::kRead));
+}
+
+int OpenReader(ByteReader& r, const dos::Arrival& kept) {
+    CloseReader(r);
+    r.memory = nullptr;
+    r.memorySize = 0;
+    return Started(r, dos::OpenArrivalWork(kept, r.file));
 }
 
 void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size) {
@@ -192,6 +207,7 @@ int CloseWriter(ByteWriter& w) {
     if (!ToFile(w)) return w.error;
     if (w.error == 0) {
         Step(OutputStep::kWhole);
+        if (w.keepWork) return 0;
         w.error = dos::LandArrival(w.arrival, true);
         if (w.error == 0) Step(OutputStep::kLanded);
     }

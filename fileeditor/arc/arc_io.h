@@ -29,6 +29,8 @@ struct ByteReader {
 
 // Opens the archive and fills the buffer; the DOS error code (0 = opened).
 [[nodiscard]] int OpenReader(ByteReader& r, std::string_view path);
+// Opens a writer's file that CloseWriter kept as its work file (keepWork) from its start.
+[[nodiscard]] int OpenReader(ByteReader& r, const dos::Arrival& kept);
 void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size);
 void CloseReader(ByteReader& r);
 void RefillReader(ByteReader& r); // reads the next bytes at the position; atEnd when none
@@ -68,6 +70,9 @@ struct ByteWriter {
     uint64_t written = 0; // bytes put since opened
     int error = 0;        // the first DOS error of a write
     bool open = false;
+    // The file is only read and let go, never landed (READ's copy): CloseWriter leaves it whole
+    // under its work name, open in arrival, for OpenReader and then dos::EndArrival.
+    bool keepWork = false;
     // A memory writer with a limit keeps the first limit bytes only. The first time a flush
     // finds that many put, it ends the reader named in stop, so that a decoder reading from it
     // stops at its next input byte: a huge member costs neither memory nor time.

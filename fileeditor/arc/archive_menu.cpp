@@ -163,19 +163,25 @@ bool RunRead() {
     std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
     std::string name = scr::TrimBlanks(scr::UpperCase(typed));
     if (name.empty()) return false;
-    // A file of that name already in the directory is left alone: the member goes to a copy.
-    // So does one named like the host's own files in its home, which must not appear even for
-    // a moment.
+    // A file of that name already in the directory is left alone: the member goes to a copy
+    // under another name. So does one named like the host's own files in its home.
     std::string shown = name;
     if (dos::Exists(ExtractDirectory() + "\\" + name) ||
         (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
         shown = SpareName();
         if (shown.empty()) return false;
     }
+    // The copy is shown from its work file and never takes its name: nothing but its work file
+    // is left when the program is killed meanwhile, which the next open of the area removes.
+    ByteWriter& copy = ArchiveWriter();
+    copy.keepWork = true;
     ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
-    const std::string path = ExtractDirectory() + "\\" + shown;
+    copy.keepWork = false;
     TextReader text;
-    if (!dos::Exists(path) || OpenReader(text.in, path) != 0) return false;
+    if (OpenReader(text.in, copy.arrival) != 0) {
+        dos::EndArrival(copy.arrival);
+        return false;
+    }
     scr::ClearWindow();
     scr::WriteLineCentered(
         25, scr::WhiteOnBlue,
@@ -204,7 +210,7 @@ bool RunRead() {
         if (key == scr::KeyF10) break;
     }
     CloseReader(text.in);
-    (void)dos::Erase(path);
+    dos::EndArrival(copy.arrival);
     return true;
 }
 

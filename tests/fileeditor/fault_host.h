@@ -125,6 +125,13 @@ inline void InAreaOne() {
     if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
 }
 
+// The archive menu's keys: the bar from item `from` to item `to`, then Enter.
+inline std::string Pick(int from, int to) {
+    std::string keys;
+    for (int i = 0; i < (to - from + 7) % 7; ++i) keys += std::string("\0M", 2);
+    return keys + "\r";
+}
+
 // A file rebuilt through a work file with a backup: the old file (the backup the older one or,
 // once kept, the old file), or the new file with the old one as backup; rebuilt once more, the
 // file made again from the new one, which is then the backup.

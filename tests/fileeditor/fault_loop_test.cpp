@@ -54,13 +54,6 @@ std::string CatalogEntry(int area, int entry, const char* field, const char* des
            "  Dloads: 2  Date: Mon. June 15, 1987\r\n" + description + "\r\n\r\n";
 }
 
-// The archive menu's keys: the bar from item `from` to item `to`, then Enter.
-std::string Pick(int from, int to) {
-    std::string keys;
-    for (int i = 0; i < (to - from + 7) % 7; ++i) keys += std::string("\0M", 2);
-    return keys + "\r";
-}
-
 const std::string kGames = EncodeMember("ONE.TXT", 2, "the first member") +
                            EncodeMember("TWO.TXT", 2, "the second member") + EndMarker();
 
