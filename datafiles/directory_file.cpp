@@ -130,6 +130,28 @@ dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
     return OnDir(d, dos::Seek(d.file, 0), "reading");
 }
 
+dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    if (dos::Failure f = CloseDirectory(d)) return f;
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    // A read-only open would follow a link; the directory files are the area's own plain files.
+    if (dos::IsOtherThanFile(name)) return dos::FailureOf(dos::kAccessDenied, "opening", name);
+    int rc = dos::Open(d.file, name, kFileRecordSize, dos::Access::kRead);
+    if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
+    d.areaPath = areaPath;
+    return OnDir(d, dos::Seek(d.file, 0), "reading");
+}
+
+dos::Failure OpenDirectoryOrReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    const dos::Failure readWrite = OpenDirectory(d, areaPath);
+    if (readWrite.code != dos::kAccessDenied) return readWrite;
+    if (OpenDirectoryReadOnly(d, areaPath)) return readWrite;
+    return {};
+}
+
+bool OpenedReadOnly(const DirectoryFile& d) {
+    return dos::IsOpen(d.file) && d.file.access == dos::Access::kRead;
+}
+
 dos::Failure CloseDirectory(DirectoryFile& d) {
     if (!dos::IsOpen(d.file)) return {};
     return OnDir(d, dos::Close(d.file), "closing");

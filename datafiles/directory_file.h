@@ -39,6 +39,17 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
+// Opens areaPath + "\DIR.QLM" for reading only (no lock), at entry 1: for the readers that
+// change nothing, and for an area on a read-only file or drive. A symbolic link, or anything
+// other than a plain file, gives 5, as the read-write open does. A directory still open in d is
+// closed first.
+[[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
+// OpenDirectory, and when that is refused for lack of write access (5: a read-only DIR.QLM, or
+// a read-only drive) while a read-only open works, OpenDirectoryReadOnly. The read-write
+// open's failure when neither works.
+[[nodiscard]] dos::Failure OpenDirectoryOrReadOnly(DirectoryFile& d, const std::string& areaPath);
+// True when d is open for reading only: nothing may be written to it.
+bool OpenedReadOnly(const DirectoryFile& d);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 

@@ -148,7 +148,8 @@ struct TextReader {
     }
 };
 
-// A name for the member's copy when a file of its name is already in the directory.
+// A name for the member's copy when a file of its name is already in the directory, or when
+// the copy goes to the home.
 std::string SpareName() {
     for (int i = 0; i < 1000; ++i) {
         char b[16];
@@ -158,16 +159,14 @@ std::string SpareName() {
     return {};
 }
 
-// Shows the member as text; true when the viewer starts again from its first page.
-bool RunRead() {
-    std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
-    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
-    if (name.empty()) return false;
+// Shows the member as text from a copy in the extract directory; true when the viewer starts
+// again from its first page. spare: the copy takes a name of its own, never the member's.
+bool ShowMember(const std::string& name, bool spare) {
     // A file of that name already in the directory is left alone: the member goes to a copy.
     // So does one named like the host's own files in its home, which must not appear even for
     // a moment.
     std::string shown = name;
-    if (dos::Exists(ExtractDirectory() + "\\" + name) ||
+    if (spare || dos::Exists(ExtractDirectory() + "\\" + name) ||
         (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
         shown = SpareName();
         if (shown.empty()) return false;
@@ -206,6 +205,19 @@ bool RunRead() {
     CloseReader(text.in);
     (void)dos::Erase(path);
     return true;
+}
+
+// READ. A read-only area takes no file: the member is decoded into a copy of its own in the
+// home, which goes again once it has been read.
+bool RunRead(bool readOnly) {
+    std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
+    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
+    if (name.empty()) return false;
+    const std::string area = ExtractDirectory();
+    if (readOnly) SetExtractDirectory(dos::CurrentDirectory());
+    const bool shown = ShowMember(name, readOnly);
+    SetExtractDirectory(area);
+    return shown;
 }
 
 } // namespace
@@ -281,10 +293,10 @@ void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile&
     if (!BuildMemberTable(path)) return;
     currentArchive = path;
     SetExtractDirectory(areaDirectory);
-    ArchiveViewer(MemberCount(), areaDirectory);
+    ArchiveViewer(MemberCount(), areaDirectory, datafiles::OpenedReadOnly(directory));
 }
 
-void ArchiveViewer(int count, const std::string& areaDirectory) {
+void ArchiveViewer(int count, const std::string& areaDirectory, bool readOnly) {
     SetExtractDirectory(areaDirectory);
     for (;;) {
         int first = 1;
@@ -297,6 +309,10 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
                            scr::FrameStyle(4), true, "");
             choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, scr::YellowOnBlack,
                                   scr::LightMagentaOnBlue, scr::WhiteOnBlack);
+            if (readOnly && choice >= 1 && choice <= 3) { // EXTRACT, GET-ONE and MAKE write
+                scr::FileErrorBox(kReadOnlyAreaNotice);
+                continue;
+            }
             switch (choice) {
             case 1:
                 ExtractAll();
@@ -311,7 +327,7 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
                 RunMake();
                 break;
             case 4:
-                restart = RunRead();
+                restart = RunRead(readOnly);
                 break;
             case 5:
                 if (last > kPageMembers) {

@@ -45,20 +45,27 @@ int DriveNumberOf(std::string_view path) {
     return 0;
 }
 
-// The source's size when it can be opened for reading and writing; false otherwise.
+// The source's size when it can be opened for reading and writing (for reading, in a read-only
+// area); false otherwise.
 bool SourceSize(const std::string& source, int64_t& size) {
     dos::File f;
-    if (dos::Open(f, source, 1) != dos::kOk) return false;
+    if (OpenAreaFile(f, source) != dos::kOk) return false;
     bool ok = dos::ByteSize(f, size) == dos::kOk;
     (void)dos::Close(f);
     return ok;
 }
 
-bool DirectoryFileThere(const std::string& areaPath) {
-    dos::File f;
-    if (dos::Open(f, InArea(areaPath, "DIR.QLM"), rec::kFileRecordSize) != dos::kOk) return false;
-    (void)dos::Close(f);
-    return true;
+// Why no entry can go to the destination's DIR.QLM, or empty when one can: it is missing, or
+// it is read-only (a read-only file or drive). done: "moved" or "copied".
+std::string DestinationRefusal(const std::string& areaPath, std::string_view done) {
+    datafiles::DirectoryFile d;
+    if (datafiles::OpenDirectoryOrReadOnly(d, areaPath)) {
+        return "No DIR.QLM in " + areaPath + ": nothing " + std::string(done) + ".";
+    }
+    const bool readOnly = datafiles::OpenedReadOnly(d);
+    (void)datafiles::CloseDirectory(d);
+    if (readOnly) return areaPath + " is read-only: nothing " + std::string(done) + ".";
+    return {};
 }
 
 void ShowAreaImage() {
@@ -201,8 +208,10 @@ int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view t
         return dos::kAccessDenied;
     }
 
+    // Opened for reading and writing as a test that it is there and may go; a read-only area's
+    // file, which only a copy takes, for reading.
     dos::File in;
-    int code = dos::Open(in, source, 1);
+    int code = OpenAreaFile(in, source);
     if (code != dos::kOk) return code;
     code = dos::Close(in);
     if (code != dos::kOk) return code;
@@ -319,9 +328,9 @@ void MoveEntries() {
         RestoreScreen(saved);
         return;
     }
-    if (!DirectoryFileThere(destination)) {
-        // Checked before any file goes, so no file lands where no entry can follow it.
-        SkipNotice("No DIR.QLM in " + destination + ": nothing moved.");
+    // Checked before any file goes, so no file lands where no entry can follow it.
+    if (const std::string refusal = DestinationRefusal(destination, "moved"); !refusal.empty()) {
+        SkipNotice(refusal);
         RestoreScreen(saved);
         return;
     }
@@ -450,8 +459,8 @@ void CopyEntry() {
             scr::Pause(5000);
             continue;
         }
-        if (!DirectoryFileThere(destination)) {
-            SkipNotice("No DIR.QLM in " + destination + ": nothing copied.");
+        if (const std::string why = DestinationRefusal(destination, "copied"); !why.empty()) {
+            SkipNotice(why);
             continue;
         }
         datafiles::DirectoryFile list;
