@@ -870,6 +870,18 @@ Error Close(File& f) {
     return rc;
 }
 
+Error Duplicate(File& copy, const File& f) {
+    if (copy.fd >= 0) (void)Close(copy);
+    if (f.fd < 0) return kNotOpen;
+    const int fd = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return FromErrno(errno);
+    copy.fd = fd;
+    copy.recordSize = f.recordSize;
+    copy.access = Access::kRead;
+    copy.name = f.name;
+    return kOk;
+}
+
 Error Seek(File& f, int64_t record) {
     if (Error rc = CheckOpen(f)) return rc;
     if (record < 0) return kSeekError;

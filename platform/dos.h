@@ -76,6 +76,10 @@ bool IsOpen(const File& f);
 // another process holds it; nothing is truncated then).
 [[nodiscard]] Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock = false);
 [[nodiscard]] Error Close(File& f); // 103 when not open
+// A second descriptor of the open file f, for reading, sharing its position (and its locks,
+// which closing the copy keeps): a work file read back while its owner still holds it. 103 when
+// f is not open.
+[[nodiscard]] Error Duplicate(File& copy, const File& f);
 
 // Record access. Seek positions at a record number (0-based); Read and Write move by whole
 // records. Read of records past the end gives 100 and reads nothing past the last whole record.

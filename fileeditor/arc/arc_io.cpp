@@ -21,6 +21,23 @@ int OpenReader(ByteReader& r, std::string_view path) {
     return 0;
 }
 
+int OpenReaderOn(ByteReader& r, const dos::File& f) {
+    CloseReader(r);
+    r.memory = nullptr;
+    r.memorySize = 0;
+    int rc = dos::Duplicate(r.file, f);
+    if (rc == 0) rc = dos::Seek(r.file, 0);
+    if (rc != 0) {
+        (void)dos::Close(r.file);
+        return rc;
+    }
+    r.open = true;
+    r.stopped = false;
+    r.position = 0;
+    RefillReader(r);
+    return 0;
+}
+
 void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size) {
     CloseReader(r);
     r.memory = data;

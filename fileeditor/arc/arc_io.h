@@ -29,6 +29,9 @@ struct ByteReader {
 
 // Opens the archive and fills the buffer; the DOS error code (0 = opened).
 [[nodiscard]] int OpenReader(ByteReader& r, std::string_view path);
+// Reads the open file f from its start through a copy of its descriptor (dos::Duplicate): an
+// output read back before it goes. The DOS error code.
+[[nodiscard]] int OpenReaderOn(ByteReader& r, const dos::File& f);
 void OpenMemoryReader(ByteReader& r, const uint8_t* data, size_t size);
 void CloseReader(ByteReader& r);
 void RefillReader(ByteReader& r); // reads the next bytes at the position; atEnd when none

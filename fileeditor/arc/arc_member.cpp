@@ -28,7 +28,7 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
 
 MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
                         int method, std::string_view directory, std::string_view outputName,
-                        std::string_view archivePath) {
+                        std::string_view archivePath, bool land) {
     const uint64_t end = r.position + ArcSize(header);
     MemberWrite out;
     out.outcome = CheckMemberTarget(directory, ArcName(header), outputName, archivePath);
@@ -49,6 +49,15 @@ MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::Arc
     if (out.unpack != UnpackResult::kOk) {
         DiscardWriter(w);
         out.outcome = MemberOutcome::kStopped;
+    } else if (!land) {
+        FlushWriter(w);
+        if (w.error != 0) {
+            out.outcome = MemberOutcome::kWriteFailed;
+            out.code = w.error;
+            DiscardWriter(w);
+        } else if (d.crc != ArcCrc(header)) {
+            out.outcome = MemberOutcome::kCrcMismatch;
+        }
     } else {
         SetWriterTime(w, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
         if (int rc = CloseWriter(w)) {

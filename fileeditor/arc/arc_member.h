@@ -43,8 +43,10 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
 // was decoded to its end with its stated length (a wrong CRC included). A member that stops
 // or fails its length leaves nothing of its own, and a file of that name as it was (a short
 // file under its name would look whole). Leaves r at the member's end whatever happens.
+// Without land, a member decoded whole stays in w's work file, written out and open, and never
+// takes the name (the caller reads it back and drops it); the file of that name stays as it is.
 MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
                         int method, std::string_view directory, std::string_view outputName,
-                        std::string_view archivePath);
+                        std::string_view archivePath, bool land = true);
 
 } // namespace fe::arc

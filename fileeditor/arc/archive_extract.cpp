@@ -23,6 +23,33 @@ std::string InDirectory(std::string_view name) {
 
 void SkipMember(const rec::ArcHeader& header) { SkipBytes(ArcSize(header)); }
 
+// The final name of READ's copy, which it never takes: only its work file is made.
+constexpr std::string_view kCopyName = "QLMREAD.$$$";
+
+// Extracts every member of that name; without land, into the output left open (a copy).
+bool ExtractNamed(std::string_view archivePath, std::string_view name, std::string_view outputName,
+                  bool land) {
+    if (!OpenArchive(archivePath)) return false;
+    dos::RemoveLeftArrivals(extractDirectory);
+    bool found = false;
+    rec::ArcHeader header;
+    int method = 0;
+    while (ReadHeader(header, method)) {
+        if (ArcName(header) == name) {
+            if (!land) DiscardOutput(); // a later member of the name replaces the copy
+            AllocateTables(ArchiveDecoder());
+            ExtractMember(header, method, outputName, land);
+            ReleaseTables(ArchiveDecoder());
+            found = true;
+        } else {
+            SkipMember(header);
+        }
+    }
+    if (!found) ArchiveErrorBox(std::string(name) + " not found!");
+    CloseArchive();
+    return found;
+}
+
 } // namespace
 
 void SetExtractDirectory(std::string_view directory) {
@@ -30,11 +57,12 @@ void SetExtractDirectory(std::string_view directory) {
 }
 const std::string& ExtractDirectory() { return extractDirectory; }
 
-void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName) {
+void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName,
+                   bool land) {
     const std::string name = ArcName(header);
     const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
     MemberWrite m = WriteMember(ArchiveReader(), ArchiveWriter(), ArchiveDecoder(), header, method,
-                                extractDirectory, target, ArchivePath());
+                                extractDirectory, target, ArchivePath(), land);
     switch (m.outcome) {
     case MemberOutcome::kWritten:
         break;
@@ -101,25 +129,20 @@ void ExtractAllFrom(std::string_view archivePath) {
 
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
-    if (!OpenArchive(archivePath)) return false;
-    dos::RemoveLeftArrivals(extractDirectory);
-    bool found = false;
-    rec::ArcHeader header;
-    int method = 0;
-    while (ReadHeader(header, method)) {
-        if (ArcName(header) == name) {
-            AllocateTables(ArchiveDecoder());
-            ExtractMember(header, method, outputName);
-            ReleaseTables(ArchiveDecoder());
-            found = true;
-        } else {
-            SkipMember(header);
-        }
-    }
-    if (!found) ArchiveErrorBox(std::string(name) + " not found!");
-    CloseArchive();
-    return found;
+    return ExtractNamed(archivePath, name, outputName, true);
 }
+
+bool ExtractMemberCopy(std::string_view archivePath, std::string_view name) {
+    DiscardOutput();
+    return ExtractNamed(archivePath, name, kCopyName, false) && OutputOpen();
+}
+
+int OpenMemberCopy(ByteReader& r) {
+    if (!OutputOpen()) return dos::kNotOpen;
+    return OpenReaderOn(r, ArchiveWriter().arrival.work.file);
+}
+
+void DropMemberCopy() { DiscardOutput(); }
 
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {

@@ -20,11 +20,22 @@ const std::string& ExtractDirectory();
 // decoding stops or fails its length leaves nothing, and a file of that name as it was. Leaves
 // the archive at the member's end. The extractions and MAKE first remove the work files that
 // one killed before it ended left in the extract directory.
-void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName = {});
+void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName = {},
+                   bool land = true);
 void ExtractAllFrom(std::string_view archivePath);
 // True when a member of that name was found.
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName = {});
+// READ's copy of the member of that name where nothing may take its name (a read-only area's
+// READ, in the home): decoded into a work file of its own in the extract directory, an arrival
+// that never lands (no directory search, entry or DOS name reaches it), held in the archive's
+// output until DropMemberCopy removes it. A kill leaves it to the next extraction there, which
+// removes it. True when a member of that name was decoded whole (the last of them, as
+// ExtractByNameFrom leaves it); a message has said why otherwise.
+bool ExtractMemberCopy(std::string_view archivePath, std::string_view name);
+// Opens r on the copy from its start; the DOS error code.
+[[nodiscard]] int OpenMemberCopy(ByteReader& r);
+void DropMemberCopy();
 // Copies the chosen members into a new archive, which replaces a file of its name only once
 // it is whole; a member the archive does not hold in full leaves no new archive.
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,

@@ -148,8 +148,7 @@ struct TextReader {
     }
 };
 
-// A name for the member's copy when a file of its name is already in the directory, or when
-// the copy goes to the home.
+// A name for the member's copy when a file of its name is already in the directory.
 std::string SpareName() {
     for (int i = 0; i < 1000; ++i) {
         char b[16];
@@ -159,22 +158,8 @@ std::string SpareName() {
     return {};
 }
 
-// Shows the member as text from a copy in the extract directory; true when the viewer starts
-// again from its first page. spare: the copy takes a name of its own, never the member's.
-bool ShowMember(const std::string& name, bool spare) {
-    // A file of that name already in the directory is left alone: the member goes to a copy.
-    // So does one named like the host's own files in its home, which must not appear even for
-    // a moment.
-    std::string shown = name;
-    if (spare || dos::Exists(ExtractDirectory() + "\\" + name) ||
-        (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
-        shown = SpareName();
-        if (shown.empty()) return false;
-    }
-    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
-    const std::string path = ExtractDirectory() + "\\" + shown;
-    TextReader text;
-    if (!dos::Exists(path) || OpenReader(text.in, path) != 0) return false;
+// Shows the text page by page until F10, or a key after its last page.
+void ShowText(TextReader& text) {
     scr::ClearWindow();
     scr::WriteLineCentered(
         25, scr::WhiteOnBlue,
@@ -202,22 +187,49 @@ bool ShowMember(const std::string& name, bool spare) {
         scr::PaintChars(1, 1, 24, 80, ' ', scr::LightCyanOnBlack);
         if (key == scr::KeyF10) break;
     }
+}
+
+// READ in an area that takes files: the member extracted into the area, read and removed.
+bool ReadExtracted(const std::string& name) {
+    // A file of that name already in the directory is left alone: the member goes to a copy.
+    // So does one named like the host's own files in its home, which must not appear even for
+    // a moment.
+    std::string shown = name;
+    if (dos::Exists(ExtractDirectory() + "\\" + name) ||
+        (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
+        shown = SpareName();
+        if (shown.empty()) return false;
+    }
+    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
+    const std::string path = ExtractDirectory() + "\\" + shown;
+    TextReader text;
+    if (!dos::Exists(path) || OpenReader(text.in, path) != 0) return false;
+    ShowText(text);
     CloseReader(text.in);
     (void)dos::Erase(path);
     return true;
 }
 
-// READ. A read-only area takes no file: the member is decoded into a copy of its own in the
-// home, which goes again once it has been read.
+// READ in a read-only area: the member decoded into a work file of its own in the home, which
+// never takes a name and goes once it has been read.
+bool ReadCopy(const std::string& name) {
+    const std::string area = ExtractDirectory();
+    SetExtractDirectory(dos::CurrentDirectory());
+    TextReader text;
+    const bool shown = ExtractMemberCopy(currentArchive, name) && OpenMemberCopy(text.in) == 0;
+    if (shown) ShowText(text);
+    CloseReader(text.in);
+    DropMemberCopy();
+    SetExtractDirectory(area);
+    return shown;
+}
+
+// READ; true when the viewer starts again from its first page.
 bool RunRead(bool readOnly) {
     std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
     std::string name = scr::TrimBlanks(scr::UpperCase(typed));
     if (name.empty()) return false;
-    const std::string area = ExtractDirectory();
-    if (readOnly) SetExtractDirectory(dos::CurrentDirectory());
-    const bool shown = ShowMember(name, readOnly);
-    SetExtractDirectory(area);
-    return shown;
+    return readOnly ? ReadCopy(name) : ReadExtracted(name);
 }
 
 } // namespace
