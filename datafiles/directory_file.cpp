@@ -121,24 +121,31 @@ std::string InArea(std::string_view areaPath, std::string_view name) {
 
 bool IsOpen(const DirectoryFile& d) { return dos::IsOpen(d.file); }
 
-dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+namespace {
+
+dos::Failure OpenWith(DirectoryFile& d, const std::string& areaPath, dos::Access access) {
     if (dos::Failure f = CloseDirectory(d)) return f;
     const std::string name = InArea(areaPath, "DIR.QLM");
-    int rc = dos::Open(d.file, name, kFileRecordSize);
+    int rc = dos::Open(d.file, name, kFileRecordSize, access);
     if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
     d.areaPath = areaPath;
     return OnDir(d, dos::Seek(d.file, 0), "reading");
 }
 
+} // namespace
+
+dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+    return OpenWith(d, areaPath, dos::Access::kReadWrite);
+}
+
 dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath) {
-    if (dos::Failure f = CloseDirectory(d)) return f;
-    const std::string name = InArea(areaPath, "DIR.QLM");
     // A read-only open would follow a link; the directory files are the area's own plain files.
-    if (dos::IsOtherThanFile(name)) return dos::FailureOf(dos::kAccessDenied, "opening", name);
-    int rc = dos::Open(d.file, name, kFileRecordSize, dos::Access::kRead);
-    if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
-    d.areaPath = areaPath;
-    return OnDir(d, dos::Seek(d.file, 0), "reading");
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    if (dos::IsOtherThanFile(name)) {
+        if (dos::Failure f = CloseDirectory(d)) return f;
+        return dos::FailureOf(dos::kAccessDenied, "opening", name);
+    }
+    return OpenWith(d, areaPath, dos::Access::kRead);
 }
 
 dos::Failure OpenDirectoryOrReadOnly(DirectoryFile& d, const std::string& areaPath) {
@@ -238,11 +245,29 @@ Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath) {
 }
 
 dos::Failure AppendAndClose(DirectoryFile& d, const FileRecord& record) {
-    std::array<uint8_t, kFileRecordSize> raw{};
-    rec::EncodeFileRecord(record, raw.data());
-    dos::Failure f = AppendFailure(WriteAfterLast(d, raw.data(), 1));
+    dos::Failure f = AppendHeld(d, record);
     dos::Failure closed = CloseDirectory(d);
     return f ? f : closed;
+}
+
+dos::Failure AppendHeld(DirectoryFile& d, const FileRecord& record) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(record, raw.data());
+    return AppendFailure(WriteAfterLast(d, raw.data(), 1));
+}
+
+dos::Failure TakeBackLast(DirectoryFile& d, const FileRecord& record) {
+    std::array<uint8_t, kFileRecordSize> raw{}, last{};
+    rec::EncodeFileRecord(record, raw.data());
+    int64_t entries = 0;
+    if (dos::Failure f = CountEntries(d, entries)) return f;
+    int rc = entries > 0 ? dos::Seek(d.file, entries - 1) : int(dos::kAccessDenied);
+    if (rc == dos::kOk) rc = dos::Read(d.file, last.data());
+    // Another program appended after it (one that does not lock): it stays.
+    if (rc == dos::kOk && last != raw) rc = dos::kAccessDenied;
+    if (rc == dos::kOk) rc = dos::Seek(d.file, entries - 1);
+    if (rc == dos::kOk) rc = dos::Truncate(d.file);
+    return OnDir(d, rc, "taking back the entry from");
 }
 
 Locked BeginRebuild(DirectoryFile& d, DirectoryRebuild& r) {

@@ -39,10 +39,10 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
-// Opens areaPath + "\DIR.QLM" for reading only (no lock), at entry 1: for the readers that
-// change nothing, and for an area on a read-only file or drive. A symbolic link, or anything
-// other than a plain file, gives 5, as the read-write open does. A directory still open in d is
-// closed first.
+// The same for the commands that only read it: read-only, with no lock (the host may append
+// meanwhile), so a DIR.QLM that is read-only, or on a read-only drive, opens as well. Writes to
+// it fail with 105. A symbolic link, or anything other than a plain file, gives 5, as the
+// read-write open does.
 [[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
 // OpenDirectory, and when that is refused for lack of write access (5: a read-only DIR.QLM, or
 // a read-only drive) while a read-only open works, OpenDirectoryReadOnly. The read-write
@@ -89,6 +89,11 @@ struct Appended {
 // write that fails is cut back, so DIR.QLM holds what it held before (as for AppendEntry).
 [[nodiscard]] Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath);
 [[nodiscard]] dos::Failure AppendAndClose(DirectoryFile& d, const rec::FileRecord& record);
+// The two halves of AppendAndClose with a step between, the lock held: AppendHeld appends the
+// record (a write that fails is cut back); until CloseDirectory, TakeBackLast removes it again
+// while it is still the last entry (5 when it is not).
+[[nodiscard]] dos::Failure AppendHeld(DirectoryFile& d, const rec::FileRecord& record);
+[[nodiscard]] dos::Failure TakeBackLast(DirectoryFile& d, const rec::FileRecord& record);
 
 // A rebuild of the open directory through DIR.TMP:
 //   BeginRebuild takes the lock on the open DIR.QLM, notes its entry count and creates DIR.TMP;

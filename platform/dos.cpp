@@ -1029,13 +1029,33 @@ Error Rename(std::string_view from, std::string_view to) {
     return kOk;
 }
 
-Error Replace(std::string_view from, std::string_view to) {
-    Resolved a = Resolve(from);
+namespace {
+
+// The two names of Link and Replace: from a plain file, to a name on its drive.
+Error FileAndNameOnItsDrive(std::string_view from, std::string_view to, Resolved& a, Resolved& b) {
+    a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || a.isRoot || KindOf(a) != Kind::kFile) return kFileNotFound;
-    Resolved b = Resolve(to);
+    b = Resolve(to);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
+    return kOk;
+}
+
+} // namespace
+
+Error Link(std::string_view from, std::string_view to) {
+    Resolved a, b;
+    if (Error rc = FileAndNameOnItsDrive(from, to, a, b)) return rc;
+    if (b.found || b.isRoot) return kAccessDenied;
+    EntryChange made(b.parent, b.last);
+    if (seam::Link(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+Error Replace(std::string_view from, std::string_view to) {
+    Resolved a, b;
+    if (Error rc = FileAndNameOnItsDrive(from, to, a, b)) return rc;
     if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
     EntryChange gone(a.parent, a.last), made(b.parent, b.last);
     if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)

@@ -114,6 +114,10 @@ void Unlock(File& f);
 
 // Whole-file operations by name.
 [[nodiscard]] Error Rename(std::string_view from, std::string_view to); // never replaces: 5
+// Gives a plain file a second name on its drive, never over an existing one (5), so that both
+// name it until one is erased; 17 across drives (or Linux file systems), 5 where the disk has no
+// links.
+[[nodiscard]] Error Link(std::string_view from, std::string_view to);
 // Puts from in to's place in one atomic step, replacing to when it exists (a read-only or
 // missing to as well), so that to names the old file or the new one at every instant. Both must
 // lie in one directory of one drive. Only the rebuilds use it; DOS programs see Rename.

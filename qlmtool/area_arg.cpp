@@ -48,7 +48,8 @@ int ListedAreas(std::vector<AreaArgument>& areas) {
     while (areas.size() < size_t(datafiles::kMaxAreaCount)) {
         const uint8_t* record = NextRecord(list);
         if (!record) break;
-        areas.push_back({rec::DecodeAreaRecord(record).AreaPath, int(areas.size()) + 1});
+        const rec::AreaRecord a = rec::DecodeAreaRecord(record);
+        areas.push_back({a.AreaPath, int(areas.size()) + 1, a.Description});
     }
     return list.error;
 }
@@ -60,6 +61,15 @@ int AreaNumberOf(const std::string& path) {
     for (const AreaArgument& a : areas)
         if (dos::SameFile(dir, a.path + "\\DIR.QLM")) return a.number;
     return 0;
+}
+
+const AreaArgument* SharedWith(const std::vector<const AreaArgument*>& before,
+                               const AreaArgument& area) {
+    const std::string dirFile = area.path + "\\DIR.QLM";
+    for (const AreaArgument* d : before)
+        if (dos::SameFile(dirFile, d->path + "\\DIR.QLM") || dos::SameFile(area.path, d->path))
+            return d;
+    return nullptr;
 }
 
 } // namespace tool

@@ -8,8 +8,9 @@
 namespace tool {
 
 struct AreaArgument {
-    std::string path; // the area's directory, a DOS path
-    int number = 0;   // its number in the area list; 0 when AREA was a path
+    std::string path;        // the area's directory, a DOS path
+    int number = 0;          // its number in the area list; 0 when AREA was a path
+    std::string description; // its Description as stored (ListedAreas only)
 };
 
 // Resolves AREA; 0, or the exit code after its one line on standard error (1 for an unreadable
@@ -23,5 +24,10 @@ int ListedAreas(std::vector<AreaArgument>& areas);
 // The first area of the list whose directory holds the same DIR.QLM as path; 0 when none is
 // (or there is no readable list).
 int AreaNumberOf(const std::string& path);
+
+// The first of the areas met before that shares area's DIR.QLM (the same file on disk) or its
+// directory (the same directory on disk, with or without a DIR.QLM); nullptr when none does.
+const AreaArgument* SharedWith(const std::vector<const AreaArgument*>& before,
+                               const AreaArgument& area);
 
 } // namespace tool

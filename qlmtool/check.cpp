@@ -11,6 +11,7 @@
 #include "datafiles/entry_names.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/listed_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "records/area_record.h"
@@ -82,25 +83,6 @@ void Ended(Findings& out, const std::string& name, const RecordReader& file) {
     if (file.error) out.Say(name + ": " + ReadProblem(name, file.error));
 }
 
-// A file the DOS search sees in a directory: its name upper-cased, its size.
-struct Present {
-    std::string name;
-    int64_t size = 0;
-    bool listed = false; // an entry names it
-    bool operator<(const Present& o) const { return name < o.name; }
-};
-
-// The files the DOS search sees in a directory, in the search's order (sorted by name).
-std::vector<Present> FilesIn(const std::string& dir) {
-    std::vector<Present> files;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); rc == dos::kOk;
-         rc = dos::FindNext(rec)) {
-        if (!(rec.attr & dos::kDirectory)) files.push_back({rec.name, rec.size});
-    }
-    return files;
-}
-
 // A file of an area with an entry, and one without: a transfer stopped between the file taking
 // its name and the entry being written leaves a file without an entry of the name and size of
 // the source's.
@@ -133,7 +115,8 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;
     const size_t here = areas.paths.size();
     areas.paths.push_back(path);
-    std::vector<Present> present = FilesIn(path);
+    const std::vector<FoundFile> present = FilesIn(path);
+    std::vector<bool> listed(present.size()); // an entry names it
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, rec::kFileLayout);
@@ -144,19 +127,18 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
             continue;
         }
-        auto file =
-            std::lower_bound(present.begin(), present.end(), Present{rec::UpperCase(f.FileName)});
-        if (file == present.end() || file->name != rec::UpperCase(f.FileName)) {
+        const size_t file = FoundAt(present, rec::UpperCase(f.FileName));
+        if (file == present.size()) {
             out.Say(where() + ": file " + f.FileName + " missing");
-        } else if (!file->listed) {
-            file->listed = true;
-            areas.listed.push_back({file->name, file->size, here, i + 1});
+        } else if (!listed[file]) {
+            listed[file] = true;
+            areas.listed.push_back({present[file].name, present[file].size, here, i + 1});
         }
     }
     Ended(out, dirFile, dir);
-    for (const Present& p : present)
-        if (!p.listed && !datafiles::IsDirectoryFileName(p.name))
-            areas.unlisted.push_back({p.name, p.size, here});
+    for (size_t k = 0; k < present.size(); ++k)
+        if (!listed[k] && !datafiles::IsDirectoryFileName(present[k].name))
+            areas.unlisted.push_back({present[k].name, present[k].size, here});
 }
 
 // Each file without an entry that another area lists under its name, with its size.

@@ -36,12 +36,17 @@ constexpr const char* kUsage =
     "                       (pack, sort, upper: AREA all is every area in turn)\n"
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
+    "                       (--skip-copies: not the files whose bytes another area holds)\n"
+    "  export AREA [FILE]   an area's entries as a FILES.BBS, to standard output or FILE\n"
+    "  dupfiles [--json]    list the files of one name in several areas and the files\n"
+    "                       of different names with the same bytes, across every area\n"
     "\n"
     "ARCHIVE and DIR are DOS paths, or Linux paths when they hold a \"/\"; arc with\n"
     "Linux paths only needs no home (any working directory, QLM_DRIVES set or not).\n"
-    "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
-    "2 usage error. COMMAND --help shows this text; --version the version. check, catalog\n"
-    "and dump show how far they are on standard error when it is a terminal.\n"
+    "Exit codes: 0 done (check, dupfiles: nothing found), 1 failed (check, dupfiles:\n"
+    "something found), 2 usage error. COMMAND --help shows this text; --version the\n"
+    "version. check, catalog, dump and dupfiles show how far they are on standard\n"
+    "error when it is a terminal.\n"
     "The files are described in qlm-files(5).\n";
 
 struct Command {
@@ -50,12 +55,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
-    {"dupes", tool::Dupes},     {"slist", tool::SortedList},
-    {"arc", tool::Arc},         {"dump", tool::Dump},
-    {"check", tool::Check},     {"pack", tool::Pack},
-    {"sort", tool::Sort},       {"upper", tool::Upper},
-    {"import", tool::Import},
+    {"catalog", tool::Catalog},   {"bulletins", tool::Bulletins},
+    {"dupes", tool::Dupes},       {"slist", tool::SortedList},
+    {"arc", tool::Arc},           {"dump", tool::Dump},
+    {"check", tool::Check},       {"pack", tool::Pack},
+    {"sort", tool::Sort},         {"upper", tool::Upper},
+    {"import", tool::Import},     {"export", tool::Export},
+    {"dupfiles", tool::DupFiles},
 };
 
 } // namespace

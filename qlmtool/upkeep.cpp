@@ -157,16 +157,7 @@ int EveryArea(AreaWork work) {
         UpkeepArea u;
         u.area = area;
         u.dirFile = datafiles::InArea(area.path, "DIR.QLM");
-        // The same DIR.QLM, or the same directory when it has none.
-        const AreaArgument* first = nullptr;
-        for (const AreaArgument* d : done) {
-            if (dos::SameFile(u.dirFile, datafiles::InArea(d->path, "DIR.QLM")) ||
-                dos::SameFile(area.path, d->path)) {
-                first = d;
-                break;
-            }
-        }
-        if (first) {
+        if (const AreaArgument* first = SharedWith(done, area)) {
             Said(u, ": shared with area " + std::to_string(first->number) + "; not done again");
             continue;
         }

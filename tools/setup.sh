@@ -5,8 +5,18 @@
 # Package names carry no version, so that the next Debian release has them too; the one
 # exception is picked at run time (clang with libc++ for tools/include_check.sh).
 set -euo pipefail
-demo=(g++ cmake make libncurses-dev nlohmann-json3-dev arc)
-test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps libvterm-dev)
+# libarchive reads the descriptions of archives other than ARC; zip makes the demo's ZIP.
+demo=(g++ cmake make libncurses-dev nlohmann-json3-dev libarchive-dev arc zip)
+# 7z, for the archive tests, by whatever names this release gives it: p7zip-full (7z) and
+# 7zip (7zz) on Debian 12, 7zip (7z) on Debian 13, where p7zip-full only leads to it. Both
+# where the package lists know them; 7zip when they know neither yet (no lists before the
+# first apt-get update).
+seven=()
+for candidate in p7zip-full 7zip; do
+  if apt-cache show "$candidate" >/dev/null 2>&1; then seven+=("$candidate"); fi
+done
+[ ${#seven[@]} -gt 0 ] || seven=(7zip)
+test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps libvterm-dev "${seven[@]}")
 case "${1:-}" in
   demo) want=("${demo[@]}") ;;
   test) want=("${test[@]}") ;;

@@ -101,10 +101,12 @@ bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record) {
     return true;
 }
 
-void MarkEntry(int n, std::string_view marker) {
+void MarkEntry(int n, std::string_view marker) { Check(WriteMark(n, marker)); }
+
+dos::Failure WriteMark(int n, std::string_view marker) {
     current.FileName = std::string(marker);
     current.Description.clear();
-    WriteEntry(n);
+    return datafiles::WriteEntry(directory, n, current);
 }
 
 bool BeginRebuild(DirectoryRebuild& r, const std::string&) {

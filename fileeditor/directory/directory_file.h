@@ -52,6 +52,8 @@ void WriteEntry(int n);
 void ReadRawEntries(int first, int count, uint8_t* out);
 // FileName := marker, Description := empty, then WriteEntry(n).
 void MarkEntry(int n, std::string_view marker);
+// MarkEntry answering the failed write instead (a move takes its destination's entry back then).
+[[nodiscard]] dos::Failure WriteMark(int n, std::string_view marker);
 
 // Every append to and every rebuild of a DIR.QLM takes its lock, waiting up to
 // kDirectoryLockWait seconds (datafiles/directory_file.h). Each of the operations below answers

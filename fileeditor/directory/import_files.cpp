@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kFilesBbs[] = "FILES.BBS";
 constexpr char kDizMember[] = "FILE_ID.DIZ";
+constexpr char kSdiMember[] = "DESC.SDI";
 // A FILES.BBS larger than this is read this far.
 constexpr int64_t kMaxFilesBbsBytes = 16 << 20;
 // FILE_ID.DIZ is decoded a piece at a time, each try keeping more of it, until the description
@@ -74,16 +75,46 @@ int ReadWhole(const std::string& name, std::string& out) {
     return rc;
 }
 
-// FILE_ID.DIZ of an archive as a description; false when the archive or the member is damaged.
+} // namespace
+
 bool ArchiveDescription(const std::string& archive, std::string& description) {
     description.clear();
     for (uint64_t piece = kFirstDizPiece;; piece *= 16) {
         fe::arc::MemberText t = fe::arc::ReadMemberStart(archive, kDizMember, piece);
         if (t.status == fe::arc::MemberTextStatus::kNoMember) return true;
-        if (t.status != fe::arc::MemberTextStatus::kRead) return false;
+        if (t.status != fe::arc::MemberTextStatus::kRead) {
+            // What an earlier, shorter piece gave is no description of a damaged member.
+            description.clear();
+            return false;
+        }
         description = DescriptionFromText(t.bytes);
         if (int(description.size()) >= rec::kDescriptionCap || !t.cut || piece >= kLastDizPiece)
             return true;
+    }
+}
+
+namespace {
+
+// FILE_ID.DIZ, else DESC.SDI, of an archive of another format than ARC as the description.
+void ForeignDescription(const std::string& archive, ImportFile& f, ImportPlan& plan) {
+    fe::arc::ForeignTextLimits limits;
+    limits.fullAt = rec::kDescriptionCap;
+    limits.decodeBytes = kLastDizPiece;
+    const fe::arc::ForeignText t =
+        fe::arc::ReadForeignText(archive, {kDizMember, kSdiMember}, limits);
+    switch (t.status) {
+    case fe::arc::ForeignTextStatus::kRead:
+        f.description = DescriptionFromText(t.bytes);
+        if (!f.description.empty())
+            f.source = t.member == kSdiMember ? DescriptionSource::kDescSdi
+                                              : DescriptionSource::kFileIdDiz;
+        return;
+    case fe::arc::ForeignTextStatus::kNoMember:
+    case fe::arc::ForeignTextStatus::kArc:
+    case fe::arc::ForeignTextStatus::kNotArchive:
+        return;
+    default:
+        plan.unreadOther.push_back({f.name, t.member, t.status, t.dosError});
     }
 }
 
@@ -231,10 +262,12 @@ ImportPlan PlanImport(const std::string& areaPath) {
         if (line != fromList.end() && !line->second.empty()) {
             f.description = line->second;
             f.source = DescriptionSource::kFilesBbs;
-        } else if (EndsWith(name, ".ARC")) {
+        } else if (EndsWith(name, ".ARC") || fe::arc::StartsAsArc(InArea(areaPath, name))) {
             if (!ArchiveDescription(InArea(areaPath, name), f.description))
                 plan.unreadable.push_back(name);
             if (!f.description.empty()) f.source = DescriptionSource::kFileIdDiz;
+        } else {
+            ForeignDescription(InArea(areaPath, name), f, plan);
         }
         plan.files.push_back(f);
     }

@@ -1,5 +1,6 @@
 #include "fileeditor/directory/move_copy.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,14 +46,20 @@ int DriveNumberOf(std::string_view path) {
     return 0;
 }
 
-// The source's size when it can be opened for reading and writing (for reading, in a read-only
-// area); false otherwise.
-bool SourceSize(const std::string& source, int64_t& size) {
+// The file's size when it can be opened so (the source: for reading and writing); false
+// otherwise.
+bool SizeOf(const std::string& name, int64_t& size, dos::Access access = dos::Access::kReadWrite) {
     dos::File f;
-    if (OpenAreaFile(f, source) != dos::kOk) return false;
+    if (dos::Open(f, name, 1, access) != dos::kOk) return false;
     bool ok = dos::ByteSize(f, size) == dos::kOk;
     (void)dos::Close(f);
     return ok;
+}
+
+// The source's size, opened as its area allows (for reading in a read-only area).
+bool SourceSize(const std::string& source, int64_t& size) {
+    dos::File f;
+    return OpenAreaFile(f, source) == dos::kOk && dos::ByteSize(f, size) == dos::kOk;
 }
 
 // Why no entry can go to the destination's DIR.QLM, or empty when one can: it is missing, or
@@ -118,19 +125,72 @@ bool CopyInto(FileTransfer& t, dos::File& in) {
     }
 }
 
-// Writes the entry of a file that has its final name. When it cannot be written, the file goes
-// back where it was before the program ends with the write's runtime error; when that fails too,
-// the error names both steps.
-void ListTransferred(datafiles::DirectoryFile& list, const rec::FileRecord& record,
-                     FileTransfer& t) {
-    const dos::Failure failure = datafiles::AppendAndClose(list, record);
-    if (!failure) {
-        Step(TransferStep::kListed);
-        return;
-    }
-    const dos::Failure back = UndoCopyFile(t);
+// Lets go of the destination and ends the program with failure's runtime error, which also
+// names a step of putting things back (back) that failed.
+[[noreturn]] void TransferFailed(datafiles::DirectoryFile& list, const dos::Failure& failure,
+                                 const dos::Failure& back) {
+    (void)datafiles::CloseDirectory(list);
     if (!back) platform::RuntimeError(failure);
     platform::RuntimeError(failure.code, dos::Describe(failure) + "; " + dos::Describe(back));
+}
+
+// Writes the entry of a file that has its final name, the destination still held. When it
+// cannot be written, the file goes back where it was before the program ends with the write's
+// runtime error.
+void ListTransferred(datafiles::DirectoryFile& list, const rec::FileRecord& record,
+                     FileTransfer& t) {
+    const dos::Failure failure = datafiles::AppendHeld(list, record);
+    if (failure) TransferFailed(list, failure, UndoCopyFile(t));
+    Step(TransferStep::kListed);
+}
+
+// A moved entry's mark, written while the destination is held: when it cannot be written, the
+// destination's entry goes again and then the file, so that the source keeps both (the file
+// stays with an entry that cannot go).
+void MarkMoved(int e, datafiles::DirectoryFile& list, const rec::FileRecord& record,
+               FileTransfer& t) {
+    const dos::Failure failure = WriteMark(e, rec::kMovedMarker);
+    if (!failure) {
+        Step(TransferStep::kMarked);
+        return;
+    }
+    const dos::Failure taken = datafiles::TakeBackLast(list, record);
+    TransferFailed(list, failure, taken ? taken : UndoCopyFile(t));
+}
+
+// Lets go of the destination once the entry is there. A close that fails leaves the entry
+// written: the transfer is finished before the program ends with the close's error.
+void LetGo(datafiles::DirectoryFile& list, FileTransfer& t) {
+    const dos::Failure closed = datafiles::CloseDirectory(list);
+    if (!closed) return;
+    (void)EndCopyFile(t);
+    platform::RuntimeError(closed);
+}
+
+// True when a move of this entry into another directory was stopped between its entry reaching
+// the destination and its mark: the destination's last entry is this one, and its file is there
+// (the source's own, or one of its size). Only the mark and the source's removal are left.
+bool ListedThereLast(const rec::FileRecord& record, const std::string& here,
+                     const std::string& destination, const std::string& source,
+                     const std::string& target) {
+    if (dos::SameFile(here, destination) || !dos::Exists(target)) return false;
+    datafiles::DirectoryFile d;
+    if (datafiles::OpenDirectory(d, destination)) return false;
+    int64_t n = 0;
+    rec::FileRecord last;
+    bool listed = !datafiles::CountEntries(d, n) && n > 0 && !datafiles::ReadEntry(d, n, last);
+    (void)datafiles::CloseDirectory(d);
+    if (listed) {
+        uint8_t a[rec::kFileRecordSize], b[rec::kFileRecordSize];
+        rec::EncodeFileRecord(last, a);
+        rec::EncodeFileRecord(record, b);
+        listed = std::equal(a, a + rec::kFileRecordSize, b);
+    }
+    if (!listed) return false;
+    int64_t sourceSize = 0, targetSize = 0;
+    return !dos::Exists(source) || dos::SameFile(source, target) ||
+           (SizeOf(source, sourceSize, dos::Access::kRead) &&
+            SizeOf(target, targetSize, dos::Access::kRead) && sourceSize == targetSize);
 }
 
 // True when size bytes fit in the free space of the target's drive.
@@ -198,7 +258,7 @@ int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view t
     t.source = scr::TrimBlanks(sourceIn);
     t.target = scr::TrimBlanks(targetIn);
     t.move = move;
-    t.sameFile = t.renamed = t.copied = false;
+    t.sameFile = t.linked = t.copied = false;
     const std::string& source = t.source;
     const std::string& target = t.target;
     // Nothing is touched then; only the directory file operations replace an area's DIR files.
@@ -216,8 +276,11 @@ int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view t
     code = dos::Close(in);
     if (code != dos::kOk) return code;
 
-    if (move && dos::Rename(source, target) == dos::kOk) {
-        t.renamed = true;
+    // Within a drive the file takes the target's name beside its own, which goes only once the
+    // entry is written: a stop between leaves the file under both names, never apart from its
+    // entry.
+    if (move && dos::Link(source, target) == dos::kOk) {
+        t.linked = true;
         Step(TransferStep::kLanded);
         return dos::kOk;
     }
@@ -253,15 +316,16 @@ int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view t
 
 int EndCopyFile(FileTransfer& t) {
     dos::EndArrival(t.arrival);
-    if (t.move && t.copied) return dos::Erase(t.source);
+    if (t.move && (t.copied || t.linked)) return dos::Erase(t.source);
     return dos::kOk;
 }
 
 dos::Failure UndoCopyFile(FileTransfer& t) {
-    if (t.renamed) {
-        t.renamed = false;
-        const int code = dos::Rename(t.target, t.source);
-        return dos::FailureOf(code, "renaming " + dos::FullName(t.target) + " back to", t.source);
+    if (t.linked) {
+        t.linked = false;
+        // The new name goes while it still names the source's file.
+        if (!dos::SameFile(t.target, t.source)) return {};
+        return dos::FailureOf(dos::Erase(t.target), "removing", t.target);
     }
     if (!t.copied) return {};
     t.copied = false;
@@ -355,6 +419,13 @@ void MoveEntries() {
             SkipNotice(refusal);
             continue;
         }
+        if (ListedThereLast(record, here, destination, source, target)) {
+            SetDirectoryChanged(true);
+            MarkEntry(e, rec::kMovedMarker);
+            Step(TransferStep::kMarked);
+            (void)dos::Erase(source);
+            continue;
+        }
         bool replace = false;
         if (!MayOverwrite(target, replace)) continue;
         bool sourceThere = true;
@@ -388,10 +459,10 @@ void MoveEntries() {
         }
         SetDirectoryChanged(true);
         ListTransferred(list, record, transfer);
-        // Marked before a copied source goes: a stop between leaves a file, never an entry
+        // Marked before the source's file goes: a stop between leaves a file, never an entry
         // without one.
-        MarkEntry(e, rec::kMovedMarker);
-        Step(TransferStep::kMarked);
+        MarkMoved(e, list, record, transfer);
+        LetGo(list, transfer);
         (void)EndCopyFile(transfer);
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(area);
@@ -477,6 +548,7 @@ void CopyEntry() {
             continue;
         }
         ListTransferred(list, record, transfer);
+        LetGo(list, transfer);
         (void)EndCopyFile(transfer);
         break;
     }

@@ -23,16 +23,17 @@ void CopyEntry();
 
 // One file on its way to another area, in two halves around the writing of its entry, so that a
 // file and its entry are never parted. BeginCopyFile puts the file under its final name: a move
-// within a drive renames it (keeping its date); otherwise it is copied into a work file beside
-// the target (dos::Arrival) that takes the target's name in one step only when whole, the file
-// it replaces kept meanwhile, and the source stays. EndCopyFile, once the entry is written,
-// removes what the transfer kept: a move's copied source and the replaced file. UndoCopyFile,
-// when the entry cannot be written, puts everything back as it was.
+// within a drive gives it the target's name beside its own (a link, keeping its date);
+// otherwise it is copied into a work file beside the target (dos::Arrival) that takes the
+// target's name in one step only when whole, the file it replaces kept meanwhile. The source
+// stays. EndCopyFile, once the entry is written, removes what the transfer kept: a move's
+// source name and the replaced file. UndoCopyFile, when the entry cannot be written, puts
+// everything back as it was.
 struct FileTransfer {
     std::string source, target; // trimmed
     bool move = false;
     bool sameFile = false; // both name one file (or the target is a directory file): untouched
-    bool renamed = false;  // the file itself went, by a rename within the drive
+    bool linked = false;   // a move within the drive: the target is a second name of the file
     bool copied = false;   // a copy has the target's name
     dos::Arrival arrival;
 };
@@ -45,8 +46,8 @@ int BeginCopyFile(FileTransfer& t, std::string_view source, std::string_view tar
                   bool replace);
 // The DOS code of erasing a move's copied source, or 0.
 int EndCopyFile(FileTransfer& t);
-// The renamed file back under its source name, or the copy removed and the file it replaced back
-// under the target's name; the step that failed, or none.
+// The target's second name or the copy removed, and the file the copy replaced back under the
+// target's name; the step that failed, or none.
 dos::Failure UndoCopyFile(FileTransfer& t);
 
 // Transfers one file in one go (Begin and End), over an existing target.
@@ -57,9 +58,9 @@ enum class TransferStep {
     kCopying,      // the work file holds the copy's first block, not yet the rest
     kCopied,       // the work file holds the whole copy
     kReplacedKept, // the file the copy replaces has its second name
-    kLanded,       // the file has its final name (copied or renamed); no entry yet
+    kLanded,       // the file has its final name (copied or linked); no entry yet
     kListed,       // the destination's entry is written
-    kMarked,       // a move's source entry reads MOVED; a copied source is still there
+    kMarked,       // a move's source entry reads MOVED; the source's file is still there
 };
 void OnTransferStep(void (*hook)(TransferStep step));
 

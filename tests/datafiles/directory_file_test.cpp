@@ -298,6 +298,31 @@ TEST_F(DirectoryData, MissingDirectoryFileNamesItsPath) {
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "D:\\CDROM")),
               "opening D:\\CDROM\\DIR.QLM (2, file not found)");
     EXPECT_FALSE(datafiles::IsOpen(open));
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectoryReadOnly(open, "D:\\CDROM")),
+              "opening D:\\CDROM\\DIR.QLM (2, file not found)");
+    EXPECT_FALSE(datafiles::IsOpen(open));
+}
+
+// A read-only DIR.QLM (a CD-ROM's): the read-write open is refused, the read-only one reads
+// every entry and writes nothing.
+TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
+    const Bytes before = Entries({"A.TXT", "B.TXT"});
+    WriteBytes(One() / "DIR.QLM", before);
+    std::filesystem::permissions(One() / "DIR.QLM", std::filesystem::perms::owner_read);
+    datafiles::DirectoryFile open;
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "C:\\FILES\\ONE")),
+              "opening C:\\FILES\\ONE\\DIR.QLM (5, access denied)");
+    ASSERT_FALSE(datafiles::OpenDirectoryReadOnly(open, "C:\\FILES\\ONE"));
+    int64_t entries = 0;
+    ASSERT_FALSE(datafiles::CountEntries(open, entries));
+    EXPECT_EQ(entries, 2);
+    rec::FileRecord second;
+    ASSERT_FALSE(datafiles::ReadEntry(open, 2, second));
+    EXPECT_EQ(second.FileName, "B.TXT");
+    EXPECT_EQ(second.Description, "about B.TXT");
+    EXPECT_EQ(datafiles::WriteEntry(open, 1, second).code, dos::kNotOpenForOutput);
+    ASSERT_FALSE(datafiles::CloseDirectory(open));
+    EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
 }
 
 // The read-write open refused for lack of write access falls back to a read-only open, and

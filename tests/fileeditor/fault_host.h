@@ -4,10 +4,14 @@
 // states the rebuilds and the rewrites in place may leave.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/directory/directory_file.h"
 #include "platform/console.h"
+#include "platform/headless.h"
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "tests/support/fault_loop.h"
@@ -35,6 +39,18 @@ inline rec::FileRecord Entry(const std::string& name, const std::string& descrip
     uint8_t raw[rec::kFileRecordSize];
     rec::EncodeFileRecord(r, raw);
     return rec::DecodeFileRecord(raw);
+}
+
+// An entry as F4 and qlmtool import add it, at the clock's time.
+inline rec::FileRecord Added(const std::string& name, const std::string& description) {
+    rec::FileRecord r;
+    r.FileName = name;
+    r.Description = description;
+    r.Uploader = "SYSOP";
+    r.DateAdded = kToday;
+    r.TimeAdded = 140509;
+    r.Cost = 1;
+    return r;
 }
 
 inline std::string Bytes(const rec::FileRecord& r) {
@@ -99,6 +115,14 @@ inline void Host(ScratchHost& host) {
     host.Put("C:\\FILES\\TWO\\DIR.QLM", Dir({Entry("X.TXT", "Ex")}));
     host.Put("C:\\FILES\\TWO\\X.TXT", "x");
     host.Put("C:\\FILES\\THREE\\DIR.QLM", "");
+}
+
+// The program as the main loop leaves it for the file list of area 1.
+inline void InAreaOne() {
+    headless::FixClock(&kClock);
+    fe::areas::ReloadAreaTable();
+    fe::areas::SetCurrentArea(1);
+    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
 }
 
 // A file rebuilt through a work file with a backup: the old file (the backup the older one or,

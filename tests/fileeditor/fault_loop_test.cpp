@@ -32,14 +32,6 @@ using namespace faulthost;
 using arctest::EncodeMember;
 using arctest::EndMarker;
 
-// The program as the main loop leaves it for the file list of area 1.
-void InAreaOne() {
-    headless::FixClock(&kClock);
-    fe::areas::ReloadAreaTable();
-    fe::areas::SetCurrentArea(1);
-    if (fe::dir::OpenDirectory(kAreaOne) != 0) throw std::runtime_error("no DIR.QLM in area 1");
-}
-
 // The picker's screen, as the area menu and the catalog prompt find it.
 void AtThePicker() {
     headless::FixClock(&kClock);
@@ -102,13 +94,7 @@ const std::vector<Operation> kOperations = {
      .run = faultloop::Screen<fe::dir::AddEntry>,
      .state =
          [](const ScratchHost& host, std::string& why) {
-             rec::FileRecord added;
-             added.FileName = "NEW.TXT";
-             added.Description = "A new file";
-             added.Uploader = "SYSOP";
-             added.DateAdded = kToday;
-             added.TimeAdded = 140509;
-             added.Cost = 1;
+             const rec::FileRecord added = Added("NEW.TXT", "A new file");
              std::vector<rec::AreaRecord> stamped = kAreas;
              stamped[0].LastFileDate = kToday;
              const std::string old = Dir({Entry("ABC.TXT", "A text")});

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -311,6 +312,28 @@ TEST_F(DosTest, RenameNeverReplaces) {
     EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kOk);
     EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kFileNotFound);
     EXPECT_EQ(dos::Erase("SUB"), dos::kAccessDenied);
+}
+
+// A move within a drive gives the file its second name first: never over a file, never across
+// drives, and the file keeps its date.
+TEST_F(DosTest, LinkGivesASecondNameAndNeverReplaces) {
+    Put("dir.qlm", "new");
+    Put("DIR.BAK", "old");
+    fs::create_directory(root + "/sub");
+    const auto date = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(root + "/dir.qlm", date);
+    EXPECT_EQ(dos::Link("DIR.QLM", "dir.bak"), dos::kAccessDenied);
+    EXPECT_EQ(dos::Link("NONE.QLM", "X.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Link("SUB", "X.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Link("DIR.QLM", "NODIR\\X.QLM"), dos::kPathNotFound);
+    EXPECT_EQ(dos::Link("DIR.QLM", "D:\\X.QLM"), dos::kNotSameDevice);
+    EXPECT_EQ(Get("DIR.BAK"), "old");
+    EXPECT_FALSE(fs::exists(root + "/X.QLM"));
+    EXPECT_EQ(dos::Link("Dir.Qlm", "sub\\moved.qlm"), dos::kOk);
+    EXPECT_EQ(Get("sub/MOVED.QLM"), "new");
+    EXPECT_EQ(Get("dir.qlm"), "new");
+    EXPECT_TRUE(dos::SameFile("DIR.QLM", "SUB\\MOVED.QLM"));
+    EXPECT_EQ(fs::last_write_time(root + "/sub/MOVED.QLM"), date);
 }
 
 TEST_F(DosTest, DirectoriesMakeAndRemove) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/process.h"
 #include "qlmtool/subcommands.h"
 #include "tests/fileeditor/fault_host.h"
@@ -73,6 +74,38 @@ const std::vector<Operation> kOperations = {
              return tool::Upper({"upper", "1"});
          },
      .state = UpperState},
+    {.name = "qlmtool import",
+     .fixture =
+         [](ScratchHost& host) {
+             Host(host);
+             host.Put("C:\\FILES\\ONE\\NEW1.TXT", "one");
+             host.Put("C:\\FILES\\ONE\\NEW2.DOC", "two");
+             host.Put("C:\\FILES\\ONE\\NEW3.TXT", "three");
+             host.Put("C:\\FILES\\ONE\\FILES.BBS", "NEW2.DOC  A described file\r\n");
+         },
+     .before =
+         [] {
+             AsTheTool();
+             headless::FixClock(&kClock);
+         },
+     .run =
+         [] {
+             return tool::Import({"import", "1"});
+         },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             // All three entries in one write, in name order; the area stamped after them.
+             const std::string added =
+                 Dir({Added("NEW1.TXT", ""), Added("NEW2.DOC", "A described file"),
+                      Added("NEW3.TXT", "")});
+             std::vector<rec::AreaRecord> stamped = kAreas;
+             stamped[0].LastFileDate = kToday;
+             return faultloop::StateOf(
+                 host,
+                 {{{kDirQlm, {Dir(kEntries)}}, {kList, {List(kAreas)}}},
+                  {{kDirQlm, {Dir(kEntries) + added}}, {kList, {List(stamped), List(kAreas)}}}},
+                 why);
+         }},
 };
 
 QLM_FAULT_LOOP_TESTS(QlmtoolFaults, kOperations);

@@ -309,6 +309,26 @@ TEST_F(QlmToolCli, FindingsOnTheSameTerminalAreNotMixedWithTheProgressLine) {
         << r.terminal;
 }
 
+TEST_F(QlmToolCli, DupFilesOnTheTerminalLeavesOnlyItsGroups) {
+    MakeHost(false);
+    PtyResult r = RunOnTerminal(home_, drives_, {"dupfiles"}, {});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.terminal.find("qlmtool dupfiles: area 1 of 3"), std::string::npos) << r.terminal;
+    EXPECT_EQ(Render(r.terminal),
+              (std::vector<std::string>{
+                  "same name ONE.TXT",
+                  "  1  Area C:\\QLM\\FILES\\A             ONE.TXT                7",
+                  "  2  Area C:\\QLM\\FILES\\B             ONE.TXT                7",
+                  "  3  Area C:\\QLM\\FILES\\C             ONE.TXT                7",
+                  "same name TWO.TXT",
+                  "  1  Area C:\\QLM\\FILES\\A             TWO.TXT                7",
+                  "  2  Area C:\\QLM\\FILES\\B             TWO.TXT                7",
+                  "  3  Area C:\\QLM\\FILES\\C             TWO.TXT                7",
+                  "",
+              }))
+        << r.terminal;
+}
+
 // An archive outside every drive, named by Linux paths from anywhere: the path as it stands
 // (its own case, no 8.3 cut, symbolic links among its directories followed), no home needed;
 // the members get the same name rules as with a DOS path.

@@ -133,10 +133,12 @@ TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {
         EXPECT_NE(r.err.find("qlmtool: "), std::string::npos) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
-    for (const char* args : {"--help", "catalog --help", "arc --help"}) {
+    for (const char* args : {"--help", "catalog --help", "arc --help", "dupfiles --help"}) {
         Result r = Run(demo, args);
         EXPECT_EQ(r.code, 0) << args;
         EXPECT_NE(r.out.find("usage: qlmtool"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("\n  dupfiles [--json]  "), std::string::npos) << args;
+        EXPECT_NE(r.out.find("(--skip-copies: "), std::string::npos) << args;
     }
 }
 
@@ -369,6 +371,30 @@ TEST_F(QlmTool, CatalogOfTheDemo) {
           "Area #: 6  File #: 2  << EDITOR  .ARC >>  Dloads: 44  Date: Thr. May 5, 1988"})
         EXPECT_TRUE(HasLine(lines, line)) << line;
     for (const std::string& line : lines) EXPECT_NE(line.rfind("Area #: 7", 0), 0u) << line;
+}
+
+// The demo's duplicates: area 7 lists a readme as area 1 does, and keeps area 3's clock under
+// another name (areas 1 and 4 share a directory; area 5 has no DIR.QLM). Import with
+// --skip-copies leaves out a copy of a game of area 2.
+TEST_F(QlmTool, DupFilesOfTheDemo) {
+    fs::path demo = MakeDemo("demo");
+    Result r = Run(demo, "dupfiles");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "same name README.TXT\n"
+                     "  1  General Uploads                 readme.txt            67\n"
+                     "  7  SysOp Only                      ReadMe.TXT            32\n"
+                     "same contents\n"
+                     "  3  Utilities                       clock.com           8192\n"
+                     "  7  SysOp Only                      OLDCLOCK.COM        8192\n");
+    EXPECT_EQ(r.err, "qlmtool: area 5: C:\\QLM\\FILES\\OLD\\DIR.QLM: not found; the area has no "
+                     "entries to compare\n");
+
+    fs::copy_file(Home(demo) / "FILES" / "GAMES" / "TREK.ARC",
+                  Home(demo) / "FILES" / "UPLOADS" / "STARS.ARC");
+    r = Run(demo, "import 1 --skip-copies --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "STARS.ARC: the same as Games\\TREK.ARC, not added\n"
+                     "0 files would be added to C:\\QLM\\FILES\\UPLOADS\n");
 }
 
 TEST_F(QlmTool, DumpsParseAndHideThePasswords) {

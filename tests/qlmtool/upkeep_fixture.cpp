@@ -115,6 +115,15 @@ std::vector<std::string> Split(const std::string& bytes) {
     return out;
 }
 
+void AddArea(const fs::path& list, const std::string& path, const std::string& description) {
+    rec::AreaRecord a;
+    a.Description = description;
+    a.AreaPath = path;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
+    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
+}
+
 bool HaveTool(const char* name) {
     return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -49,6 +49,10 @@ std::string NameOf(const std::string& raw);
 std::string Join(const std::vector<std::string>& records);
 std::vector<std::string> Split(const std::string& bytes);
 
+// Appends an area with that directory (and description) to the list.
+void AddArea(const std::filesystem::path& list, const std::string& path,
+             const std::string& description = "More");
+
 class UpkeepHost : public ::testing::Test {
 protected:
     void SetUp() override;

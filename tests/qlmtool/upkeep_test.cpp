@@ -73,16 +73,6 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     return out;
 }
 
-// Appends an area with that directory to the list.
-void AddArea(const fs::path& list, const std::string& path) {
-    rec::AreaRecord a;
-    a.Description = "More";
-    a.AreaPath = path;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
-}
-
 using Upkeep = UpkeepHost;
 
 TEST_F(Upkeep, PackDropsWhatF10Drops) {
@@ -555,6 +545,80 @@ TEST_F(Upkeep, ImportReadsFileIdDiz) {
               72u);
 }
 
+// --skip-copies leaves out exactly the new files whose bytes an entry of another area names,
+// saying the first such area and entry: not one of the same size with other bytes, nor a copy
+// of a file of this area (area 4 shares its directory), of a file no entry names, or of an
+// empty file.
+TEST_F(Upkeep, ImportSkipsCopiesOfOtherAreasFiles) {
+    std::string game;
+    for (int i = 0; i < 300; ++i) game += char(i * 13 + i / 7);
+    const fs::path up = Area(1), games = Area(2), util = Area(3);
+    const std::string start = Entry("OLD.DAT", 1);
+    SetDirQlm(1, start);
+    WriteBytes(up / "OLD.DAT", "kept in uploads");
+    SetDirQlm(2, Join({Entry("DELETED", 1), Entry("pacman.dat", 2), Entry("EMPTY.DOC", 3)}));
+    WriteBytes(games / "PACMAN.DAT", game);
+    WriteBytes(games / "EMPTY.DOC", "");
+    SetDirQlm(3, Join({Entry("Tool.exe", 1), Entry("ARCADE.DAT", 2)}));
+    WriteBytes(util / "TOOL.EXE", "a tool of the utilities");
+    WriteBytes(util / "ARCADE.DAT", game);
+    WriteBytes(util / "UNLISTED.BIN", "no entry names this");
+    AddArea(AreaList(), "C:\\QLM\\UPLOADS");
+
+    WriteBytes(up / "PAC.DAT", game);
+    WriteBytes(up / "BOTH.DAT", game);
+    WriteBytes(up / "TOOLCOPY.EXE", "a tool of the utilities");
+    WriteBytes(up / "SAMESIZE.DAT", std::string(300, 's'));
+    WriteBytes(up / "AGAIN.DAT", "kept in uploads");
+    WriteBytes(up / "EMPTY.TXT", "");
+    WriteBytes(up / "ORPHAN.DAT", "no entry names this");
+    const std::string skipped = "BOTH.DAT: the same as Games\\pacman.dat, not added\n"
+                                "PAC.DAT: the same as Games\\pacman.dat, not added\n"
+                                "TOOLCOPY.EXE: the same as Utilities\\Tool.exe, not added\n";
+    const std::vector<std::string> added = {"AGAIN.DAT", "EMPTY.TXT", "ORPHAN.DAT", "SAMESIZE.DAT"};
+    auto lines = [&](const std::string& word) {
+        std::string out;
+        for (const std::string& name : added) out += word + " " + name + " without a description\n";
+        return out;
+    };
+
+    Result r = Tool("import --skip-copies 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("would add") + "4 files would be added to C:\\QLM\\UPLOADS\n");
+    EXPECT_TRUE(DirQlm(1) == start);
+    // Without the option every one of them would come in.
+    r = Tool("import 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              "7 files would be added to C:\\QLM\\UPLOADS\n");
+
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("added") + "4 files added to C:\\QLM\\UPLOADS\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"OLD.DAT", "AGAIN.DAT", "EMPTY.TXT", "ORPHAN.DAT",
+                                               "SAMESIZE.DAT"}));
+    for (const char* name : {"PAC.DAT", "BOTH.DAT", "TOOLCOPY.EXE"})
+        EXPECT_TRUE(fs::exists(up / name)) << name << ": left where it was";
+
+    // An area that cannot be read: the files are still imported, and the status says so.
+    fs::remove(Area(3) / "DIR.QLM");
+    fs::create_directories(Area(3) / "DIR.QLM");
+    WriteBytes(up / "LATE.TXT", "a tool of the utilities");
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: area 3: C:\\QLM\\UTIL\\DIR.QLM: is a directory, not a file; area "
+                     "left out\n");
+    EXPECT_EQ(r.out, "BOTH.DAT: the same as Games\\pacman.dat, not added\n"
+                     "PAC.DAT: the same as Games\\pacman.dat, not added\n"
+                     "added LATE.TXT without a description\n"
+                     "added TOOLCOPY.EXE without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
+}
+
 // DIR.QLM held by the host for the whole wait: the commands that rebuild or append wait as the
 // editor does, then give up with nothing changed.
 TEST_F(Upkeep, LockedDirQlmIsNeverChanged) {
@@ -729,8 +793,9 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
         {"pack", 2, "qlmtool: usage: qlmtool pack AREA\n"},
         {"sort 1 2", 2, "qlmtool: usage: qlmtool sort AREA\n"},
         {"upper", 2, "qlmtool: usage: qlmtool upper AREA\n"},
-        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
-        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
+        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 --skip", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
         {"pack 4", 2, "qlmtool: no area 4 (the list holds 3)\n"},
         {"sort 'C:\\QLM\\NONE'", 1, "qlmtool: C:\\QLM\\NONE: no such directory\n"},
     };
@@ -743,7 +808,8 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
     fs::remove(Area(2) / "DIR.QLM");
     Result r = Tool("pack 2");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
+    EXPECT_EQ(r.err,
+              "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.QLM"));
 }
 

@@ -376,7 +376,7 @@ void RunLoop(const Operation& op, Mode mode) {
     const std::vector<Call> calls = reference.calls;
     ASSERT_FALSE(calls.empty()) << op.name << ": no file call to fail";
 
-    int whole = 0, shown = 0, silentRuns = 0;
+    int whole = 0, stopped = 0, shown = 0, silentRuns = 0;
     for (uint64_t k = 1; k <= calls.size(); ++k) {
         const std::string at = CallText(calls, k);
         fresh();
@@ -398,6 +398,10 @@ void RunLoop(const Operation& op, Mode mode) {
         const State s = op.state(host, why);
         if (s == kOld || s == kNew)
             ++whole;
+        else if (s == kStopped && mode == Mode::kKill)
+            ++stopped;
+        else if (s == kStopped)
+            fail(at + ": the failure left a state only a kill may leave: " + why);
         else
             fail(at + ": the files hold neither state: " + why);
         if (mode != Mode::kKill) {
@@ -443,18 +447,30 @@ void RunLoop(const Operation& op, Mode mode) {
         const bool silentStep = op.silent && op.silent(calls[k - 1]);
         const std::vector<std::string> files = FilesOf(host);
         if (files != referenceFiles && !silentStep) {
+            std::vector<std::string> extra;
             std::string diff;
             for (const std::string& f : files)
-                if (!std::binary_search(referenceFiles.begin(), referenceFiles.end(), f))
+                if (!std::binary_search(referenceFiles.begin(), referenceFiles.end(), f)) {
+                    extra.push_back(f);
                     diff += " +" + f;
+                }
+            bool missing = false;
             for (const std::string& f : referenceFiles)
-                if (!std::binary_search(files.begin(), files.end(), f)) diff += " -" + f;
-            fail(at + ": after the next start the files differ from a run without a fault:" + diff);
+                if (!std::binary_search(files.begin(), files.end(), f)) {
+                    missing = true;
+                    diff += " -" + f;
+                }
+            std::string reported;
+            if (missing || mode != Mode::kKill || !op.leftBehind ||
+                !op.leftBehind(host, extra, reported))
+                fail(at + ": after the next start the files differ from a run without a fault:" +
+                     diff + (reported.empty() ? "" : " (" + reported + ")"));
         }
     }
     if (failures > 12) ADD_FAILURE() << op.name << ": " << failures - 12 << " more failed runs";
     std::cout << "[fault loop] " << op.name << " " << ModeName(mode) << ": " << calls.size()
               << " calls, " << calls.size() << " runs, " << whole << " whole";
+    if (mode == Mode::kKill) std::cout << ", " << stopped << " stopped between";
     if (mode != Mode::kKill) std::cout << ", " << shown << " shown, " << silentRuns << " silent";
     std::cout << "\n";
 }

@@ -11,7 +11,9 @@
 //     keeps silent; a run that shows nothing must have left the new state;
 //   - the next start (a new process: the program's start-up, then the operation again with no
 //     fault) succeeds, leaves the new state, and leaves the same files as a run without a fault
-//     (no work file stays behind).
+//     (no work file stays behind), or after a kill more files that the row says qlmtool check
+//     reports (leftBehind).
+// A kill may also leave a state between the two that the row names (kStopped); a failure never.
 // A row of the table is an Operation: a name, the fixture, the program's state before it (keys
 // included), the operation, and the check of the two states it may leave. A move, for one, is
 //     {.name = "F2 move", .fixture = Host, .before = [] { InAreaOne(); Keys("1\r2\r"); },
@@ -53,6 +55,8 @@ enum State : int {
     kOld = 0,      // as before the operation
     kNew = 1,      // as the operation makes it
     kTwice = 2,    // the operation applied twice (one that adds, run again on its new state)
+    kStopped = 3,  // between the two, as a kill may leave it (a transfer's copy without its entry):
+                  // whole, never left by a failure, and taken on to the new state by the next start
 };
 
 // How the operation's failures reach the operator.
@@ -82,6 +86,13 @@ struct Operation {
     std::function<bool(const dos::seam::Call&)> silent = {};
     // The next start before the operation is run again with no fault; by default before.
     std::function<void()> nextStart = {};
+    // Files a kill may leave that the next start does not remove, since qlmtool check reports
+    // them instead (a moved file's source left beside its entry in the destination): true when
+    // the files below the host's root that a run without a fault does not leave (extra) are
+    // such files; why says what is wrong with them.
+    std::function<bool(const testsupport::ScratchHost&, const std::vector<std::string>& extra,
+                       std::string& why)>
+        leftBehind = {};
 };
 
 enum class Mode { kEio, kEnospc, kKill };

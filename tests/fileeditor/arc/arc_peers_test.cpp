@@ -18,6 +18,8 @@
 #include "fileeditor/arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/fileeditor/arc/reference_decoder.h"
 
 using namespace arctest;
 
@@ -60,6 +62,20 @@ std::string Mixed(size_t size) {
     return s;
 }
 
+// The reference decoder's reading of an archive a peer wrote: each member whole, its CRC good,
+// its bytes those the peer packed.
+void ExpectReferenceReads(const std::string& archive, const std::vector<std::string>& contents,
+                          const std::string& what) {
+    const std::vector<arcref::DecodedMember> members = arcref::DecodeArchive(archive, 1 << 22);
+    ASSERT_EQ(members.size(), contents.size()) << what;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const arcref::Decoded& d = members[i].decoded;
+        EXPECT_EQ(d.result, arcref::Result::kOk) << what << " member " << i;
+        EXPECT_EQ(d.crc, members[i].header.crc) << what << " member " << i;
+        EXPECT_TRUE(d.out == contents[i]) << what << " member " << i;
+    }
+}
+
 class ArcPeers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,6 +112,7 @@ TEST_F(ArcPeers, MembersWrittenByArc) {
         EXPECT_TRUE(d.members[0].crcOk) << c.what;
         EXPECT_TRUE(d.members[0].data == c.content) << c.what;
         EXPECT_TRUE(PeerExtract(s, "nomarch", "T.ARC", "DATA.BIN") == c.content) << c.what;
+        ExpectReferenceReads(archive, {c.content}, c.what);
         // arc's own reading of a squeezed member can lose its last byte (its CRC check then
         // fails); it counts where it passes its own test.
         if (RunIn(s.root, "arc t T.ARC") == 0) {
@@ -116,12 +133,22 @@ TEST_F(ArcPeers, ManyMembersInOneArchive) {
         names += " " + name;
     }
     ASSERT_EQ(RunIn(s.root, "arc a M.ARC" + names), 0);
-    Decoded d = DecodeAll(ReadFile(s.Path("M.ARC")));
+    const std::string archive = ReadFile(s.Path("M.ARC"));
+    Decoded d = DecodeAll(archive);
     ASSERT_EQ(d.members.size(), files.size());
     for (const Extracted& m : d.members) {
         bool matched = false;
         for (auto& [name, data] : files) matched |= name == m.name && data == m.data && m.crcOk;
         EXPECT_TRUE(matched) << m.name;
+    }
+    const std::vector<arcref::DecodedMember> members = arcref::DecodeArchive(archive);
+    ASSERT_EQ(members.size(), files.size());
+    for (const arcref::DecodedMember& m : members) {
+        bool matched = false;
+        for (auto& [name, data] : files)
+            matched |= name == m.header.name && data == m.decoded.out &&
+                       m.decoded.result == arcref::Result::kOk && m.decoded.crc == m.header.crc;
+        EXPECT_TRUE(matched) << "reference: " << m.header.name;
     }
 }
 
@@ -141,6 +168,7 @@ TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
             ASSERT_EQ(d.members.size(), 1u);
             EXPECT_TRUE(d.members[0].data == c) << "method " << method << " content " << k;
             EXPECT_TRUE(d.members[0].crcOk);
+            ExpectReferenceReads(archive, {c}, "method " + std::to_string(method));
             const char* peer = method == 7 ? "arc" : "nomarch";
             EXPECT_TRUE(PeerExtract(s, peer, "T.ARC", "DATA.BIN") == c)
                 << peer << " disagrees on method " << method << " content " << k;
@@ -197,7 +225,8 @@ TEST_F(ArcPeers, HeaderCutShortIsBrokenForArcToo) {
 
 // Differential: random, run-heavy, skewed and text inputs packed by arc with every method it
 // writes come back as the same bytes; the same archives damaged at random give one of the
-// named results for every member and the walk (the sanitizer build sees any fault).
+// named results for every member and the walk (the sanitizer build sees any fault), and the
+// decoders read them as the reference decoder does.
 TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
     using fe::arc::HeaderResult;
     using fe::arc::UnpackResult;
@@ -239,6 +268,7 @@ TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
         EXPECT_EQ(d.members[0].result, int(UnpackResult::kOk)) << i;
         EXPECT_TRUE(d.members[0].crcOk) << i;
         EXPECT_TRUE(d.members[0].data == content) << i << ", method " << int(archive[1]);
+        ExpectReferenceReads(archive, {content}, "input " + std::to_string(i));
 
         for (int k = 0; k < 30; ++k, ++damaged) {
             std::string bad = archive;
@@ -264,6 +294,7 @@ TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
             EXPECT_TRUE(dd.end >= int(HeaderResult::kMember) &&
                         dd.end <= int(HeaderResult::kShortHeader))
                 << dd.end;
+            EXPECT_EQ(arcref::CheckArchive(bad).difference, "") << i << " damaged " << k;
         }
     }
     EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));

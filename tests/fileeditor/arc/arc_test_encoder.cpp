@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/fileeditor/arc/reference_decoder.h"
+
 namespace arctest {
 
 namespace {
@@ -52,14 +54,7 @@ struct Table {
 
 } // namespace
 
-uint16_t Crc16(std::string_view data) {
-    uint16_t crc = 0;
-    for (unsigned char b : data) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
+uint16_t Crc16(std::string_view data) { return arcref::Crc16(data); }
 
 std::string RleEncode(std::string_view data) {
     std::string out;

@@ -16,6 +16,7 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "fileeditor/directory/move_copy.h"
+#include "platform/fault_seam.h"
 #include "platform/headless.h"
 #include "tests/support/full_disk.h"
 
@@ -198,28 +199,29 @@ TEST_F(Transfer, EntryThatCannotBeWrittenLeavesBothAreasAsTheyWere) {
     }
 }
 
-// When the renamed file cannot go back either (a file of its name has come into the source
-// directory meanwhile), the runtime error names both paths, and both files stay.
+// When the target's second name cannot be removed either (a move within the drive), the runtime
+// error names both steps, and the file keeps both names: the source's with its entry.
 TEST_F(Transfer, FileThatCannotGoBackIsNamedInTheError) {
     MakeHost({Entry("F.TXT"), Entry("G.TXT")});
-    static std::string upload;
-    upload = Native("c/FILES/ONE/B.ZIP").string();
-    OnTransferStep([](TransferStep step) {
-        if (step == TransferStep::kLanded) testsupport::WriteFile(upload, "a new upload");
-    });
+    const std::string listed = DirBytes("c/FILES/TWO");
     ProgramEnded end{};
     {
         testsupport::FileSizeLimit limit(2 * 133 + 10);
         ASSERT_TRUE(limit.Ok());
+        dos::seam::Plan plan;
+        plan.kinds = 1u << dos::seam::kUnlink;
+        plan.at = 1;
+        dos::seam::Arm(plan);
         end = Run(true, "2\r2\rY");
+        dos::seam::Disarm();
     }
     EXPECT_EQ(end.code, 101);
     EXPECT_EQ(end.text, "Runtime error 101 at writing C:\\FILES\\TWO\\DIR.QLM (101, disk full); "
-                        "renaming C:\\FILES\\TWO\\B.ZIP back to C:\\FILES\\ONE\\B.ZIP (5, access "
-                        "denied).");
+                        "removing C:\\FILES\\TWO\\B.ZIP (5, access denied).");
     EXPECT_EQ(ReadFile("c/FILES/TWO/B.ZIP"), BigB());
-    EXPECT_EQ(ReadFile("c/FILES/ONE/B.ZIP"), "a new upload");
+    EXPECT_EQ(ReadFile("c/FILES/ONE/B.ZIP"), BigB());
     EXPECT_EQ(DirBytes("c/FILES/ONE"), source_);
+    EXPECT_EQ(DirBytes("c/FILES/TWO"), listed);
 }
 
 // Killed at each step of a transfer, then started again: the destination's final name holds
@@ -332,12 +334,22 @@ TEST_F(Transfer, KilledAtEachStep) {
             }
         }
     }
-    // Within a drive the file itself goes by a rename, before its entry is written.
-    Expected renamed;
-    renamed.target = "new";
-    renamed.sourceFile = false;
-    renamed.findings = {"C:\\FILES\\ONE\\DIR.QLM entry 2: file B.ZIP missing"};
-    killed(true, 2, false, S::kLanded, renamed);
+    // Within a drive the file takes its new name beside its own, which goes once the source entry
+    // is marked: a copy without its entry, then the source's name without its entry.
+    for (const StepCase& c : steps) {
+        if (!c.landed) continue;
+        Expected x;
+        x.target = "new";
+        x.listed = c.listed;
+        if (c.marked) x.entry2 = "MOVED";
+        if (c.step == S::kLanded)
+            x.findings = {"C:\\FILES\\TWO: file B.ZIP has no entry; C:\\FILES\\ONE\\DIR.QLM "
+                          "entry 2 lists one of its name and size"};
+        if (c.step == S::kMarked)
+            x.findings = {"C:\\FILES\\ONE: file B.ZIP has no entry; C:\\FILES\\TWO\\DIR.QLM "
+                          "entry 1 lists one of its name and size"};
+        killed(true, 2, false, c.step, x);
+    }
 }
 
 // F4 offers the files of the directory without an entry: never a transfer's work file, which the
