@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "records/file_record.h"
 #include "tests/e2e/demo_host.h"
@@ -21,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using e2e::FileBytes;
+using e2e::WaitForBytes;
+using e2e::WaitRowStarts;
 
 // Every file of a directory with its bytes.
 std::map<std::string, std::string> Contents(const fs::path& dir) {
@@ -34,18 +34,6 @@ std::map<std::string, std::string> Contents(const fs::path& dir) {
 int Columns(const std::string& utf8) {
     return int(std::count_if(utf8.begin(), utf8.end(),
                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-bool WaitForBytes(const fs::path& p, const std::string& bytes, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (fs::exists(p) && FileBytes(p) == bytes) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-bool WaitRowStarts(const e2e::TmuxSession& s, int r, const std::string& text) {
-    return e2e::WaitForRow(s, r, [&](const std::string& row) { return row.rfind(text, 0) == 0; });
 }
 
 class CdromInTmux : public ::testing::Test {
