@@ -139,7 +139,24 @@ dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
 }
 
 dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    // A read-only open would follow a link; the directory files are the area's own plain files.
+    const std::string name = InArea(areaPath, "DIR.QLM");
+    if (dos::IsOtherThanFile(name)) {
+        if (dos::Failure f = CloseDirectory(d)) return f;
+        return dos::FailureOf(dos::kAccessDenied, "opening", name);
+    }
     return OpenWith(d, areaPath, dos::Access::kRead);
+}
+
+dos::Failure OpenDirectoryOrReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    const dos::Failure readWrite = OpenDirectory(d, areaPath);
+    if (readWrite.code != dos::kAccessDenied) return readWrite;
+    if (OpenDirectoryReadOnly(d, areaPath)) return readWrite;
+    return {};
+}
+
+bool OpenedReadOnly(const DirectoryFile& d) {
+    return dos::IsOpen(d.file) && d.file.access == dos::Access::kRead;
 }
 
 dos::Failure CloseDirectory(DirectoryFile& d) {

@@ -41,8 +41,15 @@ bool IsOpen(const DirectoryFile& d);
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
 // The same for the commands that only read it: read-only, with no lock (the host may append
 // meanwhile), so a DIR.QLM that is read-only, or on a read-only drive, opens as well. Writes to
-// it fail with 105.
+// it fail with 105. A symbolic link, or anything other than a plain file, gives 5, as the
+// read-write open does.
 [[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
+// OpenDirectory, and when that is refused for lack of write access (5: a read-only DIR.QLM, or
+// a read-only drive) while a read-only open works, OpenDirectoryReadOnly. The read-write
+// open's failure when neither works.
+[[nodiscard]] dos::Failure OpenDirectoryOrReadOnly(DirectoryFile& d, const std::string& areaPath);
+// True when d is open for reading only: nothing may be written to it.
+bool OpenedReadOnly(const DirectoryFile& d);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The file areas of the demo host: DIR/c is drive C: with the home C:\QLM, DIR/d drive D:.
 # FILEAREA.QLM with seven areas: two share one DIR.QLM, one has lost its DIR.QLM, one lies on
-# D:, one is for the SysOp only. Directories hold real files, ARC archives made by arc, a
-# read-only file, and DIR.QLM entries some of which are spelled in lower case; Utilities has two
-# uploads without entries yet, for qlmtool import: a ZIP made by zip and a compressed tar; the
-# SysOp's area holds a copy of a file of another area under another name, and a name another
-# area has too.
+# D: with its DIR.QLM and files read-only (a CD-ROM), one is for the SysOp only. Directories
+# hold real files, ARC archives made by arc, a read-only file, and DIR.QLM entries some of
+# which are spelled in lower case; Utilities has two uploads without entries yet, for qlmtool
+# import: a ZIP made by zip and a compressed tar; the SysOp's area holds a copy of a file of
+# another area under another name, and a name another area has too.
 set -euo pipefail
 dir=${1:?usage: make-demo-areas.sh DIR}
 build=${QLM_BUILD:?QLM_BUILD must point at the build tree}
@@ -100,8 +100,9 @@ mkdir -p "$old"
 text "$old/HISTORY.TXT" "The first year of the board."
 rm -f "$old/DIR.QLM"
 
-# --- D:\LIBRARY on the CD-ROM drive ---
+# --- D:\LIBRARY on the CD-ROM drive, its DIR.QLM and files read-only ---
 lib=$d/LIBRARY
+rm -rf "$lib"
 mkdir -p "$lib"
 text "$lib/CATALOG.TXT" "Shareware library disc, volume 1."
 text "$lib/EDITOR.DOC" "A small full-screen text editor." "F1 help, F10 exit."
@@ -110,6 +111,8 @@ text "$lib/EDITOR.KEY" "Ctrl-Y deletes a line." "Ctrl-K B marks a block."
 rm -f "$lib/DIR.QLM"
 entry "$lib/DIR.QLM" "CATALOG.TXT" "What is on the library disc" "SYSOP" 1988-05-05 11:11:11 30 0 0
 entry "$lib/DIR.QLM" "editor.arc" "Full-screen text editor with its key chart" "SYSOP" 1988-05-05 11:20:00 44 2 0
+# A pressed disc: nothing on it can be written, so qlmfe shows the area read-only.
+chmod a-w "$lib"/*
 
 # --- C:\QLM\FILES\SYSOP ---
 sys=$home/FILES/SYSOP

@@ -158,30 +158,8 @@ std::string SpareName() {
     return {};
 }
 
-// Shows the member as text; true when the viewer starts again from its first page.
-bool RunRead() {
-    std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
-    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
-    if (name.empty()) return false;
-    // A file of that name already in the directory is left alone: the member goes to a copy
-    // under another name. So does one named like the host's own files in its home.
-    std::string shown = name;
-    if (dos::Exists(ExtractDirectory() + "\\" + name) ||
-        (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
-        shown = SpareName();
-        if (shown.empty()) return false;
-    }
-    // The copy is shown from its work file and never takes its name: nothing but its work file
-    // is left when the program is killed meanwhile, which the next open of the area removes.
-    ByteWriter& copy = ArchiveWriter();
-    copy.keepWork = true;
-    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
-    copy.keepWork = false;
-    TextReader text;
-    if (OpenReader(text.in, copy.arrival) != 0) {
-        dos::EndArrival(copy.arrival);
-        return false;
-    }
+// Shows the text page by page until F10, or a key after its last page.
+void ShowText(TextReader& text) {
     scr::ClearWindow();
     scr::WriteLineCentered(
         25, scr::WhiteOnBlue,
@@ -209,9 +187,50 @@ bool RunRead() {
         scr::PaintChars(1, 1, 24, 80, ' ', scr::LightCyanOnBlack);
         if (key == scr::KeyF10) break;
     }
+}
+
+// READ: the member decoded into a work file in the extraction directory, shown from there and
+// never given a name, so a kill leaves only the work file, which the next open or extraction
+// there removes.
+bool ReadMember(const std::string& name) {
+    // A file of that name already in the directory is left alone: the member goes to a copy
+    // under another name. So does one named like the host's own files in its home.
+    std::string shown = name;
+    if (dos::Exists(ExtractDirectory() + "\\" + name) ||
+        (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(ExtractDirectory()))) {
+        shown = SpareName();
+        if (shown.empty()) return false;
+    }
+    ByteWriter& copy = ArchiveWriter();
+    copy.keepWork = true;
+    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
+    copy.keepWork = false;
+    TextReader text;
+    if (OpenReader(text.in, copy.arrival) != 0) {
+        dos::EndArrival(copy.arrival);
+        return false;
+    }
+    ShowText(text);
     CloseReader(text.in);
     dos::EndArrival(copy.arrival);
     return true;
+}
+
+// READ in a read-only area: the work file goes to the home instead.
+bool ReadIntoHome(const std::string& name) {
+    const std::string area = ExtractDirectory();
+    SetExtractDirectory(dos::CurrentDirectory());
+    const bool shown = ReadMember(name);
+    SetExtractDirectory(area);
+    return shown;
+}
+
+// READ; true when the viewer starts again from its first page.
+bool RunRead(bool readOnly) {
+    std::string typed = PromptLine(scr::WhiteOnBlack, 1, "Enter archived filename: ", 66);
+    std::string name = scr::TrimBlanks(scr::UpperCase(typed));
+    if (name.empty()) return false;
+    return readOnly ? ReadIntoHome(name) : ReadMember(name);
 }
 
 } // namespace
@@ -287,10 +306,10 @@ void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile&
     if (!BuildMemberTable(path)) return;
     currentArchive = path;
     SetExtractDirectory(areaDirectory);
-    ArchiveViewer(MemberCount(), areaDirectory);
+    ArchiveViewer(MemberCount(), areaDirectory, datafiles::OpenedReadOnly(directory));
 }
 
-void ArchiveViewer(int count, const std::string& areaDirectory) {
+void ArchiveViewer(int count, const std::string& areaDirectory, bool readOnly) {
     SetExtractDirectory(areaDirectory);
     for (;;) {
         int first = 1;
@@ -303,6 +322,10 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
                            scr::FrameStyle(4), true, "");
             choice = scr::MenuBar(choice, kItems, kDescriptions, 76, 3, 22, scr::YellowOnBlack,
                                   scr::LightMagentaOnBlue, scr::WhiteOnBlack);
+            if (readOnly && choice >= 1 && choice <= 3) { // EXTRACT, GET-ONE and MAKE write
+                scr::FileErrorBox(kReadOnlyAreaNotice);
+                continue;
+            }
             switch (choice) {
             case 1:
                 ExtractAll();
@@ -317,7 +340,7 @@ void ArchiveViewer(int count, const std::string& areaDirectory) {
                 RunMake();
                 break;
             case 4:
-                restart = RunRead();
+                restart = RunRead(readOnly);
                 break;
             case 5:
                 if (last > kPageMembers) {

@@ -12,14 +12,20 @@
 
 namespace fe::arc {
 
+// What the archive menu and the file list answer, in their 3-second error box, to a key that
+// would write into a read-only area.
+constexpr char kReadOnlyAreaNotice[] = "This area is read-only";
+
 // The F9 entry: asks for the archive (entry number or name) and runs the viewer on it. Returns
 // when the operator leaves the viewer or the archive cannot be used. An entry number names the
-// entry of directory, the area's open DIR.QLM (none when it is not open). The caller saves and
+// entry of directory, the area's open DIR.QLM (none when it is not open). A directory open
+// read-only is a read-only area's: EXTRACT, GET-ONE and MAKE answer kReadOnlyAreaNotice, and
+// READ decodes the member into a work file of its own in the home. The caller saves and
 // restores the screen.
 void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile& directory);
 
-// The list and menu loop over the member table.
-void ArchiveViewer(int count, const std::string& areaDirectory);
+// The list and menu loop over the member table; readOnly as above.
+void ArchiveViewer(int count, const std::string& areaDirectory, bool readOnly);
 
 // The menu's operations on the archive path and extract directory set by OpenArchiveMenu.
 void ExtractAll();

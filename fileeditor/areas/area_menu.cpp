@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/directory_file.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/shell/area_picker.h"
 #include "fileeditor/shell/file_editor.h"
@@ -25,6 +26,7 @@ using fe::shell::kMenuBarAttr;
 using fe::shell::kPromptAttr;
 
 constexpr uint8_t kNumberAttr = scr::LightRedOnBlack; // the number of the area being removed
+constexpr char kReadOnlyDirectoryFile[] = "DIR.QLM there is read-only: so is the File Area.";
 
 const char* Double() { return scr::FrameStyle(1); }
 
@@ -174,10 +176,17 @@ void AddArea() {
 
     std::string dirFile = r.AreaPath + "\\DIR.QLM";
     dos::File f;
-    if (dos::Open(f, dirFile, rec::kFileRecordSize) == dos::kOk) {
-        (void)dos::Close(f);
-        Prompt(11, 5, "Area in use by another FILE AREA. DIR.QLM is now ");
-        Prompt(12, 5, Padded("shared by two File Areas.", 49));
+    datafiles::DirectoryFile there;
+    if (!datafiles::OpenDirectoryOrReadOnly(there, r.AreaPath)) {
+        // One that cannot be written (a CD-ROM's) makes a read-only area: it is used as it is.
+        const bool readOnly = datafiles::OpenedReadOnly(there);
+        (void)datafiles::CloseDirectory(there);
+        if (readOnly) {
+            Prompt(11, 5, Padded(kReadOnlyDirectoryFile, 49));
+        } else {
+            Prompt(11, 5, "Area in use by another FILE AREA. DIR.QLM is now ");
+            Prompt(12, 5, Padded("shared by two File Areas.", 49));
+        }
         scr::Pause(5000);
         Blank(12, 5, 49);
         Blank(11, 5, 49);

@@ -241,13 +241,16 @@ char* PutDate(char* o, const uint8_t* real6) {
 // The most one entry's three lines can take (the texts are cut to their capacities).
 constexpr size_t kEntryMost = 512;
 
+// The catalog changes no DIR.QLM: each is opened for reading only, so an area on a read-only
+// file or drive (a CD-ROM) is listed too.
 void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8_t>& block) {
-    dos::File dir;
+    datafiles::DirectoryFile directory;
     std::string dirFile = path + "\\DIR.QLM";
-    if (dos::Open(dir, dirFile, rec::kFileRecordSize) != dos::kOk) {
+    if (datafiles::OpenDirectoryReadOnly(directory, path)) {
         Line(out, "Area #: " + std::to_string(area) + "  " + dirFile + " not available");
         return;
     }
+    dos::File& dir = directory.file;
     char prefix[32] = {};
     const std::string prefixText = "Area #: " + std::to_string(area) + "  File #: ";
     const size_t prefixLength = std::min(prefixText.size(), sizeof prefix);

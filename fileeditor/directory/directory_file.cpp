@@ -36,6 +36,21 @@ int OpenDirectory(const std::string& areaPath) {
     return code;
 }
 
+int OpenDirectoryOrReadOnly(const std::string& areaPath) {
+    CloseDirectory();
+    const int code = datafiles::OpenDirectoryOrReadOnly(directory, areaPath).code;
+    if (code == dos::kOk && !DirectoryReadOnly()) dos::RemoveLeftArrivals(areaPath);
+    return code;
+}
+
+bool DirectoryReadOnly() { return datafiles::OpenedReadOnly(directory); }
+
+int OpenAreaFile(dos::File& f, std::string_view path) {
+    if (!DirectoryReadOnly()) return dos::Open(f, path, 1);
+    if (dos::IsOtherThanFile(path)) return dos::kAccessDenied;
+    return dos::Open(f, path, 1, dos::Access::kRead);
+}
+
 void CloseDirectory() { Check(datafiles::CloseDirectory(directory)); }
 
 bool DirectoryOpen() { return datafiles::IsOpen(directory); }

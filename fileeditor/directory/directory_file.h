@@ -24,8 +24,18 @@ namespace fe::dir {
 // still open is closed first. Opened, it removes the work files that transfers into the area
 // left when a kill stopped them (dos::RemoveLeftArrivals).
 [[nodiscard]] int OpenDirectory(const std::string& areaPath);
+// The main loop's open of the chosen area: OpenDirectory, or, when the read-write open is
+// refused for lack of write access (a read-only DIR.QLM or drive) and a read-only open works,
+// the directory open read-only: a read-only area (DirectoryReadOnly), whose DIR.QLM and files
+// nothing writes. 0 or the read-write open's DOS error code.
+[[nodiscard]] int OpenDirectoryOrReadOnly(const std::string& areaPath);
 void CloseDirectory();
 bool DirectoryOpen();
+// True while the open directory is a read-only area's.
+bool DirectoryReadOnly();
+// Opens a file of the open area (1-byte records) as the area allows: for reading and writing,
+// or in a read-only area for reading, never through a symbolic link. 0 or the DOS error code.
+[[nodiscard]] int OpenAreaFile(dos::File& f, std::string_view path);
 // The area path the open directory was opened with.
 const std::string& DirectoryPath();
 // The open directory's handle, for the screens that read it through datafiles/ (the archive

@@ -55,8 +55,8 @@ const char* const kPageTwo[] = {
     "    only for names in upper case, as the disk reports them.",
     "",
     "A file that cannot be found on the disk, or that is marked read-only, shows",
-    "as Missing! and has no description line.",
-    "",
+    "as Missing! and has no description line. A Read-only area (a CD-ROM) is only",
+    "read: its files show, F3 copies and F9 reads, the keys that change it refuse.",
 };
 
 template <size_t N> void ShowPage(const char* const (&lines)[N], int promptRow) {

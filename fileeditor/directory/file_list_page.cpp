@@ -26,12 +26,13 @@ constexpr uint8_t kKeyBar = scr::YellowOnBlue;
 
 std::string TwoDigits(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
-// Size and date of the entry's file, when it opens for reading and writing.
+// Size and date of the entry's file, when it opens for reading and writing (for reading in a
+// read-only area).
 bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& size,
                std::string& date) {
     if (!datafiles::IsPlainFileName(name)) return false;
     dos::File f;
-    if (dos::Open(f, InArea(areaPath, name), 1) != dos::kOk) return false;
+    if (OpenAreaFile(f, InArea(areaPath, name)) != dos::kOk) return false;
     if (dos::ByteSize(f, size) != dos::kOk) size = 0;
     // The directory search reports upper-case 8.3 names, and the date goes with the match of
     // the exact name: an entry spelt otherwise gets no date.
@@ -54,12 +55,13 @@ std::string ListDate(uint32_t packed) {
     return TwoDigits(t.month) + "/" + TwoDigits(t.day) + "/" + TwoDigits(t.year % 100);
 }
 
-void DrawListFrame() {
+void DrawListFrame(bool readOnly) {
     scr::WriteCentered(
         25, 1, 80, kKeyBar,
         " F1-HELP 2-MOVE 3-COPY 4-ADD 5-DEL 6-MOD 7-SORT 8-CHGPTS 9-VIEWARC (10-EXIT) ");
     std::string line(77, '\xCD');
     scr::WriteAt(2, 1, kFrame, "\xC9" + line + "\xBB");
+    if (readOnly) scr::WriteCentered(2, 1, 79, kFrame, kReadOnlyTitle);
     scr::WriteAt(3, 1, kFrame, "\xBA");
     scr::WriteAt(3, 2, kHeader,
                  " No.  File Name      Size    Cost  D/l's  FileDate      Uploader             ");

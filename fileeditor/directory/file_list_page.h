@@ -8,8 +8,12 @@
 
 namespace fe::dir {
 
-// The function-key bar (row 25) and the column header (rows 2-4).
-void DrawListFrame();
+// The title on the top line of the column header's frame of a read-only area.
+constexpr char kReadOnlyTitle[] = " Read-only ";
+
+// The function-key bar (row 25) and the column header (rows 2-4); readOnly puts kReadOnlyTitle
+// in the middle of the frame's top line (row 2, columns 35-45).
+void DrawListFrame(bool readOnly);
 // Row 1 and the entries top..bottom (stopping after the last), blank rows after the last one.
 void DrawPage(const std::string& areaName, const std::string& areaPath, int top, int bottom);
 // The two rows of one entry at row (and row + 1).

@@ -22,10 +22,15 @@ namespace {
 constexpr char kInUseNotCompacted[] = "DIR.QLM is in use by another program: not compacted";
 constexpr char kInUseNotSorted[] = "DIR.QLM is in use by another program: not sorted";
 
-// The empty directory's question; true when the operator chose to add a file.
+// The empty directory's question; true when the operator chose to add a file. A read-only
+// area takes no file: it says so instead of asking.
 bool OfferAdd() {
     scr::WriteAt(7, 2, scr::WhiteOnBlack, "No Files Found In DIR.QLM!");
     scr::Pause(3000);
+    if (DirectoryReadOnly()) {
+        scr::FileErrorBox(fe::arc::kReadOnlyAreaNotice);
+        return false;
+    }
     scr::WriteAt(7, 2, scr::WhiteOnBlack, "ADD a file at this time?  [Y,n] ");
     scr::ConsoleWrite("\a");
     uint8_t key = scr::GetKey();
@@ -56,9 +61,26 @@ int AskJump(int count) {
 }
 
 // Leaving the list compacts a changed directory; while another process holds it, the marks
-// stay for the next time.
+// stay for the next time. Nothing in a read-only area can have been marked.
 void LeaveList(const std::string& path) {
+    if (DirectoryReadOnly()) return;
     if (DirectoryChanged() && !CompactDirectory(path)) scr::FileErrorBox(kInUseNotCompacted);
+}
+
+// The keys that write the directory or the area's files: in a read-only area they only say so.
+bool Writes(uint8_t key) {
+    switch (key) {
+    case scr::KeyF2:
+    case scr::KeyF4:
+    case scr::KeyF5:
+    case scr::KeyF6:
+    case scr::KeyF7:
+    case scr::KeyF8:
+    case 'C':
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -72,7 +94,7 @@ void FileListScreen() {
     int bottom = 9;
 
     scr::FillBlock(1, 1, 25, 80, scr::YellowOnBlack, ' ');
-    DrawListFrame();
+    DrawListFrame(DirectoryReadOnly());
     bool redraw = true;
     for (;;) {
         if (redraw) {
@@ -93,6 +115,11 @@ void FileListScreen() {
         redraw = true;
         const int count = EntryCount();
         uint8_t key = scr::GetKey();
+        if (DirectoryReadOnly() && Writes(key)) {
+            scr::FileErrorBox(fe::arc::kReadOnlyAreaNotice);
+            redraw = false;
+            continue;
+        }
         switch (key) {
         case scr::KeyF1:
             FileListHelp();

@@ -56,11 +56,23 @@ bool SizeOf(const std::string& name, int64_t& size, dos::Access access = dos::Ac
     return ok;
 }
 
-bool DirectoryFileThere(const std::string& areaPath) {
+// The source's size, opened as its area allows (for reading in a read-only area).
+bool SourceSize(const std::string& source, int64_t& size) {
     dos::File f;
-    if (dos::Open(f, InArea(areaPath, "DIR.QLM"), rec::kFileRecordSize) != dos::kOk) return false;
-    (void)dos::Close(f);
-    return true;
+    return OpenAreaFile(f, source) == dos::kOk && dos::ByteSize(f, size) == dos::kOk;
+}
+
+// Why no entry can go to the destination's DIR.QLM, or empty when one can: it is missing, or
+// it is read-only (a read-only file or drive). done: "moved" or "copied".
+std::string DestinationRefusal(const std::string& areaPath, std::string_view done) {
+    datafiles::DirectoryFile d;
+    if (datafiles::OpenDirectoryOrReadOnly(d, areaPath)) {
+        return "No DIR.QLM in " + areaPath + ": nothing " + std::string(done) + ".";
+    }
+    const bool readOnly = datafiles::OpenedReadOnly(d);
+    (void)datafiles::CloseDirectory(d);
+    if (readOnly) return areaPath + " is read-only: nothing " + std::string(done) + ".";
+    return {};
 }
 
 void ShowAreaImage() {
@@ -256,8 +268,10 @@ int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view t
         return dos::kAccessDenied;
     }
 
+    // Opened for reading and writing as a test that it is there and may go; a read-only area's
+    // file, which only a copy takes, for reading.
     dos::File in;
-    int code = dos::Open(in, source, 1);
+    int code = OpenAreaFile(in, source);
     if (code != dos::kOk) return code;
     code = dos::Close(in);
     if (code != dos::kOk) return code;
@@ -378,9 +392,9 @@ void MoveEntries() {
         RestoreScreen(saved);
         return;
     }
-    if (!DirectoryFileThere(destination)) {
-        // Checked before any file goes, so no file lands where no entry can follow it.
-        SkipNotice("No DIR.QLM in " + destination + ": nothing moved.");
+    // Checked before any file goes, so no file lands where no entry can follow it.
+    if (const std::string refusal = DestinationRefusal(destination, "moved"); !refusal.empty()) {
+        SkipNotice(refusal);
         RestoreScreen(saved);
         return;
     }
@@ -417,7 +431,7 @@ void MoveEntries() {
         bool sourceThere = true;
         if (scr::UpperCase(source.substr(0, 1)) != scr::UpperCase(target.substr(0, 1))) {
             int64_t size = 0;
-            if (!SizeOf(source, size)) {
+            if (!SourceSize(source, size)) {
                 SkipNotice(name + " is missing or read-only: not moved.");
                 continue;
             }
@@ -507,7 +521,7 @@ void CopyEntry() {
         }
         Say(5, 5, "Copying File & UpDating DIR.QLM" + scr::Blanks(25));
         int64_t size = 0;
-        if (!SizeOf(source, size)) {
+        if (!SourceSize(source, size)) {
             SkipNotice(name + " is missing or read-only: not copied.");
             continue;
         }
@@ -516,8 +530,8 @@ void CopyEntry() {
             scr::Pause(5000);
             continue;
         }
-        if (!DirectoryFileThere(destination)) {
-            SkipNotice("No DIR.QLM in " + destination + ": nothing copied.");
+        if (const std::string why = DestinationRefusal(destination, "copied"); !why.empty()) {
+            SkipNotice(why);
             continue;
         }
         datafiles::DirectoryFile list;

@@ -82,7 +82,9 @@ int RunFileEditor(int argc, char** argv) {
         }
         if (fe::dir::RestoreDirectoryFile(path))
             scr::FileErrorBox(path + "\\DIR.QLM restored from DIR.TMP");
-        if (fe::dir::OpenDirectory(path) != 0) {
+        // A DIR.QLM on a read-only file or drive opens read-only: the area is then shown, and
+        // nothing in it is changed.
+        if (fe::dir::OpenDirectoryOrReadOnly(path) != 0) {
             fe::dir::ReleaseArea();
             MissingDirectoryWindow(area);
             scr::RestoreBlock(1, 1, 25, 80, saved);

@@ -313,6 +313,7 @@ TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "C:\\FILES\\ONE")),
               "opening C:\\FILES\\ONE\\DIR.QLM (5, access denied)");
     ASSERT_FALSE(datafiles::OpenDirectoryReadOnly(open, "C:\\FILES\\ONE"));
+    EXPECT_TRUE(datafiles::OpenedReadOnly(open));
     int64_t entries = 0;
     ASSERT_FALSE(datafiles::CountEntries(open, entries));
     EXPECT_EQ(entries, 2);
@@ -323,6 +324,78 @@ TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
     EXPECT_EQ(datafiles::WriteEntry(open, 1, second).code, dos::kNotOpenForOutput);
     ASSERT_FALSE(datafiles::CloseDirectory(open));
     EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
+}
+
+// The read-write open refused for lack of write access falls back to a read-only open, and
+// only then: what is not there, a link and a directory stay refused. A read-only directory
+// reads as it is and takes no write.
+TEST_F(DirectoryData, ReadOnlyFallbackOnlyForADirQlmWithoutWriteAccess) {
+    namespace fs = std::filesystem;
+    const Bytes two = Entries({"A.TXT", "B.TXT"});
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& area, const Bytes& bytes);
+        int code;      // of OpenDirectoryOrReadOnly
+        bool readOnly; // opened read-only
+    } cases[] = {
+        {"a writable DIR.QLM", [](const fs::path& a, const Bytes& b) { WriteBytes(a / "DIR.QLM", b); },
+         0, false},
+        {"a read-only DIR.QLM",
+         [](const fs::path& a, const Bytes& b) {
+             WriteBytes(a / "DIR.QLM", b);
+             fs::permissions(a / "DIR.QLM", fs::perms::owner_read | fs::perms::group_read |
+                                                fs::perms::others_read);
+         },
+         0, true},
+        {"no DIR.QLM", [](const fs::path& a, const Bytes&) { fs::create_directories(a); }, 2,
+         false},
+        {"a link to a read-only file",
+         [](const fs::path& a, const Bytes& b) {
+             WriteBytes(a / "REAL.QLM", b);
+             fs::permissions(a / "REAL.QLM", fs::perms::owner_read);
+             fs::create_symlink("REAL.QLM", a / "DIR.QLM");
+         },
+         5, false},
+        {"a directory named DIR.QLM",
+         [](const fs::path& a, const Bytes&) { fs::create_directories(a / "DIR.QLM"); }, 5,
+         false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string area = "C:\\FILES\\CASE" + std::to_string(++n);
+        const fs::path native = c / "FILES" / ("CASE" + std::to_string(n));
+        k.make(native, two);
+        datafiles::DirectoryFile open;
+        EXPECT_EQ(datafiles::OpenDirectoryOrReadOnly(open, area).code, k.code);
+        EXPECT_EQ(datafiles::IsOpen(open), k.code == 0);
+        EXPECT_EQ(datafiles::OpenedReadOnly(open), k.readOnly);
+        if (k.code != 0) continue;
+        int64_t entries = 0;
+        ASSERT_FALSE(datafiles::CountEntries(open, entries));
+        EXPECT_EQ(entries, 2);
+        if (k.readOnly) {
+            EXPECT_FALSE(datafiles::AppendEntry(open, rec::FileRecord{}).ok());
+            EXPECT_TRUE(ReadBytes(native / "DIR.QLM") == two);
+        }
+        ASSERT_FALSE(datafiles::CloseDirectory(open));
+    }
+}
+
+// A CD-ROM: a DIR.QLM with every permission, on a drive mounted read-only.
+TEST_F(DirectoryData, DirQlmOnAReadOnlyDriveOpensReadOnly) {
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(d, 256)) GTEST_SKIP() << "this process may not mount a tmpfs (needs root)";
+    WriteBytes(d / "LIBRARY" / "DIR.QLM", Entries({"A.TXT", "B.TXT"}));
+    ASSERT_TRUE(cd.ReadOnly());
+    datafiles::DirectoryFile open;
+    EXPECT_EQ(datafiles::OpenDirectory(open, "D:\\LIBRARY").code, dos::kAccessDenied);
+    ASSERT_FALSE(datafiles::OpenDirectoryOrReadOnly(open, "D:\\LIBRARY"));
+    EXPECT_TRUE(datafiles::OpenedReadOnly(open));
+    int64_t entries = 0;
+    ASSERT_FALSE(datafiles::CountEntries(open, entries));
+    EXPECT_EQ(entries, 2);
+    ASSERT_FALSE(datafiles::CloseDirectory(open));
 }
 
 } // namespace

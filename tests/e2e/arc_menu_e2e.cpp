@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 using e2e::FileBytes;
 using e2e::ShellQuote;
+using e2e::WaitForBytes;
+using e2e::WaitRowStarts;
 
 bool WaitForFile(const fs::path& p, bool there, int ms = 5000) {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -31,20 +33,6 @@ bool WaitForFile(const fs::path& p, bool there, int ms = 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-// Waits until the file holds exactly the bytes.
-bool WaitForBytes(const fs::path& p, const std::string& bytes, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (fs::exists(p) && FileBytes(p) == bytes) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// Waits until row r starts with the text.
-bool WaitRowStarts(const e2e::TmuxSession& s, int r, const std::string& text) {
-    return e2e::WaitForRow(s, r, [&](const std::string& row) { return row.rfind(text, 0) == 0; });
 }
 
 // The members of an archive made by arc as they stand in the file: the marker 26, the method,

@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/scratch_host.h"
@@ -33,6 +35,19 @@ TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& pr
 }
 
 std::string FileBytes(const std::filesystem::path& path) { return testsupport::ReadFile(path); }
+
+bool WaitForBytes(const std::filesystem::path& path, const std::string& bytes, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (std::filesystem::exists(path) && FileBytes(path) == bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool WaitRowStarts(const TmuxSession& session, int row, const std::string& text, int ms) {
+    return WaitForRow(
+        session, row, [&](const std::string& shown) { return shown.rfind(text, 0) == 0; }, ms);
+}
 
 std::filesystem::path MakeDemoHost(const std::string& prefix,
                                    std::initializer_list<const char*> parts, std::string& error) {

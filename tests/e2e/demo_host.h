@@ -27,6 +27,10 @@ TmuxSession StartOnDemo(const std::filesystem::path& host, const std::string& pr
 
 // The whole file, as bytes.
 std::string FileBytes(const std::filesystem::path& path);
+// Waits until the file holds exactly the bytes; false after the timeout.
+bool WaitForBytes(const std::filesystem::path& path, const std::string& bytes, int ms = 10000);
+// Waits until row (1-based) of the pane starts with the text; false after the timeout.
+bool WaitRowStarts(const TmuxSession& session, int row, const std::string& text, int ms = 5000);
 
 // The text as one single-quoted shell word.
 std::string ShellQuote(const std::string& text);

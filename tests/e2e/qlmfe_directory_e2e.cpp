@@ -3,7 +3,6 @@
 // check what is on disk.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,6 @@
 #include <iterator>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "records/area_record.h"
@@ -28,6 +26,7 @@ using rec::FileRecord;
 
 using e2e::FileBytes;
 using e2e::ShellQuote;
+using e2e::WaitRowStarts;
 
 std::vector<FileRecord> Entries(const fs::path& p) {
     std::string bytes = FileBytes(p);
@@ -42,15 +41,6 @@ double Today() {
     std::tm t{};
     localtime_r(&now, &t);
     return (t.tm_year + 1900) * 100000.0 + (t.tm_mon + 1) * 1000 + t.tm_mday * 10 + t.tm_wday;
-}
-
-// Waits until row r of the pane starts with the text.
-bool WaitRowStarts(const e2e::TmuxSession& s, int row, const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (e2e::CaptureRow(s, row).rfind(text, 0) == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
 }
 
 class DirectoryInTmux : public ::testing::Test {

@@ -292,6 +292,45 @@ const std::vector<Operation> kOperations = {
                                        why);
          },
      .failureTexts = {"Cannot open extract file."}},
+    // A read-only area's READ: its one write is the member's copy in the home, which never
+    // takes a name; the area stays as it is.
+    {.name = "READ from a read-only area",
+     .fixture =
+         [](ScratchHost& host) {
+             Host(host);
+             host.Put("C:\\FILES\\TWO\\GAMES.ARC", kGames);
+             for (const char* f : {"DIR.QLM", "X.TXT", "GAMES.ARC"})
+                 std::filesystem::permissions(host.Native(std::string("C:\\FILES\\TWO\\") + f),
+                                              std::filesystem::perms::owner_read);
+         },
+     .before =
+         [] {
+             headless::FixClock(&kClock);
+             fe::areas::ReloadAreaTable();
+             fe::areas::SetCurrentArea(2);
+             if (fe::dir::OpenDirectoryOrReadOnly("C:\\FILES\\TWO") != 0 ||
+                 !fe::dir::DirectoryReadOnly())
+                 throw std::runtime_error("area 2 is not open read-only");
+             // After the text, and after a READ that failed: Escape, then the last item.
+             Keys("GAMES\r" + Pick(6, 4) + "TWO.TXT\r \x1b" + Pick(1, 7));
+         },
+     .run =
+         [] {
+             fe::arc::OpenArchiveMenu("C:\\FILES\\TWO", fe::dir::OpenDirectoryFile());
+             return 0;
+         },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             const State s = faultloop::StateOf(
+                 host,
+                 {{{"c/FILES/TWO/DIR.QLM", {Dir({Entry("X.TXT", "Ex")})}},
+                   {"c/FILES/TWO/GAMES.ARC", {kGames}},
+                   {"c/FILES/TWO/TWO.TXT", {std::nullopt}},
+                   {"c/QLM/QLMREAD.$$$", {std::nullopt}}}},
+                 why);
+             return s == faultloop::kOld ? faultloop::kNew : s; // nothing to change: one state
+         },
+     .failureTexts = {"Cannot open extract file."}},
     {.name = "start-up from TEMPAREA.QLM",
      .fixture =
          [](ScratchHost& host) {

@@ -472,6 +472,71 @@ void MakeCleanHost(const fs::path& host) {
     WriteFile(home / "USERLIST.QLM", std::string(reinterpret_cast<char*>(user), sizeof user));
 }
 
+// The clean host with a second area, D:\LIBRARY, holding DISC.TXT and its entry.
+void AddLibraryArea(const fs::path& host) {
+    const fs::path lib = host / "d" / "LIBRARY";
+    fs::create_directories(lib);
+    uint8_t entry[rec::kFileRecordSize];
+    rec::FileRecord f;
+    f.FileName = "DISC.TXT";
+    f.Description = "On the disc";
+    f.DownloadCount = 3;
+    f.DateAdded = 198712211;
+    rec::EncodeFileRecord(f, entry);
+    WriteFile(lib / "DIR.QLM", std::string(reinterpret_cast<char*>(entry), sizeof entry));
+    WriteFile(lib / "DISC.TXT", "on the disc\r\n");
+    uint8_t area[rec::kAreaRecordSize];
+    rec::AreaRecord a;
+    a.Description = "Library";
+    a.AreaPath = "D:\\LIBRARY";
+    rec::EncodeAreaRecord(a, area);
+    const fs::path list = host / "c" / "QLM" / "FILEAREA.QLM";
+    WriteFile(list, ReadFile(list) + std::string(reinterpret_cast<char*>(area), sizeof area));
+}
+
+// dump, check and catalog read a DIR.QLM that cannot be written as any other.
+class ReadOnlyLibrary : public QlmTool {
+protected:
+    void ExpectLibraryRead(const fs::path& host) {
+        Result r = Run(host, "check");
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        r = Run(host, "dump dir 2");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        nlohmann::json entry = nlohmann::json::parse(r.out);
+        EXPECT_EQ(entry["FileName"], "DISC.TXT");
+        EXPECT_EQ(entry["Description"], "On the disc");
+        r = Run(host, "catalog 10");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::vector<std::string> lines = Lines(ReadFile(Home(host) / "CATALOG.NEW"));
+        ASSERT_EQ(lines.size(), 15u + 3u + 3u);
+        EXPECT_EQ(lines[18],
+                  "Area #: 2  File #: 1  << DISC    .TXT >>  Dloads: 3  Date: Mon. Dec. 21, 1987");
+        EXPECT_EQ(lines[19], "On the disc");
+    }
+};
+
+TEST_F(ReadOnlyLibrary, ReadOnlyDirectoryAndFiles) {
+    fs::path host = root_ / "readonly";
+    MakeCleanHost(host);
+    AddLibraryArea(host);
+    for (const char* f : {"DIR.QLM", "DISC.TXT"})
+        fs::permissions(host / "d" / "LIBRARY" / f, fs::perms::owner_read);
+    ExpectLibraryRead(host);
+}
+
+TEST_F(ReadOnlyLibrary, AreaOnAReadOnlyDrive) {
+    fs::path host = root_ / "cdrom";
+    MakeCleanHost(host);
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(host / "d", 256))
+        GTEST_SKIP() << "this process may not mount a tmpfs (needs root)";
+    AddLibraryArea(host);
+    ASSERT_TRUE(cd.ReadOnly());
+    ExpectLibraryRead(host);
+}
+
 TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
     fs::path clean = root_ / "clean";
     MakeCleanHost(clean);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/headless_session.h"
 
 using namespace arctest;
 namespace fs = std::filesystem;
@@ -825,4 +827,85 @@ TEST_F(ArchiveMenu, HostFilesInTheHomeAreNeverReplaced) {
         fs::remove(s.Path(area.native + "/HOST.ARC"));
         fs::remove(s.Path(area.native + "/GOOD.TXT"));
     }
+}
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The area's DIR.QLM names the archive as entry 1.
+std::string OneEntry(const std::string& name) {
+    rec::FileRecord e;
+    e.FileName = name;
+    uint8_t b[rec::kFileRecordSize];
+    rec::EncodeFileRecord(e, b);
+    return std::string(reinterpret_cast<char*>(b), sizeof b);
+}
+
+} // namespace
+
+// In a read-only area (its DIR.QLM open read-only) EXTRACT, GET-ONE and MAKE only say so in the
+// file list's error box; READ decodes the member into a copy of its own in the home (here C:\),
+// never under the member's name, and removes it after. Nothing is written into the area.
+class ReadOnlyArchiveMenu : public ArchiveMenu {
+protected:
+    void RunOnTheReadOnlyArea() {
+        ASSERT_EQ(fe::dir::OpenDirectoryOrReadOnly(kArea), 0);
+        ASSERT_TRUE(fe::dir::DirectoryReadOnly());
+        const std::vector<std::string> area = AreaFiles();
+        const std::string home = s.Path("");
+        WriteFile(s.Path("README.TXT"), "the operator's own file");
+        const std::vector<std::string> homeBefore = FilesIn(home);
+        testsupport::PauseTexts shown({testsupport::kErrorBoxText});
+        // Unrefused, GET-ONE would take the keys after it as the name it asks for.
+        Stage(nullptr, Pick(6, 1) + Pick(1, 2) + Pick(2, 3) + Pick(3, 4) + "README.TXT\r");
+        Stage(
+            [&] {
+                EXPECT_EQ(Trimmed(headless::RowText(1)), "Line 01");
+                EXPECT_EQ(Trimmed(headless::RowText(3)), "Line 03");
+                // While it is shown: one new file in the home, holding the member.
+                std::vector<std::string> now = FilesIn(home), added;
+                std::set_difference(now.begin(), now.end(), homeBefore.begin(), homeBefore.end(),
+                                    std::back_inserter(added));
+                ASSERT_EQ(added.size(), 1u);
+                EXPECT_NE(added[0], "README.TXT");
+                EXPECT_EQ(ReadFile(s.Path(added[0])), Lines(3));
+                EXPECT_EQ(AreaFiles(), area);
+            },
+            " ");
+        Stage([] { EXPECT_EQ(headless::RowText(4, 1, 7), " 1: REA"); }, Pick(6, 7));
+        Run("1\r");
+        EXPECT_EQ(shown.texts,
+                  (Texts{fe::arc::kReadOnlyAreaNotice, fe::arc::kReadOnlyAreaNotice,
+                         fe::arc::kReadOnlyAreaNotice}));
+        EXPECT_EQ(AreaFiles(), area);
+        EXPECT_EQ(FilesIn(home), homeBefore);
+        EXPECT_EQ(ReadFile(s.Path("README.TXT")), "the operator's own file");
+    }
+    const std::string docs = EncodeMember("README.TXT", 3, Lines(3)) + EncodeMember("B.TXT", 2,
+                                                                                    "bee") +
+                             EndMarker();
+};
+
+TEST_F(ReadOnlyArchiveMenu, ReadOnlyDirectoryAndArchive) {
+    Archive("DOCS.ARC", docs);
+    WriteFile(s.Path("AREA/DIR.QLM"), OneEntry("DOCS.ARC"));
+    for (const char* f : {"AREA/DIR.QLM", "AREA/DOCS.ARC"})
+        fs::permissions(s.Path(f), fs::perms::owner_read | fs::perms::group_read);
+    RunOnTheReadOnlyArea();
+}
+
+TEST_F(ReadOnlyArchiveMenu, AreaOnAReadOnlyDrive) {
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(s.Path("AREA"), 256))
+        GTEST_SKIP() << "this process may not mount a tmpfs (needs root)";
+    Archive("DOCS.ARC", docs);
+    WriteFile(s.Path("AREA/DIR.QLM"), OneEntry("DOCS.ARC"));
+    ASSERT_TRUE(cd.ReadOnly());
+    RunOnTheReadOnlyArea();
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fileeditor/areas/area_menu.h"
+#include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 
 namespace {
@@ -174,16 +175,34 @@ TEST_F(AreaDialogs, AddWritesNothingOnAnEmptyDescriptionOrABadPath) {
     EXPECT_FALSE(std::filesystem::exists(root / "NO"));
 }
 
+// A DIR.QLM that can be read but not written (a CD-ROM's) makes a read-only area, added as it
+// is with a note; one that cannot be opened at all (a directory of that name) refuses the area.
+// Neither is ever truncated.
 TEST_F(AreaDialogs, AddNeverTruncatesADirectoryFileItCannotOpen) {
     std::vector<uint8_t> entries(133, 0x42);
     auto dir = MakeAreaDir("LOCKED", entries);
     chmod((dir / "DIR.QLM").c_str(), 0444);
+    std::filesystem::create_directories(root / "ODD" / "DIR.QLM");
     WriteList(NumberedAreas(1));
     auto before = ReadBytes(ListFile());
-    Type("Locked\rC:\\LOCKED\r");
+    Type("Odd\rC:\\ODD\r");
     fe::areas::AddArea();
-    EXPECT_EQ(ReadBytes(dir / "DIR.QLM"), entries);
     EXPECT_EQ(ReadBytes(ListFile()), before);
+    EXPECT_TRUE(Toned(3500)); // the alert box
+
+    std::vector<std::string> notes;
+    headless::OnPause([&](unsigned ms) {
+        if (ms == 5000) notes.push_back(scr::TrimBlanks(headless::RowText(11, 5, 49)));
+    });
+    Type("Locked\rC:\\LOCKED\r5\r5\r");
+    fe::areas::AddArea();
+    headless::OnPause(nullptr);
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_EQ(notes, std::vector<std::string>{"DIR.QLM there is read-only: so is the File Area."});
+    EXPECT_EQ(ReadBytes(dir / "DIR.QLM"), entries);
+    auto list = ListOnDisk();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].AreaPath, "C:\\LOCKED");
     chmod((dir / "DIR.QLM").c_str(), 0644);
 }
 

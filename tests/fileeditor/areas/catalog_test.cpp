@@ -125,6 +125,32 @@ TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
     EXPECT_EQ(lines[4].size(), 66u);
 }
 
+// The catalog changes no DIR.QLM, so one it may not write is listed as any other.
+TEST_F(Catalog, ReadOnlyDirectoryFileIsListed) {
+    std::filesystem::permissions(root / "UP" / "DIR.QLM", std::filesystem::perms::owner_read);
+    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
+    std::vector<std::string> expected = kHeader;
+    for (const auto& l : UpEntries(1)) expected.push_back(l);
+    expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
+    for (const auto& l : UpEntries(4)) expected.push_back(l);
+    EXPECT_EQ(CatalogLines(CatalogFile()), expected);
+}
+
+TEST_F(Catalog, AreaOnAReadOnlyDriveIsListed) {
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(root / "CD", 256))
+        GTEST_SKIP() << "this process may not mount a tmpfs (needs root)";
+    MakeAreaDir("CD", Entries({Entry("disc.txt", "On the disc", 7, 198712211)}));
+    ASSERT_TRUE(cd.ReadOnly());
+    WriteList({Area("CD-ROM", "C:\\CD", 1, 1)});
+    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
+    std::vector<std::string> expected = kHeader;
+    expected.insert(expected.end(),
+                    {"Area #: 1  File #: 1  << DISC    .TXT >>  Dloads: 7  Date: Mon. Dec. 21, 1987",
+                     "On the disc", ""});
+    EXPECT_EQ(CatalogLines(CatalogFile()), expected);
+}
+
 TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
     struct Case {
         int lockOut;

@@ -9,6 +9,7 @@
 
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/shell/file_editor.h"
+#include "records/file_record.h"
 #include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/held_lock.h"
@@ -117,6 +118,35 @@ TEST_F(FileEditor, MissingDirectoryFileWindow) {
     EXPECT_EQ(headless::CharAt(12, 6), 0xC9);
     EXPECT_EQ(headless::CharAt(17, 74), 0xBC);
     EXPECT_EQ(headless::AttrAt(14, 40), 33);
+}
+
+// A DIR.QLM that cannot be written is no missing one: the area opens read-only, and leaving it
+// writes nothing.
+TEST_F(FileEditor, ReadOnlyDirectoryFileOpensTheAreaReadOnly) {
+    namespace fs = std::filesystem;
+    rec::FileRecord entry;
+    entry.FileName = "DISC.TXT";
+    entry.Description = "What is on the disc";
+    std::vector<uint8_t> dirQlm(rec::kFileRecordSize);
+    rec::EncodeFileRecord(entry, dirQlm.data());
+    WriteList({Area("Library", "C:\\LIB")});
+    const fs::path lib = MakeAreaDir("LIB", dirQlm);
+    fs::permissions(lib / "DIR.QLM", fs::perms::owner_read);
+    Type("\r");
+    RunUntilKeysRunOut();
+    EXPECT_EQ(headless::RowText(1, 21, 39), "Library  File Area Contains [  1] Files");
+    EXPECT_EQ(headless::RowText(2, 35, 11), " Read-only ");
+    EXPECT_EQ(headless::RowText(5, 5, 12), "DISC     TXT");
+
+    headless::Reset();
+    fe::shell::ResetPicker();
+    Type("\r");
+    Key(headless::kF10);
+    Key(headless::kF10);
+    EXPECT_EQ(Run().text, "\nThanks for using QLMFE!\n");
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    EXPECT_TRUE(testsupport::ReadBytes(lib / "DIR.QLM") == dirQlm);
+    EXPECT_FALSE(fs::exists(lib / "DIR.BAK"));
 }
 
 TEST_F(FileEditor, KeyAfterTheMissingDirectoryWindowGoesToThePicker) {
