@@ -250,14 +250,20 @@ nothing_left() {
   return "$left"
 }
 
+dpkg_status() { in_root "$installed" dpkg-query -W -f='${db:Status-Status}' qlm 2>/dev/null || true; }
+
+# remove, then purge of the package installed again: dpkg forgets a package without
+# configuration files on its removal, and apt-get would find nothing to purge.
 remove_package() {
-  in_root "$installed" apt-get remove -y -q qlm
-  nothing_left
-  in_root "$installed" apt-get purge -y -q qlm
-  nothing_left
-  local status
-  status=$(in_root "$installed" dpkg-query -W -f='${db:Status-Status}' qlm 2>/dev/null || true)
-  [ -z "$status" ] || [ "$status" = not-installed ] || { echo "dpkg still has qlm: $status"; return 1; }
+  local how status
+  for how in remove purge; do
+    [ "$how" = purge ] && in_root "$installed" sh -c 'cd /root && apt-get install -y -q ./qlm*.deb'
+    in_root "$installed" apt-get "$how" -y -q qlm
+    nothing_left
+    status=$(dpkg_status)
+    [ -z "$status" ] || [ "$status" = not-installed ] ||
+      { echo "dpkg still has qlm after apt-get $how: $status"; return 1; }
+  done
 }
 
 say "mirror $mirror${security:+, security $security}; commit $head; logs in $work/logs"
