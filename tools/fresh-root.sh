@@ -33,7 +33,7 @@ say() { echo "fresh-root.sh: [Debian $release] $*"; }
 
 # --- The package mirror: the one this machine's own sources name, with its security archive.
 sources=/etc/apt/sources.list.d/debian.sources
-mirror= security=
+mirror='' security=''
 if [ -f "$sources" ]; then
   # deb822 stanzas: the URIs of the stanza whose suites hold "-security" are the security
   # archive, the first other one is the mirror.
@@ -66,8 +66,8 @@ cleanup() {
     [ -d "$root" ] || continue
     # What this script started in the root (the tmux server of the demo) ends first, or the
     # mounts stay busy.
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-      [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill "$pid" 2>/dev/null
+    for pid in /proc/[0-9]*; do
+      [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && kill "${pid#/proc/}" 2>/dev/null
     done
     for m in tmp dev/pts proc; do
       if mountpoint -q "$root/$m"; then
@@ -191,7 +191,10 @@ package() {
     cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
     cmake --build build-deb -j "$(nproc)" && cd build-deb && cpack -G DEB'
   local debs=("$build"/src/build-deb/qlm*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no single qlm*.deb: ${debs[*]}"; return 1; }
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "no single qlm*.deb: ${debs[*]}"
+    return 1
+  fi
   cp "${debs[0]}" "$work/"
   dpkg-deb -I "${debs[0]}"
   dpkg-deb -c "${debs[0]}"
