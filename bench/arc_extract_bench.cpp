@@ -4,10 +4,14 @@
 // large archive mixing them all. Every output is compared with the originals. Goal: at least
 // 2x faster than `arc x` (nomarch is shown beside it against the same goal).
 // Run: build/bench/arc_extract_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_util.h"

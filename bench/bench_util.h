@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -54,10 +56,11 @@ inline std::string ReadFile(const fs::path& p) {
 
 // Runs argv[0] (searched in PATH) in dir with extra environment entries ("NAME=value"),
 // standard output and error to /dev/null (or to outFile). Seconds from spawn to exit; the exit
-// code in *code (-1 when it could not run or died by a signal).
+// code in *code (-1 when it could not run or died by a signal), the child's own resource use
+// (its peak resident size among them) in *usage.
 inline double Run(const std::vector<std::string>& argv, const fs::path& dir,
                   const std::vector<std::string>& env = {}, int* code = nullptr,
-                  const std::string& outFile = "/dev/null") {
+                  const std::string& outFile = "/dev/null", rusage* usage = nullptr) {
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
     for (const std::string& add : env) {
@@ -83,7 +86,9 @@ inline double Run(const std::vector<std::string>& argv, const fs::path& dir,
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
+    rusage used{};
+    if (rc == 0) wait4(pid, &status, 0, &used);
+    if (usage != nullptr) *usage = used;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     if (code != nullptr) *code = rc != 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);

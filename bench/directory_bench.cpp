@@ -7,12 +7,15 @@
 // Run: build/bench/directory_bench [ROUNDS]
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <ratio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/bench_util.h"

@@ -2,12 +2,14 @@
 // duplicates: families sharing a phone, a few empty phones, popular passwords, some deleted.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"

@@ -14,11 +14,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <ratio>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "records/area_record.h"

@@ -2,10 +2,12 @@
 // paging the list from end to end, a name search that reads every record, a global change
 // that rewrites every record under one lock, and single-record saves with their re-read.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ratio>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #include "datafiles/area_list_file.h"
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace datafiles {
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_area.h"
@@ -53,8 +58,56 @@ dos::Failure RebuildFailed(DirectoryFile& d, DirectoryRebuild& r, dos::Failure f
     return failure;
 }
 
+// Writes count raw records after the last whole entry. A write that fails is cut back to the
+// entries before it (the host appends after the last whole one): notWritten names the write,
+// failure a cut that failed too.
+Appended WriteAfterLast(DirectoryFile& d, const uint8_t* raw, uint32_t count) {
+    Appended result;
+    int64_t at = 0;
+    result.failure = CountEntries(d, at);
+    if (result.failure) return result;
+    int rc = dos::Seek(d.file, at);
+    if (rc == dos::kOk) rc = dos::Write(d.file, raw, count);
+    result.notWritten = OnDir(d, rc, "writing");
+    if (result.notWritten) {
+        int cut = dos::Seek(d.file, at);
+        if (cut == dos::kOk) cut = dos::Truncate(d.file);
+        result.failure = OnDir(d, cut, "cutting back");
+    }
+    return result;
+}
+
+// The failure to report of an append: the write's own, when it failed.
+dos::Failure AppendFailure(const Appended& a) { return a.notWritten ? a.notWritten : a.failure; }
+
 dos::Failure OnWork(const DirectoryRebuild& r, int code, std::string_view operation) {
     return dos::FailureOf(code, operation, InArea(r.areaPath, "DIR.TMP"));
+}
+
+// A host that appends without the lock and opened DIR.QLM before the replace wrote to the old
+// file, which d still holds: one last look at it, and the whole records it gained past the
+// carried ones go to the end of the new DIR.QLM, under that file's lock.
+dos::Failure CarryLastAppends(DirectoryFile& d, int64_t carried) {
+    int64_t last = 0;
+    if (dos::Failure f = CountEntries(d, last)) return f;
+    if (last <= carried) return {};
+    DirectoryFile fresh;
+    const Locked locked = OpenForAppend(fresh, d.areaPath);
+    if (locked.inUse) return dos::FailureOf(dos::kAccessDenied, "locking", DirQlm(d));
+    if (locked.failure) return locked.failure;
+    // Under the new file's lock: what the old one holds now is the last of it.
+    dos::Failure f = CountEntries(d, last);
+    if (!f && last > carried) {
+        const auto count = static_cast<uint32_t>(last - carried);
+        std::vector<uint8_t> raw(size_t(count) * kFileRecordSize);
+        f = ReadRawEntries(d, carried + 1, count, raw.data());
+        if (!f) {
+            const Appended appended = WriteAfterLast(fresh, raw.data(), count);
+            f = appended.failure ? appended.failure : appended.notWritten;
+        }
+    }
+    const dos::Failure closed = CloseDirectory(fresh); // lets go of its lock
+    return f ? f : closed;
 }
 
 } // namespace
@@ -68,13 +121,25 @@ std::string InArea(std::string_view areaPath, std::string_view name) {
 
 bool IsOpen(const DirectoryFile& d) { return dos::IsOpen(d.file); }
 
-dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+namespace {
+
+dos::Failure OpenWith(DirectoryFile& d, const std::string& areaPath, dos::Access access) {
     if (dos::Failure f = CloseDirectory(d)) return f;
     const std::string name = InArea(areaPath, "DIR.QLM");
-    int rc = dos::Open(d.file, name, kFileRecordSize);
+    int rc = dos::Open(d.file, name, kFileRecordSize, access);
     if (rc != dos::kOk) return dos::FailureOf(rc, "opening", name);
     d.areaPath = areaPath;
     return OnDir(d, dos::Seek(d.file, 0), "reading");
+}
+
+} // namespace
+
+dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath) {
+    return OpenWith(d, areaPath, dos::Access::kReadWrite);
+}
+
+dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath) {
+    return OpenWith(d, areaPath, dos::Access::kRead);
 }
 
 dos::Failure CloseDirectory(DirectoryFile& d) {
@@ -122,9 +187,9 @@ Locked LockDirectoryFile(dos::File& f, std::string_view name) {
 Locked AppendEntry(DirectoryFile& d, const FileRecord& record) {
     Locked r = LockDirectoryFile(d.file, DirQlm(d));
     if (!r.ok()) return r;
-    int64_t entries = 0;
-    r.failure = CountEntries(d, entries);
-    if (!r.failure) r.failure = WriteRecordAt(d, entries, record);
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(record, raw.data());
+    r.failure = AppendFailure(WriteAfterLast(d, raw.data(), 1));
     dos::Unlock(d.file);
     return r;
 }
@@ -141,19 +206,7 @@ Appended AppendEntries(DirectoryFile& d, const std::vector<FileRecord>& records)
     std::vector<uint8_t> raw(records.size() * kFileRecordSize);
     for (size_t i = 0; i < records.size(); ++i)
         rec::EncodeFileRecord(records[i], raw.data() + i * kFileRecordSize);
-    int64_t at = 0;
-    result.failure = CountEntries(d, at);
-    if (!result.failure) {
-        int rc = dos::Seek(d.file, at);
-        if (rc == dos::kOk) rc = dos::Write(d.file, raw.data(), uint32_t(records.size()));
-        result.notWritten = OnDir(d, rc, "writing");
-        if (result.notWritten) {
-            // Whole records only: the host appends after the last one.
-            int cut = dos::Seek(d.file, at);
-            if (cut == dos::kOk) cut = dos::Truncate(d.file);
-            result.failure = OnDir(d, cut, "cutting back");
-        }
-    }
+    result = WriteAfterLast(d, raw.data(), uint32_t(records.size()));
     dos::Unlock(d.file);
     return result;
 }
@@ -175,11 +228,29 @@ Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath) {
 }
 
 dos::Failure AppendAndClose(DirectoryFile& d, const FileRecord& record) {
-    int64_t entries = 0;
-    dos::Failure f = CountEntries(d, entries);
-    if (!f) f = WriteRecordAt(d, entries, record);
+    dos::Failure f = AppendHeld(d, record);
     dos::Failure closed = CloseDirectory(d);
     return f ? f : closed;
+}
+
+dos::Failure AppendHeld(DirectoryFile& d, const FileRecord& record) {
+    std::array<uint8_t, kFileRecordSize> raw{};
+    rec::EncodeFileRecord(record, raw.data());
+    return AppendFailure(WriteAfterLast(d, raw.data(), 1));
+}
+
+dos::Failure TakeBackLast(DirectoryFile& d, const FileRecord& record) {
+    std::array<uint8_t, kFileRecordSize> raw{}, last{};
+    rec::EncodeFileRecord(record, raw.data());
+    int64_t entries = 0;
+    if (dos::Failure f = CountEntries(d, entries)) return f;
+    int rc = entries > 0 ? dos::Seek(d.file, entries - 1) : int(dos::kAccessDenied);
+    if (rc == dos::kOk) rc = dos::Read(d.file, last.data());
+    // Another program appended after it (one that does not lock): it stays.
+    if (rc == dos::kOk && last != raw) rc = dos::kAccessDenied;
+    if (rc == dos::kOk) rc = dos::Seek(d.file, entries - 1);
+    if (rc == dos::kOk) rc = dos::Truncate(d.file);
+    return OnDir(d, rc, "taking back the entry from");
 }
 
 Locked BeginRebuild(DirectoryFile& d, DirectoryRebuild& r) {
@@ -231,8 +302,10 @@ dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r) {
     if (int rc = dos::Replace(r.work.name, target))
         return RebuildFailed(d, r, OnWork(r, rc, "renaming"));
     if (stepHook) stepHook(RebuildStep::kReplaced);
+    const dos::Failure carried = CarryLastAppends(d, now);
     const std::string areaPath = r.areaPath;
-    return OpenDirectory(d, areaPath); // closing the old file lets go of its lock
+    const dos::Failure reopened = OpenDirectory(d, areaPath); // closing the old lets go of its lock
+    return carried ? carried : reopened;
 }
 
 void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {

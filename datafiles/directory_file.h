@@ -39,6 +39,10 @@ bool IsOpen(const DirectoryFile& d);
 // or 3; the caller says which directory was not found. A directory still open in d is closed
 // first.
 [[nodiscard]] dos::Failure OpenDirectory(DirectoryFile& d, const std::string& areaPath);
+// The same for the commands that only read it: read-only, with no lock (the host may append
+// meanwhile), so a DIR.QLM that is read-only, or on a read-only drive, opens as well. Writes to
+// it fail with 105.
+[[nodiscard]] dos::Failure OpenDirectoryReadOnly(DirectoryFile& d, const std::string& areaPath);
 // Nothing to do when d is not open.
 [[nodiscard]] dos::Failure CloseDirectory(DirectoryFile& d);
 
@@ -60,7 +64,8 @@ struct Locked {
 // Takes the lock on the open file f (the DIR.QLM called name), waiting as above.
 [[nodiscard]] Locked LockDirectoryFile(dos::File& f, std::string_view name);
 
-// Appends to the open directory as the entry after the last, under the lock.
+// Appends to the open directory as the entry after the last, under the lock (a write that fails
+// is cut back to the entries before it).
 [[nodiscard]] Locked AppendEntry(DirectoryFile& d, const rec::FileRecord& record);
 // Appends every record in one write under one lock: all of them or none. A write that fails is
 // cut back to the entries before it (the host appends after the last whole one).
@@ -73,16 +78,24 @@ struct Appended {
 
 // Another area's DIR.QLM, opened and locked for appends (inUse, d not open, when the lock could
 // not be had). When a rebuild put a new DIR.QLM in place while this waited for the lock, it opens
-// the new one. AppendAndClose appends one record and closes the file, letting go of the lock.
+// the new one. AppendAndClose appends one record and closes the file, letting go of the lock; a
+// write that fails is cut back, so DIR.QLM holds what it held before (as for AppendEntry).
 [[nodiscard]] Locked OpenForAppend(DirectoryFile& d, const std::string& areaPath);
 [[nodiscard]] dos::Failure AppendAndClose(DirectoryFile& d, const rec::FileRecord& record);
+// The two halves of AppendAndClose with a step between, the lock held: AppendHeld appends the
+// record (a write that fails is cut back); until CloseDirectory, TakeBackLast removes it again
+// while it is still the last entry (5 when it is not).
+[[nodiscard]] dos::Failure AppendHeld(DirectoryFile& d, const rec::FileRecord& record);
+[[nodiscard]] dos::Failure TakeBackLast(DirectoryFile& d, const rec::FileRecord& record);
 
 // A rebuild of the open directory through DIR.TMP:
 //   BeginRebuild takes the lock on the open DIR.QLM, notes its entry count and creates DIR.TMP;
 //   RebuildWrite appends whole records to DIR.TMP;
 //   RotateDirectory carries into DIR.TMP the entries appended to DIR.QLM since BeginRebuild (a
 //   host that does not lock), flushes it, keeps DIR.QLM as DIR.BAK (a second name or a copy),
-//   puts DIR.TMP in DIR.QLM's place in one step, lets go of the lock and reopens DIR.QLM in d;
+//   puts DIR.TMP in DIR.QLM's place in one step, looks at the old file once more and appends
+//   to the new DIR.QLM, under its lock, the whole records written to the old one since the
+//   carrying, then lets go of the lock and reopens DIR.QLM in d;
 //   AbandonRebuild removes DIR.TMP and lets go of the lock, DIR.QLM unchanged.
 // DIR.QLM names a whole directory at every instant. A failed step removes DIR.TMP and lets go of
 // the lock before it answers.

@@ -1,8 +1,11 @@
 #include "datafiles/entry_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
+#include "records/file_record.h"
 #include "records/text.h"
 
 namespace datafiles {
@@ -25,7 +28,10 @@ std::string Cut83(std::string_view name) {
     if (dot != std::string_view::npos) {
         std::string_view ext = name.substr(dot + 1);
         ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
-        if (!ext.empty()) out += "." + std::string(ext);
+        if (!ext.empty()) {
+            out += '.';
+            out += ext;
+        }
     }
     return out;
 }
@@ -91,6 +97,19 @@ bool IsUnsafeDosName(std::string_view name) {
         if (base == d) return true;
     return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
            base[3] >= '1' && base[3] <= '9';
+}
+
+EntryFileBar EntryFileBarFor(std::string_view name, bool areaIsHome) {
+    if (!IsPlainFileName(name)) return EntryFileBar::kNotPlain;
+    if (IsDirectoryFileName(name)) return EntryFileBar::kDirectoryFile;
+    if (IsUnsafeDosName(name)) return EntryFileBar::kUnsafeName;
+    if (areaIsHome && IsHostOwnFileName(name)) return EntryFileBar::kHostOwnFile;
+    return EntryFileBar::kNone;
+}
+
+bool ReadsAsMark(std::string_view name) {
+    std::string upper = rec::UpperCase(name);
+    return upper == rec::kDeletedMarker || upper == rec::kMovedMarker;
 }
 
 bool IsTransferableName(std::string_view name) {

@@ -31,4 +31,19 @@ bool IsHostOwnFileName(std::string_view name);
 // COM1-COM9, LPT1-LPT9 with any extension.
 bool IsUnsafeDosName(std::string_view name);
 
+// Why no file operation may open, move, copy or erase the file an entry names, in the order
+// they are tested. areaIsHome: the entry's area has the home as its directory.
+enum class EntryFileBar {
+    kNone,
+    kNotPlain,      // not a plain file name (IsPlainFileName)
+    kDirectoryFile, // DIR.QLM, DIR.BAK or DIR.TMP (IsDirectoryFileName)
+    kUnsafeName,    // a name DOS cannot open (IsUnsafeDosName)
+    kHostOwnFile,   // one of the host's own files, the area being the home (IsHostOwnFileName)
+};
+EntryFileBar EntryFileBarFor(std::string_view name, bool areaIsHome);
+
+// A name that upper-casing turns into the marker DELETED or MOVED, which compaction drops with
+// the entry; the markers themselves included.
+bool ReadsAsMark(std::string_view name);
+
 } // namespace datafiles

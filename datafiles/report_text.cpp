@@ -1,5 +1,9 @@
 #include "datafiles/report_text.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace datafiles {
 
 std::string WorkFileName(std::string_view name) {

@@ -1,5 +1,7 @@
 #include "datafiles/sorted_list_file.h"
 
+#include <cstdint>
+
 #include "datafiles/user_file.h"
 #include "platform/console.h"
 

@@ -1,6 +1,9 @@
 #include "datafiles/user_file.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/console.h"

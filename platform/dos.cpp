@@ -1,5 +1,7 @@
 #include "platform/dos.h"
 
+#include "platform/fault_seam.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,10 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,7 @@ struct DriveTable {
     int current = 3; // 1 = A:
     std::vector<std::string> currentDir;
     std::string error;
+    bool homeOnNoDrive = false; // the error is only that the working directory is on no drive
 };
 DriveTable drives;
 
@@ -133,10 +140,12 @@ void LoadDrives() {
             drives.currentDir = std::move(comps);
         }
     }
-    if (best == 0)
+    if (best == 0) {
         drives.error = "QLM_DRIVES \"" + value + "\": the working directory " +
                        (cwd.empty() ? std::string("(unknown)") : cwd) +
                        " lies on none of its drives";
+        drives.homeOnNoDrive = true;
+    }
 }
 
 const DriveTable& Table() {
@@ -402,20 +411,33 @@ int DriveNumber(std::string_view& name) {
     return Table().current;
 }
 
+// A Linux path name (LinuxPathName): the path between two NUL bytes, which neither a Linux
+// path nor a DOS name holds, then the DOS name below it.
+constexpr char kLinuxPathMark = '\0';
+
 Resolved Resolve(std::string_view name) {
     Resolved r;
-    r.drive = DriveNumber(name);
-    if (r.drive < 1) return r;
-    const std::string& root = DriveRoot(r.drive - 1);
+    std::string linuxPath;
+    const std::string* rootOf = &linuxPath;
+    if (IsLinuxPathName(name)) {
+        const size_t end = name.find(kLinuxPathMark, 1);
+        linuxPath = name.substr(1, end == std::string_view::npos ? end : end - 1);
+        name = end == std::string_view::npos ? std::string_view{} : name.substr(end + 1);
+    } else {
+        r.drive = DriveNumber(name);
+        if (r.drive < 1) return r;
+        rootOf = &DriveRoot(r.drive - 1);
+    }
+    const std::string& root = *rootOf;
     if (root.empty()) return r;
     r.driveOk = true;
 
-    // Components; "." stays, ".." goes up but never above the drive's root. A name that does not
-    // start at the root starts in the drive's current directory (the root, but for the current
-    // drive).
+    // Components; "." stays, ".." goes up but never above the drive's root (or the Linux path).
+    // A name that does not start at the root starts in the drive's current directory (the root,
+    // but for the current drive).
     std::vector<std::string_view> comps;
     bool fromRoot = !name.empty() && (name.front() == '\\' || name.front() == '/');
-    if (!fromRoot && r.drive == Table().current)
+    if (!fromRoot && r.drive != 0 && r.drive == Table().current)
         for (const std::string& c : Table().currentDir) comps.push_back(c);
     size_t start = 0;
     for (size_t i = 0; i <= name.size(); ++i) {
@@ -431,6 +453,20 @@ Resolved Resolve(std::string_view name) {
         }
     }
     std::string dir = root;
+    // A Linux path alone names what it names, a file or a directory.
+    if (comps.empty() && r.drive == 0) {
+        const size_t end = root.find_last_not_of('/');
+        const size_t slash = end == std::string::npos ? 0 : root.find_last_of('/', end);
+        r.parent = slash == std::string::npos ? "." : root.substr(0, slash == 0 ? 1 : slash);
+        r.last = end == std::string::npos || slash == std::string::npos
+                     ? root.substr(0, end + 1)
+                     : root.substr(slash + 1, end - slash);
+        r.isRoot = end == std::string::npos;
+        r.native = root;
+        r.found = FileKindOf(root) != Kind::kNone;
+        r.parentOk = r.found || KindOf(r.parent) == Kind::kDir;
+        return r;
+    }
     // A drive whose directory is missing (an unmounted disk) has no paths at all. An entry
     // found in it shows that it is there; only a first component not found asks.
     if (comps.empty()) {
@@ -532,11 +568,11 @@ void UnlockWhole(int fd) {
 // write never follows a symbolic link.
 Error OpenNative(const std::string& path, int flags, int& fd) {
     const int noFollow = (flags & O_ACCMODE) == O_RDONLY ? 0 : O_NOFOLLOW;
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
+    fd = seam::Open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | noFollow, 0666);
     if (fd < 0) return FromErrno(errno);
     struct stat s;
     if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
-        ::close(fd);
+        seam::Close(fd);
         fd = -1;
         return kAccessDenied;
     }
@@ -566,7 +602,7 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
     auto* p = static_cast<const uint8_t*>(buffer);
     err = 0;
     while (put < bytes) {
-        ssize_t n = ::write(fd, p + put, bytes - put);
+        ssize_t n = seam::Write(fd, p + put, bytes - put);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -582,10 +618,10 @@ ssize_t WriteFull(int fd, const void* buffer, size_t bytes, int& err) {
 Error CopyNative(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FromErrno(errno);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int out = seam::Open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         int e = errno;
-        ::close(in);
+        seam::Close(in);
         return FromErrno(e);
     }
     std::vector<uint8_t> buffer(64 * 1024);
@@ -603,11 +639,27 @@ Error CopyNative(const std::string& from, const std::string& to) {
             break;
         }
     }
-    if (rc == kOk && ::fsync(out) != 0 && errno != EINVAL) rc = FromErrno(errno);
-    if (::close(out) != 0 && rc == kOk) rc = FromErrno(errno);
-    ::close(in);
-    if (rc != kOk) ::unlink(to.c_str());
+    if (rc == kOk && seam::Fsync(out) != 0 && errno != EINVAL) rc = FromErrno(errno);
+    if (seam::Close(out) != 0 && rc == kOk) rc = FromErrno(errno);
+    seam::Close(in);
+    if (rc != kOk) seam::Unlink(to.c_str());
     return rc;
+}
+
+// Gives the file from a second name to (which must not exist): a link, or a copy where the disk
+// has no links.
+Error SecondName(const std::string& from, const std::string& to) {
+    if (seam::Link(from.c_str(), to.c_str()) == 0) return kOk;
+    switch (errno) {
+    case EPERM: // file systems without hard links say so in several ways
+    case EXDEV:
+    case EMLINK:
+    case ENOTSUP:
+    case ENOSYS:
+        return CopyNative(from, to);
+    default:
+        return FromErrno(errno);
+    }
 }
 
 Error CheckOpen(const File& f) { return f.fd < 0 ? kNotOpen : kOk; }
@@ -679,6 +731,32 @@ const std::string& ReloadDrives() {
 
 const std::string& DriveTableError() { return Table().error; }
 
+bool HomeOnNoDrive() { return Table().homeOnNoDrive; }
+
+std::string LinuxPathName(std::string_view linuxPath) {
+    std::string name(1, kLinuxPathMark);
+    name += linuxPath;
+    name += kLinuxPathMark;
+    return name;
+}
+
+bool IsLinuxPathName(std::string_view name) {
+    return !name.empty() && name.front() == kLinuxPathMark;
+}
+
+std::string NameText(std::string_view name) {
+    if (!IsLinuxPathName(name)) return std::string(name);
+    const size_t end = name.find(kLinuxPathMark, 1);
+    std::string out(name.substr(1, end == std::string_view::npos ? end : end - 1));
+    std::string_view below = end == std::string_view::npos ? "" : name.substr(end + 1);
+    while (!below.empty() && (below.front() == '\\' || below.front() == '/'))
+        below.remove_prefix(1);
+    if (below.empty()) return out;
+    if (out.empty() || out.back() != '/') out += '/';
+    for (char c : below) out += c == '\\' ? '/' : c;
+    return out;
+}
+
 int CurrentDrive() { return Table().current; }
 
 std::string CurrentDirectory() {
@@ -740,7 +818,7 @@ Error Open(File& f, std::string_view name, uint32_t recordSize, Access access) {
     Error rc = OpenNative(r.native, access == Access::kRead ? O_RDONLY : O_RDWR, fd);
     if (rc != kOk) return rc;
     if (access == Access::kDenyWrite && !LockWhole(fd)) {
-        ::close(fd);
+        seam::Close(fd);
         return kAccessDenied;
     }
     f.fd = fd;
@@ -769,12 +847,12 @@ Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
     if (rc != kOk) return rc == kFileNotFound ? kPathNotFound : rc;
     if (lock) {
         if (!LockWhole(fd)) {
-            ::close(fd);
+            seam::Close(fd);
             return kAccessDenied;
         }
-        if (::ftruncate(fd, 0) != 0) {
+        if (seam::Ftruncate(fd, 0) != 0) {
             int e = errno;
-            ::close(fd);
+            seam::Close(fd);
             return FromErrno(e);
         }
     }
@@ -787,7 +865,7 @@ Error Create(File& f, std::string_view name, uint32_t recordSize, bool lock) {
 
 Error Close(File& f) {
     if (f.fd < 0) return kNotOpen;
-    Error rc = ::close(f.fd) == 0 ? kOk : FromErrno(errno);
+    Error rc = seam::Close(f.fd) == 0 ? kOk : FromErrno(errno);
     f.fd = -1;
     return rc;
 }
@@ -873,13 +951,13 @@ Error Truncate(File& f) {
     if (Error rc = CheckOpen(f)) return rc;
     if (f.access == Access::kRead) return kNotOpenForOutput;
     off_t at = ::lseek(f.fd, 0, SEEK_CUR);
-    if (at < 0 || ::ftruncate(f.fd, at) != 0) return FromErrno(errno);
+    if (at < 0 || seam::Ftruncate(f.fd, at) != 0) return FromErrno(errno);
     return kOk;
 }
 
 Error Sync(File& f) {
     if (Error rc = CheckOpen(f)) return rc;
-    if (::fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
+    if (seam::Fsync(f.fd) != 0 && errno != EINVAL) return FromErrno(errno);
     return kOk;
 }
 
@@ -934,45 +1012,104 @@ Error Rename(std::string_view from, std::string_view to) {
     if (b.found || b.isRoot) return kAccessDenied;
     EntryChange gone(a.parent, a.last), made(b.parent, b.last);
     // RENAME_NOREPLACE closes the gap between the check above and the rename.
-    if (::renameat2(AT_FDCWD, a.native.c_str(), AT_FDCWD, b.native.c_str(), RENAME_NOREPLACE) != 0)
+    if (seam::RenameNoReplace(a.native.c_str(), b.native.c_str()) != 0)
         return FromErrno(errno, kFileNotFound);
     return kOk;
 }
 
-Error Replace(std::string_view from, std::string_view to) {
-    Resolved a = Resolve(from);
+namespace {
+
+// The two names of Link and Replace: from a plain file, to a name on its drive.
+Error FileAndNameOnItsDrive(std::string_view from, std::string_view to, Resolved& a, Resolved& b) {
+    a = Resolve(from);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || a.isRoot || KindOf(a) != Kind::kFile) return kFileNotFound;
-    Resolved b = Resolve(to);
+    b = Resolve(to);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
-    if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
-    EntryChange gone(a.parent, a.last), made(b.parent, b.last);
-    if (::rename(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno, kFileNotFound);
     return kOk;
 }
+
+} // namespace
+
+Error Link(std::string_view from, std::string_view to) {
+    Resolved a, b;
+    if (Error rc = FileAndNameOnItsDrive(from, to, a, b)) return rc;
+    if (b.found || b.isRoot) return kAccessDenied;
+    EntryChange made(b.parent, b.last);
+    if (seam::Link(a.native.c_str(), b.native.c_str()) != 0) return FromErrno(errno);
+    return kOk;
+}
+
+Error Replace(std::string_view from, std::string_view to) {
+    Resolved a, b;
+    if (Error rc = FileAndNameOnItsDrive(from, to, a, b)) return rc;
+    if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
+    EntryChange gone(a.parent, a.last), made(b.parent, b.last);
+    if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)
+        return FromErrno(errno, kFileNotFound);
+    return kOk;
+}
+
+namespace {
+
+// The name the new version of a backup is made under before it replaces the backup: the last
+// character of its extension becomes $ ("DIR.BAK" is made as "DIR.BA$"), a name no work file of a
+// rebuild or a report has.
+std::string BackupWorkName(std::string_view backup) {
+    const size_t cut = backup.find_last_of("\\:");
+    const size_t base = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string work(backup);
+    if (backup.find('.', base) == std::string_view::npos)
+        work += ".$";
+    else
+        work.back() = '$';
+    return work;
+}
+
+} // namespace
 
 Error KeepBackup(std::string_view name, std::string_view backup) {
     Resolved a = Resolve(name);
     if (!a.driveOk || !a.parentOk) return kPathNotFound;
     if (!a.found || KindOf(a) != Kind::kFile) return kFileNotFound;
-    (void)Erase(backup); // no backup yet is fine
     Resolved b = Resolve(backup);
     if (!b.driveOk || !b.parentOk) return kPathNotFound;
     if (a.drive != b.drive) return kNotSameDevice;
-    if (b.found || b.isRoot) return kAccessDenied; // an old backup that would not go
-    EntryChange made(b.parent, b.last);
-    if (::link(a.native.c_str(), b.native.c_str()) == 0) return kOk;
-    switch (errno) {
-    case EPERM: // file systems without hard links say so in several ways
-    case EXDEV:
-    case EMLINK:
-    case ENOTSUP:
-    case ENOSYS:
-        return CopyNative(a.native, b.native);
-    default:
-        return FromErrno(errno);
+    if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
+    // Linked already (a rebuild that failed after keeping it): a rename between two names of one
+    // file would do nothing.
+    if (SameFile(name, backup)) return kOk;
+    // The older backup stays until the new one replaces it in one step: a failure or a kill on
+    // the way leaves it as it was.
+    const std::string work = BackupWorkName(backup);
+    (void)Erase(work); // one a kill left behind
+    Resolved w = Resolve(work);
+    if (!w.driveOk || !w.parentOk) return kPathNotFound;
+    if (w.found || w.isRoot) return kAccessDenied; // a stale work name that would not go
+    Error rc = kOk;
+    {
+        EntryChange made(w.parent, w.last);
+        rc = SecondName(a.native, w.native);
     }
+    if (rc != kOk) return rc;
+    // An older backup spelt in another case goes once the new one has the name DOS gives it.
+    const std::string upper = UpperText(b.last);
+    const bool respelt = b.found && b.last != upper;
+    {
+        EntryChange gone(w.parent, w.last), made(b.parent, upper);
+        if (seam::Rename(w.native.c_str(), Join(b.parent, upper).c_str()) != 0)
+            rc = FromErrno(errno, kFileNotFound);
+    }
+    if (rc != kOk) {
+        (void)Erase(work);
+        return rc;
+    }
+    if (respelt) {
+        EntryChange gone(b.parent, b.last);
+        (void)seam::Unlink(b.native.c_str());
+    }
+    return kOk;
 }
 
 bool Restorable(std::string_view name, std::string_view work, std::string_view backup,
@@ -1004,8 +1141,8 @@ Error WriteWork(WorkFile& w, const void* buffer, uint32_t count) {
     // Only a start: the flush at the commit is what makes the file durable, and reports.
     constexpr int64_t kWritebackBytes = 1 << 20;
     if (rc == kOk && w.written - w.sentToDisk >= kWritebackBytes) {
-        (void)::sync_file_range(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
-                                SYNC_FILE_RANGE_WRITE);
+        (void)seam::SyncFileRange(w.file.fd, w.sentToDisk, w.written - w.sentToDisk,
+                                  SYNC_FILE_RANGE_WRITE);
         w.sentToDisk = w.written;
     }
     return rc;
@@ -1028,6 +1165,200 @@ void DiscardWorkFile(WorkFile& w) {
     (void)Erase(w.name);
 }
 
+namespace {
+
+constexpr std::string_view kArrivingPrefix = ".QLM-ARRIVING.";
+constexpr std::string_view kReplacedPrefix = ".QLM-REPLACED.";
+constexpr int kMostArrivalNames = 1000;
+
+bool IsArrivalName(std::string_view name) {
+    return name.starts_with(kArrivingPrefix) || name.starts_with(kReplacedPrefix);
+}
+
+bool TryFlock(int fd) {
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+
+// True when path is the file fd has open.
+bool NamesOpenFile(const std::string& path, int fd) {
+    struct stat held, named;
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Removes the entry of dir only while it is still the file fd has open: a name another program
+// took since is left alone.
+Error RemoveHeld(const std::string& dir, const std::string& name, int fd) {
+    const std::string path = Join(dir, name);
+    if (!NamesOpenFile(path, fd)) return kFileNotFound;
+    EntryChange gone(dir, name);
+    return seam::Unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
+// An arrival's file opened for its flock: the descriptor, or -1 when it is no plain file or
+// another open holds the lock (a running program).
+int HoldArrivalFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat s;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode) || !TryFlock(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<std::string> TakeLeftArrivals(std::string_view directory, bool remove) {
+    std::vector<std::string> left;
+    Resolved r = Resolve(directory);
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return left;
+    DIR* d = ::opendir(r.native.c_str());
+    if (!d) return left;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d))
+        if (IsArrivalName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        int fd = HoldArrivalFile(Join(r.native, name));
+        if (fd < 0) continue;
+        if (!remove || RemoveHeld(r.native, name, fd) == kOk) left.push_back(name);
+        ::close(fd);
+    }
+    return left;
+}
+
+} // namespace
+
+Error BeginArrival(Arrival& a, std::string_view target) {
+    EndArrival(a);
+    a = Arrival{};
+    a.work.target = std::string(target);
+    Resolved r = Resolve(target);
+    if (!r.driveOk || !r.parentOk) return a.work.error = kPathNotFound;
+    struct stat s;
+    if (r.isRoot || (r.found && (FileKindOf(r, &s) != Kind::kFile || NoWriteBits(s))))
+        return a.work.error = kAccessDenied;
+    a.dir = r.parent;
+    a.finalName = r.last;
+    for (int n = 1; n <= kMostArrivalNames; ++n) {
+        std::string name = std::string(kArrivingPrefix) + r.last + "." + std::to_string(n);
+        const std::string path = Join(a.dir, name);
+        int fd;
+        {
+            EntryChange made(a.dir, name);
+            fd = seam::Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        }
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return a.work.error = FromErrno(errno, kPathNotFound);
+        }
+        // Another program clearing left arrivals took it between the create and the lock.
+        if (!TryFlock(fd) || !NamesOpenFile(path, fd)) {
+            seam::Close(fd);
+            continue;
+        }
+        a.work.file.fd = fd;
+        a.work.file.recordSize = 1;
+        a.work.file.name = a.work.target;
+        a.workName = std::move(name);
+        return kOk;
+    }
+    return a.work.error = kAccessDenied;
+}
+
+Error KeepReplaced(Arrival& a) {
+    if (a.workName.empty() || a.landed || !a.keptName.empty()) return kNotOpen;
+    Resolved r = Resolve(a.work.target);
+    if (!r.driveOk || !r.parentOk) return kPathNotFound;
+    if (!r.found) return kOk; // nothing to keep
+    if (FileKindOf(r) != Kind::kFile) return kAccessDenied;
+    for (int n = 1; n <= kMostArrivalNames; ++n) {
+        std::string name = std::string(kReplacedPrefix) + r.last + "." + std::to_string(n);
+        const std::string path = Join(a.dir, name);
+        struct stat s;
+        if (::lstat(path.c_str(), &s) == 0) continue;
+        {
+            EntryChange made(a.dir, name);
+            if (Error rc = SecondName(Join(a.dir, r.last), path)) return rc;
+        }
+        a.keptName = std::move(name);
+        int fd = HoldArrivalFile(path);
+        // Held by someone else as well: kept all the same, only without the lock.
+        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        a.kept.fd = fd;
+        a.kept.access = Access::kRead;
+        return kOk;
+    }
+    return kAccessDenied;
+}
+
+Error LandArrival(Arrival& a, bool replace) {
+    Error rc = a.workName.empty() || a.landed ? kNotOpen : a.work.error;
+    if (rc == kOk) rc = Sync(a.work.file);
+    Resolved r;
+    if (rc == kOk) {
+        r = Resolve(a.work.target);
+        struct stat s;
+        if (!r.driveOk || !r.parentOk || r.parent != a.dir)
+            rc = kPathNotFound;
+        else if (r.found && (!replace || FileKindOf(r, &s) != Kind::kFile || NoWriteBits(s)))
+            rc = kAccessDenied;
+    }
+    if (rc == kOk) {
+        EntryChange gone(a.dir, a.workName), made(a.dir, r.last);
+        const std::string from = Join(a.dir, a.workName), to = Join(a.dir, r.last);
+        if ((replace ? seam::Rename(from.c_str(), to.c_str())
+                     : seam::RenameNoReplace(from.c_str(), to.c_str())) != 0)
+            rc = FromErrno(errno, kPathNotFound);
+    }
+    if (rc != kOk) {
+        a.work.error = rc;
+        EndArrival(a);
+        return rc;
+    }
+    a.finalName = r.last;
+    a.landed = true;
+    return kOk;
+}
+
+Error UndoArrival(Arrival& a) {
+    Error rc = kOk;
+    if (a.landed && !a.keptName.empty()) {
+        EntryChange gone(a.dir, a.keptName), made(a.dir, a.finalName);
+        if (seam::Rename(Join(a.dir, a.keptName).c_str(), Join(a.dir, a.finalName).c_str()) != 0) {
+            rc = FromErrno(errno);
+            // The only copy of the old file now: it stays, for the operator.
+            (void)Close(a.kept);
+        }
+        a.keptName.clear();
+    } else if (a.landed) {
+        rc = RemoveHeld(a.dir, a.finalName, a.work.file.fd);
+        if (rc == kFileNotFound) rc = kOk; // another program's file by now: not ours to remove
+    }
+    a.landed = false;
+    EndArrival(a);
+    return rc;
+}
+
+void EndArrival(Arrival& a) {
+    if (!a.landed && !a.workName.empty()) (void)RemoveHeld(a.dir, a.workName, a.work.file.fd);
+    if (!a.keptName.empty()) (void)RemoveHeld(a.dir, a.keptName, a.kept.fd);
+    if (IsOpen(a.work.file)) (void)Close(a.work.file);
+    if (IsOpen(a.kept)) (void)Close(a.kept);
+    a.workName.clear();
+    a.keptName.clear();
+}
+
+std::vector<std::string> LeftArrivals(std::string_view directory) {
+    return TakeLeftArrivals(directory, false);
+}
+
+void RemoveLeftArrivals(std::string_view directory) { (void)TakeLeftArrivals(directory, true); }
+
 Error Erase(std::string_view name) {
     Resolved r = Resolve(name);
     if (!r.driveOk || !r.parentOk) return kPathNotFound;
@@ -1037,7 +1368,7 @@ Error Erase(std::string_view name) {
     if (kind == Kind::kNone) return kFileNotFound;
     if (kind != Kind::kFile || NoWriteBits(s)) return kAccessDenied;
     EntryChange gone(r.parent, r.last);
-    if (::unlink(r.native.c_str()) != 0) return FromErrno(errno);
+    if (seam::Unlink(r.native.c_str()) != 0) return FromErrno(errno);
     return kOk;
 }
 
@@ -1075,8 +1406,7 @@ bool IsOtherThanFile(std::string_view name) {
 bool IsReadOnly(std::string_view name) {
     Resolved r = Resolve(name);
     struct stat s;
-    return r.driveOk && r.parentOk && r.found && FileKindOf(r, &s) == Kind::kFile &&
-           NoWriteBits(s);
+    return r.driveOk && r.parentOk && r.found && FileKindOf(r, &s) == Kind::kFile && NoWriteBits(s);
 }
 
 bool DirectoryExists(std::string_view name) {
@@ -1104,11 +1434,16 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec = SearchRec{};
     std::string_view m = mask;
     std::string prefix;
-    if (m.size() >= 2 && m[1] == ':') {
+    const bool linuxPath = IsLinuxPathName(m);
+    if (!linuxPath && m.size() >= 2 && m[1] == ':') {
         prefix = std::string(m.substr(0, 2));
         m.remove_prefix(2);
     }
     size_t cut = m.find_last_of("\\/");
+    // A Linux path is the directory as a whole, whatever it holds: the pattern comes after it.
+    if (const size_t end = linuxPath ? m.find(kLinuxPathMark, 1) : std::string_view::npos;
+        end != std::string_view::npos && (cut == std::string_view::npos || cut < end))
+        cut = end;
     std::string_view dirPart =
         cut == std::string_view::npos ? std::string_view{} : m.substr(0, cut + 1);
     std::string_view pattern = cut == std::string_view::npos ? m : m.substr(cut + 1);
@@ -1157,7 +1492,8 @@ Error FindNext(SearchRec& rec) {
         Kind kind = Kind::kNone;
         if (!rec.open) {
             kind = FileKindOf(Join(rec.dir, n), &s);
-        } else if (::fstatat(::dirfd(static_cast<DIR*>(rec.open.get())), n.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0) {
+        } else if (::fstatat(::dirfd(static_cast<DIR*>(rec.open.get())), n.c_str(), &s,
+                             AT_SYMLINK_NOFOLLOW) == 0) {
             kind = S_ISREG(s.st_mode)   ? Kind::kFile
                    : S_ISDIR(s.st_mode) ? Kind::kDir
                                         : Kind::kOther;

@@ -12,10 +12,12 @@
 // (kOk = 0 = success); nothing here ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -108,12 +110,18 @@ void Unlock(File& f);
 
 // Whole-file operations by name.
 [[nodiscard]] Error Rename(std::string_view from, std::string_view to); // never replaces: 5
+// Gives a plain file a second name on its drive, never over an existing one (5), so that both
+// name it until one is erased; 17 across drives (or Linux file systems), 5 where the disk has no
+// links.
+[[nodiscard]] Error Link(std::string_view from, std::string_view to);
 // Puts from in to's place in one atomic step, replacing to when it exists (a read-only or
 // missing to as well), so that to names the old file or the new one at every instant. Both must
 // lie in one directory of one drive. Only the rebuilds use it; DOS programs see Rename.
 [[nodiscard]] Error Replace(std::string_view from, std::string_view to);
-// Keeps name as backup before a rebuild replaces it: any older backup is erased, then backup
-// becomes a second name of the file (a copy where the disk has no links). name is not changed.
+// Keeps name as backup before a rebuild replaces it: a second name of the file (a copy where the
+// disk has no links) is made under the backup's name with the last character of its extension
+// made "$" ("DIR.BA$") and then replaces any older backup in one step (under the upper-cased name),
+// so a failure or a kill leaves the older backup whole. name is not changed.
 [[nodiscard]] Error KeepBackup(std::string_view name, std::string_view backup);
 // An interrupted rebuild that can be finished: name is missing while its work file, a file of
 // whole records of recordSize bytes, and its backup are both there. Renaming work to name then
@@ -162,6 +170,45 @@ struct WorkFile {
 [[nodiscard]] Error CommitWorkFile(WorkFile& w, std::string_view backup = {});
 // Closes and removes the work file; the target stays as it was.
 void DiscardWorkFile(WorkFile& w);
+
+// A file arriving in a directory (a copy, a move across drives, an extracted member). It is
+// written to a work file created new beside its final name (exclusively: nothing that is there
+// is ever written through), flushed, and put under the final name in one step only when whole,
+// so that the final name holds the old file or the whole new one at every instant. The work
+// file's name, ".QLM-ARRIVING.<final name>.<n>", is no 8.3 name and longer than any entry's name:
+// no directory search reports it, and no DOS name or entry reaches it. A file the arrival
+// replaces may be kept, as ".QLM-REPLACED.<final name>.<n>", until the caller is done. The
+// program holds a flock on each of them while it runs, so a work file that nobody holds is one
+// a killed program left (LeftArrivals).
+//   BeginArrival creates the work file; WriteWork(a.work, ...) writes it (1-byte records);
+//   KeepReplaced keeps the file of the final name, if any, under its second name (a link, or a
+//   copy where the disk has none) for UndoArrival;
+//   LandArrival flushes the work file and puts it under the final name;
+//   UndoArrival, after LandArrival, puts the kept file back (or removes the final name when
+//   none was kept);
+//   EndArrival lets go: a work file not landed and a kept file are removed.
+struct Arrival {
+    WorkFile work;         // work.target: the final DOS name; work.file: the open work file
+    std::string dir;       // the Linux directory of the final name
+    std::string finalName; // the final name's entry there (an existing spelling is kept)
+    std::string workName;  // the work file's entry there
+    std::string keptName;  // the kept file's entry there, while one is kept
+    File kept;             // holds the kept file's flock
+    bool landed = false;
+};
+// 3 for a missing directory; 5 when something other than a plain file, or a read-only file,
+// has the final name: a new version could not be put over it.
+[[nodiscard]] Error BeginArrival(Arrival& a, std::string_view target);
+[[nodiscard]] Error KeepReplaced(Arrival& a);
+// Over an existing file of the final name only when replace; otherwise 5 when one is there.
+// A failure removes the work file, the final name untouched.
+[[nodiscard]] Error LandArrival(Arrival& a, bool replace);
+[[nodiscard]] Error UndoArrival(Arrival& a);
+void EndArrival(Arrival& a);
+// The entries of a directory's arrivals that no running program holds (a kill left them), in
+// name order; RemoveLeftArrivals removes them.
+std::vector<std::string> LeftArrivals(std::string_view directory);
+void RemoveLeftArrivals(std::string_view directory);
 
 // Directory search. Attributes: read-only 01h, hidden 02h, system 04h, volume 08h,
 // directory 10h, archive 20h; any file 3Fh. Files are found whatever the mask; directories only
@@ -221,6 +268,18 @@ uint64_t DirectoryPasses();
 // missing ones upper-cased. Empty when the drive does not exist.
 std::string NativePath(std::string_view name);
 
+// The name by which the functions here reach a Linux path that the operator gave (absolute, or
+// relative to the working directory): the path is used as it stands, on no drive, whatever the
+// drive table says (not matched without regard to case, not cut to 8.3; symbolic links among
+// its directories are followed, as the operator named them). A DOS name joined below it with
+// "\" is matched and made as in any directory, and the rules for a file's own name hold there
+// too (nothing is written through a link).
+std::string LinuxPathName(std::string_view linuxPath);
+bool IsLinuxPathName(std::string_view name);
+// A name as a message shows it: a Linux path name as its Linux path, with the DOS name below it
+// joined by "/"; any other name as it is.
+std::string NameText(std::string_view name);
+
 // True when the text is a valid 8.3 file name (no path): 1-8 name characters, optionally a dot
 // and 1-3 extension characters, none of them a control character, blank or one of
 // \ / : * ? " < > | + , ; = [ ].
@@ -234,6 +293,9 @@ const std::string& ReloadDrives();
 // does not exist, or a working directory on none of the drives. The programs refuse to start on
 // it; the library goes on with the well-formed entries, relative names resolving from C:'s root.
 const std::string& DriveTableError();
+// True when the table's one fault is a working directory on none of its drives (its entries are
+// well-formed): what needs no home may still run, with relative names from C:'s root.
+bool HomeOnNoDrive();
 // The current drive (1 = A:) and directory ("C:\QLM").
 int CurrentDrive();
 std::string CurrentDirectory();

@@ -1,5 +1,7 @@
 #include "platform/dos_area.h"
 
+#include "platform/fault_seam.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -23,7 +26,7 @@ Error LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode) {
     while ((rc = ::flock(fd, op)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
-        ::close(fd);
+        seam::Close(fd);
         return kAccessDenied;
     }
     l.fd = fd;
@@ -32,7 +35,7 @@ Error LockDirectory(DirLock& l, std::string_view directory, DirLockMode mode) {
 
 void UnlockDirectory(DirLock& l) {
     if (l.fd < 0) return;
-    ::close(l.fd);
+    seam::Close(l.fd);
     l.fd = -1;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/dos_failure.h"
 
+#include <string>
+#include <string_view>
+
 namespace dos {
 
 const char* ErrorMeaning(int code) {
@@ -42,6 +45,7 @@ const char* ErrorMeaning(int code) {
 std::string CodeText(int code) { return std::to_string(code) + ", " + ErrorMeaning(code); }
 
 std::string FullName(std::string_view name) {
+    if (IsLinuxPathName(name)) return NameText(name);
     bool drive = name.size() >= 2 && name[1] == ':';
     if (drive && name.size() >= 3 && name[2] == '\\') return std::string(name);
     if (!drive && !name.empty() && name[0] == '\\')

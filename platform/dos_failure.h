@@ -16,7 +16,8 @@ const char* ErrorMeaning(int code);
 std::string CodeText(int code);
 
 // The name qualified with the current drive and directory: "FILEAREA.QLM" run in C:\QLM is
-// "C:\QLM\FILEAREA.QLM"; "\FILES" is "C:\FILES"; a name with its drive and root stays as it is.
+// "C:\QLM\FILEAREA.QLM"; "\FILES" is "C:\FILES"; a name with its drive and root stays as it is,
+// and a Linux path name reads as its Linux path (NameText).
 std::string FullName(std::string_view name);
 
 struct Failure {

@@ -6,6 +6,7 @@
 // fails at once instead of hanging.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/console.h"

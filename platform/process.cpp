@@ -1,9 +1,14 @@
 // Program exit paths, signal handling and the code page 437 character table.
 #include "platform/process.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -156,6 +161,21 @@ std::string Cp437ToUtf8(std::string_view bytes) {
         AppendUtf8(out, kCp437[static_cast<uint8_t>(ch)]);
     }
     return out;
+}
+
+int StandardOutputWritten(const char* program, int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    const int e = errno;
+    const int dosCode =
+        e == ENOSPC || e == EFBIG || e == EDQUOT ? dos::kWriteFailed : dos::kAccessDenied;
+    std::fprintf(stderr, "%s: standard output: cannot be written (DOS error %s)\n", program,
+                 dos::CodeText(dosCode).c_str());
+    return code == 0 ? 1 : code;
+}
+
+int PrintInfo(const char* program, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return StandardOutputWritten(program);
 }
 
 int EditorStartProblem(const char* program) {

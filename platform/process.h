@@ -44,6 +44,14 @@ void InstallSignalHandlers();
 // instead of killing it with a torn file.
 void IgnoreFileSizeSignal();
 
+// Standard output is output too: flushes it and answers code, or, when it could not be written
+// in full (a full disk), says so in one line on standard error ("qlmfe: standard
+// output: cannot be written (DOS error 101, disk full)") and answers 1 (code itself when that
+// is a failure already). For --help and --version as for qlmtool's commands.
+int StandardOutputWritten(const char* program, int code = 0);
+// Writes the text of --help or --version to standard output; the exit code as above.
+int PrintInfo(const char* program, std::string_view text);
+
 // The editors' exit code for a start that cannot be (EX_USAGE): no DOS error code and no runtime
 // error takes it, so a host's batch line can tell it apart.
 inline constexpr int kUsageError = 64;

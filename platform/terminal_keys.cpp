@@ -2,6 +2,11 @@
 // for the keys the programs use, and typed UTF-8 mapped back to code page 437.
 #include "platform/terminal_keys.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "platform/keys.h"
 #include "platform/process.h"
 

@@ -1,4 +1,6 @@
 // The cell array and hardware cursor state shared by both console back ends.
+#include <cstdint>
+
 #include "platform/console.h"
 
 namespace platform {

@@ -1,9 +1,12 @@
 // qlmtool arc: list, test and extract through the file editor's archive code. Messages go to
 // standard error instead of the editor's boxes; the member-name rules are the editor's. Names
-// from the archive are printed with their control bytes escaped.
+// from the archive are printed with their control bytes escaped. An ARCHIVE or DIR that holds a
+// "/" is the operator's Linux path, used as it stands; any other is a DOS path.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
@@ -36,13 +39,15 @@ const char* DecodeFailure(fe::arc::UnpackResult r) {
         return "archive ends inside the member";
     case UnpackResult::kBadMethod:
         return "unknown method";
+    case UnpackResult::kLengthError:
+        return "fails length check";
     case UnpackResult::kOk:
         break;
     }
     return "";
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
 const char* HeaderFailure(fe::arc::HeaderResult r) {
     using fe::arc::HeaderResult;
@@ -70,6 +75,19 @@ std::string NameColumn(const std::string& name) {
 
 void Say(const std::string& line) { std::fprintf(stderr, "qlmtool: %s\n", line.c_str()); }
 
+// An ARCHIVE or DIR as printed: a Linux path in the operator's own bytes, a DOS path from code
+// page 437, control bytes escaped in both.
+std::string ShownName(const std::string& name) {
+    return dos::IsLinuxPathName(name) ? ShownLinuxPath(dos::NameText(name)) : Shown(name);
+}
+
+// A member's file in DIR as printed.
+std::string ShownMember(const std::string& dir, const std::string& name) {
+    const std::string shown = ShownName(dir);
+    const char separator = dos::IsLinuxPathName(dir) ? '/' : '\\';
+    return shown + (shown.ends_with(separator) ? "" : std::string(1, separator)) + Shown(name);
+}
+
 // One extracted member's outcome on standard error; true when it counts as a failure.
 bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::string& dir) {
     using fe::arc::MemberOutcome;
@@ -87,7 +105,7 @@ bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::s
         Say("member " + shown + " not extracted: it would replace the archive being read");
         break;
     case MemberOutcome::kNotPlainFile:
-        Say("member " + shown + " not extracted: " + Shown(dir) + "\\" + shown +
+        Say("member " + shown + " not extracted: " + ShownMember(dir, name) +
             " is not a plain file");
         break;
     case MemberOutcome::kCannotCreate:
@@ -106,16 +124,19 @@ bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::s
 int Run(Mode mode, const std::string& archive, const std::string& dir) {
     using namespace fe::arc;
     ByteReader reader;
-    if (int rc = OpenReader(reader, archive))
-        return Fail(1, archive + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
+    if (int rc = OpenReader(reader, archive)) {
+        Say(ShownName(archive) + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
+        return 1;
+    }
     Decoder decoder;
     if (mode != Mode::kList) AllocateTables(decoder);
+    if (mode == Mode::kExtract) dos::RemoveLeftArrivals(dir);
     int failures = 0;
     for (;;) {
         HeaderRead h = ReadHeaderBytes(reader);
         if (h.result == HeaderResult::kEnd) break;
         if (h.result != HeaderResult::kMember) {
-            Say(Shown(archive) + ": " + HeaderFailure(h.result) +
+            Say(ShownName(archive) + ": " + HeaderFailure(h.result) +
                 (h.name.empty() ? "" : " in member " + Shown(h.name)));
             ++failures;
             break;
@@ -143,7 +164,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
         OpenDiscardWriter(writer);
         decoder.in = &reader;
         decoder.out = &writer;
-        UnpackResult r = UnpackData(decoder, h.method, ArcSize(h.header));
+        UnpackResult r = UnpackMember(decoder, h.header, h.method);
         (void)CloseWriter(writer);
         if (r != UnpackResult::kOk) {
             Say(Shown(name) + ": " + DecodeFailure(r));
@@ -161,14 +182,31 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     return failures ? 1 : 0;
 }
 
+bool IsLinuxPath(const std::string& argument) { return argument.find('/') != std::string::npos; }
+
+// The platform's name for an ARCHIVE or DIR argument.
+std::string PathArgument(const std::string& argument) {
+    return IsLinuxPath(argument) ? dos::LinuxPathName(argument) : argument;
+}
+
 } // namespace
 
+bool NeedsNoHome(const std::vector<std::string>& args) {
+    if (args.size() < 3 || args[0] != "arc") return false;
+    if (args.size() == 3 && (args[1] == "list" || args[1] == "test")) return IsLinuxPath(args[2]);
+    return args.size() == 4 && args[1] == "extract" && IsLinuxPath(args[2]) && IsLinuxPath(args[3]);
+}
+
 int Arc(const std::vector<std::string>& args) {
-    if (args.size() == 3 && args[1] == "list") return Run(Mode::kList, args[2], "");
-    if (args.size() == 3 && args[1] == "test") return Run(Mode::kTest, args[2], "");
+    if (args.size() == 3 && args[1] == "list") return Run(Mode::kList, PathArgument(args[2]), "");
+    if (args.size() == 3 && args[1] == "test") return Run(Mode::kTest, PathArgument(args[2]), "");
     if (args.size() == 4 && args[1] == "extract") {
-        if (!dos::DirectoryExists(args[3])) return Fail(1, args[3] + ": no such directory");
-        return Run(Mode::kExtract, args[2], args[3]);
+        const std::string dir = PathArgument(args[3]);
+        if (!dos::DirectoryExists(dir)) {
+            Say(ShownName(dir) + ": no such directory");
+            return 1;
+        }
+        return Run(Mode::kExtract, PathArgument(args[2]), dir);
     }
     return Fail(2, "usage: qlmtool arc list ARCHIVE | arc test ARCHIVE | arc extract ARCHIVE DIR");
 }

@@ -1,5 +1,8 @@
 #include "qlmtool/area_arg.h"
 
+#include <cstdint>
+#include <string>
+
 #include "datafiles/area_list_file.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
@@ -37,18 +40,36 @@ int ResolveArea(const std::string& area, AreaArgument& out) {
     return 0;
 }
 
-int AreaNumberOf(const std::string& path) {
+int ListedAreas(std::vector<AreaArgument>& areas) {
+    areas.clear();
     RecordReader list;
-    if (OpenRecords(list, kAreaList, rec::kAreaRecordSize) != 0) return 0;
-    const std::string dir = path + "\\DIR.QLM";
+    if (int rc = OpenRecords(list, kAreaList, rec::kAreaRecordSize)) return rc;
     // The number of areas is an 8-bit count: records past the 255th are no areas.
-    for (int64_t i = 0; i < datafiles::kMaxAreaCount; ++i) {
+    while (areas.size() < size_t(datafiles::kMaxAreaCount)) {
         const uint8_t* record = NextRecord(list);
         if (!record) break;
-        const std::string other = rec::DecodeAreaRecord(record).AreaPath;
-        if (dos::SameFile(dir, other + "\\DIR.QLM")) return static_cast<int>(i + 1);
+        const rec::AreaRecord a = rec::DecodeAreaRecord(record);
+        areas.push_back({a.AreaPath, int(areas.size()) + 1, a.Description});
     }
+    return list.error;
+}
+
+int AreaNumberOf(const std::string& path) {
+    std::vector<AreaArgument> areas;
+    (void)ListedAreas(areas); // the areas read before a read error still count
+    const std::string dir = path + "\\DIR.QLM";
+    for (const AreaArgument& a : areas)
+        if (dos::SameFile(dir, a.path + "\\DIR.QLM")) return a.number;
     return 0;
+}
+
+const AreaArgument* SharedWith(const std::vector<const AreaArgument*>& before,
+                               const AreaArgument& area) {
+    const std::string dirFile = area.path + "\\DIR.QLM";
+    for (const AreaArgument* d : before)
+        if (dos::SameFile(dirFile, d->path + "\\DIR.QLM") || dos::SameFile(area.path, d->path))
+            return d;
+    return nullptr;
 }
 
 } // namespace tool

@@ -1,6 +1,7 @@
 // qlmtool check: finds damage in the host's files and reports it, one line each, without
 // changing anything.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "datafiles/entry_names.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/listed_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "records/area_record.h"
@@ -81,18 +83,23 @@ void Ended(Findings& out, const std::string& name, const RecordReader& file) {
     if (file.error) out.Say(name + ": " + ReadProblem(name, file.error));
 }
 
-// The names the DOS search sees in a directory, upper-cased, in the search's order (sorted).
-std::vector<std::string> NamesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); rc == dos::kOk;
-         rc = dos::FindNext(rec)) {
-        if (!(rec.attr & dos::kDirectory)) names.push_back(rec.name);
-    }
-    return names;
-}
+// A file of an area with an entry, and one without: a transfer stopped between the file taking
+// its name and the entry being written leaves a file without an entry of the name and size of
+// the source's.
+struct Listed {
+    std::string name;
+    int64_t size = 0;
+    size_t directory = 0; // in Areas::paths
+    int64_t entry = 0;
+    bool operator<(const Listed& o) const { return name != o.name ? name < o.name : size < o.size; }
+};
+struct Areas {
+    std::vector<std::string> paths;
+    std::vector<Listed> listed;
+    std::vector<Listed> unlisted; // entry unused
+};
 
-void CheckDirectory(Findings& out, const std::string& path) {
+void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     if (!dos::DirectoryExists(path)) {
         out.Say(path + ": directory missing");
         return;
@@ -102,9 +109,14 @@ void CheckDirectory(Findings& out, const std::string& path) {
     if (dos::Exists(rebuilt.work) &&
         !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
+    for (const std::string& name : dos::LeftArrivals(path))
+        out.Say(path + ": stale work file " + name);
     RecordReader dir;
     if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;
-    const std::vector<std::string> present = NamesIn(path);
+    const size_t here = areas.paths.size();
+    areas.paths.push_back(path);
+    const std::vector<FoundFile> present = FilesIn(path);
+    std::vector<bool> listed(present.size()); // an entry names it
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, rec::kFileLayout);
@@ -113,12 +125,35 @@ void CheckDirectory(Findings& out, const std::string& path) {
         if (rec::IsMarked(f)) continue;
         if (!datafiles::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
-        } else if (!std::binary_search(present.begin(), present.end(),
-                                       rec::UpperCase(f.FileName))) {
+            continue;
+        }
+        const size_t file = FoundAt(present, rec::UpperCase(f.FileName));
+        if (file == present.size()) {
             out.Say(where() + ": file " + f.FileName + " missing");
+        } else if (!listed[file]) {
+            listed[file] = true;
+            areas.listed.push_back({present[file].name, present[file].size, here, i + 1});
         }
     }
     Ended(out, dirFile, dir);
+    for (size_t k = 0; k < present.size(); ++k)
+        if (!listed[k] && !datafiles::IsDirectoryFileName(present[k].name))
+            areas.unlisted.push_back({present[k].name, present[k].size, here});
+}
+
+// Each file without an entry that another area lists under its name, with its size.
+void CheckUnlisted(Findings& out, Areas& areas) {
+    std::sort(areas.listed.begin(), areas.listed.end());
+    for (const Listed& u : areas.unlisted) {
+        auto [from, to] = std::equal_range(areas.listed.begin(), areas.listed.end(), u);
+        for (auto l = from; l != to; ++l) {
+            if (l->directory == u.directory) continue;
+            out.Say(areas.paths[u.directory] + ": file " + u.name + " has no entry; " +
+                    areas.paths[l->directory] + "\\DIR.QLM entry " + std::to_string(l->entry) +
+                    " lists one of its name and size");
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -130,6 +165,7 @@ int Check(const std::vector<std::string>& args) {
     RecordReader list;
     if (Load(out, "FILEAREA.QLM", rec::kAreaRecordSize, list, {"TEMPAREA.QLM", "FILEAREA.BAK"})) {
         std::set<std::string> seen; // areas may share one directory
+        Areas areas;
         int64_t i = 0;
         const int64_t shown = std::min<int64_t>(list.records, datafiles::kMaxAreaCount);
         // The number of areas is an 8-bit count: the areas past the 255th are never used.
@@ -150,9 +186,10 @@ int Check(const std::vector<std::string>& args) {
                 out.Say(where + ": drive of " + path + " does not exist");
                 continue;
             }
-            if (seen.insert(native).second) CheckDirectory(out, path);
+            if (seen.insert(native).second) CheckDirectory(out, path, areas);
         }
         Ended(out, "FILEAREA.QLM", list);
+        CheckUnlisted(out, areas);
         if (list.records > datafiles::kMaxAreaCount)
             out.Say("FILEAREA.QLM: " + std::to_string(list.records) + " areas, more than the " +
                     std::to_string(datafiles::kMaxAreaCount) +

@@ -1,8 +1,11 @@
 // qlmtool dump: the host's records as JSON lines.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h"

@@ -1,7 +1,10 @@
 #include "qlmtool/host_files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
@@ -74,15 +77,17 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-std::string Shown(std::string_view cp437) {
+namespace {
+
+std::string Escaped(std::string_view text, bool fromCp437) {
     static const char* const kHex = "0123456789abcdef";
     std::string out;
-    for (unsigned char c : cp437) {
+    for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7F) {
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
-        } else if (c < 0x80) {
+        } else if (c < 0x80 || !fromCp437) {
             out += char(c);
         } else {
             out += platform::Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
@@ -90,5 +95,11 @@ std::string Shown(std::string_view cp437) {
     }
     return out;
 }
+
+} // namespace
+
+std::string Shown(std::string_view cp437) { return Escaped(cp437, true); }
+
+std::string ShownLinuxPath(std::string_view path) { return Escaped(path, false); }
 
 } // namespace tool

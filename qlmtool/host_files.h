@@ -44,5 +44,8 @@ int Fail(int code, const std::string& message);
 // Code page 437 text as it may reach a terminal: control bytes escaped as \xHH (a name from a
 // file must not clear the screen or move the cursor), the rest as UTF-8.
 std::string Shown(std::string_view cp437);
+// A Linux path as the operator typed it (the terminal's own bytes): control bytes escaped, the
+// rest as it is.
+std::string ShownLinuxPath(std::string_view path);
 
 } // namespace tool

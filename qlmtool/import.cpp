@@ -1,14 +1,20 @@
 // qlmtool import: F4's entries for every new file of an area, with descriptions from the
-// directory's FILES.BBS or the archives' FILE_ID.DIZ, appended through the editor's directory
-// code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+// directory's FILES.BBS or the archives' FILE_ID.DIZ (or DESC.SDI), appended through the editor's
+// directory code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "datafiles/area_list_file.h"
 #include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/directory_upkeep.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
+#include "qlmtool/skip_copies.h"
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
 #include "screen/format.h"
@@ -23,10 +29,37 @@ const char* SourceText(fe::dir::DescriptionSource s) {
         return " from FILES.BBS: ";
     case fe::dir::DescriptionSource::kFileIdDiz:
         return " from FILE_ID.DIZ: ";
+    case fe::dir::DescriptionSource::kDescSdi:
+        return " from DESC.SDI: ";
     case fe::dir::DescriptionSource::kNone:
         break;
     }
     return " without a description";
+}
+
+// Why the description member of an archive was not read: "REASON; MEMBER not read".
+std::string UnreadText(const fe::dir::UnreadDescription& u) {
+    std::string why;
+    switch (u.why) {
+    case fe::arc::ForeignTextStatus::kEncrypted:
+        why = "encrypted archive";
+        break;
+    case fe::arc::ForeignTextStatus::kTooLarge:
+        why = "over 1 MB long";
+        break;
+    case fe::arc::ForeignTextStatus::kOverLimit:
+        why = "over 1 MB to decode";
+        break;
+    case fe::arc::ForeignTextStatus::kTimedOut:
+        why = "over 5 seconds to read";
+        break;
+    case fe::arc::ForeignTextStatus::kUnreadable:
+        why = "cannot be read (DOS error " + dos::CodeText(u.dosError) + ")";
+        break;
+    default:
+        why = "damaged archive";
+    }
+    return why + "; " + u.member + " not read";
 }
 
 // The area whose LastFileDate F4 would stamp: the one named by number, or the first whose
@@ -36,20 +69,22 @@ int StampedArea(const AreaArgument& a) { return a.number ? a.number : AreaNumber
 } // namespace
 
 int Import(const std::vector<std::string>& args) {
-    bool dryRun = false;
+    bool dryRun = false, skipCopies = false;
     std::vector<std::string> rest;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--dry-run") {
             dryRun = true;
+        } else if (args[i] == "--skip-copies") {
+            skipCopies = true;
         } else {
             rest.push_back(args[i]);
         }
     }
-    if (rest.size() != 1) return Fail(2, "usage: qlmtool import AREA [--dry-run]");
+    if (rest.size() != 1) return Fail(2, "usage: qlmtool import AREA [--dry-run] [--skip-copies]");
     UpkeepArea u;
     if (int code = BeginUpkeep(rest[0], u)) return code;
     const std::string& path = u.area.path;
-    const fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
+    fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
     if (plan.filesBbsError != 0) {
         EndUpkeep(u);
         return Fail(1, fe::dir::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
@@ -60,9 +95,41 @@ int Import(const std::vector<std::string>& args) {
                      Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), e.line,
                      Shown(e.name).c_str(),
                      dos::IsValid83(e.name) ? "a file of this area" : "a plain 8.3 file name");
+    // Names left out by rule, not failures: a line each on standard output.
+    for (const fe::dir::BarredName& b : plan.barred) {
+        if (b.why == fe::dir::ImportBar::kReadsAsMark) {
+            std::printf("%s\n", fe::dir::ReadsAsMarkNotice(Shown(b.name)).c_str());
+            continue;
+        }
+        const char* why = b.why == fe::dir::ImportBar::kHostOwnFile
+                              ? "is one of the host's own files"
+                              : "is not a name DOS can open";
+        if (b.line == 0) {
+            std::printf("%s %s: not added.\n", Shown(b.name).c_str(), why);
+        } else {
+            std::printf("%s line %d: %s %s; skipped\n",
+                        Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), b.line,
+                        Shown(b.name).c_str(), why);
+        }
+    }
+    // One line for each archive whose description was not read, ARC or other, by name.
+    std::vector<std::pair<std::string, std::string>> unread;
     for (const std::string& name : plan.unreadable)
-        std::fprintf(stderr, "qlmtool: %s: damaged archive; FILE_ID.DIZ not read\n",
-                     Shown(fe::dir::InArea(path, name)).c_str());
+        unread.emplace_back(name, "damaged archive; FILE_ID.DIZ not read");
+    for (const fe::dir::UnreadDescription& u : plan.unreadOther)
+        unread.emplace_back(u.name, UnreadText(u));
+    std::stable_sort(unread.begin(), unread.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, text] : unread)
+        std::fprintf(stderr, "qlmtool: %s: %s\n", Shown(fe::dir::InArea(path, name)).c_str(),
+                     text.c_str());
+    bool uncompared = false; // the copies were looked for in part: exit status 1
+    if (skipCopies) {
+        if (int code = LeaveOutCopies(plan, path, uncompared)) {
+            EndUpkeep(u);
+            return code;
+        }
+    }
 
     if (!dryRun && !plan.files.empty()) {
         const fe::dir::AppendResult r = fe::dir::AddPlannedEntries(plan);
@@ -83,16 +150,17 @@ int Import(const std::vector<std::string>& args) {
     const size_t n = plan.files.size();
     std::printf("%zu file%s %s %s\n", n, n == 1 ? "" : "s",
                 dryRun ? "would be added to" : "added to", Shown(path).c_str());
-    if (dryRun || n == 0) return 0;
+    const int done = uncompared ? 1 : 0;
+    if (dryRun || n == 0) return done;
     const int area = StampedArea(u.area);
-    if (area == 0) return 0;
+    if (area == 0) return done;
     if (!dos::Exists("FILEAREA.QLM") || dos::IsReadOnly("FILEAREA.QLM"))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped");
     if (dos::Failure f = datafiles::StampLastFileDate(area, scr::CurrentDateNumber()))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped: " + dos::Describe(f));
-    return 0;
+    return done;
 }
 
 } // namespace tool

@@ -1,7 +1,10 @@
 #include "qlmtool/json_line.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/process.h"
 #include "screen/format.h"

@@ -1,15 +1,12 @@
 // qlmtool: the editors' reports, catalog, archive code and a data check, without a terminal,
 // for scheduled batch events. Works in the current directory (the host's home) and maps drives
 // through QLM_DRIVES as the editors do.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_failure.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
@@ -36,12 +33,20 @@ constexpr const char* kUsage =
     "  pack AREA            drop an area's DELETED and MOVED entries (F10 of the file list)\n"
     "  sort AREA            sort an area's DIR.QLM by name (F7)\n"
     "  upper AREA           upper-case every name in an area's DIR.QLM (C)\n"
+    "                       (pack, sort, upper: AREA all is every area in turn)\n"
     "  import AREA [--dry-run]  add entries for an area's new files (F4), with descriptions\n"
     "                       from FILES.BBS or an archive's FILE_ID.DIZ\n"
+    "                       (--skip-copies: not the files whose bytes another area holds)\n"
+    "  export AREA [FILE]   an area's entries as a FILES.BBS, to standard output or FILE\n"
+    "  dupfiles [--json]    list the files of one name in several areas and the files\n"
+    "                       of different names with the same bytes, across every area\n"
     "\n"
-    "Exit codes: 0 done (check: nothing found), 1 failed (check: something found),\n"
-    "2 usage error. COMMAND --help shows this text; --version the version. check, catalog\n"
-    "and dump show how far they are on standard error when it is a terminal.\n"
+    "ARCHIVE and DIR are DOS paths, or Linux paths when they hold a \"/\"; arc with\n"
+    "Linux paths only needs no home (any working directory, QLM_DRIVES set or not).\n"
+    "Exit codes: 0 done (check, dupfiles: nothing found), 1 failed (check, dupfiles:\n"
+    "something found), 2 usage error. COMMAND --help shows this text; --version the\n"
+    "version. check, catalog, dump and dupfiles show how far they are on standard\n"
+    "error when it is a terminal.\n"
     "The files are described in qlm-files(5).\n";
 
 struct Command {
@@ -50,22 +55,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"catalog", tool::Catalog}, {"bulletins", tool::Bulletins},
-    {"dupes", tool::Dupes},     {"slist", tool::SortedList},
-    {"arc", tool::Arc},         {"dump", tool::Dump},
-    {"check", tool::Check},     {"pack", tool::Pack},
-    {"sort", tool::Sort},       {"upper", tool::Upper},
-    {"import", tool::Import},
+    {"catalog", tool::Catalog},   {"bulletins", tool::Bulletins},
+    {"dupes", tool::Dupes},       {"slist", tool::SortedList},
+    {"arc", tool::Arc},           {"dump", tool::Dump},
+    {"check", tool::Check},       {"pack", tool::Pack},
+    {"sort", tool::Sort},         {"upper", tool::Upper},
+    {"import", tool::Import},     {"export", tool::Export},
+    {"dupfiles", tool::DupFiles},
 };
-
-// Standard output is output too: what could not be written there in full is a failure.
-int OutputWritten(int code) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
-    const int e = errno;
-    const int dosCode = e == ENOSPC || e == EFBIG || e == EDQUOT ? 101 : 5;
-    tool::Fail(1, "standard output: cannot be written (DOS error " + dos::CodeText(dosCode) + ")");
-    return code == 0 ? 1 : code;
-}
 
 } // namespace
 
@@ -73,17 +70,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return tool::Fail(2, "no command; qlmtool --help lists them");
     for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "--version") {
-            std::fputs("qlmtool (Quillmere host tools) " QLM_VERSION "\n", stdout);
-            return 0;
-        }
+        if (a == "--help" || a == "-h") return platform::PrintInfo("qlmtool", kUsage);
+        if (a == "--version")
+            return platform::PrintInfo("qlmtool",
+                                       "qlmtool (Quillmere host tools) " QLM_VERSION "\n");
     }
-    // The home must lie on a mapped drive; a bad table is a usage error of the run.
-    if (const std::string& bad = dos::DriveTableError(); !bad.empty()) return tool::Fail(2, bad);
+    // The home must lie on a mapped drive, but for the archive commands given Linux paths only;
+    // a bad table is a usage error of the run.
+    if (const std::string& bad = dos::DriveTableError();
+        !bad.empty() && !(dos::HomeOnNoDrive() && tool::NeedsNoHome(args)))
+        return tool::Fail(2, bad);
     // Shared code that would wait for a key has no operator here.
     headless::OnKeysExhausted([] {
         std::fprintf(stderr, "qlmtool: the operation asked for a key\n");
@@ -96,7 +92,7 @@ int main(int argc, char** argv) {
     platform::IgnoreFileSizeSignal();
     platform::RuntimeErrorsToStandardError();
     for (const Command& c : kCommands) {
-        if (args[0] == c.name) return OutputWritten(c.run(args));
+        if (args[0] == c.name) return platform::StandardOutputWritten("qlmtool", c.run(args));
     }
     return tool::Fail(2, "unknown command '" + args[0] + "'; qlmtool --help lists them");
 }

@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace tool {
@@ -40,7 +44,7 @@ void Progress::Show(std::string_view what, int64_t done, int64_t total) {
 
 void Progress::Clear() {
     if (width_ == 0) return;
-    Write("\r" + std::string(width_, ' ') + "\r");
+    Write('\r' + std::string(width_, ' ') + '\r');
     width_ = 0;
 }
 

@@ -1,7 +1,9 @@
 // qlmtool catalog, bulletins, dupes, slist: the editors' own report code, so the files are the
 // same bytes the menus write.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafiles/sorted_list_file.h"
 #include "datafiles/user_file.h"

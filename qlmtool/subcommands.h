@@ -18,5 +18,11 @@ int Pack(const std::vector<std::string>& args);
 int Sort(const std::vector<std::string>& args);
 int Upper(const std::vector<std::string>& args);
 int Import(const std::vector<std::string>& args);
+int Export(const std::vector<std::string>& args);
+int DupFiles(const std::vector<std::string>& args);
+
+// True for the command lines that need no home, so no working directory on a drive: arc list,
+// test and extract whose ARCHIVE and DIR are all Linux paths.
+bool NeedsNoHome(const std::vector<std::string>& args);
 
 } // namespace tool

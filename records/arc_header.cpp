@@ -1,5 +1,10 @@
 #include "records/arc_header.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace rec {
 
 namespace {

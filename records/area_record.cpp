@@ -1,6 +1,7 @@
 #include "records/area_record.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace rec {
 

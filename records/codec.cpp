@@ -1,7 +1,10 @@
 #include "records/codec.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace rec {
 

@@ -1,5 +1,7 @@
 #include "records/packed_time.h"
 
+#include <cstdint>
+
 namespace rec {
 
 FileTime UnpackFileTime(uint32_t packed) {

@@ -1,5 +1,9 @@
 #include "records/text.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 namespace rec {
 
 std::string TrimBlanks(std::string_view text) {

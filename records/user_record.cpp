@@ -1,6 +1,8 @@
 #include "records/user_record.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace rec {

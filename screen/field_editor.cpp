@@ -1,6 +1,10 @@
 #include "screen/field_editor.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "screen/keys.h"

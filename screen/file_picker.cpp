@@ -1,7 +1,10 @@
 #include "screen/file_picker.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "screen/colours.h"

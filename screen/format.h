@@ -1,6 +1,7 @@
 // Date, time and number formatting, file dates and disk space.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

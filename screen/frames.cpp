@@ -1,6 +1,12 @@
 // Frames, the three self-closing message boxes, and the two highlight menus.
 #include "screen/frames.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "screen/colours.h"
 #include "screen/keys.h"
 #include "screen/screen.h"

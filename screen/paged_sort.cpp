@@ -1,7 +1,9 @@
 #include "screen/paged_sort.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/dos.h"

@@ -2,6 +2,11 @@
 // (window, cursor, line input) on top of the platform's video memory and keyboard.
 #include "screen/screen.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "platform/console.h"
 
 namespace scr {

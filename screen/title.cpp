@@ -1,6 +1,11 @@
 #include "screen/title.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "screen/screen.h"
 

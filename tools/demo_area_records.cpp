@@ -1,6 +1,7 @@
 // Appends one record to an area list or a directory file, for the demo host directory:
 //   qlm_demo_areas area FILE DESCRIPTION PATH UPLOAD ACCESS YYYY-MM-DD HH:MM:SS
 //   qlm_demo_areas entry FILE NAME DESCRIPTION UPLOADER YYYY-MM-DD HH:MM:SS DOWNLOADS COST PRIVATE
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

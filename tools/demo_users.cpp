@@ -1,5 +1,6 @@
 // qlm_demo_users FILE: writes the demo host's USERLIST.QLM, 64 callers with deleted and new
 // users (marks 1 and 2), shared phone numbers and passwords, names in upper and lower case.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -6,7 +6,10 @@
 #
 # Each target starts from its seeds under tests/ and keeps what it finds in build-fuzz/corpus/;
 # a crash or a broken invariant leaves its input in build-fuzz/artifacts/TARGET/ and makes the
-# script exit non-zero. The log of each run is build-fuzz/logs/TARGET.log.
+# script exit non-zero. The log of each run is build-fuzz/logs/TARGET.log. The archive targets
+# hold the decoders against a reference decoder; the differences it explains by departures the
+# program does not make yet count as known (tests/fileeditor/arc/decoder_check.h) unless
+# QLM_FUZZ_STRICT=1 is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -41,19 +44,30 @@ build=$root/build-fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQLM_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(arc_fuzz arc_extract_fuzz qlmtool_arc_fuzz qlmtool_records_fuzz)
+[ ${#targets[@]} -gt 0 ] ||
+  targets=(arc_fuzz arc_extract_fuzz qlmtool_arc_fuzz qlmtool_records_fuzz qlmtool_import_fuzz)
 cmake --build "$build" -j 6 --target "${targets[@]}"
 
+# The seeds of a target: what it starts from, and the inputs of faults found before (findings/,
+# replayed by the unit tests).
 seeds_of() {
+  local arc=$root/tests/fileeditor/arc/fuzz tool=$root/tests/qlmtool/fuzz
   case $1 in
-    arc_fuzz) echo "$root/tests/fileeditor/arc/fuzz/seeds" ;;
-    arc_extract_fuzz) echo "$root/tests/fileeditor/arc/fuzz/extract_seeds" ;;
-    qlmtool_arc_fuzz)
-      echo "$root/tests/qlmtool/fuzz/arc_seeds $root/tests/fileeditor/arc/fuzz/seeds" ;;
-    qlmtool_records_fuzz) echo "$root/tests/qlmtool/fuzz/records_seeds" ;;
+    arc_fuzz) echo "$arc/seeds $arc/findings" ;;
+    arc_extract_fuzz) echo "$arc/extract_seeds" ;;
+    qlmtool_arc_fuzz) echo "$tool/arc_seeds $arc/seeds" ;;
+    qlmtool_records_fuzz) echo "$tool/records_seeds" ;;
+    qlmtool_import_fuzz) echo "$tool/import_seeds" ;;
+  esac
+}
+# The names the extraction targets' directories already hold, as a dictionary.
+options_of() {
+  case $1 in
+    arc_extract_fuzz | qlmtool_arc_fuzz) echo "-dict=$root/tests/fileeditor/arc/fuzz/names.dict" ;;
   esac
 }
 binary_of() { find "$build" -type f -name "$1" -perm -u+x | head -1; }
+existing() { for d in "$@"; do if [ -d "$d" ]; then echo "$d"; fi; done; }
 
 mkdir -p "$build/logs"
 pids=()
@@ -65,8 +79,8 @@ for t in "${targets[@]}"; do
     rc=0
     # shellcheck disable=SC2046
     nice -n 10 "$(binary_of "$t")" -max_total_time="$seconds" -timeout=30 \
-      -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
-      "$build/corpus/$t" $(seeds_of "$t") >"$build/logs/$t.log" 2>&1 || rc=$?
+      -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 $(options_of "$t") \
+      "$build/corpus/$t" $(existing $(seeds_of "$t")) >"$build/logs/$t.log" 2>&1 || rc=$?
     echo $((SECONDS - start)) >"$build/logs/$t.seconds"
     exit $rc
   ) &

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         size_t slash = name.find_last_of('/');
         std::string dir = slash == 0 ? "/" : name.substr(0, slash);
         setenv("QLM_DRIVES", ("C=" + dir).c_str(), 1);
-        name = "\\" + name.substr(slash + 1); // at that drive's root, wherever the test runs
+        name = '\\' + name.substr(slash + 1); // at that drive's root, wherever the test runs
     }
     dos::ReloadDrives();
     dos::File f;

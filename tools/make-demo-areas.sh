@@ -2,7 +2,10 @@
 # The file areas of the demo host: DIR/c is drive C: with the home C:\QLM, DIR/d drive D:.
 # FILEAREA.QLM with seven areas: two share one DIR.QLM, one has lost its DIR.QLM, one lies on
 # D:, one is for the SysOp only. Directories hold real files, ARC archives made by arc, a
-# read-only file, and DIR.QLM entries some of which are spelled in lower case.
+# read-only file, and DIR.QLM entries some of which are spelled in lower case; Utilities has two
+# uploads without entries yet, for qlmtool import: a ZIP made by zip and a compressed tar; the
+# SysOp's area holds a copy of a file of another area under another name, and a name another
+# area has too.
 set -euo pipefail
 dir=${1:?usage: make-demo-areas.sh DIR}
 build=${QLM_BUILD:?QLM_BUILD must point at the build tree}
@@ -11,6 +14,7 @@ if [ ! -x "$writer" ]; then
   cmake --build "$build" --target qlm_demo_areas >/dev/null
 fi
 command -v arc >/dev/null || { echo "make-demo-areas.sh: arc is not installed" >&2; exit 1; }
+command -v zip >/dev/null || { echo "make-demo-areas.sh: zip is not installed" >&2; exit 1; }
 
 home=$dir/c/QLM
 d=$dir/d
@@ -82,6 +86,13 @@ rm -f "$util/DIR.QLM"
 entry "$util/DIR.QLM" "DISKUTIL.ARC" "Lister and Sweep: two disk utilities" "SYSOP" 1987-08-20 10:10:10 14 1 0
 entry "$util/DIR.QLM" "clock.com" "Resident clock" "Hal Brennan" 1987-12-24 17:45:00 9 1 0
 entry "$util/DIR.QLM" "CLOCK.DOC" "Notes for the resident clock" "Hal Brennan" 1987-12-24 17:46:00 7 0 0
+# Not entered yet: qlmtool import 3 takes their descriptions from FILE_ID.DIZ and DESC.SDI.
+text "$util/FILE_ID.DIZ" "  HEXVIEW 1.2  " "Shows any file in hex and ASCII," "a page at a time."
+text "$util/HEXVIEW.DOC" "HEXVIEW FILE shows FILE in hex."
+(cd "$util" && zip -q -X HEXVIEW.ZIP FILE_ID.DIZ HEXVIEW.DOC && rm FILE_ID.DIZ HEXVIEW.DOC)
+text "$util/DESC.SDI" "TIMER counts down the minutes of a call"
+text "$util/TIMER.DOC" "TIMER N rings after N minutes."
+(cd "$util" && tar -czf TIMER.TGZ DESC.SDI TIMER.DOC && rm DESC.SDI TIMER.DOC)
 
 # --- C:\QLM\FILES\OLD: the files are there, its DIR.QLM was lost ---
 old=$home/FILES/OLD
@@ -104,8 +115,13 @@ entry "$lib/DIR.QLM" "editor.arc" "Full-screen text editor with its key chart" "
 sys=$home/FILES/SYSOP
 mkdir -p "$sys"
 text "$sys/NOTES.TXT" "Back up FILEAREA.QLM every Sunday."
+# Duplicate uploads: the resident clock kept under another name, and a readme of its own.
+cp "$util/CLOCK.COM" "$sys/OLDCLOCK.COM"
+text "$sys/README.TXT" "Only the SysOp sees this area."
 rm -f "$sys/DIR.QLM"
 entry "$sys/DIR.QLM" "NOTES.TXT" "SysOp notes" "SYSOP" 1988-06-01 22:00:00 0 0 1
+entry "$sys/DIR.QLM" "OLDCLOCK.COM" "The resident clock, as first uploaded" "Hal Brennan" 1988-06-02 09:00:00 0 1 1
+entry "$sys/DIR.QLM" "ReadMe.TXT" "What this area is for" "SYSOP" 1988-06-02 09:05:00 0 0 1
 
 area "General Uploads"            'C:\QLM\FILES\UPLOADS'  10 10 1988-03-01 07:00:00
 area "Games"                      'C:\QLM\FILES\GAMES'    20 10 1988-04-01 08:30:00

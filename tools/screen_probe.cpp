@@ -3,6 +3,7 @@
 // highlight bar that Up and Down move, and the code of every key pressed; F2 sounds a tone and
 // F3 a click, F4 shows a message box for five seconds, F5 switches the cursor between the
 // underline and the block as the field editor's Ins does. F10 ends it.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 

@@ -3,6 +3,7 @@
 // record with TimeLeft and MiscInts[10] set to the pass number (fields the tests leave alone),
 // keeping all other bytes. Prints "running" when it starts and "passes N" when it ends.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

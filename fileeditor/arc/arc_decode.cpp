@@ -1,5 +1,8 @@
 #include "fileeditor/arc/arc_decode.h"
 
+#include <cstdint>
+#include <memory>
+
 #include "fileeditor/arc/arc_decode_put.h"
 
 namespace fe::arc {
@@ -24,11 +27,14 @@ template <bool kRle> UnpackResult CopyData(Decoder& d) {
 
 } // namespace
 
-UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
+UnpackResult UnpackData(Decoder& d, int method, uint32_t size, uint64_t length) {
     d.remaining = size;
     d.truncated = false;
     d.crc = 0;
     d.crcFrom = d.out->count;
+    d.produced = 0;
+    d.length = length;
+    d.pastLength = false;
     d.rleAfterMarker = false;
     d.maxBits = 0;
     if (method >= 4 && method <= 9) AllocateTables(d);
@@ -63,8 +69,16 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size) {
         return UnpackResult::kBadMethod;
     }
     SettleCrc(d);
+    // Past its length it was stopped: whatever the decoder found after that is no news.
+    if (d.pastLength) return UnpackResult::kLengthError;
     if (r == UnpackResult::kOk && d.truncated) r = UnpackResult::kTruncated;
+    if (r == UnpackResult::kOk && length != kAnyLength && d.produced != length)
+        r = UnpackResult::kLengthError;
     return r;
+}
+
+UnpackResult UnpackMember(Decoder& d, const rec::ArcHeader& header, int method) {
+    return UnpackData(d, method, ArcSize(header), ArcLength(header));
 }
 
 } // namespace fe::arc

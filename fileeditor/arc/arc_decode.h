@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fileeditor/arc/arc_io.h"
+#include "records/arc_header.h"
 
 namespace fe::arc {
 
@@ -18,6 +19,8 @@ enum class UnpackResult {
                     // a first code that is no character, or a code past the next free one
     kTruncated,     // the archive ended before the member's data did
     kBadMethod,     // not 1..9
+    kLengthError,   // the output passed the length its header states (decoding stopped there),
+                    // or ended short of it
 };
 
 // The tables of methods 4 to 9; they exist only during an extraction.
@@ -44,13 +47,18 @@ struct DecodeTables {
     uint8_t marked[kLzwCodes];
 };
 
+constexpr uint64_t kAnyLength = UINT64_MAX; // a decoding whose length is not checked
+
 struct Decoder {
     ByteReader* in = nullptr;
     ByteWriter* out = nullptr;
     uint32_t remaining = 0; // compressed bytes not yet read
     bool truncated = false; // the archive ran out while bytes remained
     uint16_t crc = 0;
-    uint32_t crcFrom = 0; // the first byte of out's buffer not in crc yet
+    uint32_t crcFrom = 0;         // the first byte of out's buffer not in crc yet
+    uint64_t produced = 0;        // bytes of the member put so far
+    uint64_t length = kAnyLength; // the length its header states
+    bool pastLength = false;      // produced passed it: nothing more goes out
     bool rleAfterMarker = false;
     uint8_t rleLast = 0; // kept across members
     int maxBits = 0;     // method 8: the width byte read
@@ -61,7 +69,12 @@ void AllocateTables(Decoder& d);
 void ReleaseTables(Decoder& d);
 
 // Decodes size bytes of data of the method from d.in to d.out. The CRC starts at 0; the
-// run-length state starts in normal mode and keeps its last byte.
-UnpackResult UnpackData(Decoder& d, int method, uint32_t size);
+// run-length state starts in normal mode and keeps its last byte. With a length, the output
+// must have exactly that many bytes: the decoding stops as soon as it passes them (the output
+// buffer past them is never written out; the reader is stopped, so the decoder ends at its next
+// byte), and ends in kLengthError then and when it ends short of them.
+UnpackResult UnpackData(Decoder& d, int method, uint32_t size, uint64_t length = kAnyLength);
+// A member whose header was just read: its data with the length its header states.
+UnpackResult UnpackMember(Decoder& d, const rec::ArcHeader& header, int method);
 
 } // namespace fe::arc

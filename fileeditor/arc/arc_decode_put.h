@@ -3,6 +3,8 @@
 // before it is written out, and over the rest when the member ends.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "fileeditor/arc/arc_crc.h"
@@ -40,17 +42,28 @@ inline void NoteDataEnd(Decoder& d) {
     if (d.remaining != 0 && d.in->atEnd) d.truncated = true;
 }
 
-// Adds the bytes put since the last call to the CRC.
+// Adds the bytes put since the last call to the CRC and the count; an output past the stated
+// length stops the reader, so that the decoder ends at its next byte.
 inline void SettleCrc(Decoder& d) {
     ByteWriter& w = *d.out;
-    d.crc = CrcOf(w.buffer + d.crcFrom, w.count - d.crcFrom, d.crc);
-    w.written += w.count - d.crcFrom;
+    const uint32_t n = w.count - d.crcFrom;
+    d.crc = CrcOf(w.buffer + d.crcFrom, n, d.crc);
+    w.written += n;
+    d.produced += n;
     d.crcFrom = w.count;
+    if (d.produced > d.length && !d.pastLength) {
+        d.pastLength = true;
+        StopReader(*d.in);
+    }
 }
 
+// Past the stated length nothing more goes out: the member has failed already.
 inline void FlushOut(Decoder& d) {
     SettleCrc(d);
-    FlushWriter(*d.out);
+    if (d.pastLength)
+        d.out->count = 0;
+    else
+        FlushWriter(*d.out);
     d.crcFrom = 0;
 }
 

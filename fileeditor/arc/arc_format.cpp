@@ -1,5 +1,7 @@
 #include "fileeditor/arc/arc_format.h"
 
+#include <cstdint>
+
 namespace fe::arc {
 
 HeaderRead ReadHeaderBytes(ByteReader& r) {

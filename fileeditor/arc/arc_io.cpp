@@ -1,7 +1,10 @@
 #include "fileeditor/arc/arc_io.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace fe::arc {
 
@@ -68,8 +71,11 @@ void ReadBytes(ByteReader& r, uint8_t* out, uint32_t n) {
     }
 }
 
+void StopReader(ByteReader& r) { r.atEnd = r.stopped = true; }
+
 void SeekReader(ByteReader& r, uint64_t position) {
     if (!r.open) return;
+    r.stopped = false;
     // A position inside the buffer needs no read: the buffer holds the file's bytes there.
     const uint64_t bufferStart = r.position - r.index;
     if (!r.atEnd && position >= bufferStart && position < bufferStart + r.filled) {
@@ -93,6 +99,20 @@ void SeekReader(ByteReader& r, uint64_t position) {
 
 void SkipBytes(ByteReader& r, uint64_t n) { SeekReader(r, r.position + n); }
 
+namespace {
+
+void (*stepHook)(OutputStep) = nullptr;
+
+void Step(OutputStep step) {
+    if (stepHook) stepHook(step);
+}
+
+bool ToFile(const ByteWriter& w) { return w.memory == nullptr && !w.discard; }
+
+} // namespace
+
+void OnOutputStep(void (*hook)(OutputStep step)) { stepHook = hook; }
+
 int OpenWriter(ByteWriter& w, std::string_view path) {
     w.limit = 0;
     w.stop = nullptr;
@@ -102,8 +122,9 @@ int OpenWriter(ByteWriter& w, std::string_view path) {
     w.count = 0;
     w.written = 0;
     w.error = 0;
-    int rc = dos::Create(w.file, path, 1);
+    int rc = dos::BeginArrival(w.arrival, path);
     w.open = rc == 0;
+    if (w.open) Step(OutputStep::kCreated);
     return rc;
 }
 
@@ -147,27 +168,42 @@ void FlushWriter(ByteWriter& w) {
                              size_t(std::min<uint64_t>(w.count, w.limit - before)));
         if (w.written >= w.limit && !w.limitReached) {
             w.limitReached = true;
-            if (w.stop != nullptr) w.stop->atEnd = w.stop->stopped = true;
+            if (w.stop != nullptr) StopReader(*w.stop);
         }
     } else if (w.memory != nullptr) {
         w.memory->append(reinterpret_cast<const char*>(w.buffer), w.count);
     } else if (!w.discard && w.open && w.error == 0) {
-        uint32_t done = 0;
-        int rc = dos::WriteBlock(w.file, w.buffer, w.count, done);
-        if (rc != 0 || done != w.count) w.error = rc != 0 ? rc : int(dos::kWriteFailed);
+        w.error = dos::WriteWork(w.arrival.work, w.buffer, w.count);
+        if (w.error == 0) Step(OutputStep::kWritten);
     }
     w.count = 0;
+}
+
+void SetWriterTime(ByteWriter& w, uint32_t packed) {
+    if (!w.open || !ToFile(w)) return;
+    FlushWriter(w);
+    if (w.error == 0) (void)dos::SetFileTime(w.arrival.work.file, packed);
 }
 
 int CloseWriter(ByteWriter& w) {
     if (!w.open) return 0;
     FlushWriter(w);
-    if (w.memory == nullptr && !w.discard) {
-        int rc = dos::Close(w.file);
-        if (w.error == 0) w.error = rc;
-    }
     w.open = false;
+    if (!ToFile(w)) return w.error;
+    if (w.error == 0) {
+        Step(OutputStep::kWhole);
+        w.error = dos::LandArrival(w.arrival, true);
+        if (w.error == 0) Step(OutputStep::kLanded);
+    }
+    dos::EndArrival(w.arrival); // removes a work file that did not land
     return w.error;
+}
+
+void DiscardWriter(ByteWriter& w) {
+    if (!w.open) return;
+    w.open = false;
+    w.count = 0;
+    if (ToFile(w)) dos::EndArrival(w.arrival);
 }
 
 } // namespace fe::arc

@@ -3,6 +3,7 @@
 // hold 64 KiB rather than DOS's 4096 bytes: the same bytes in a sixteenth of the system calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ struct ByteReader {
     uint32_t filled = 0;   // bytes in the buffer
     uint64_t position = 0; // bytes handed out since the archive was opened
     bool atEnd = true;     // no more bytes
-    bool stopped = false;  // ended by its consumer (a writer's limit): no refill brings it back
+    bool stopped = false;  // ended by its consumer (a writer's limit): only a seek brings it back
     bool open = false;
 };
 
@@ -50,13 +51,16 @@ inline void Consume(ByteReader& r, uint32_t n) {
     if (r.index >= r.filled) RefillReader(r);
 }
 void ReadBytes(ByteReader& r, uint8_t* out, uint32_t n);
-// Moves the read position n bytes on (a member's data) and refills from there.
+// Moves the read position n bytes on (a member's data) and refills from there, also after a stop.
 void SkipBytes(ByteReader& r, uint64_t n);
 // Moves the read position to an absolute offset (within the buffered bytes without reading).
 void SeekReader(ByteReader& r, uint64_t position);
+// Ends the reader for its consumer (a decoder whose output must stop): it hands out no more
+// bytes until a seek.
+void StopReader(ByteReader& r);
 
 struct ByteWriter {
-    dos::File file;                // the output file, when neither of the others is set
+    dos::Arrival arrival;          // the output file's arrival, when neither of the others is set
     std::string* memory = nullptr; // collects the bytes instead (tests)
     bool discard = false;          // keeps nothing (the fuzzer)
     uint8_t buffer[kBufferBytes];
@@ -72,14 +76,26 @@ struct ByteWriter {
     bool limitReached = false;
 };
 
-// Creates the file (an existing one is replaced); the DOS error code.
+// Starts the file at path: its bytes go to a new work file beside it (dos::BeginArrival),
+// which takes the file's place only when CloseWriter has written it whole. The DOS error code.
 [[nodiscard]] int OpenWriter(ByteWriter& w, std::string_view path);
 void OpenMemoryWriter(ByteWriter& w, std::string* out);
 void OpenDiscardWriter(ByteWriter& w);
 void OpenLimitedMemoryWriter(ByteWriter& w, std::string* out, uint64_t limit, ByteReader* stop);
 void FlushWriter(ByteWriter& w);
-// Writes what is left and closes; the first DOS error of the output (0 = all written).
+// Gives the file the packed date and time once its last byte is written (a later write would
+// change it).
+void SetWriterTime(ByteWriter& w, uint32_t packed);
+// Writes what is left and closes; a file goes in its place, whole, or not at all. The first DOS
+// error of the output (0 = all written and in place).
 [[nodiscard]] int CloseWriter(ByteWriter& w);
+// Closes without keeping anything: the work file goes, a file of that name stays as it was.
+void DiscardWriter(ByteWriter& w);
+
+// The steps of a file's output, for tests that stop the program at one of them: the work file
+// created, a buffer written to it (each time), everything written and dated, the file in place.
+enum class OutputStep { kCreated, kWritten, kWhole, kLanded };
+void OnOutputStep(void (*hook)(OutputStep step));
 
 inline void PutByte(ByteWriter& w, uint8_t b) {
     w.buffer[w.count++] = b;

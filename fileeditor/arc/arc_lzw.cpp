@@ -8,6 +8,9 @@
 // buffer. After a clear the next free code is 256, so the first code read after it defines
 // nothing usable.
 #include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "fileeditor/arc/arc_decode_put.h"
 

@@ -11,7 +11,8 @@
 namespace fe::arc {
 
 // A member name that may be written into a directory: no path characters ("\", "/", ":"), no
-// "..", no control characters, not empty, and not one of the area's own directory files.
+// "..", no control characters, not empty, not one of the area's own directory files, and a
+// name DOS can open (no * ? < > | " + , ; = [ ], not blanks only, no device name).
 bool SafeMemberName(std::string_view name);
 
 enum class MemberOutcome {
@@ -21,8 +22,8 @@ enum class MemberOutcome {
     kArchiveItself, // the output would replace the archive being read
     kNotPlainFile,  // a link, directory or device has that name there: nothing goes through it
     kCannotCreate,  // the output could not be created (code)
-    kStopped,       // the decoding stopped (unpack says why): the output is removed
-    kWriteFailed,   // the output could not be written in full (code): the output is removed
+    kStopped,       // the decoding stopped (unpack says why): nothing of it is kept
+    kWriteFailed,   // the output could not be written in full (code): nothing of it is kept
 };
 
 struct MemberWrite {
@@ -38,8 +39,10 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
 
 // Decodes the member whose header was just read from r (positioned at its data) into
 // directory + "\" + outputName through w and d, and gives the file the member's date and time.
-// A member whose decoding stops leaves no file (a short file under its name would look
-// whole). Leaves r at the member's end whatever happens.
+// The member is decoded into a new work file that takes the name's place only when the member
+// was decoded to its end with its stated length (a wrong CRC included). A member that stops
+// or fails its length leaves nothing of its own, and a file of that name as it was (a short
+// file under its name would look whole). Leaves r at the member's end whatever happens.
 MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
                         int method, std::string_view directory, std::string_view outputName,
                         std::string_view archivePath);

@@ -1,5 +1,9 @@
 #include "fileeditor/arc/arc_member_text.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_io.h"
@@ -27,7 +31,7 @@ MemberText Decode(ByteReader& reader, const HeaderRead& h, uint64_t limit) {
     decoder.in = &reader;
     decoder.out = &writer;
     const uint32_t size = ArcSize(h.header);
-    UnpackResult r = UnpackData(decoder, h.method, size);
+    UnpackResult r = UnpackMember(decoder, h.header, h.method);
     (void)CloseWriter(writer);
     out.consumed = size - decoder.remaining;
     if (r == UnpackResult::kTruncated && writer.limitReached) {

@@ -11,7 +11,8 @@ namespace fe::arc {
 enum class MemberTextStatus {
     kRead,       // bytes holds the start of the member (all of it unless cut)
     kNoMember,   // the archive ends without a member of that name
-    kDamaged,    // the header chain or the member's data is damaged, or its CRC is wrong
+    kDamaged,    // the header chain or the member's data is damaged, its output passes or
+                 // falls short of its stated length, or its CRC is wrong
     kUnreadable, // the archive could not be opened
 };
 

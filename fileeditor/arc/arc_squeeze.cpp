@@ -2,13 +2,17 @@
 //
 // Format notes: a 16-bit node count (0..256), then count pairs of 16-bit children. A child
 // >= 0 is a node; a negative child is a leaf: -257 is the end of data, otherwise the value is
-// -(child + 1). Code bits are taken from each byte lowest bit first. The node count and the
+// -(child + 1), written out as a byte (modulo 256: a leaf below -257 gives a byte too, as the
+// peers read it). Code bits are taken from each byte lowest bit first. The node count and the
 // tree are read straight from the archive and do not count down the member's remaining bytes.
 //
 // Decoding looks up the next kTableBits bits in a table made from the tree: a code that short
 // gives its leaf at once, a longer one goes on bit by bit from the node those bits reach. Paths
 // through a damaged child are left to the bit-by-bit walk, which stops on them exactly where
 // the plain walk of the tree would.
+#include <cstdint>
+#include <memory>
+
 #include "fileeditor/arc/arc_decode_put.h"
 
 namespace fe::arc {
@@ -20,6 +24,9 @@ constexpr int kTableBits = 10;
 constexpr uint32_t kTableSize = 1u << kTableBits;
 
 enum Kind : uint8_t { kValue, kEnd, kGoOn, kWalk };
+
+// The byte of a leaf other than the end: -(child + 1) taken modulo 256.
+inline int16_t LeafByte(int child) { return int16_t(-(child + 1) & 0xFF); }
 
 struct Entry {
     int16_t to = 0; // the value (kValue) or the node reached (kGoOn)
@@ -41,12 +48,12 @@ struct Table {
             const int child = tree[node][bit];
             const uint32_t c = code | uint32_t(bit) << depth;
             const int d = depth + 1;
-            if (child >= nodes || child < kEndOfData) {
+            if (child >= nodes) {
                 Fill(c, d, Entry{0, 0, kWalk});
             } else if (child == kEndOfData) {
                 Fill(c, d, Entry{0, uint8_t(d), kEnd});
             } else if (child < 0) {
-                Fill(c, d, Entry{int16_t(-(child + 1)), uint8_t(d), kValue});
+                Fill(c, d, Entry{LeafByte(child), uint8_t(d), kValue});
             } else if (d == kTableBits) {
                 entry[c] = Entry{int16_t(child), uint8_t(d), kGoOn};
             } else {
@@ -119,8 +126,7 @@ UnpackResult Unsqueeze(Decoder& d) {
                 continue;
             }
             if (child == kEndOfData) return 0;
-            if (child < kEndOfData) return -1;
-            value = -(child + 1);
+            value = LeafByte(child);
             return 1;
         }
     };

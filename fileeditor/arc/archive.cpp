@@ -1,5 +1,10 @@
 #include "fileeditor/arc/archive.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/arc_io.h"
 #include "platform/process.h"
@@ -71,12 +76,12 @@ void PutByte(uint8_t b) { PutByte(writer, b); }
 
 void CloseOutput(bool setTime, uint32_t packedTime) {
     if (!writer.open) return;
-    FlushWriter(writer);
-    if (setTime && writer.error == 0) (void)dos::SetFileTime(writer.file, packedTime);
-    const std::string name = writer.file.name; // the close forgets it
+    if (setTime) SetWriterTime(writer, packedTime);
     int rc = CloseWriter(writer);
-    if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", name));
+    if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", writer.arrival.work.target));
 }
+
+void DiscardOutput() { DiscardWriter(writer); }
 
 bool OutputOpen() { return writer.open; }
 
@@ -149,10 +154,11 @@ void ArchiveMessageBox(std::string_view full, bool sound) {
 }
 
 // A line at the console cursor would be covered at once by the menu's redraw: the box stays
-// its time instead, and reads no key, so keys typed ahead keep their meaning.
+// its time instead, and reads no key, so keys typed ahead keep their meaning. What an aborted
+// output holds is no whole file: it goes.
 void ArchiveAbort(std::string_view text) {
     ArchiveMessageBox("ABORTING: " + std::string(text), true);
-    CloseOutput();
+    DiscardOutput();
 }
 
 Decoder& ArchiveDecoder() { return decoder; }

@@ -34,11 +34,15 @@ void CloseArchive();
 uint64_t ArchivePosition();
 void SeekArchive(uint64_t position);
 
-// Creates directory + "\" + name; on failure ArchiveAbort("Cannot open extract file.") and false.
+// Starts directory + "\" + name (its bytes go to a work file until CloseOutput puts it in
+// place); on failure ArchiveAbort("Cannot open extract file.") and false.
 bool OpenOutput(std::string_view directory, std::string_view name);
 void PutByte(uint8_t b);
-// Writes what is left; gives the file the packed date and time first when asked.
+// Writes what is left and puts the file in place; gives it the packed date and time first when
+// asked.
 void CloseOutput(bool setTime = false, uint32_t packedTime = 0);
+// Drops the output: nothing of it stays, a file of its name stays as it was.
+void DiscardOutput();
 bool OutputOpen();
 
 // The next member header, or false at the end of the archive or after its message.
@@ -58,7 +62,7 @@ std::string Printable(std::string_view text);
 // no key; the error box sounds first and sets the archive error flag.
 void ArchiveErrorBox(std::string_view text);
 void ArchiveMessageBox(std::string_view text, bool sound);
-// "ABORTING: " + text in the message box (with its sound), and the output closed.
+// "ABORTING: " + text in the message box (with its sound), and the output dropped.
 void ArchiveAbort(std::string_view text);
 
 // The decoder of the extraction in progress (its run-length byte lives across members).

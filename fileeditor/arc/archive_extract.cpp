@@ -1,5 +1,11 @@
 #include "fileeditor/arc/archive_extract.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fileeditor/arc/archive.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -70,6 +76,9 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
             ArchiveErrorBox("Archive length error");
             ClearArchiveError();
             break;
+        case UnpackResult::kLengthError:
+            ArchiveAbort("File " + Printable(name) + " fails length check");
+            break;
         case UnpackResult::kBadMethod:
         case UnpackResult::kOk:
             break;
@@ -81,6 +90,7 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
 void ExtractAllFrom(std::string_view archivePath) {
     AllocateTables(ArchiveDecoder());
     if (OpenArchive(archivePath)) {
+        dos::RemoveLeftArrivals(extractDirectory);
         rec::ArcHeader header;
         int method = 0;
         while (ReadHeader(header, method)) ExtractMember(header, method);
@@ -92,6 +102,7 @@ void ExtractAllFrom(std::string_view archivePath) {
 bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
                        std::string_view outputName) {
     if (!OpenArchive(archivePath)) return false;
+    dos::RemoveLeftArrivals(extractDirectory);
     bool found = false;
     rec::ArcHeader header;
     int method = 0;
@@ -112,7 +123,6 @@ bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
 
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {
-    const std::string target = InDirectory(newName);
     switch (CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
     case MemberOutcome::kArchiveItself:
         ArchiveErrorBox(std::string(newName) + " is the archive itself");
@@ -126,8 +136,10 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
         ArchiveErrorBox(scr::UpperCase(newName) + " not made: unsafe name");
         return;
     }
-    // The archive first: one that cannot be opened leaves no empty new archive behind.
+    // The archive first: one that cannot be opened leaves no empty new archive behind. The new
+    // archive arrives as every member does: a work file that takes its name only once whole.
     if (!OpenArchive(archivePath)) return;
+    dos::RemoveLeftArrivals(extractDirectory);
     if (!OpenOutput(extractDirectory, newName)) {
         CloseArchive();
         return;
@@ -157,15 +169,13 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     CloseArchive();
     if (!cutShort.empty()) {
         // A copy of what there is would be a broken archive under a good name.
-        CloseOutput();
-        (void)dos::Erase(target);
+        DiscardOutput();
         ArchiveErrorBox(Printable(cutShort) + " is cut short: " + scr::UpperCase(newName) +
                         " not made");
         return;
     }
     PutByte(rec::kArcMarker);
     PutByte(0);
-    (void)dos::Sync(ArchiveWriter().file);
     CloseOutput();
 }
 

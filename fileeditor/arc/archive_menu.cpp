@@ -2,7 +2,11 @@
 #include "records/packed_time.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "datafiles/directory_file.h"
 #include "datafiles/entry_names.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 
 #include "datafiles/area_list_file.h"
 #include "fileeditor/areas/area_list_prompt.h"
@@ -46,7 +48,11 @@ void OpenAreaList() {
     if (!datafiles::OpenAreaList(list)) return;
     // A removal cut short between its two renames (by an older program, or a crash) left the new
     // list as temparea.qlm beside the backup.
-    if (datafiles::RestoreAreaList().restored && !datafiles::OpenAreaList(list)) {
+    // When it cannot be finished, the start stops there: a new empty list would hide it.
+    const datafiles::ListRestore restore = datafiles::RestoreAreaList();
+    Check(restore.failure);
+    if (restore.restored) {
+        Check(datafiles::OpenAreaList(list));
         scr::FileErrorBox("FILEAREA.QLM restored from TEMPAREA.QLM");
         return;
     }

@@ -1,6 +1,8 @@
 #include "fileeditor/areas/area_menu.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"

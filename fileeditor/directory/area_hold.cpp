@@ -1,5 +1,7 @@
 #include "fileeditor/directory/area_hold.h"
 
+#include <string>
+
 #include "fileeditor/directory/directory_file.h"
 #include "platform/console.h"
 #include "platform/dos_area.h"

@@ -1,6 +1,9 @@
 #include "fileeditor/directory/dialog_window.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/colours.h"
 #include "screen/field_editor.h"

@@ -2,6 +2,8 @@
 // row 2, column 2, 78 columns wide, texts in yellow on black.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "screen/screen.h"

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/process.h"
@@ -28,7 +30,10 @@ bool Took(const datafiles::Locked& r) {
 
 int OpenDirectory(const std::string& areaPath) {
     CloseDirectory();
-    return datafiles::OpenDirectory(directory, areaPath).code;
+    const int code = datafiles::OpenDirectory(directory, areaPath).code;
+    // What a transfer into the area left when it was stopped short never became a file of it.
+    if (code == dos::kOk) dos::RemoveLeftArrivals(areaPath);
+    return code;
 }
 
 void CloseDirectory() { Check(datafiles::CloseDirectory(directory)); }
@@ -81,10 +86,12 @@ bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record) {
     return true;
 }
 
-void MarkEntry(int n, std::string_view marker) {
+void MarkEntry(int n, std::string_view marker) { Check(WriteMark(n, marker)); }
+
+dos::Failure WriteMark(int n, std::string_view marker) {
     current.FileName = std::string(marker);
     current.Description.clear();
-    WriteEntry(n);
+    return datafiles::WriteEntry(directory, n, current);
 }
 
 bool BeginRebuild(DirectoryRebuild& r, const std::string&) {
@@ -102,7 +109,9 @@ void AbandonRebuild(DirectoryRebuild& r) { datafiles::AbandonRebuild(directory, 
 bool CompactDirectory(const std::string&) { return Took(datafiles::CompactDirectory(directory)); }
 
 bool RestoreDirectoryFile(const std::string& areaPath) {
-    return datafiles::RestoreDirectory(areaPath).restored;
+    const datafiles::DirectoryRestore r = datafiles::RestoreDirectory(areaPath);
+    Check(r.failure);
+    return r.restored;
 }
 
 bool DirectoryChanged() { return changed; }

@@ -21,7 +21,8 @@
 namespace fe::dir {
 
 // Opens areaPath + "\DIR.QLM" for reading and writing; 0 or the DOS error code. A directory
-// still open is closed first.
+// still open is closed first. Opened, it removes the work files that transfers into the area
+// left when a kill stopped them (dos::RemoveLeftArrivals).
 [[nodiscard]] int OpenDirectory(const std::string& areaPath);
 void CloseDirectory();
 bool DirectoryOpen();
@@ -41,6 +42,8 @@ void WriteEntry(int n);
 void ReadRawEntries(int first, int count, uint8_t* out);
 // FileName := marker, Description := empty, then WriteEntry(n).
 void MarkEntry(int n, std::string_view marker);
+// MarkEntry answering the failed write instead (a move takes its destination's entry back then).
+[[nodiscard]] dos::Failure WriteMark(int n, std::string_view marker);
 
 // Every append to and every rebuild of a DIR.QLM takes its lock, waiting up to
 // kDirectoryLockWait seconds (datafiles/directory_file.h). Each of the operations below answers
@@ -83,7 +86,8 @@ using datafiles::OnRebuildStep;
 using datafiles::RebuildStep;
 
 // A rebuild cut short by the old way of renaming leaves DIR.BAK and DIR.TMP without DIR.QLM.
-// When DIR.TMP holds whole records, renames it to DIR.QLM; true when it did.
+// When DIR.TMP holds whole records, renames it to DIR.QLM; true when it did. A rename that
+// fails ends the program with the runtime error (the area would show as missing otherwise).
 bool RestoreDirectoryFile(const std::string& areaPath);
 
 // Set by add, delete, modify and move; the file list screen clears it when it starts and

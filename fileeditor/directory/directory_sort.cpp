@@ -1,9 +1,12 @@
 #include "fileeditor/directory/directory_sort.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "datafiles/entry_names.h"
 #include "fileeditor/directory/directory_file.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -109,17 +112,28 @@ bool SortDirectory(const std::string& areaPath) {
     return true;
 }
 
-int UpperCaseNames() {
+UpperCaseResult UpperCaseNames() {
     int count = EntryCount();
-    int changed = 0;
+    UpperCaseResult r;
     for (int n = 1; n <= count; ++n) {
         ReadEntry(n);
         std::string upper = scr::UpperCase(CurrentEntry().FileName);
-        if (upper != CurrentEntry().FileName) ++changed;
-        CurrentEntry().FileName = upper;
+        if (upper != CurrentEntry().FileName) {
+            if (datafiles::ReadsAsMark(upper)) {
+                ++r.kept;
+            } else {
+                ++r.changed;
+                CurrentEntry().FileName = upper;
+            }
+        }
         WriteEntry(n);
     }
-    return changed;
+    return r;
+}
+
+std::string KeptInLowerCaseNotice(int kept) {
+    return std::to_string(kept) +
+           " names kept in lower case: in capitals they would read as a mark";
 }
 
 } // namespace fe::dir

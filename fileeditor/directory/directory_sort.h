@@ -18,8 +18,15 @@ enum class SortResult {
     kTooMany,  // the sort's result 2, "Too Many Elements"
 };
 [[nodiscard]] SortResult SortByName(const std::string& areaPath);
-// Upper-cases every FileName of the open directory in place; the number of names it changed.
-int UpperCaseNames();
+// Upper-cases every FileName of the open directory in place, but for a name that in capitals
+// would read as the marker DELETED or MOVED: compaction would drop that entry.
+struct UpperCaseResult {
+    int changed = 0; // names upper-cased
+    int kept = 0;    // names left as they were, as they would read as a mark
+};
+UpperCaseResult UpperCaseNames();
+// "N names kept in lower case: in capitals they would read as a mark"
+std::string KeptInLowerCaseNotice(int kept);
 
 // The sort's order of two raw (whole) records: FileName with a-z taken as A-Z, byte by byte, a
 // prefix first.

@@ -1,6 +1,9 @@
 #include "fileeditor/directory/directory_upkeep.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileeditor/directory/directory_file.h"
@@ -71,6 +74,10 @@ rec::FileRecord NewEntryRecord(std::string_view name, std::string_view descripti
     record.DownloadCount = 0;
     record.Cost = 1;
     return record;
+}
+
+std::string ReadsAsMarkNotice(std::string_view name) {
+    return std::string(name) + " would read as a mark: not added.";
 }
 
 } // namespace fe::dir

@@ -31,5 +31,8 @@ struct PackResult {
 // The entry F4 appends for a file of the area: the name and description as given (cut to their
 // fields), Private 0, Uploader "SYSOP", the date and time now, DownloadCount 0, Cost 1.
 rec::FileRecord NewEntryRecord(std::string_view name, std::string_view description);
+// Why F4 and an import refuse a file whose name upper-cased is DELETED or MOVED: "NAME would
+// read as a mark: not added."
+std::string ReadsAsMarkNotice(std::string_view name);
 
 } // namespace fe::dir

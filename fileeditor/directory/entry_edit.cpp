@@ -1,6 +1,9 @@
 #include "fileeditor/directory/entry_edit.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
@@ -55,6 +58,19 @@ std::vector<std::string> ListedNames() {
         names.push_back(scr::UpperCase(CurrentEntry().FileName));
     }
     names.push_back("DIR.TMP");
+    names.push_back("DIR.BA$"); // the backup's work name (dos::KeepBackup)
+    return names;
+}
+
+std::vector<std::string> NeverOfferedNames(const std::string& areaPath) {
+    const bool home = dos::IsHomeDirectory(areaPath);
+    std::vector<std::string> names;
+    dos::SearchRec found;
+    for (int rc = dos::FindFirst(InArea(areaPath, "*.*"), dos::kAnyFile, found); rc == dos::kOk;
+         rc = dos::FindNext(found)) {
+        if (datafiles::EntryFileBarFor(found.name, home) != datafiles::EntryFileBar::kNone)
+            names.push_back(scr::UpperCase(found.name));
+    }
     return names;
 }
 
@@ -62,11 +78,12 @@ void AddEntry() {
     scr::CellBuffer saved;
     SaveScreen(saved);
     std::vector<std::string> names = ListedNames();
+    const std::string path = CurrentAreaPath();
+    for (std::string& n : NeverOfferedNames(path)) names.push_back(std::move(n));
     Sound(2400, 50);
     DrawWindow(7);
     Say(3, 30, "\"ESC\"  key to Abort!");
     Say(3, 3, "Select File Name: ");
-    std::string path = CurrentAreaPath();
     std::string name = scr::UpperCase(scr::PickFile(InArea(path, "*.*"), names));
     ClearRow(4, 3, 29);
     if (name.empty()) {
@@ -74,6 +91,9 @@ void AddEntry() {
         scr::WriteAt(4, 61, kBorder, "NO NEW FILES");
         scr::Pause(2000);
         scr::HideCursor();
+    } else if (datafiles::ReadsAsMark(name)) {
+        // Entered upper-cased, it would be dropped with the marked entries.
+        scr::FileErrorBox(ReadsAsMarkNotice(name));
     } else {
         scr::WriteAt(3, 20, kValue, name + scr::Blanks(28));
         Say(4, 3, "Desc.: ");
@@ -120,15 +140,30 @@ void DeleteEntry() {
         scr::HideCursor();
         bool eraseFile = key == 'Y' || key == scr::KeyEnter;
         Say(5, 5, "Deleting File I.A.W. your request.");
-        if (eraseFile) {
-            if (datafiles::IsTransferableName(CurrentEntry().FileName)) {
-                (void)dos::Erase(path);
-            } else {
-                SkipNotice("The file stays: its name is not a file of this area.");
-            }
-        }
+        const datafiles::EntryFileBar bar = datafiles::EntryFileBarFor(
+            CurrentEntry().FileName, dos::IsHomeDirectory(CurrentAreaPath()));
+        // The entry is marked before its file goes: a failure or a kill between the two leaves a
+        // marked entry beside its file (as an erase that fails does), never an entry whose file
+        // is gone.
         MarkEntry(n, rec::kDeletedMarker);
         SetDirectoryChanged(true);
+        if (eraseFile) {
+            switch (bar) {
+            case datafiles::EntryFileBar::kNone:
+                (void)dos::Erase(path);
+                break;
+            case datafiles::EntryFileBar::kNotPlain:
+            case datafiles::EntryFileBar::kDirectoryFile:
+                SkipNotice("The file stays: its name is not a file of this area.");
+                break;
+            case datafiles::EntryFileBar::kUnsafeName:
+                SkipNotice("The file stays: " + name + " is not a name DOS can open.");
+                break;
+            case datafiles::EntryFileBar::kHostOwnFile:
+                SkipNotice("The file stays: it is one of the host's own files.");
+                break;
+            }
+        }
         break;
     }
     RestoreScreen(saved);

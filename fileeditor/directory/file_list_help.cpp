@@ -1,5 +1,8 @@
 #include "fileeditor/directory/file_list_help.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "screen/screen.h"
 
 namespace fe::dir {

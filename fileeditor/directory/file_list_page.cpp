@@ -1,3 +1,7 @@
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "fileeditor/directory/file_list_page.h"
 #include "records/packed_time.h"
 
@@ -20,7 +24,7 @@ constexpr uint8_t kFrame = scr::LightMagentaOnBlack;
 constexpr uint8_t kHeader = scr::LightBlueOnBlack;
 constexpr uint8_t kKeyBar = scr::YellowOnBlue;
 
-std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string TwoDigits(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
 // Size and date of the entry's file, when it opens for reading and writing.
 bool FileFacts(const std::string& areaPath, const std::string& name, int64_t& size,

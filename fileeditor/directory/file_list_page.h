@@ -1,6 +1,7 @@
 // Drawing the file list screen: its fixed rows and one page of nine entries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "records/file_record.h"

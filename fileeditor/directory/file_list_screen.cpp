@@ -1,5 +1,6 @@
 #include "fileeditor/directory/file_list_screen.h"
 
+#include <cstdint>
 #include <string>
 
 #include "fileeditor/arc/archive_menu.h"
@@ -152,7 +153,7 @@ void FileListScreen() {
             top = count - 8;
             break;
         case 'C':
-            UpperCaseNames();
+            if (int kept = UpperCaseNames().kept) scr::FileErrorBox(KeptInLowerCaseNotice(kept));
             redraw = false;
             break;
         case 'J':

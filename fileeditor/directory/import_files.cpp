@@ -1,8 +1,14 @@
 #include "fileeditor/directory/import_files.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "fileeditor/arc/arc_member_text.h"
@@ -18,6 +24,7 @@ namespace {
 
 constexpr char kFilesBbs[] = "FILES.BBS";
 constexpr char kDizMember[] = "FILE_ID.DIZ";
+constexpr char kSdiMember[] = "DESC.SDI";
 // A FILES.BBS larger than this is read this far.
 constexpr int64_t kMaxFilesBbsBytes = 16 << 20;
 // FILE_ID.DIZ is decoded a piece at a time, each try keeping more of it, until the description
@@ -68,16 +75,58 @@ int ReadWhole(const std::string& name, std::string& out) {
     return rc;
 }
 
-// FILE_ID.DIZ of an archive as a description; false when the archive or the member is damaged.
+} // namespace
+
 bool ArchiveDescription(const std::string& archive, std::string& description) {
     description.clear();
     for (uint64_t piece = kFirstDizPiece;; piece *= 16) {
         fe::arc::MemberText t = fe::arc::ReadMemberStart(archive, kDizMember, piece);
         if (t.status == fe::arc::MemberTextStatus::kNoMember) return true;
-        if (t.status != fe::arc::MemberTextStatus::kRead) return false;
+        if (t.status != fe::arc::MemberTextStatus::kRead) {
+            // What an earlier, shorter piece gave is no description of a damaged member.
+            description.clear();
+            return false;
+        }
         description = DescriptionFromText(t.bytes);
         if (int(description.size()) >= rec::kDescriptionCap || !t.cut || piece >= kLastDizPiece)
             return true;
+    }
+}
+
+namespace {
+
+// FILE_ID.DIZ, else DESC.SDI, of an archive of another format than ARC as the description.
+void ForeignDescription(const std::string& archive, ImportFile& f, ImportPlan& plan) {
+    fe::arc::ForeignTextLimits limits;
+    limits.fullAt = rec::kDescriptionCap;
+    limits.decodeBytes = kLastDizPiece;
+    const fe::arc::ForeignText t =
+        fe::arc::ReadForeignText(archive, {kDizMember, kSdiMember}, limits);
+    switch (t.status) {
+    case fe::arc::ForeignTextStatus::kRead:
+        f.description = DescriptionFromText(t.bytes);
+        if (!f.description.empty())
+            f.source = t.member == kSdiMember ? DescriptionSource::kDescSdi
+                                              : DescriptionSource::kFileIdDiz;
+        return;
+    case fe::arc::ForeignTextStatus::kNoMember:
+    case fe::arc::ForeignTextStatus::kArc:
+    case fe::arc::ForeignTextStatus::kNotArchive:
+        return;
+    default:
+        plan.unreadOther.push_back({f.name, t.member, t.status, t.dosError});
+    }
+}
+
+// Why an import never takes a plain 8.3 name: the rule of F4's picker.
+std::optional<ImportBar> BarOf(std::string_view name, bool areaIsHome) {
+    switch (datafiles::EntryFileBarFor(name, areaIsHome)) {
+    case datafiles::EntryFileBar::kUnsafeName:
+        return ImportBar::kUnsafeName;
+    case datafiles::EntryFileBar::kHostOwnFile:
+        return ImportBar::kHostOwnFile;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -157,6 +206,7 @@ ImportPlan PlanImport(const std::string& areaPath) {
     ImportPlan plan;
     const std::vector<std::string> listed = ListedNames();
     const std::set<std::string> known(listed.begin(), listed.end());
+    const bool home = dos::IsHomeDirectory(areaPath);
 
     // The files the add picker would offer, plain files only.
     std::vector<std::string> names;
@@ -169,6 +219,14 @@ ImportPlan PlanImport(const std::string& areaPath) {
             !datafiles::IsTransferableName(name))
             continue;
         if (!dos::IsPlainFile(InArea(areaPath, name))) continue;
+        if (std::optional<ImportBar> why = BarOf(name, home)) {
+            plan.barred.push_back({name, 0, *why});
+            continue;
+        }
+        if (datafiles::ReadsAsMark(name)) {
+            plan.barred.push_back({name, 0, ImportBar::kReadsAsMark});
+            continue;
+        }
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -181,7 +239,15 @@ ImportPlan PlanImport(const std::string& areaPath) {
         plan.filesBbsError =
             dos::IsPlainFile(listName) ? ReadWhole(listName, text) : int(dos::kAccessDenied);
         for (FilesBbsEntry& e : ParseFilesBbs(text)) {
-            if (!dos::IsValid83(e.name) || !dos::IsPlainFile(InArea(areaPath, e.name))) {
+            if (!dos::IsValid83(e.name)) {
+                plan.skipped.push_back(e);
+                continue;
+            }
+            if (std::optional<ImportBar> why = BarOf(e.name, home)) {
+                plan.barred.push_back({e.name, e.line, *why});
+                continue;
+            }
+            if (!dos::IsPlainFile(InArea(areaPath, e.name))) {
                 plan.skipped.push_back(e);
                 continue;
             }
@@ -196,10 +262,12 @@ ImportPlan PlanImport(const std::string& areaPath) {
         if (line != fromList.end() && !line->second.empty()) {
             f.description = line->second;
             f.source = DescriptionSource::kFilesBbs;
-        } else if (EndsWith(name, ".ARC")) {
+        } else if (EndsWith(name, ".ARC") || fe::arc::StartsAsArc(InArea(areaPath, name))) {
             if (!ArchiveDescription(InArea(areaPath, name), f.description))
                 plan.unreadable.push_back(name);
             if (!f.description.empty()) f.source = DescriptionSource::kFileIdDiz;
+        } else {
+            ForeignDescription(InArea(areaPath, name), f, plan);
         }
         plan.files.push_back(f);
     }

@@ -1,12 +1,13 @@
 // The file work of an import: entries, as F4 makes them, for every file of an area's directory
 // that has none yet, with a description from the directory's FILES.BBS or from the FILE_ID.DIZ
-// inside an ARC archive. No screen; qlmtool shows the results.
+// (or DESC.SDI) inside an archive. No screen; qlmtool shows the results.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fileeditor/arc/foreign_archive_text.h"
 #include "fileeditor/directory/directory_file.h"
 
 namespace fe::dir {
@@ -25,10 +26,15 @@ struct FilesBbsEntry {
 };
 std::vector<FilesBbsEntry> ParseFilesBbs(std::string_view text);
 
+// The FILE_ID.DIZ of an ARC archive made into a description (empty when it has none); false,
+// with no description, when the archive or that member is damaged. The member is decoded a
+// piece at a time until the description is full, at most its first MiB.
+bool ArchiveDescription(const std::string& archive, std::string& description);
+
 // The description files an import never lists.
 bool IsDescriptionFileName(std::string_view upperName);
 
-enum class DescriptionSource { kNone, kFilesBbs, kFileIdDiz };
+enum class DescriptionSource { kNone, kFilesBbs, kFileIdDiz, kDescSdi };
 
 struct ImportFile {
     std::string name; // upper case, as the picker offers it
@@ -36,17 +42,41 @@ struct ImportFile {
     DescriptionSource source = DescriptionSource::kNone;
 };
 
+// A name an import never takes, a file of the directory or a FILES.BBS line.
+enum class ImportBar {
+    kHostOwnFile, // one of the host's own files, the area's directory being the home
+    kUnsafeName,  // a name DOS cannot open
+    kReadsAsMark, // upper-cased it would be the marker DELETED or MOVED (files only)
+};
+struct BarredName {
+    std::string name; // upper case as found, or as written in FILES.BBS
+    int line = 0;     // its FILES.BBS line; 0 for a file of the directory
+    ImportBar why = ImportBar::kUnsafeName;
+};
+
+// An archive of another format than ARC whose description member could not be read.
+struct UnreadDescription {
+    std::string name;   // the archive, as in files
+    std::string member; // FILE_ID.DIZ or DESC.SDI
+    // Why: none of kRead, kNoMember, kArc and kNotArchive.
+    fe::arc::ForeignTextStatus why = fe::arc::ForeignTextStatus::kDamaged;
+    int dosError = 0; // kUnreadable
+};
+
 struct ImportPlan {
     std::vector<ImportFile> files;       // in the picker's order
+    std::vector<BarredName> barred;      // files, then FILES.BBS lines, in the order found
     std::vector<FilesBbsEntry> skipped;  // FILES.BBS lines naming no plain 8.3 file of the area
     std::vector<std::string> unreadable; // archives whose FILE_ID.DIZ could not be read
     int filesBbsError = 0;               // the DOS code of a FILES.BBS that could not be read
+    // The archives of other formats whose description member could not be read.
+    std::vector<UnreadDescription> unreadOther;
 };
 
 // What an import into areaPath would add, reading only: every plain file of the directory that
-// the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP), except the
-// description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ. The open directory must be the
-// area's.
+// the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP, nor a name of
+// NeverOfferedNames), except the description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ and
+// the names that would read as a mark. The open directory must be the area's.
 ImportPlan PlanImport(const std::string& areaPath);
 
 // F4's entries for the planned files, appended to the open directory in one write under its

@@ -1,13 +1,20 @@
 #include "fileeditor/directory/move_copy.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "datafiles/directory_file.h"
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/shell/area_picker.h"
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/format.h"
@@ -19,6 +26,7 @@ namespace fe::dir {
 namespace {
 
 constexpr uint8_t kWarnAttr = scr::BlueOnGreen;
+constexpr char kHostFileSkipped[] = "Entry skipped: it names one of the host's own files.";
 
 bool SameName(std::string_view a, std::string_view b) {
     return scr::UpperCase(a) == scr::UpperCase(b);
@@ -38,10 +46,11 @@ int DriveNumberOf(std::string_view path) {
     return 0;
 }
 
-// The source's size when it can be opened for reading and writing; false otherwise.
-bool SourceSize(const std::string& source, int64_t& size) {
+// The file's size when it can be opened so (the source: for reading and writing); false
+// otherwise.
+bool SizeOf(const std::string& name, int64_t& size, dos::Access access = dos::Access::kReadWrite) {
     dos::File f;
-    if (dos::Open(f, source, 1) != dos::kOk) return false;
+    if (dos::Open(f, name, 1, access) != dos::kOk) return false;
     bool ok = dos::ByteSize(f, size) == dos::kOk;
     (void)dos::Close(f);
     return ok;
@@ -66,11 +75,110 @@ void NoSuchArea(unsigned hz, unsigned waitMs) {
     scr::Pause(waitMs);
 }
 
-// True when no file of the target's name is there, or the operator lets it be replaced.
-bool MayOverwrite(const std::string& target) {
+// True when no file of the target's name is there, or the operator lets it be replaced
+// (replace is then set).
+bool MayOverwrite(const std::string& target, bool& replace) {
+    replace = false;
     if (!scr::FileExists(target)) return true;
     Sound(1000, 500);
-    return AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]");
+    replace = AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]");
+    return replace;
+}
+
+void (*stepHook)(TransferStep) = nullptr;
+
+void Step(TransferStep step) {
+    if (stepHook) stepHook(step);
+}
+
+// Ends the program on a failed step of the copy; its work file goes first.
+[[noreturn]] void CopyFailed(FileTransfer& t, int code, std::string_view operation,
+                             const std::string& name) {
+    dos::EndArrival(t.arrival);
+    platform::RuntimeError(dos::FailureOf(code, operation, name));
+}
+
+// Copies the open source into the transfer's work file: false when the disk took less (full).
+bool CopyInto(FileTransfer& t, dos::File& in) {
+    std::vector<uint8_t> buffer(kCopyBlock);
+    for (bool first = true;; first = false) {
+        uint32_t got = 0;
+        int code = dos::ReadBlock(in, buffer.data(), kCopyBlock, got);
+        if (code != dos::kOk) CopyFailed(t, code, "reading", t.source);
+        if (got == 0) return true;
+        code = dos::WriteWork(t.arrival.work, buffer.data(), got);
+        if (code == dos::kWriteFailed) return false;
+        if (code != dos::kOk) CopyFailed(t, code, "writing", t.target);
+        if (first && got == kCopyBlock) Step(TransferStep::kCopying);
+    }
+}
+
+// Lets go of the destination and ends the program with failure's runtime error, which also
+// names a step of putting things back (back) that failed.
+[[noreturn]] void TransferFailed(datafiles::DirectoryFile& list, const dos::Failure& failure,
+                                 const dos::Failure& back) {
+    (void)datafiles::CloseDirectory(list);
+    if (!back) platform::RuntimeError(failure);
+    platform::RuntimeError(failure.code, dos::Describe(failure) + "; " + dos::Describe(back));
+}
+
+// Writes the entry of a file that has its final name, the destination still held. When it
+// cannot be written, the file goes back where it was before the program ends with the write's
+// runtime error.
+void ListTransferred(datafiles::DirectoryFile& list, const rec::FileRecord& record,
+                     FileTransfer& t) {
+    const dos::Failure failure = datafiles::AppendHeld(list, record);
+    if (failure) TransferFailed(list, failure, UndoCopyFile(t));
+    Step(TransferStep::kListed);
+}
+
+// A moved entry's mark, written while the destination is held: when it cannot be written, the
+// destination's entry goes again and then the file, so that the source keeps both (the file
+// stays with an entry that cannot go).
+void MarkMoved(int e, datafiles::DirectoryFile& list, const rec::FileRecord& record,
+               FileTransfer& t) {
+    const dos::Failure failure = WriteMark(e, rec::kMovedMarker);
+    if (!failure) {
+        Step(TransferStep::kMarked);
+        return;
+    }
+    const dos::Failure taken = datafiles::TakeBackLast(list, record);
+    TransferFailed(list, failure, taken ? taken : UndoCopyFile(t));
+}
+
+// Lets go of the destination once the entry is there. A close that fails leaves the entry
+// written: the transfer is finished before the program ends with the close's error.
+void LetGo(datafiles::DirectoryFile& list, FileTransfer& t) {
+    const dos::Failure closed = datafiles::CloseDirectory(list);
+    if (!closed) return;
+    (void)EndCopyFile(t);
+    platform::RuntimeError(closed);
+}
+
+// True when a move of this entry into another directory was stopped between its entry reaching
+// the destination and its mark: the destination's last entry is this one, and its file is there
+// (the source's own, or one of its size). Only the mark and the source's removal are left.
+bool ListedThereLast(const rec::FileRecord& record, const std::string& here,
+                     const std::string& destination, const std::string& source,
+                     const std::string& target) {
+    if (dos::SameFile(here, destination) || !dos::Exists(target)) return false;
+    datafiles::DirectoryFile d;
+    if (datafiles::OpenDirectory(d, destination)) return false;
+    int64_t n = 0;
+    rec::FileRecord last;
+    bool listed = !datafiles::CountEntries(d, n) && n > 0 && !datafiles::ReadEntry(d, n, last);
+    (void)datafiles::CloseDirectory(d);
+    if (listed) {
+        uint8_t a[rec::kFileRecordSize], b[rec::kFileRecordSize];
+        rec::EncodeFileRecord(last, a);
+        rec::EncodeFileRecord(record, b);
+        listed = std::equal(a, a + rec::kFileRecordSize, b);
+    }
+    if (!listed) return false;
+    int64_t sourceSize = 0, targetSize = 0;
+    return !dos::Exists(source) || dos::SameFile(source, target) ||
+           (SizeOf(source, sourceSize, dos::Access::kRead) &&
+            SizeOf(target, targetSize, dos::Access::kRead) && sourceSize == targetSize);
 }
 
 // True when size bytes fit in the free space of the target's drive.
@@ -79,12 +187,20 @@ bool RoomFor(int64_t size, const std::string& target) {
     return static_cast<double>(size) <= scr::DiskFree(DriveNumberOf(target), percent);
 }
 
-// Why an entry cannot be transferred, or empty when it can.
-std::string RefusalFor(std::string_view fileName) {
-    if (!datafiles::IsPlainFileName(fileName))
+// Why an entry of the area at sourceArea cannot be transferred, or empty when it can.
+std::string RefusalFor(std::string_view fileName, const std::string& sourceArea) {
+    switch (datafiles::EntryFileBarFor(fileName, dos::IsHomeDirectory(sourceArea))) {
+    case datafiles::EntryFileBar::kNone:
+        break;
+    case datafiles::EntryFileBar::kNotPlain:
         return "Entry skipped: its name is not a plain file name.";
-    if (datafiles::IsDirectoryFileName(fileName))
+    case datafiles::EntryFileBar::kDirectoryFile:
         return "Entry skipped: it names the area's directory file.";
+    case datafiles::EntryFileBar::kUnsafeName:
+        return "Entry skipped: " + scr::UpperCase(fileName) + " is not a name DOS can open.";
+    case datafiles::EntryFileBar::kHostOwnFile:
+        return kHostFileSkipped;
+    }
     // A marker would reach the other area as an entry its callers see.
     if (fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker)
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
@@ -96,7 +212,7 @@ std::string RefusalFor(std::string_view fileName) {
 std::string TransferRefusal(const std::string& name, const std::string& source,
                             const std::string& target, const std::string& destination) {
     if (datafiles::IsHostFileName(name) && dos::IsHomeDirectory(destination))
-        return "Entry skipped: it names one of the host's own files.";
+        return kHostFileSkipped;
     if (dos::IsOtherThanFile(source))
         return "Entry skipped: " + name + " is not a plain file of this area.";
     if (dos::IsOtherThanFile(target)) return "Entry skipped: " + target + " is not a plain file.";
@@ -124,12 +240,21 @@ std::vector<int> ParseMoveList(std::string_view typed) {
     return list;
 }
 
-int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
-    std::string source = scr::TrimBlanks(sourceIn);
-    std::string target = scr::TrimBlanks(targetIn);
-    if (SameName(source, target) || dos::SameFile(source, target)) return dos::kAccessDenied;
-    // Only the directory file operations replace these.
-    if (datafiles::IsDirectoryFileName(LastComponent(target))) return dos::kAccessDenied;
+int BeginCopyFile(FileTransfer& t, std::string_view sourceIn, std::string_view targetIn, bool move,
+                  bool replace) {
+    dos::EndArrival(t.arrival);
+    t.source = scr::TrimBlanks(sourceIn);
+    t.target = scr::TrimBlanks(targetIn);
+    t.move = move;
+    t.sameFile = t.linked = t.copied = false;
+    const std::string& source = t.source;
+    const std::string& target = t.target;
+    // Nothing is touched then; only the directory file operations replace an area's DIR files.
+    if (SameName(source, target) || dos::SameFile(source, target) ||
+        datafiles::IsDirectoryFileName(LastComponent(target))) {
+        t.sameFile = true;
+        return dos::kAccessDenied;
+    }
 
     dos::File in;
     int code = dos::Open(in, source, 1);
@@ -137,44 +262,72 @@ int CopyFile(std::string_view sourceIn, std::string_view targetIn, bool move) {
     code = dos::Close(in);
     if (code != dos::kOk) return code;
 
-    if (move && dos::Rename(source, target) == dos::kOk) return dos::kOk;
+    // Within a drive the file takes the target's name beside its own, which goes only once the
+    // entry is written: a stop between leaves the file under both names, never apart from its
+    // entry.
+    if (move && dos::Link(source, target) == dos::kOk) {
+        t.linked = true;
+        Step(TransferStep::kLanded);
+        return dos::kOk;
+    }
 
     code = dos::Open(in, source, 1, dos::Access::kRead);
     if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "opening", source));
-    dos::File out;
-    code = dos::Create(out, target, 1);
-    if (code != dos::kOk) {
-        // A destination that cannot be made leaves the source as it was.
-        (void)dos::Close(in);
-        return code;
-    }
-    std::vector<uint8_t> buffer(kCopyBlock);
-    bool whole = true;
-    for (;;) {
-        uint32_t got = 0, put = 0;
-        code = dos::ReadBlock(in, buffer.data(), kCopyBlock, got);
-        if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "reading", source));
-        if (got == 0) break;
-        code = dos::WriteBlock(out, buffer.data(), got, put);
-        if (code != dos::kOk && code != dos::kWriteFailed)
-            platform::RuntimeError(dos::FailureOf(code, "writing", target));
-        if (put < got) {
-            whole = false;
-            break;
-        }
-    }
-    if (whole && move && dos::Sync(out) != dos::kOk) whole = false;
+    // A destination that cannot be made leaves the source as it was.
+    code = dos::BeginArrival(t.arrival, target);
+    if (code != dos::kOk) return code;
+    const bool whole = CopyInto(t, in);
     code = dos::Close(in);
-    if (code != dos::kOk) platform::RuntimeError(dos::FailureOf(code, "closing", source));
-    int closeOut = dos::Close(out);
-    if (!whole || closeOut != dos::kOk) {
+    if (code != dos::kOk) CopyFailed(t, code, "closing", source);
+    if (!whole) {
         // A full disk: the partial copy goes, the source stays.
-        (void)dos::Erase(target);
+        dos::EndArrival(t.arrival);
         return dos::kWriteFailed;
     }
-    if (move) return dos::Erase(source);
+    Step(TransferStep::kCopied);
+    if (replace) {
+        code = dos::KeepReplaced(t.arrival);
+        if (code != dos::kOk) {
+            dos::EndArrival(t.arrival);
+            return code;
+        }
+        if (!t.arrival.keptName.empty()) Step(TransferStep::kReplacedKept);
+    }
+    code = dos::LandArrival(t.arrival, replace);
+    if (code != dos::kOk) return code;
+    t.copied = true;
+    Step(TransferStep::kLanded);
     return dos::kOk;
 }
+
+int EndCopyFile(FileTransfer& t) {
+    dos::EndArrival(t.arrival);
+    if (t.move && (t.copied || t.linked)) return dos::Erase(t.source);
+    return dos::kOk;
+}
+
+dos::Failure UndoCopyFile(FileTransfer& t) {
+    if (t.linked) {
+        t.linked = false;
+        // The new name goes while it still names the source's file.
+        if (!dos::SameFile(t.target, t.source)) return {};
+        return dos::FailureOf(dos::Erase(t.target), "removing", t.target);
+    }
+    if (!t.copied) return {};
+    t.copied = false;
+    const bool kept = !t.arrival.keptName.empty();
+    const int code = dos::UndoArrival(t.arrival);
+    return dos::FailureOf(code, kept ? "putting back the replaced" : "removing", t.target);
+}
+
+int CopyFile(std::string_view source, std::string_view target, bool move) {
+    FileTransfer t;
+    const int code = BeginCopyFile(t, source, target, move, true);
+    if (code != dos::kOk) return code;
+    return EndCopyFile(t);
+}
+
+void OnTransferStep(void (*hook)(TransferStep step)) { stepHook = hook; }
 
 void MoveEntries() {
     scr::CellBuffer saved;
@@ -231,6 +384,7 @@ void MoveEntries() {
         RestoreScreen(saved);
         return;
     }
+    dos::RemoveLeftArrivals(destination);
 
     const std::string here = scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
     for (int e : list) {
@@ -238,7 +392,7 @@ void MoveEntries() {
         if (e < 1 || e > EntryCount()) continue;
         ReadEntry(e);
         rec::FileRecord record = CurrentEntry();
-        std::string refusal = RefusalFor(record.FileName);
+        std::string refusal = RefusalFor(record.FileName, here);
         if (!refusal.empty()) {
             SkipNotice(refusal);
             continue;
@@ -251,11 +405,19 @@ void MoveEntries() {
             SkipNotice(refusal);
             continue;
         }
-        if (!MayOverwrite(target)) continue;
+        if (ListedThereLast(record, here, destination, source, target)) {
+            SetDirectoryChanged(true);
+            MarkEntry(e, rec::kMovedMarker);
+            Step(TransferStep::kMarked);
+            (void)dos::Erase(source);
+            continue;
+        }
+        bool replace = false;
+        if (!MayOverwrite(target, replace)) continue;
         bool sourceThere = true;
         if (scr::UpperCase(source.substr(0, 1)) != scr::UpperCase(target.substr(0, 1))) {
             int64_t size = 0;
-            if (!SourceSize(source, size)) {
+            if (!SizeOf(source, size)) {
                 SkipNotice(name + " is missing or read-only: not moved.");
                 continue;
             }
@@ -274,15 +436,20 @@ void MoveEntries() {
             break;
         }
         Say(5, 5, "Moving File To New Directory & UpDating DIR.QLM" + scr::Blanks(25));
-        int result = CopyFile(source, target, true);
-        if (sourceThere && result != dos::kOk && result != dos::kAccessDenied) {
+        FileTransfer transfer;
+        int result = BeginCopyFile(transfer, source, target, true, replace);
+        if (sourceThere && result != dos::kOk && !transfer.sameFile) {
             (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not moved.");
             continue;
         }
         SetDirectoryChanged(true);
-        fe::dir::AppendAndClose(list, record);
-        MarkEntry(e, rec::kMovedMarker);
+        ListTransferred(list, record, transfer);
+        // Marked before the source's file goes: a stop between leaves a file, never an entry
+        // without one.
+        MarkMoved(e, list, record, transfer);
+        LetGo(list, transfer);
+        (void)EndCopyFile(transfer);
     }
     if (DirectoryChanged()) fe::areas::StampLastFileDate(area);
     RestoreScreen(saved);
@@ -302,8 +469,8 @@ void CopyEntry() {
         ReadEntry(n);
         rec::FileRecord record = CurrentEntry();
         std::string name = scr::UpperCase(record.FileName);
-        std::string source =
-            InArea(scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea())), name);
+        const std::string here = scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
+        std::string source = InArea(here, name);
 
         ClearRow(3, 5, 29);
         Say(3, 5, "COPY  " + name);
@@ -321,7 +488,7 @@ void CopyEntry() {
         ClearRow(5, 5, 29);
         if (!AskYes(4, 5, prompt, 6)) continue;
 
-        std::string refusal = RefusalFor(record.FileName);
+        std::string refusal = RefusalFor(record.FileName, here);
         if (!refusal.empty()) {
             SkipNotice(refusal);
             continue;
@@ -333,13 +500,14 @@ void CopyEntry() {
             SkipNotice(refusal);
             continue;
         }
-        if (!MayOverwrite(target)) {
+        bool replace = false;
+        if (!MayOverwrite(target, replace)) {
             RestoreScreen(saved);
             continue;
         }
         Say(5, 5, "Copying File & UpDating DIR.QLM" + scr::Blanks(25));
         int64_t size = 0;
-        if (!SourceSize(source, size)) {
+        if (!SizeOf(source, size)) {
             SkipNotice(name + " is missing or read-only: not copied.");
             continue;
         }
@@ -357,13 +525,17 @@ void CopyEntry() {
             SkipNotice("Destination DIR.QLM is in use: " + name + " not copied.");
             continue;
         }
-        int result = CopyFile(source, target, false);
-        if (result != dos::kOk && result != dos::kAccessDenied) {
+        dos::RemoveLeftArrivals(destination);
+        FileTransfer transfer;
+        int result = BeginCopyFile(transfer, source, target, false, replace);
+        if (result != dos::kOk && !transfer.sameFile) {
             (void)datafiles::CloseDirectory(list);
             SkipNotice(name + " could not be written there: not copied.");
             continue;
         }
-        fe::dir::AppendAndClose(list, record);
+        ListTransferred(list, record, transfer);
+        LetGo(list, transfer);
+        (void)EndCopyFile(transfer);
         break;
     }
     RestoreScreen(saved);

@@ -1,7 +1,10 @@
 #include "fileeditor/shell/area_picker.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/catalog.h"

@@ -1,6 +1,7 @@
 // qlmfe: the file-area editor of the Quillmere host.
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "fileeditor/shell/file_editor.h"
 #include "platform/process.h"
@@ -13,28 +14,42 @@ constexpr const char* kUsage =
     "Full-screen editor of the host's file areas (FILEAREA.QLM in the working directory), on a\n"
     "terminal of at least 80 x 25. F10 leaves each screen and, on the area list, the program.\n"
     "AREA-PATH opens an area at once: its full path (C:\\FILES\\UPLOADS), the path without its\n"
-    "drive (\\FILES\\UPLOADS) or its last directory names (UPLOADS).\n"
+    "drive (\\FILES\\UPLOADS) or its last directory names (UPLOADS); after \"--\" it may begin\n"
+    "with \"-\".\n"
     "Drives map to directories through QLM_DRIVES, e.g. QLM_DRIVES=\"C=/srv/dosc,D=/mnt/cd\".\n"
     "\n"
     "  -h, --help  this text\n"
     "  --version   the program's version\n";
 
+constexpr const char* kUsageLine = "usage: qlmfe [--help | --version] [[--] AREA-PATH]\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
-    // Only these are options: anything else is an area path, matched as the area list does.
-    if (argc > 1) {
-        std::string_view first = argv[1];
-        if (first == "-h" || first == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (first == "--version") {
-            std::fputs("qlmfe (Quillmere host tools) " QLM_VERSION "\n", stdout);
-            return 0;
+    // -h, --help and --version are the options; "--" ends them, so that an area path may begin
+    // with "-". Anything else that begins with "-" is a mistyped option, not an area path.
+    std::vector<char*> operands = {argv[0]};
+    std::string_view option;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && !a.empty() && a.front() == '-') {
+            if (a != "-h" && a != "--help" && a != "--version") {
+                std::fputs(kUsageLine, stderr);
+                return platform::kUsageError;
+            }
+            if (option.empty()) option = a;
+        } else {
+            operands.push_back(argv[i]);
         }
     }
+    if (option == "-h" || option == "--help") return platform::PrintInfo("qlmfe", kUsage);
+    if (option == "--version")
+        return platform::PrintInfo("qlmfe", "qlmfe (Quillmere host tools) " QLM_VERSION "\n");
     if (int problem = platform::EditorStartProblem("qlmfe")) return problem;
     platform::InstallSignalHandlers();
-    return fe::shell::RunFileEditor(argc, argv);
+    operands.push_back(nullptr);
+    return fe::shell::RunFileEditor(static_cast<int>(operands.size()) - 1, operands.data());
 }

@@ -1,5 +1,8 @@
 #include "fileeditor/shell/picker_help.h"
 
+#include <string>
+#include <vector>
+
 namespace fe::shell {
 
 const std::vector<std::string>& HelpPageOne() {

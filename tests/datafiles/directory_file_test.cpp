@@ -1,6 +1,17 @@
 #include "datafiles/directory_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/datafiles/host_fixture.h"
 #include "tests/support/full_disk.h"
@@ -160,12 +171,158 @@ TEST_F(DirectoryData, RebuildOnAFullDiskNamesTheWorkFile) {
     EXPECT_EQ(FilesIn(One()), (std::vector<std::string>{"DIR.QLM"}));
 }
 
+// A host that takes no lock at all: it opens DIR.QLM, appends, closes it.
+void AppendWithoutALock(const std::filesystem::path& file, const Bytes& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// The rebuilds F10 and F7 make: compaction, and one that writes the entries in another order.
+struct Rebuild {
+    const char* what;
+    datafiles::Locked (*run)(datafiles::DirectoryFile& open);
+    std::vector<int> rebuilt; // the entries of kRebuildInput it keeps, in its order
+};
+const std::vector<std::string> kRebuildInput = {"ONE.TXT", "DELETED", "TWO.TXT"};
+const Rebuild kRebuilds[] = {
+    {"compaction", [](datafiles::DirectoryFile& open) { return datafiles::CompactDirectory(open); },
+     {0, 2}},
+    {"a rebuild in reverse order",
+     [](datafiles::DirectoryFile& open) {
+         datafiles::DirectoryRebuild r;
+         datafiles::Locked l = datafiles::BeginRebuild(open, r);
+         if (!l.ok()) return l;
+         uint8_t raw[3 * 133];
+         if ((l.failure = datafiles::ReadRawEntries(open, 1, 3, raw))) {
+             datafiles::AbandonRebuild(open, r);
+             return l;
+         }
+         for (int k = 2; k >= 0 && !l.failure; --k)
+             l.failure = datafiles::RebuildWrite(open, r, raw + k * 133, 1);
+         if (!l.failure) l.failure = datafiles::RotateDirectory(open, r);
+         return l;
+     },
+     {2, 1, 0}},
+};
+
+// A host that takes no lock appends at a step of a rebuild: every record it appended before
+// the rebuild's last look at the old file is in the new DIR.QLM, after the rebuilt entries.
+// At kWritten it is carried over with the rest, at kBackupKept only the last look finds it in
+// the old file, at kReplaced it goes into the new file itself.
+TEST_F(DirectoryData, RecordsAppendedWithoutALockAtEachStepOfARebuildAreKept) {
+    using Step = datafiles::RebuildStep;
+    const Bytes up1 = EntryBytes("UP1.ZIP", 0x31), up2 = EntryBytes("UP2.ZIP", 0x32),
+                up3 = EntryBytes("UP3.ZIP", 0x33);
+    const Bytes cutShort(up3.begin(), up3.begin() + 60); // a host stopped inside its write
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Step, Bytes>> appends;
+        Bytes kept; // what follows the rebuilt entries in the new DIR.QLM
+    } cases[] = {
+        {"after the reading", {{Step::kWritten, up1}}, up1},
+        {"after the backup", {{Step::kBackupKept, up2}}, up2},
+        {"after the replace", {{Step::kReplaced, up3}}, up3},
+        {"at every step",
+         {{Step::kWritten, up1}, {Step::kBackupKept, up2}, {Step::kReplaced, up3}},
+         Join({up1, up3, up2})},
+        {"a whole record and part of one", {{Step::kBackupKept, Join({up2, cutShort})}}, up2},
+    };
+    static std::filesystem::path file;
+    static const std::vector<std::pair<Step, Bytes>>* appends;
+    file = One() / "DIR.QLM";
+    datafiles::OnRebuildStep([](Step step) {
+        for (const auto& [at, bytes] : *appends)
+            if (at == step) AppendWithoutALock(file, bytes);
+    });
+    const Bytes input = Entries(kRebuildInput);
+    for (const Rebuild& rebuild : kRebuilds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(rebuild.what) + ", " + c.what);
+            std::filesystem::remove_all(One());
+            WriteBytes(file, input);
+            appends = &c.appends;
+            datafiles::DirectoryFile open;
+            ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
+            const datafiles::Locked r = rebuild.run(open);
+            EXPECT_TRUE(r.ok()) << dos::Describe(r.failure);
+            std::vector<Bytes> expected;
+            for (int k : rebuild.rebuilt)
+                expected.push_back(EntryBytes(kRebuildInput[size_t(k)], uint8_t(k)));
+            expected.push_back(c.kept);
+            EXPECT_EQ(ReadBytes(file), Join(expected));
+            EXPECT_EQ(FilesIn(One()), (std::vector<std::string>{"DIR.BAK", "DIR.QLM"}));
+            // The new file is the open one, and no lock is left behind.
+            int64_t entries = 0;
+            ASSERT_FALSE(datafiles::CountEntries(open, entries));
+            EXPECT_EQ(entries, int64_t(Join(expected).size() / 133));
+            EXPECT_EQ(testsupport::TryLock(file.string(), testsupport::LockKind::kPrograms), 0);
+            ASSERT_FALSE(datafiles::CloseDirectory(open));
+        }
+    }
+}
+
+// The last look's append finds the disk full: the rebuild says so, the new DIR.QLM holds the
+// rebuilt entries whole, and the host's record is still in DIR.BAK, the old file.
+TEST_F(DirectoryData, LastLookOnAFullDiskSaysSoAndLeavesWholeRecords) {
+    using Step = datafiles::RebuildStep;
+    static std::filesystem::path file;
+    static std::unique_ptr<testsupport::FileSizeLimit> limit;
+    file = One() / "DIR.QLM";
+    const Bytes input = Entries(kRebuildInput), up = EntryBytes("UP.ZIP", 0x55);
+    WriteBytes(file, input);
+    static const Bytes* host;
+    host = &up;
+    datafiles::OnRebuildStep([](Step step) {
+        if (step == Step::kBackupKept) AppendWithoutALock(file, *host);
+        // Room for the two rebuilt entries, none for a third.
+        if (step == Step::kReplaced) limit = std::make_unique<testsupport::FileSizeLimit>(266);
+    });
+    datafiles::DirectoryFile open;
+    ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
+    const datafiles::Locked r = datafiles::CompactDirectory(open);
+    ASSERT_TRUE(limit && limit->Ok());
+    limit.reset();
+    EXPECT_EQ(dos::Describe(r.failure), "writing C:\\FILES\\ONE\\DIR.QLM (101, disk full)");
+    EXPECT_EQ(ReadBytes(file), Join({EntryBytes("ONE.TXT", 0), EntryBytes("TWO.TXT", 2)}));
+    EXPECT_EQ(ReadBytes(One() / "DIR.BAK"), Join({input, up}));
+    EXPECT_TRUE(datafiles::IsOpen(open));
+    EXPECT_EQ(testsupport::TryLock(file.string(), testsupport::LockKind::kPrograms), 0);
+    ASSERT_FALSE(datafiles::CloseDirectory(open));
+}
+
 TEST_F(DirectoryData, MissingDirectoryFileNamesItsPath) {
     std::filesystem::create_directories(d / "CDROM");
     datafiles::DirectoryFile open;
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "D:\\CDROM")),
               "opening D:\\CDROM\\DIR.QLM (2, file not found)");
     EXPECT_FALSE(datafiles::IsOpen(open));
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectoryReadOnly(open, "D:\\CDROM")),
+              "opening D:\\CDROM\\DIR.QLM (2, file not found)");
+    EXPECT_FALSE(datafiles::IsOpen(open));
+}
+
+// A read-only DIR.QLM (a CD-ROM's): the read-write open is refused, the read-only one reads
+// every entry and writes nothing.
+TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
+    const Bytes before = Entries({"A.TXT", "B.TXT"});
+    WriteBytes(One() / "DIR.QLM", before);
+    std::filesystem::permissions(One() / "DIR.QLM", std::filesystem::perms::owner_read);
+    datafiles::DirectoryFile open;
+    EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "C:\\FILES\\ONE")),
+              "opening C:\\FILES\\ONE\\DIR.QLM (5, access denied)");
+    ASSERT_FALSE(datafiles::OpenDirectoryReadOnly(open, "C:\\FILES\\ONE"));
+    int64_t entries = 0;
+    ASSERT_FALSE(datafiles::CountEntries(open, entries));
+    EXPECT_EQ(entries, 2);
+    rec::FileRecord second;
+    ASSERT_FALSE(datafiles::ReadEntry(open, 2, second));
+    EXPECT_EQ(second.FileName, "B.TXT");
+    EXPECT_EQ(second.Description, "about B.TXT");
+    EXPECT_EQ(datafiles::WriteEntry(open, 1, second).code, dos::kNotOpenForOutput);
+    ASSERT_FALSE(datafiles::CloseDirectory(open));
+    EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
 }
 
 } // namespace

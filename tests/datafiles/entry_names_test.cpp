@@ -30,4 +30,36 @@ TEST(EntryNames, NamesDosCannotOpen) {
         EXPECT_FALSE(datafiles::IsUnsafeDosName(n)) << n;
 }
 
+// The first rule that bars a name is the one reported; the host's files only in the home.
+TEST(EntryNames, WhatBarsTheFileOfAnEntry) {
+    using datafiles::EntryFileBar;
+    struct Case {
+        const char* name;
+        bool home;
+        EntryFileBar bar;
+    } cases[] = {
+        {"..\\CON", true, EntryFileBar::kNotPlain},
+        {"DIR.QLM", true, EntryFileBar::kDirectoryFile},
+        {"dir.bak", false, EntryFileBar::kDirectoryFile},
+        {"CON.$$$", true, EntryFileBar::kUnsafeName},
+        {"nul.txt", false, EntryFileBar::kUnsafeName},
+        {"USERLIST.QLM", true, EntryFileBar::kHostOwnFile},
+        {"dir.old", true, EntryFileBar::kHostOwnFile},
+        {"USERLIST.QLM", false, EntryFileBar::kNone},
+        {"CATALOG.NEW", true, EntryFileBar::kNone},
+        {"deleted", true, EntryFileBar::kNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(datafiles::EntryFileBarFor(c.name, c.home), c.bar) << c.name << " " << c.home;
+}
+
+// Compaction drops the entries named DELETED or MOVED exactly.
+TEST(EntryNames, NamesThatReadAsAMarkInCapitals) {
+    for (const char* n : {"deleted", "Deleted", "DELETED", "moved", "MoVeD", "MOVED"})
+        EXPECT_TRUE(datafiles::ReadsAsMark(n)) << n;
+    for (const char* n :
+         {"deleted.txt", "moved ", " MOVED", "DELETE", "MOVE", "MOVED.", "", "REMOVED", "DELETED1"})
+        EXPECT_FALSE(datafiles::ReadsAsMark(n)) << n;
+}
+
 } // namespace

@@ -3,8 +3,11 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string>
 
 #include "tests/e2e/tmux_driver.h"
 #include "tests/support/scratch_host.h"

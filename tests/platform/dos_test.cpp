@@ -8,12 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/support/full_disk.h"
@@ -306,6 +312,28 @@ TEST_F(DosTest, RenameNeverReplaces) {
     EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kOk);
     EXPECT_EQ(dos::Erase("SUB\\MOVED.QLM"), dos::kFileNotFound);
     EXPECT_EQ(dos::Erase("SUB"), dos::kAccessDenied);
+}
+
+// A move within a drive gives the file its second name first: never over a file, never across
+// drives, and the file keeps its date.
+TEST_F(DosTest, LinkGivesASecondNameAndNeverReplaces) {
+    Put("dir.qlm", "new");
+    Put("DIR.BAK", "old");
+    fs::create_directory(root + "/sub");
+    const auto date = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(root + "/dir.qlm", date);
+    EXPECT_EQ(dos::Link("DIR.QLM", "dir.bak"), dos::kAccessDenied);
+    EXPECT_EQ(dos::Link("NONE.QLM", "X.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Link("SUB", "X.QLM"), dos::kFileNotFound);
+    EXPECT_EQ(dos::Link("DIR.QLM", "NODIR\\X.QLM"), dos::kPathNotFound);
+    EXPECT_EQ(dos::Link("DIR.QLM", "D:\\X.QLM"), dos::kNotSameDevice);
+    EXPECT_EQ(Get("DIR.BAK"), "old");
+    EXPECT_FALSE(fs::exists(root + "/X.QLM"));
+    EXPECT_EQ(dos::Link("Dir.Qlm", "sub\\moved.qlm"), dos::kOk);
+    EXPECT_EQ(Get("sub/MOVED.QLM"), "new");
+    EXPECT_EQ(Get("dir.qlm"), "new");
+    EXPECT_TRUE(dos::SameFile("DIR.QLM", "SUB\\MOVED.QLM"));
+    EXPECT_EQ(fs::last_write_time(root + "/sub/MOVED.QLM"), date);
 }
 
 TEST_F(DosTest, DirectoriesMakeAndRemove) {
@@ -813,6 +841,101 @@ TEST_F(DosTest, DriveWithoutItsDirectoryHasNoPaths) {
     EXPECT_EQ(dos::MakeDir("E:\\SUB"), dos::kPathNotFound);
     EXPECT_EQ(dos::DiskFree(5), -1);
     EXPECT_FALSE(dos::DirectoryExists("E:\\"));
+}
+
+// A Linux path is taken as it stands, wherever the drives are: its own spelling only, no 8.3
+// cut, a "\\" in it a character of the name; links among its directories lead where they point.
+// Below it, names are matched and made as on a drive, and nothing is written through a link.
+TEST_F(DosTest, LinuxPathsAreUsedAsTheyStand) {
+    const std::string outside = host.Root().string() + "/outside"; // on no drive
+    fs::create_directories(outside + "/Real Dir/we\\ird");
+    fs::create_directory_symlink(outside + "/Real Dir", outside + "/via");
+    std::ofstream(outside + "/Real Dir/long-archive-name.arc", std::ios::binary) << "arc";
+    std::ofstream(outside + "/Real Dir/Member.Txt", std::ios::binary) << "old";
+    std::ofstream(outside + "/target.txt", std::ios::binary) << "target";
+    fs::create_symlink(outside + "/target.txt", outside + "/Real Dir/LINK.TXT");
+
+    auto opens = [](const std::string& linuxPath) {
+        dos::File f;
+        return dos::Open(f, dos::LinuxPathName(linuxPath), 1, dos::Access::kRead);
+    };
+    EXPECT_EQ(opens(outside + "/Real Dir/long-archive-name.arc"), dos::kOk);
+    EXPECT_EQ(opens(outside + "/via/long-archive-name.arc"), dos::kOk);
+    // Another case, or the 8.3 name DOS would make of it, is no other name for it.
+    EXPECT_EQ(opens(outside + "/Real Dir/LONG-ARCHIVE-NAME.ARC"), dos::kFileNotFound);
+    EXPECT_EQ(opens(outside + "/Real Dir/long-arc.arc"), dos::kFileNotFound);
+    EXPECT_EQ(opens(outside + "/REAL DIR/long-archive-name.arc"), dos::kPathNotFound);
+    // Relative to the working directory, not to the home or a drive.
+    const fs::path old = fs::current_path();
+    fs::current_path(outside);
+    EXPECT_EQ(opens("via/long-archive-name.arc"), dos::kOk);
+    EXPECT_EQ(opens("./Real Dir/Member.Txt"), dos::kOk);
+    EXPECT_TRUE(dos::IsHomeDirectory(dos::LinuxPathName("./")));
+    fs::current_path(old);
+
+    const std::string dir = dos::LinuxPathName(outside + "/via");
+    EXPECT_TRUE(dos::DirectoryExists(dir));
+    EXPECT_TRUE(dos::DirectoryExists(dos::LinuxPathName(outside + "/Real Dir/we\\ird")));
+    EXPECT_FALSE(dos::DirectoryExists(dos::LinuxPathName(outside + "/Real Dir/we")));
+    EXPECT_FALSE(dos::DirectoryExists(dos::LinuxPathName(outside + "/none")));
+    // Below it: an existing file in another case is that file, a new one gets upper case.
+    EXPECT_TRUE(
+        dos::SameFile(dir + "\\MEMBER.TXT", dos::LinuxPathName(outside + "/Real Dir/Member.Txt")));
+    dos::File f;
+    ASSERT_EQ(dos::Create(f, dir + "\\member.txt", 1), dos::kOk);
+    ASSERT_EQ(dos::Write(f, "new", 3), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    ASSERT_EQ(dos::Create(f, dir + "\\fresh.txt", 1), dos::kOk);
+    ASSERT_EQ(dos::Close(f), dos::kOk);
+    EXPECT_EQ(testsupport::ReadFile(outside + "/Real Dir/Member.Txt"), "new");
+    EXPECT_TRUE(fs::is_regular_file(outside + "/Real Dir/FRESH.TXT"));
+    // The link at a file's own name is never written through.
+    EXPECT_TRUE(dos::IsOtherThanFile(dir + "\\link.txt"));
+    EXPECT_EQ(dos::Create(f, dir + "\\LINK.TXT", 1), dos::kAccessDenied);
+    EXPECT_EQ(testsupport::ReadFile(outside + "/target.txt"), "target");
+    EXPECT_EQ(dos::Create(f, dos::LinuxPathName(outside + "/none") + "\\X.TXT", 1),
+              dos::kPathNotFound);
+
+    // A search in it sees the 8.3 names, upper-cased, as in a DOS directory.
+    for (const std::string& mask : {dir + "*.TXT", dir + "\\*.txt"}) {
+        std::vector<std::string> found;
+        dos::SearchRec rec;
+        for (int rc = dos::FindFirst(mask, dos::kAnyFile, rec); rc == dos::kOk;
+             rc = dos::FindNext(rec))
+            found.push_back(rec.name);
+        EXPECT_EQ(found, (std::vector<std::string>{"FRESH.TXT", "MEMBER.TXT"})) << mask.substr(1);
+    }
+
+    // Messages show the Linux path, with the name below it joined by "/".
+    EXPECT_EQ(dos::NameText(dir + "\\LINK.TXT"), outside + "/via/LINK.TXT");
+    EXPECT_EQ(dos::NameText(dos::LinuxPathName("out/") + "\\A.TXT"), "out/A.TXT");
+    EXPECT_EQ(dos::FullName(dir), outside + "/via");
+    EXPECT_EQ(dos::NameText("C:\\QLM\\A.TXT"), "C:\\QLM\\A.TXT");
+}
+
+// Only a working directory on no drive leaves a table the archive commands may still use.
+TEST_F(DosTest, HomeOnNoDriveIsToldApartFromAMalformedTable) {
+    const fs::path old = fs::current_path();
+    fs::current_path(host.Root());
+    struct Case {
+        std::string drives;
+        bool homeless;
+    } cases[] = {
+        {"C=" + root, true},
+        {"C=" + root + ",C=" + other, false},
+        {"C" + root, false},
+        {"C=" + host.Root().string(), false},
+    };
+    for (const Case& c : cases) {
+        setenv("QLM_DRIVES", c.drives.c_str(), 1);
+        const std::string said = dos::ReloadDrives();
+        EXPECT_EQ(dos::HomeOnNoDrive(), c.homeless) << c.drives << ": " << said;
+        EXPECT_EQ(said.empty(), c.drives == "C=" + host.Root().string()) << c.drives;
+    }
+    unsetenv("QLM_DRIVES");
+    EXPECT_EQ(dos::ReloadDrives(), "");
+    EXPECT_FALSE(dos::HomeOnNoDrive());
+    fs::current_path(old);
 }
 
 TEST(DosNames, Valid83) {

@@ -7,17 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "records/user_record.h"
+#include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;
@@ -137,18 +142,26 @@ struct PipeResult {
     std::string out, err;
 };
 
-// Runs qlmtool with standard output and standard error to files.
-PipeResult RunInBatch(const fs::path& home, const std::string& drives, const std::string& args) {
-    fs::path out = home.parent_path() / "out.txt";
-    fs::path err = home.parent_path() / "err.txt";
-    std::string cmd = "cd '" + home.string() + "' && QLM_DRIVES='" + drives + "' '" QLMTOOL "' " +
-                      args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+// Runs qlmtool in the directory with standard output and standard error to files beside it,
+// QLM_DRIVES set to drives or, without drives, unset.
+PipeResult RunIn(const fs::path& dir, const std::optional<std::string>& drives,
+                 const std::string& args) {
+    fs::path out = dir.parent_path() / "out.txt";
+    fs::path err = dir.parent_path() / "err.txt";
+    std::string cmd = "cd '" + dir.string() + "' && " +
+                      (drives ? "QLM_DRIVES='" + *drives + "' " : "unset QLM_DRIVES; ") +
+                      "'" QLMTOOL "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+                      "' </dev/null";
     int status = std::system(cmd.c_str());
     PipeResult r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadFile(out);
     r.err = ReadFile(err);
     return r;
+}
+
+PipeResult RunInBatch(const fs::path& home, const std::string& drives, const std::string& args) {
+    return RunIn(home, drives, args);
 }
 
 // A host with c as drive C: and d as the CD-ROM drive D:, the home C:\QLM (holding the area list
@@ -294,6 +307,158 @@ TEST_F(QlmToolCli, FindingsOnTheSameTerminalAreNotMixedWithTheProgressLine) {
                                       "",
                                   }))
         << r.terminal;
+}
+
+TEST_F(QlmToolCli, DupFilesOnTheTerminalLeavesOnlyItsGroups) {
+    MakeHost(false);
+    PtyResult r = RunOnTerminal(home_, drives_, {"dupfiles"}, {});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.terminal.find("qlmtool dupfiles: area 1 of 3"), std::string::npos) << r.terminal;
+    EXPECT_EQ(Render(r.terminal),
+              (std::vector<std::string>{
+                  "same name ONE.TXT",
+                  "  1  Area C:\\QLM\\FILES\\A             ONE.TXT                7",
+                  "  2  Area C:\\QLM\\FILES\\B             ONE.TXT                7",
+                  "  3  Area C:\\QLM\\FILES\\C             ONE.TXT                7",
+                  "same name TWO.TXT",
+                  "  1  Area C:\\QLM\\FILES\\A             TWO.TXT                7",
+                  "  2  Area C:\\QLM\\FILES\\B             TWO.TXT                7",
+                  "  3  Area C:\\QLM\\FILES\\C             TWO.TXT                7",
+                  "",
+              }))
+        << r.terminal;
+}
+
+// An archive outside every drive, named by Linux paths from anywhere: the path as it stands
+// (its own case, no 8.3 cut, symbolic links among its directories followed), no home needed;
+// the members get the same name rules as with a DOS path.
+class ArcWithLinuxPaths : public QlmToolCli {
+protected:
+    void SetUp() override {
+        QlmToolCli::SetUp();
+        outside_ = root_ / "incoming"; // on none of the drives
+        fs::create_directories(outside_ / "Real Dir" / "out");
+        fs::create_directory_symlink(outside_ / "Real Dir", outside_ / "via");
+        // CRC-16/ARC of "123456789" is BB3D; 0x5596 0x7000 is 22 December 2022, 14:00:00.
+        testsupport::WriteFile(outside_ / "Real Dir" / "trek-for-the-sysop.arc",
+                               arctest::EncodeMember("NINE.TXT", 2, "123456789") +
+                                   arctest::EncodeMember("lower.txt", 2, "lower") +
+                                   arctest::EndMarker());
+    }
+    fs::path outside_;
+};
+
+const std::string kNineListed =
+    "NINE.TXT              9          9  method 2  2022-12-22 14:00:00  crc BB3D\n";
+
+TEST_F(ArcWithLinuxPaths, ListTestAndExtractFromAnywhere) {
+    const std::string arc = (outside_ / "Real Dir" / "trek-for-the-sysop.arc").string();
+    const std::string quoted = "'" + arc + "'";
+    struct Case {
+        const char* what;
+        fs::path dir;
+        std::optional<std::string> drives;
+        std::string args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"absolute, outside the drives", outside_, drives_, "arc list " + quoted,
+         kNineListed + "lower.txt             5          5  method 2  2022-12-22 14:00:00  crc "},
+        {"relative, through a linked directory", outside_, drives_,
+         "arc test via/trek-for-the-sysop.arc", "NINE.TXT     ok\nlower.txt    ok\n"},
+        {"no QLM_DRIVES", outside_ / "Real Dir", std::nullopt, "arc test ./trek-for-the-sysop.arc",
+         "NINE.TXT     ok\nlower.txt    ok\n"},
+        {"from the home", home_, drives_, "arc list " + quoted, kNineListed},
+    };
+    for (const Case& c : cases) {
+        PipeResult r = RunIn(c.dir, c.drives, c.args);
+        EXPECT_EQ(r.code, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << c.what;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << c.what << ": " << r.out;
+    }
+
+    // Into a directory named through a link, from outside the drives: new names upper-cased.
+    PipeResult x = RunIn(outside_, drives_, "arc extract " + quoted + " via/out");
+    EXPECT_EQ(x.code, 0) << x.err;
+    EXPECT_EQ(x.err, "");
+    EXPECT_EQ(ReadFile(outside_ / "Real Dir" / "out" / "NINE.TXT"), "123456789");
+    EXPECT_EQ(ReadFile(outside_ / "Real Dir" / "out" / "LOWER.TXT"), "lower");
+    EXPECT_FALSE(fs::is_symlink(outside_ / "Real Dir" / "out" / "NINE.TXT"));
+
+    // The path as it stands: another case or DOS's cut of the name is not it.
+    for (const char* other :
+         {"./Via/trek-for-the-sysop.arc", "./via/TREK-FOR-THE-SYSOP.ARC", "./via/TREK-FOR.ARC"}) {
+        PipeResult r = RunIn(outside_, drives_, std::string("arc list ") + other);
+        EXPECT_EQ(r.code, 1) << other;
+        EXPECT_EQ(r.out, "") << other;
+        EXPECT_EQ(r.err.find(std::string("qlmtool: ") + other + ": cannot be opened (DOS error "),
+                  0u)
+            << r.err;
+    }
+    PipeResult none = RunIn(outside_, drives_, "arc extract " + quoted + " ./none/");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.err, "qlmtool: ./none/: no such directory\n");
+}
+
+// Only the drive table's own faults stop the Linux paths; a DOS path still needs the home.
+TEST_F(ArcWithLinuxPaths, ADosPathOrAMalformedTableStillStops) {
+    const std::string arc = "'" + (outside_ / "Real Dir" / "trek-for-the-sysop.arc").string() + "'";
+    const std::string homeless = "qlmtool: QLM_DRIVES \"" + drives_ + "\": the working directory " +
+                                 fs::canonical(outside_).string() + " lies on none of its drives\n";
+    struct Case {
+        std::string drives, args, err;
+    };
+    const std::vector<Case> cases = {
+        {drives_ + ",E=cdrom", "arc list " + arc,
+         "qlmtool: QLM_DRIVES entry \"E=cdrom\": the directory cdrom is not an absolute path\n"},
+        {drives_, "arc list TREK.ARC", homeless},
+        {drives_, "arc extract " + arc + " OUT", homeless},
+        {drives_, "arc extract 'C:\\QLM\\X.ARC' ./", homeless},
+        {drives_, "dump areas", homeless},
+    };
+    for (const Case& c : cases) {
+        PipeResult r = RunIn(outside_, c.drives, c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+// The guards of a DOS directory hold in a Linux one: nothing through a link, none of the area's
+// directory files, and none of the host's files when the directory is the home.
+TEST_F(ArcWithLinuxPaths, MembersKeepTheNameRules) {
+    MakeHost(false);
+    const std::string users = ReadFile(home_ / "USERLIST.QLM");
+    testsupport::WriteFile(outside_ / "target.txt", "target");
+    fs::create_symlink(outside_ / "target.txt", outside_ / "Real Dir" / "out" / "LINK.TXT");
+    testsupport::WriteFile(outside_ / "HOSTILE.ARC",
+                           arctest::EncodeMember("LINK.TXT", 2, "through the link") +
+                               arctest::EncodeMember("DIR.QLM", 2, "a directory file") +
+                               arctest::EncodeMember("USERLIST.QLM", 2, "users") +
+                               arctest::EncodeMember("AFTER.TXT", 2, "after") +
+                               arctest::EndMarker());
+    const std::string arc = "'" + (outside_ / "HOSTILE.ARC").string() + "'";
+
+    PipeResult r = RunIn(outside_, drives_, "arc extract " + arc + " via/out");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: member LINK.TXT not extracted: via/out/LINK.TXT is not a plain "
+                     "file\n"
+                     "qlmtool: member DIR.QLM not extracted: unsafe name\n");
+    EXPECT_EQ(ReadFile(outside_ / "target.txt"), "target");
+    EXPECT_TRUE(fs::is_symlink(outside_ / "Real Dir" / "out" / "LINK.TXT"));
+    EXPECT_FALSE(fs::exists(outside_ / "Real Dir" / "out" / "DIR.QLM"));
+    EXPECT_EQ(ReadFile(outside_ / "Real Dir" / "out" / "USERLIST.QLM"), "users");
+    EXPECT_EQ(ReadFile(outside_ / "Real Dir" / "out" / "AFTER.TXT"), "after");
+
+    // The home named by a Linux path is the home.
+    r = RunIn(home_, drives_, "arc extract " + arc + " ./");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("qlmtool: member USERLIST.QLM not extracted: unsafe name\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(home_ / "USERLIST.QLM"), users);
+    EXPECT_EQ(ReadFile(home_ / "AFTER.TXT"), "after");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,10 +133,12 @@ TEST_F(QlmTool, UsageErrorsExitTwoWithOneLine) {
         EXPECT_NE(r.err.find("qlmtool: "), std::string::npos) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
-    for (const char* args : {"--help", "catalog --help", "arc --help"}) {
+    for (const char* args : {"--help", "catalog --help", "arc --help", "dupfiles --help"}) {
         Result r = Run(demo, args);
         EXPECT_EQ(r.code, 0) << args;
         EXPECT_NE(r.out.find("usage: qlmtool"), std::string::npos) << args;
+        EXPECT_NE(r.out.find("\n  dupfiles [--json]  "), std::string::npos) << args;
+        EXPECT_NE(r.out.find("(--skip-copies: "), std::string::npos) << args;
     }
 }
 
@@ -368,6 +371,30 @@ TEST_F(QlmTool, CatalogOfTheDemo) {
           "Area #: 6  File #: 2  << EDITOR  .ARC >>  Dloads: 44  Date: Thr. May 5, 1988"})
         EXPECT_TRUE(HasLine(lines, line)) << line;
     for (const std::string& line : lines) EXPECT_NE(line.rfind("Area #: 7", 0), 0u) << line;
+}
+
+// The demo's duplicates: area 7 lists a readme as area 1 does, and keeps area 3's clock under
+// another name (areas 1 and 4 share a directory; area 5 has no DIR.QLM). Import with
+// --skip-copies leaves out a copy of a game of area 2.
+TEST_F(QlmTool, DupFilesOfTheDemo) {
+    fs::path demo = MakeDemo("demo");
+    Result r = Run(demo, "dupfiles");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "same name README.TXT\n"
+                     "  1  General Uploads                 readme.txt            67\n"
+                     "  7  SysOp Only                      ReadMe.TXT            32\n"
+                     "same contents\n"
+                     "  3  Utilities                       clock.com           8192\n"
+                     "  7  SysOp Only                      OLDCLOCK.COM        8192\n");
+    EXPECT_EQ(r.err, "qlmtool: area 5: C:\\QLM\\FILES\\OLD\\DIR.QLM: not found; the area has no "
+                     "entries to compare\n");
+
+    fs::copy_file(Home(demo) / "FILES" / "GAMES" / "TREK.ARC",
+                  Home(demo) / "FILES" / "UPLOADS" / "STARS.ARC");
+    r = Run(demo, "import 1 --skip-copies --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "STARS.ARC: the same as Games\\TREK.ARC, not added\n"
+                     "0 files would be added to C:\\QLM\\FILES\\UPLOADS\n");
 }
 
 TEST_F(QlmTool, DumpsParseAndHideThePasswords) {
@@ -694,8 +721,9 @@ TEST_F(QlmTool, HeaderCutShortIsNoMember) {
     }
 }
 
-// Extraction leaves a file only for a member decoded to its end (a wrong CRC included), never
-// replaces the archive it reads, and writes nothing through a link or over the host's files.
+// Extraction leaves a file only for a member decoded to its end (a wrong CRC included), keeps a
+// file of a failing member's name as it was, never replaces the archive it reads, and writes
+// nothing through a link or over the host's files.
 TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
     fs::path host = root_ / "host";
     MakeCleanHost(host);
@@ -726,8 +754,9 @@ TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
             << r.err;
         EXPECT_EQ(ReadFile(sub / "NAME.ARC"), archive);
         EXPECT_EQ(ReadFile(host / "OUTSIDE.TXT"), "outside");
-        EXPECT_EQ(FilesIn(sub),
-                  (Names{"AFTER.TXT", "CRC.TXT", "LINK.TXT", "NAME.ARC", "USERLIST.QLM"}));
+        EXPECT_EQ(FilesIn(sub), (Names{"AFTER.TXT", "CRC.TXT", "LINK.TXT", "NAME.ARC", "TREE.TXT",
+                                       "USERLIST.QLM"}));
+        EXPECT_EQ(ReadFile(sub / "TREE.TXT"), "an older TREE.TXT");
         EXPECT_EQ(ReadFile(sub / "CRC.TXT"), "checked");
         EXPECT_EQ(ReadFile(sub / "AFTER.TXT"), "after");
     }
@@ -739,6 +768,34 @@ TEST_F(QlmTool, ExtractLeavesOnlyWholeMembersAndTouchesNothingElse) {
         << home.err;
     EXPECT_EQ(ReadFile(bbs / "USERLIST.QLM"), users);
     EXPECT_EQ(ReadFile(bbs / "AFTER.TXT"), "after");
+}
+
+// A member whose output passes its stated length (20 MB of zeros stating 100 bytes) or ends
+// short of it fails the test and the extraction with the length error, a file of its name
+// stays as it was; a member named for a device is an unsafe name.
+TEST_F(QlmTool, ArchiveLengthErrorsAndDeviceNames) {
+    fs::path host = root_ / "host";
+    MakeCleanHost(host);
+    WriteFile(Home(host) / "LEN.ARC",
+              arctest::ZeroBomb("BOMB.TXT", 20 << 20, 100) +
+                  RawMember("ZEROS.DAT", 2, std::string(1000, '\0'), 0, 5000) +
+                  EncodeMember("CON", 2, "to the console?") + EncodeMember("NEXT.TXT", 2, "next") +
+                  EndMarker());
+    fs::create_directories(Home(host) / "OUT");
+    WriteFile(Home(host) / "OUT" / "BOMB.TXT", "the operator's own");
+    Result test = Run(host, "arc test LEN.ARC");
+    EXPECT_EQ(test.code, 1);
+    EXPECT_EQ(test.err, "qlmtool: BOMB.TXT: fails length check\n"
+                        "qlmtool: ZEROS.DAT: fails length check\n");
+    EXPECT_EQ(test.out, "CON          ok\nNEXT.TXT     ok\n");
+    Result x = Run(host, "arc extract LEN.ARC OUT");
+    EXPECT_EQ(x.code, 1);
+    EXPECT_EQ(x.err, "qlmtool: BOMB.TXT: fails length check; nothing written\n"
+                     "qlmtool: ZEROS.DAT: fails length check; nothing written\n"
+                     "qlmtool: member CON not extracted: unsafe name\n");
+    EXPECT_EQ(FilesIn(Home(host) / "OUT"), (Names{"BOMB.TXT", "NEXT.TXT"}));
+    EXPECT_EQ(ReadFile(Home(host) / "OUT" / "BOMB.TXT"), "the operator's own");
+    EXPECT_EQ(ReadFile(Home(host) / "OUT" / "NEXT.TXT"), "next");
 }
 
 // What check and dump print of the files' texts holds no control byte: check escapes them as

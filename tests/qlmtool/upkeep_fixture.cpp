@@ -4,8 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/directory_file.h"
@@ -107,6 +113,15 @@ std::vector<std::string> Split(const std::string& bytes) {
     std::vector<std::string> out;
     for (size_t at = 0; at + 133 <= bytes.size(); at += 133) out.push_back(bytes.substr(at, 133));
     return out;
+}
+
+void AddArea(const fs::path& list, const std::string& path, const std::string& description) {
+    rec::AreaRecord a;
+    a.Description = description;
+    a.AreaPath = path;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(a, raw);
+    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
 }
 
 bool HaveTool(const char* name) {

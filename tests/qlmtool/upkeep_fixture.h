@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/file_record.h"
@@ -47,6 +48,10 @@ std::string NameOf(const std::string& raw);
 // Raw entries, 133 bytes each, joined; and split back.
 std::string Join(const std::vector<std::string>& records);
 std::vector<std::string> Split(const std::string& bytes);
+
+// Appends an area with that directory (and description) to the list.
+void AddArea(const std::filesystem::path& list, const std::string& path,
+             const std::string& description = "More");
 
 class UpkeepHost : public ::testing::Test {
 protected:

@@ -8,20 +8,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/import_files.h"
 #include "platform/headless.h"
+#include "records/area_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/home_files.h"
 
 extern char** environ;
 
@@ -139,30 +146,84 @@ TEST_F(Upkeep, UpperCasesAsCDoes) {
     const std::vector<std::string> start = {
         Entry("readme.txt", 1),   Entry("Mixed.Doc", 2), Entry("UPPER.TXT", 3),
         Entry("caf\x82.txt", 4),  Entry("DELETED", 5),   Entry("moved", 6),
-        Entry("abcdefgh.txt", 7),
+        Entry("abcdefgh.txt", 7), Entry("Deleted", 8),   Entry("moved.txt", 9),
     };
     // Only the letters a-z of each name's own characters change; the bytes behind the name's
-    // length (lower-case letters of the pattern) and every other field stay.
+    // length (lower-case letters of the pattern) and every other field stay. "moved" and
+    // "Deleted" stay as they are: in capitals compaction would drop them as marked.
     std::vector<std::string> upper = start;
-    for (std::string& raw : upper)
-        for (size_t i = 1; i <= size_t(uint8_t(raw[0])); ++i)
-            if (raw[i] >= 'a' && raw[i] <= 'z') raw[i] = char(raw[i] - 32);
+    for (size_t n : {0, 1, 3, 6, 8})
+        for (size_t i = 1; i <= size_t(uint8_t(upper[n][0])); ++i)
+            if (upper[n][i] >= 'a' && upper[n][i] <= 'z') upper[n][i] = char(upper[n][i] - 32);
     ASSERT_EQ(NameOf(upper[3]), "CAF\x82.TXT");
+    ASSERT_EQ(NameOf(upper[8]), "MOVED.TXT");
     ASSERT_EQ(upper[0].substr(11), start[0].substr(11));
     SetDirQlm(1, Join(start));
     SetDirQlm(2, Join(start));
 
     Result r = Tool("upper 1");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 5 of 7 names upper-cased\n");
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 5 of 9 names upper-cased\n"
+                         "2 names kept in lower case: in capitals they would read as a mark\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(DirQlm(1) == Join(upper));
 
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
     Keys("C" + Ext(headless::kF10));
     Editor(2);
     EXPECT_TRUE(DirQlm(2) == Join(upper));
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{
+                  "2 names kept in lower case: in capitals they would read as a mark"});
     // Neither rebuilds the file.
     EXPECT_FALSE(fs::exists(Area(1) / "DIR.BAK"));
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.BAK"));
+}
+
+// Nothing kept, nothing said.
+TEST_F(Upkeep, UpperSaysNothingOfMarksWhenNoneWasKept) {
+    SetDirQlm(1, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    SetDirQlm(2, Join({Entry("a.txt", 1), Entry("MOVED", 2)}));
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) + ": 1 of 2 names upper-cased\n");
+    testsupport::PauseTexts boxes({testsupport::kErrorBoxText});
+    Keys("C" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "A.TXT");
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// After upper, compaction keeps the entries named deleted and moved with every byte (their
+// descriptions and download counts among them), by qlmtool pack and by F10 alike; only the
+// marker entries go.
+TEST_F(Upkeep, UpperThenPackKeepsEntriesNamedLikeMarks) {
+    const std::vector<std::string> start = {Entry("deleted", 1), Entry("moved", 2),
+                                            Entry("DELETED", 3), Entry("a.txt", 4)};
+    const rec::FileRecord kept =
+        rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(start[0].data()));
+    ASSERT_EQ(kept.Description, "about deleted");
+    ASSERT_EQ(kept.DownloadCount, 3);
+    std::string aUpper = start[3];
+    aUpper[1] = 'A', aUpper[3] = 'T', aUpper[4] = 'X', aUpper[5] = 'T';
+    ASSERT_EQ(NameOf(aUpper), "A.TXT");
+    SetDirQlm(1, Join(start));
+    SetDirQlm(2, Join(start));
+
+    Result r = Tool("upper 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Tool("pack 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDirQlm) +
+                         ": 1 entry marked and dropped, 3 kept (the old directory is DIR.BAK)\n");
+    EXPECT_TRUE(DirQlm(1) == Join({start[0], start[1], aUpper}));
+
+    // C, then F5 on A.TXT (keeping its file) so that F10 compacts.
+    WriteBytes(Area(2) / "A.TXT", "a");
+    Keys("C" + Ext(headless::kF5) + "4\rYN" + Ext(headless::kF10));
+    Editor(2);
+    EXPECT_TRUE(DirQlm(2) == Join({start[0], start[1]}));
 }
 
 // The import's own code, run here with the clock fixed, against F4 on the same files.
@@ -326,6 +387,104 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
     EXPECT_TRUE(DirQlm(1) == now);
 }
 
+// The home added as area 4, C:\QLM, holds the host's own files, the catalog, a bulletin and a
+// plain file, and a FILES.BBS that names two of the host's files: the import leaves out each
+// host file with a line, and each of those FILES.BBS lines. In area 1 the same names come in.
+TEST_F(Upkeep, ImportInTheHomeLeavesOutTheHostFiles) {
+    using testsupport::kHomeFiles;
+    rec::AreaRecord home;
+    home.Description = "Home";
+    home.AreaPath = "C:\\QLM";
+    home.LastFileDate = 198001012;
+    uint8_t raw[rec::kAreaRecordSize];
+    rec::EncodeAreaRecord(home, raw);
+    WriteBytes(AreaList(), ReadBytes(AreaList()) + std::string(reinterpret_cast<char*>(raw), 76));
+    WriteBytes(Home() / "DIR.QLM", "");
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) != "FILEAREA.QLM") WriteBytes(Home() / f.name, f.name);
+        WriteBytes(Area(1) / f.name, f.name);
+    }
+    WriteBytes(Home() / "FILES.BBS", "USERLIST.QLM  the callers and their passwords\r\n"
+                                     "README.TXT    Read me first\r\n"
+                                     "SOWRK.$$$     the sort's work\r\n");
+    const std::string left = "DIR.OLD is one of the host's own files: not added.\n"
+                             "DUPES.TXT is one of the host's own files: not added.\n"
+                             "FILEAREA.BAK is one of the host's own files: not added.\n"
+                             "FILEAREA.QLM is one of the host's own files: not added.\n"
+                             "QLMRD001.$$$ is one of the host's own files: not added.\n"
+                             "SLIST.QLM is one of the host's own files: not added.\n"
+                             "SOWRK.$$$ is one of the host's own files: not added.\n"
+                             "TEMPAREA.QLM is one of the host's own files: not added.\n"
+                             "USERLIST.QLM is one of the host's own files: not added.\n"
+                             "C:\\QLM\\FILES.BBS line 1: USERLIST.QLM is one of the host's own "
+                             "files; skipped\n"
+                             "C:\\QLM\\FILES.BBS line 3: SOWRK.$$$ is one of the host's own "
+                             "files; skipped\n";
+
+    Result r = Tool("import 4 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "would add CATALOG.NEW without a description\n"
+                            "would add POSTERS.TXT without a description\n"
+                            "would add README.TXT from FILES.BBS: Read me first\n"
+                            "3 files would be added to C:\\QLM\n");
+    EXPECT_EQ(r.err, "");
+    r = Tool("import 4");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, left + "added CATALOG.NEW without a description\n"
+                            "added POSTERS.TXT without a description\n"
+                            "added README.TXT from FILES.BBS: Read me first\n"
+                            "3 files added to C:\\QLM\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(ReadBytes(Home() / "DIR.QLM"))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "POSTERS.TXT", "README.TXT"}));
+    for (const auto& f : kHomeFiles) {
+        if (std::string(f.name) == "FILEAREA.QLM") continue;
+        EXPECT_EQ(ReadBytes(Home() / f.name), f.name);
+    }
+    EXPECT_NE(LastFileDate(4), 198001012); // the area list, stamped, is still there
+
+    r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("not added"), std::string::npos) << r.out;
+    names.clear();
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    std::vector<std::string> all;
+    for (const auto& f : kHomeFiles) all.push_back(f.name);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(names, all);
+}
+
+// Names no DOS program can open stay out, from the directory and from FILES.BBS, and so do
+// files that upper-cased would read as a mark; a line each on standard output.
+TEST_F(Upkeep, ImportLeavesOutNamesDosCannotOpenAndMarks) {
+    for (const char* name :
+         {"CON", "nul.txt", "COM1.ARC", "A<B>.TXT", "deleted", "Moved", "GOOD.TXT", "moved.txt"})
+        WriteBytes(Area(1) / name, "bytes");
+    WriteBytes(Area(1) / "FILES.BBS", "CON       the console\r\n"
+                                      "LPT1.TXT  a printer\r\n"
+                                      "A<B>.TXT  forbidden characters\r\n"
+                                      "GOOD.TXT  A good file\r\n");
+    Result r = Tool("import 1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "COM1.ARC is not a name DOS can open: not added.\n"
+                     "CON is not a name DOS can open: not added.\n"
+                     "DELETED would read as a mark: not added.\n"
+                     "MOVED would read as a mark: not added.\n"
+                     "NUL.TXT is not a name DOS can open: not added.\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 1: CON is not a name DOS can open; "
+                     "skipped\n"
+                     "C:\\QLM\\UPLOADS\\FILES.BBS line 2: LPT1.TXT is not a name DOS can open; "
+                     "skipped\n"
+                     "added GOOD.TXT from FILES.BBS: A good file\n"
+                     "added MOVED.TXT without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
+    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\UPLOADS\\FILES.BBS line 3: A<B>.TXT is not a plain 8.3 "
+                     "file name; skipped\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"GOOD.TXT", "MOVED.TXT"}));
+}
+
 TEST_F(Upkeep, ImportReadsFileIdDiz) {
     if (!HaveTool("arc")) GTEST_SKIP() << "arc is not installed";
     const fs::path a = Area(1);
@@ -384,6 +543,80 @@ TEST_F(Upkeep, ImportReadsFileIdDiz) {
     EXPECT_EQ(rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(entries[6].data()))
                   .Description.size(),
               72u);
+}
+
+// --skip-copies leaves out exactly the new files whose bytes an entry of another area names,
+// saying the first such area and entry: not one of the same size with other bytes, nor a copy
+// of a file of this area (area 4 shares its directory), of a file no entry names, or of an
+// empty file.
+TEST_F(Upkeep, ImportSkipsCopiesOfOtherAreasFiles) {
+    std::string game;
+    for (int i = 0; i < 300; ++i) game += char(i * 13 + i / 7);
+    const fs::path up = Area(1), games = Area(2), util = Area(3);
+    const std::string start = Entry("OLD.DAT", 1);
+    SetDirQlm(1, start);
+    WriteBytes(up / "OLD.DAT", "kept in uploads");
+    SetDirQlm(2, Join({Entry("DELETED", 1), Entry("pacman.dat", 2), Entry("EMPTY.DOC", 3)}));
+    WriteBytes(games / "PACMAN.DAT", game);
+    WriteBytes(games / "EMPTY.DOC", "");
+    SetDirQlm(3, Join({Entry("Tool.exe", 1), Entry("ARCADE.DAT", 2)}));
+    WriteBytes(util / "TOOL.EXE", "a tool of the utilities");
+    WriteBytes(util / "ARCADE.DAT", game);
+    WriteBytes(util / "UNLISTED.BIN", "no entry names this");
+    AddArea(AreaList(), "C:\\QLM\\UPLOADS");
+
+    WriteBytes(up / "PAC.DAT", game);
+    WriteBytes(up / "BOTH.DAT", game);
+    WriteBytes(up / "TOOLCOPY.EXE", "a tool of the utilities");
+    WriteBytes(up / "SAMESIZE.DAT", std::string(300, 's'));
+    WriteBytes(up / "AGAIN.DAT", "kept in uploads");
+    WriteBytes(up / "EMPTY.TXT", "");
+    WriteBytes(up / "ORPHAN.DAT", "no entry names this");
+    const std::string skipped = "BOTH.DAT: the same as Games\\pacman.dat, not added\n"
+                                "PAC.DAT: the same as Games\\pacman.dat, not added\n"
+                                "TOOLCOPY.EXE: the same as Utilities\\Tool.exe, not added\n";
+    const std::vector<std::string> added = {"AGAIN.DAT", "EMPTY.TXT", "ORPHAN.DAT", "SAMESIZE.DAT"};
+    auto lines = [&](const std::string& word) {
+        std::string out;
+        for (const std::string& name : added) out += word + " " + name + " without a description\n";
+        return out;
+    };
+
+    Result r = Tool("import --skip-copies 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("would add") + "4 files would be added to C:\\QLM\\UPLOADS\n");
+    EXPECT_TRUE(DirQlm(1) == start);
+    // Without the option every one of them would come in.
+    r = Tool("import 1 --dry-run");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              "7 files would be added to C:\\QLM\\UPLOADS\n");
+
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, skipped + lines("added") + "4 files added to C:\\QLM\\UPLOADS\n");
+    std::vector<std::string> names;
+    for (const std::string& e : Split(DirQlm(1))) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"OLD.DAT", "AGAIN.DAT", "EMPTY.TXT", "ORPHAN.DAT",
+                                               "SAMESIZE.DAT"}));
+    for (const char* name : {"PAC.DAT", "BOTH.DAT", "TOOLCOPY.EXE"})
+        EXPECT_TRUE(fs::exists(up / name)) << name << ": left where it was";
+
+    // An area that cannot be read: the files are still imported, and the status says so.
+    fs::remove(Area(3) / "DIR.QLM");
+    fs::create_directories(Area(3) / "DIR.QLM");
+    WriteBytes(up / "LATE.TXT", "a tool of the utilities");
+    r = Tool("import 1 --skip-copies");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qlmtool: area 3: C:\\QLM\\UTIL\\DIR.QLM: is a directory, not a file; area "
+                     "left out\n");
+    EXPECT_EQ(r.out, "BOTH.DAT: the same as Games\\pacman.dat, not added\n"
+                     "PAC.DAT: the same as Games\\pacman.dat, not added\n"
+                     "added LATE.TXT without a description\n"
+                     "added TOOLCOPY.EXE without a description\n"
+                     "2 files added to C:\\QLM\\UPLOADS\n");
 }
 
 // DIR.QLM held by the host for the whole wait: the commands that rebuild or append wait as the
@@ -560,8 +793,9 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
         {"pack", 2, "qlmtool: usage: qlmtool pack AREA\n"},
         {"sort 1 2", 2, "qlmtool: usage: qlmtool sort AREA\n"},
         {"upper", 2, "qlmtool: usage: qlmtool upper AREA\n"},
-        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
-        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run]\n"},
+        {"import", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 2", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
+        {"import 1 --skip", 2, "qlmtool: usage: qlmtool import AREA [--dry-run] [--skip-copies]\n"},
         {"pack 4", 2, "qlmtool: no area 4 (the list holds 3)\n"},
         {"sort 'C:\\QLM\\NONE'", 1, "qlmtool: C:\\QLM\\NONE: no such directory\n"},
     };
@@ -574,8 +808,97 @@ TEST_F(Upkeep, UsageAndMissingAreas) {
     fs::remove(Area(2) / "DIR.QLM");
     Result r = Tool("pack 2");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
+    EXPECT_EQ(r.err,
+              "qlmtool: C:\\QLM\\GAMES\\DIR.QLM: cannot be opened (DOS error 2, file not found)\n");
     EXPECT_FALSE(fs::exists(Area(2) / "DIR.QLM"));
+}
+
+// AREA all: every area in turn, with the lines of a run on it alone. The one shared DIR.QLM is
+// sorted once, the read-only one passed over; the area the editor shows and the one without a
+// directory are left with their lines while the areas after them are done.
+TEST_F(Upkeep, AllDoesEveryAreaInTurnOnceEach) {
+    const std::string unsorted = Join({Entry("B.TXT", 1), Entry("A.TXT", 2), Entry("C.TXT", 3)});
+    const std::string sorted = Join({Entry("A.TXT", 2), Entry("B.TXT", 1), Entry("C.TXT", 3)});
+    for (int n : {1, 2, 3}) SetDirQlm(n, unsorted);
+    fs::permissions(Area(3) / "DIR.QLM", fs::perms::owner_read | fs::perms::group_read);
+    AddArea(AreaList(), "\\QLM\\UPLOADS"); // 4: area 1's directory, spelt otherwise
+    AddArea(AreaList(), "C:\\QLM\\GONE");  // 5: no such directory
+    AddArea(AreaList(), "C:\\QLM\\MORE");  // 6
+    WriteBytes(Home() / "MORE" / "DIR.QLM", Join({Entry("Z.TXT", 4), Entry("Y.TXT", 5)}));
+    HeldLock editor;
+    ASSERT_TRUE(editor.Start(Area(2).string(), LockKind::kArea));
+
+    Result r = Tool("sort all");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out,
+              "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 3 entries sorted by name (the old directory is "
+              "DIR.BAK)\n"
+              "area 3: C:\\QLM\\UTIL\\DIR.QLM: cannot be opened for writing; passed over\n"
+              "area 4: \\QLM\\UPLOADS\\DIR.QLM: shared with area 1; not done again\n"
+              "area 6: C:\\QLM\\MORE\\DIR.QLM: 2 entries sorted by name (the old directory is "
+              "DIR.BAK)\n");
+    EXPECT_EQ(r.err, "qlmtool: area 2: C:\\QLM\\GAMES: the area is open in qlmfe or in another "
+                     "qlmtool; nothing changed\n"
+                     "qlmtool: area 5: C:\\QLM\\GONE: no such directory\n");
+    EXPECT_TRUE(DirQlm(1) == sorted);
+    EXPECT_TRUE(ReadBytes(Area(1) / "DIR.BAK") == unsorted);
+    EXPECT_TRUE(DirQlm(2) == unsorted);
+    EXPECT_TRUE(DirQlm(3) == unsorted);
+    for (int n : {2, 3}) EXPECT_FALSE(fs::exists(Area(n) / "DIR.BAK")) << n;
+    EXPECT_TRUE(ReadBytes(Home() / "MORE" / "DIR.QLM") ==
+                Join({Entry("Y.TXT", 5), Entry("Z.TXT", 4)}));
+
+    // The editor gone, the one failure left is the missing directory.
+    editor.Release();
+    fs::create_directories(Home() / "GONE");
+    WriteBytes(Home() / "GONE" / "DIR.QLM", "");
+    r = Tool("sort all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("area 2: C:\\QLM\\GAMES\\DIR.QLM: 3 entries sorted by name"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(DirQlm(2) == sorted);
+}
+
+// Passed-over areas are no failure: a DIR.QLM on a read-only drive leaves pack all and upper all
+// with exit code 0, and the areas before and after it done.
+TEST_F(Upkeep, AllPassesOverAReadOnlyDrive) {
+    testsupport::TinyDisk cd;
+    if (!cd.Mount(host_.DriveD(), 256)) GTEST_SKIP() << "no tmpfs here (not root)";
+    const std::string start = Join({Entry("a.txt", 1), Entry("DELETED", 2), Entry("b.txt", 3)});
+    SetDirQlm(1, start);
+    SetDirQlm(2, Join({Entry("c.txt", 4)}));
+    WriteBytes(host_.DriveD() / "FILES" / "DIR.QLM", start);
+    ASSERT_TRUE(cd.ReadOnly());
+    AddArea(AreaList(), "D:\\FILES");
+
+    Result r = Tool("pack all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 1 entry marked and dropped, 2 kept (the "
+                     "old directory is DIR.BAK)\n"
+                     "area 2: C:\\QLM\\GAMES\\DIR.QLM: nothing marked; not changed\n"
+                     "area 3: C:\\QLM\\UTIL\\DIR.QLM: nothing marked; not changed\n"
+                     "area 4: D:\\FILES\\DIR.QLM: cannot be opened for writing; passed over\n");
+    EXPECT_TRUE(DirQlm(1) == Join({Entry("a.txt", 1), Entry("b.txt", 3)}));
+
+    r = Tool("upper all");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "area 1: C:\\QLM\\UPLOADS\\DIR.QLM: 2 of 2 names upper-cased\n"
+                     "area 2: C:\\QLM\\GAMES\\DIR.QLM: 1 of 1 names upper-cased\n"
+                     "area 3: C:\\QLM\\UTIL\\DIR.QLM: 0 of 0 names upper-cased\n"
+                     "area 4: D:\\FILES\\DIR.QLM: cannot be opened for writing; passed over\n");
+    EXPECT_EQ(NameOf(Split(DirQlm(2))[0]), "C.TXT");
+    EXPECT_TRUE(ReadBytes(host_.DriveD() / "FILES" / "DIR.QLM") == start);
+
+    // Without a list there is nothing to go through.
+    fs::remove(AreaList());
+    r = Tool("pack all");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qlmtool: FILEAREA.QLM: not found in the current directory C:\\QLM\n");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Frames, message boxes and menus against the headless console.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "screen/frames.h"

@@ -2,7 +2,9 @@
 // writes in a window, line input and key folding.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "platform/headless.h"
 #include "screen/screen.h"

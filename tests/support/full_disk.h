@@ -1,7 +1,7 @@
 // Full disks for the failure tests. FileSizeLimit makes this process's writes past a size fail
 // as on a full disk (RLIMIT_FSIZE; the platform layer ignores SIGXFSZ as the programs do, so the
-// write fails with 101). TinyDisk mounts a small tmpfs and fills it, for a real "no space left"
-// (only as root; a test without it skips).
+// write fails with 101). TinyDisk mounts a small tmpfs and fills it, for a real "no space left",
+// or makes it read-only (only as root; a test without it skips).
 #pragma once
 
 #include <sys/mount.h>
@@ -50,6 +50,11 @@ public:
         const std::string options = "size=" + std::to_string(kib) + "k";
         mounted_ = geteuid() == 0 && mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted_;
+    }
+    // Mounts the disk again read-only, as a CD-ROM drive: every open for writing fails.
+    bool ReadOnly() {
+        return mounted_ &&
+               mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     // Takes every free block with a filler file, so the next write finds no space.
     void Fill() {

@@ -1,5 +1,8 @@
 #include "tests/support/headless_session.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "screen/screen.h"
@@ -13,5 +16,20 @@ void StartHeadlessSession(const SessionOptions& options) {
         platform::OnExit([](int code, const std::string& text) { throw ProgramEnded{code, text}; });
     scr::ScreenInit();
 }
+
+PauseTexts::PauseTexts(std::vector<PauseWatch> watches) : watches_(std::move(watches)) {
+    headless::OnPause([this](unsigned ms) {
+        for (const PauseWatch& w : watches_) {
+            if (w.ms != ms) continue;
+            std::string text = headless::RowText(w.row, w.col, w.count);
+            size_t first = text.find_first_not_of(' ');
+            text = first == std::string::npos ? "" : text.substr(first);
+            text.erase(text.find_last_not_of(' ') + 1);
+            texts.push_back(text);
+        }
+    });
+}
+
+PauseTexts::~PauseTexts() { headless::OnPause(nullptr); }
 
 } // namespace testsupport

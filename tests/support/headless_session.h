@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -27,6 +28,27 @@ struct SessionOptions {
 
 // Resets the headless console (screen, keys, tones, clock) and starts the screen layer.
 void StartHeadlessSession(const SessionOptions& options = {});
+
+// The texts a screen shows while it pauses: at each pause of a watched length, that watch's part
+// of a row, blanks trimmed at both ends, in the order shown. One at a time (it owns the pause
+// hook while it lives).
+struct PauseWatch {
+    unsigned ms;
+    int row, col, count;
+};
+// A 3-second FileErrorBox, the text inside its frame.
+inline constexpr PauseWatch kErrorBoxText{3000, 16, 5, 70};
+class PauseTexts {
+public:
+    explicit PauseTexts(std::vector<PauseWatch> watches);
+    ~PauseTexts();
+    PauseTexts(const PauseTexts&) = delete;
+    PauseTexts& operator=(const PauseTexts&) = delete;
+    std::vector<std::string> texts;
+
+private:
+    std::vector<PauseWatch> watches_;
+};
 
 class HeadlessSession : public ::testing::Test {
 protected:

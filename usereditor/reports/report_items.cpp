@@ -1,6 +1,8 @@
 // The reports as main menu items: what the operator sees of them. The reports themselves
 // (top_ten, duplicates, sorted_list) show nothing.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/process.h"

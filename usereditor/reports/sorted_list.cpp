@@ -1,7 +1,9 @@
 #include "usereditor/reports/sorted_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "datafiles/sorted_list_file.h"
@@ -75,7 +77,7 @@ void MakeListItem(const uint8_t* user, uint8_t* item) {
     std::memset(item, 0, kListItemSize);
     const uint8_t length = std::min<uint8_t>(user[kNameAt], kNameField.type.capacity);
     item[0] = length;
-    for (uint8_t k = 1; k <= length; ++k) {
+    for (int k = 1; k <= length; ++k) { // an 8-bit count would never pass a length of 255
         const uint8_t c = user[kNameAt + k];
         item[k] = c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
     }

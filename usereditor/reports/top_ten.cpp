@@ -1,6 +1,12 @@
 #include "usereditor/reports/top_ten.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "datafiles/report_text.h"
 #include "datafiles/user_file.h"

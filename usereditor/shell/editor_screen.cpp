@@ -1,6 +1,11 @@
 #include "usereditor/shell/editor_screen.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "screen/screen.h"
 #include "screen/title.h"

@@ -23,14 +23,9 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (argc == 2) {
         std::string_view option = argv[1];
-        if (option == "-h" || option == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (option == "--version") {
-            std::fputs("qlmue (Quillmere host tools) " QLM_VERSION "\n", stdout);
-            return 0;
-        }
+        if (option == "-h" || option == "--help") return platform::PrintInfo("qlmue", kUsage);
+        if (option == "--version")
+            return platform::PrintInfo("qlmue", "qlmue (Quillmere host tools) " QLM_VERSION "\n");
     }
     if (argc > 1) {
         std::fprintf(stderr, "usage: qlmue [--help | --version] (it takes no arguments)\n");

@@ -1,6 +1,7 @@
 #include "usereditor/shell/main_menu.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "usereditor/users/date_entry.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/users/prompt.h"

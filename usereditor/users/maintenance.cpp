@@ -1,5 +1,6 @@
 #include "usereditor/users/maintenance.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

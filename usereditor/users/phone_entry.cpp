@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <string>
+
 #include "screen/screen.h"
 #include "usereditor/users/editor_parts.h"
 

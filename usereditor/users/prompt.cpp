@@ -3,7 +3,10 @@
 #include "records/codec.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "records/codec.h"
 #include "screen/field_editor.h"

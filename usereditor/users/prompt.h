@@ -1,6 +1,7 @@
 // Prompt-line helpers of the user maintenance screens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "usereditor/users/user_editor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "screen/field_editor.h"

@@ -1,6 +1,9 @@
 #include "usereditor/users/user_list.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/format.h"
 #include "screen/screen.h"
@@ -123,7 +126,7 @@ void DrawFrame() {
     // bottom line says how many they are.
     if (int past = shell::UsersPastScreen(); past > 0)
         scr::WriteCentered(25, 2, 79, c.frame,
-                           " " + Num(past) + " users past number " + Num(shell::kScreenUsers) +
+                           ' ' + Num(past) + " users past number " + Num(shell::kScreenUsers) +
                                " are not listed ");
 }
 

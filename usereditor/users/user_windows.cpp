@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace ue::users {
 
 namespace {
 
-std::string TwoDigits(int k) { return k < 10 ? " " + std::to_string(k) : std::to_string(k); }
+std::string TwoDigits(int k) { return k < 10 ? ' ' + std::to_string(k) : std::to_string(k); }
 
 const char* TrueFalse(uint8_t flag) { return flag != 0 ? "True " : "False"; }
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/arc_crc.h"
@@ -13,11 +19,15 @@
 #include "fileeditor/arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/fileeditor/arc/reference_decoder.h"
 
 using namespace fe::arc;
 using arctest::DecodeAll;
 using arctest::EncodeMember;
 using arctest::EndMarker;
+using arctest::LzwCodes;
+using arctest::PackLzw;
 using arctest::RawMember;
 
 namespace {
@@ -26,61 +36,6 @@ std::string Bytes(std::initializer_list<int> b) {
     std::string s;
     for (int c : b) s += char(c);
     return s;
-}
-
-// Dynamic LZW codes packed as the decoder reads them: groups of width bytes, a new group after
-// eight codes, after a clear and when the next free code outgrows the width.
-std::string PackLzw(const std::vector<int>& codes, int maxBits) {
-    std::string out;
-    int width = 9, maxCode = 511, nextFree = 257;
-    const int maxMax = 1 << maxBits;
-    bool clear = false, first = true;
-    std::vector<int> group;
-    auto flush = [&](bool last) {
-        uint64_t acc = 0;
-        int bits = 0;
-        std::string bytes;
-        for (int c : group) {
-            acc |= uint64_t(c) << bits;
-            bits += width;
-            while (bits >= 8) {
-                bytes += char(acc & 0xFF);
-                acc >>= 8;
-                bits -= 8;
-            }
-        }
-        if (bits > 0) bytes += char(acc & 0xFF);
-        if (!last) bytes.resize(size_t(width), '\0'); // the decoder reads whole groups
-        out += bytes;
-        group.clear();
-    };
-    for (int code : codes) {
-        if (group.size() == 8 || clear || nextFree > maxCode) {
-            flush(false);
-            if (nextFree > maxCode) {
-                ++width;
-                maxCode = width >= maxBits ? maxMax : (1 << width) - 1;
-            }
-            if (clear) {
-                width = 9;
-                maxCode = 511;
-                clear = false;
-            }
-        }
-        group.push_back(code);
-        if (code == 256 && !first) {
-            clear = true;
-            nextFree = 256;
-            continue;
-        }
-        if (first) {
-            first = false;
-        } else if (nextFree < maxMax) {
-            ++nextFree;
-        }
-    }
-    if (!group.empty()) flush(true);
-    return out;
 }
 
 struct Case {
@@ -248,8 +203,11 @@ TEST(ArcDecode, SqueezeTrees) {
         {"no end code", tree + Bytes({0x00}), int(UnpackResult::kOk), std::string(8, 'A')},
         {"child beyond the tree", Bytes({1, 0, 5, 0, 0xFF, 0xFE, 0x00}),
          int(UnpackResult::kBadTree), ""},
-        {"leaf below -257", Bytes({1, 0, 0x00, 0xF0, 0xFF, 0xFE, 0x00}),
-         int(UnpackResult::kBadTree), ""},
+        // A leaf below -257 stands for -(child + 1) written out as a byte.
+        {"leaf -4096", Bytes({1, 0, 0x00, 0xF0, 0xFF, 0xFE, 0x00}), int(UnpackResult::kOk),
+         std::string(8, '\xFF')},
+        {"leaf -258", Bytes({1, 0, 0xFE, 0xFE, 0xFF, 0xFE, 0x0C}), int(UnpackResult::kOk),
+         std::string(2, '\x01')},
     };
     for (const Tree& t : trees) {
         arctest::Decoded d = DecodeAll(RawMember("S", 4, t.data, 0, 0) + EndMarker());
@@ -373,291 +331,6 @@ TEST(ArcDecode, CrunchStringLongerThanItsStack) {
 
 namespace {
 
-// The decoders as the algorithms read, a byte at a time, for comparing the decoding core with
-// on damaged and valid data alike: the same output bytes, CRC and result for every input.
-struct Plain {
-    std::string_view data; // the member's bytes as far as the archive holds them
-    uint32_t remaining = 0;
-    size_t at = 0;
-    bool truncated = false;
-    std::string out;
-    uint16_t crc = 0;
-    bool afterMarker = false;
-    uint8_t last = 0;
-
-    int Next() {
-        if (remaining == 0) return -1;
-        if (at >= data.size()) {
-            truncated = true;
-            return -1;
-        }
-        --remaining;
-        return uint8_t(data[at++]);
-    }
-    int Raw() { return at < data.size() ? uint8_t(data[at++]) : 0; } // ReadBytes: 0 past the end
-    void Crc(uint8_t b) {
-        crc = CrcUpdate(crc, b);
-        out += char(b);
-    }
-    void Rle(uint8_t c) {
-        if (!afterMarker) {
-            if (c == 0x90)
-                afterMarker = true;
-            else {
-                Crc(c);
-                last = c;
-            }
-            return;
-        }
-        afterMarker = false;
-        if (c == 0) {
-            Crc(0x90);
-            return;
-        }
-        for (int i = 1; i < c; ++i) Crc(last);
-    }
-    void Emit(bool rle, uint8_t c) { rle ? Rle(c) : Crc(c); }
-
-    int Squeeze() {
-        int count = int16_t(Raw() | Raw() << 8);
-        if (count < 0 || count > 256) return int(UnpackResult::kBadTree);
-        int16_t tree[257][2];
-        tree[0][0] = tree[0][1] = -257;
-        for (int n = 0; n < count; ++n)
-            for (int k = 0; k < 2; ++k) tree[n][k] = int16_t(Raw() | Raw() << 8);
-        const uint32_t treeBytes = 2 + 4 * uint32_t(count);
-        remaining = remaining > treeBytes ? remaining - treeBytes : 0;
-        const int nodes = count > 0 ? count : 1;
-        int bits = 0, byte = 0;
-        for (;;) {
-            int node = 0, child;
-            do {
-                if (bits == 0) {
-                    if ((byte = Next()) < 0) return 0;
-                    bits = 8;
-                }
-                child = tree[node][byte & 1];
-                byte >>= 1;
-                --bits;
-                if (child >= nodes) return int(UnpackResult::kBadTree);
-                node = child;
-            } while (child >= 0);
-            if (child == -257) return 0;
-            if (child < -257) return int(UnpackResult::kBadTree);
-            Rle(uint8_t(-(child + 1)));
-        }
-    }
-
-    int Crunch(bool newHash, bool rle) {
-        std::vector<uint8_t> used(4096), follower(4096);
-        std::vector<uint16_t> next(4096), pred(4096);
-        auto hash = [&](unsigned p, unsigned c) {
-            uint32_t k = (p + c) & 0xFFFF;
-            return newHash ? (k * 15073u) & 0xFFF : (((k | 0x800) * (k | 0x800)) >> 6) & 0xFFF;
-        };
-        auto add = [&](unsigned p, unsigned c) {
-            unsigned h = hash(p, c);
-            if (used[h]) {
-                while (next[h] != 0) h = next[h];
-                unsigned f = (h + 101) & 0xFFF;
-                while (used[f]) f = (f + 1) & 0xFFF;
-                next[h] = uint16_t(f);
-                h = f;
-            }
-            used[h] = 1;
-            next[h] = 0;
-            pred[h] = uint16_t(p);
-            follower[h] = uint8_t(c);
-        };
-        for (unsigned c = 0; c < 256; ++c) add(0xFFFF, c);
-        int pending = -1;
-        auto code = [&]() -> int {
-            if (pending < 0) {
-                int a = Next();
-                if (a < 0) return -1;
-                int b = Next();
-                if (b < 0) return -1;
-                pending = b & 15;
-                return a << 4 | b >> 4;
-            }
-            int c = Next(), h = pending;
-            pending = -1;
-            return c < 0 ? -1 : h << 8 | c;
-        };
-        int c = code();
-        if (c < 0) return 0;
-        unsigned prev = unsigned(c);
-        uint8_t lastChar = follower[prev];
-        Emit(rle, lastChar);
-        int free = 4096 - 256;
-        std::vector<uint8_t> stack;
-        for (;;) {
-            if ((c = code()) < 0) return 0;
-            stack.clear();
-            unsigned e = unsigned(c);
-            if (!used[e]) {
-                stack.push_back(lastChar);
-                e = prev;
-            }
-            while (pred[e] != 0xFFFF) {
-                if (stack.size() == 4096) return int(UnpackResult::kStackOverflow);
-                stack.push_back(follower[e]);
-                e = pred[e] & 0xFFF;
-            }
-            if (stack.size() == 4096) return int(UnpackResult::kStackOverflow);
-            lastChar = follower[e];
-            stack.push_back(lastChar);
-            if (free > 0) {
-                add(prev, lastChar);
-                --free;
-            }
-            prev = unsigned(c);
-            while (!stack.empty()) {
-                Emit(rle, stack.back());
-                stack.pop_back();
-            }
-        }
-    }
-
-    int Lzw(int maxBits, bool rle) {
-        if (maxBits == 12) {
-            int bits = Next();
-            if (bits < 0) return 0;
-            if (bits != 12) return int(UnpackResult::kBadMaxBits);
-        }
-        std::vector<uint16_t> prefix(8192);
-        std::vector<uint8_t> suffix(8192);
-        for (int c = 0; c < 256; ++c) suffix[c] = uint8_t(c);
-        int width = 9, maxCode = 511, nextFree = 257, offset = 0, size = 0;
-        const int maxMax = 1 << maxBits;
-        bool clear = false;
-        uint8_t buf[16] = {};
-        auto read = [&]() -> int {
-            if (clear || offset >= size || nextFree > maxCode) {
-                if (nextFree > maxCode) {
-                    ++width;
-                    maxCode = width >= maxBits ? maxMax : (1 << width) - 1;
-                }
-                if (clear) {
-                    width = 9;
-                    maxCode = 511;
-                    clear = false;
-                }
-                int n = 0;
-                for (int b; n < width && (b = Next()) >= 0;) buf[n++] = uint8_t(b);
-                if (n == 0) return -1;
-                for (int i = n; i < 16; ++i) buf[i] = 0;
-                offset = 0;
-                size = n * 8 - (width - 1);
-            }
-            int code = 0;
-            for (int k = 0; k < width; ++k)
-                code |= ((buf[(offset + k) / 8] >> ((offset + k) % 8)) & 1) << k;
-            offset += width;
-            return code;
-        };
-        int code = read();
-        if (code < 0) return 0;
-        if (code >= 256) return int(UnpackResult::kBadCodes); // a stream starts with a character
-        int prev = code;
-        uint8_t lastChar = uint8_t(code);
-        Emit(rle, lastChar);
-        std::vector<uint8_t> stack;
-        for (;;) {
-            if ((code = read()) < 0) return 0;
-            if (code == 256) {
-                for (int c = 0; c < 256; ++c) prefix[c] = 0;
-                clear = true;
-                nextFree = 256;
-                if ((code = read()) < 0) return 0;
-            }
-            const int incoming = code;
-            if (code > nextFree) return int(UnpackResult::kBadCodes); // no code of any stream
-            stack.clear();
-            if (code >= nextFree) {
-                stack.push_back(lastChar);
-                code = prev;
-            }
-            while (code >= 256) {
-                if (stack.size() == 8192) return int(UnpackResult::kBadCodes);
-                stack.push_back(suffix[code]);
-                code = prefix[code];
-            }
-            if (stack.size() == 8192) return int(UnpackResult::kBadCodes);
-            lastChar = uint8_t(code);
-            stack.push_back(lastChar);
-            while (!stack.empty()) {
-                Emit(rle, stack.back());
-                stack.pop_back();
-            }
-            if (nextFree < maxMax) {
-                prefix[nextFree] = uint16_t(prev);
-                suffix[nextFree] = lastChar;
-                ++nextFree;
-            }
-            prev = incoming;
-        }
-    }
-
-    int Decode(int method) {
-        int r = 0;
-        switch (method) {
-        case 2:
-            for (int c; (c = Next()) >= 0;) Crc(uint8_t(c));
-            break;
-        case 3:
-            for (int c; (c = Next()) >= 0;) Rle(uint8_t(c));
-            break;
-        case 4:
-            r = Squeeze();
-            break;
-        case 5:
-        case 6:
-        case 7:
-            r = Crunch(method == 7, method != 5);
-            break;
-        default:
-            r = Lzw(method == 8 ? 12 : 13, method == 8);
-            break;
-        }
-        return r == 0 && truncated ? int(UnpackResult::kTruncated) : r;
-    }
-};
-
-// Codes of a valid LZW stream of the data, as methods 8 and 9 read it, with a clear code after
-// every clearEvery codes (0: none). The entry made on each code is the one the decoder makes on
-// reading the next, so the numbers agree; after a clear the first code is a single character.
-std::vector<int> LzwCodes(std::string_view data, int maxBits, size_t clearEvery) {
-    std::vector<int> codes;
-    std::map<std::pair<int, int>, int> table;
-    int next = 257;
-    const int maxMax = 1 << maxBits;
-    size_t since = 0;
-    int w = -1;
-    for (unsigned char c : data) {
-        if (w < 0) {
-            w = c;
-            continue;
-        }
-        auto it = table.find({w, c});
-        if (it != table.end()) {
-            w = it->second;
-            continue;
-        }
-        codes.push_back(w);
-        if (next < maxMax) table[{w, c}] = next++;
-        if (clearEvery != 0 && ++since >= clearEvery) {
-            codes.push_back(256);
-            table.clear();
-            next = 257;
-            since = 0;
-        }
-        w = c;
-    }
-    if (w >= 0) codes.push_back(w);
-    return codes;
-}
-
 // A random squeeze tree: a real Huffman-shaped one, or (damaged) any children at all.
 std::string SqueezeTree(std::mt19937& g, bool damaged, int& nodes) {
     std::string t;
@@ -698,10 +371,10 @@ std::string SqueezeTree(std::mt19937& g, bool damaged, int& nodes) {
 
 } // namespace
 
-// Every method's decoder against the plain byte-at-a-time reading of its algorithm, on valid
-// data (large enough to cross the buffers) and on random and damaged data: the same bytes, CRC
-// and result each time.
-TEST(ArcDecode, SameAsThePlainAlgorithms) {
+// Every method's decoder against the reference decoder, on valid data (large enough to cross
+// the buffers) and on random and damaged data: the same bytes, CRC, result and run-length byte
+// each time, with the length the member decodes to stated in its header, or one byte off.
+TEST(ArcDecode, SameAsTheReferenceDecoder) {
     std::mt19937 g(2026);
     struct Input {
         int method;
@@ -757,34 +430,63 @@ TEST(ArcDecode, SameAsThePlainAlgorithms) {
         }
         inputs.push_back({method, data, g() % 10 == 0});
     }
+    constexpr uint64_t kCap = 1 << 20;
     for (size_t k = 0; k < inputs.size(); ++k) {
         const Input& in = inputs[k];
+        arcref::Member m;
+        m.data = in.data;
+        m.method = in.method;
+        m.size = uint32_t(in.data.size());
+        m.cap = kCap;
+        const arcref::Decoded whole = arcref::Decode(m);
+        uint32_t length = uint32_t(whole.out.size());
+        if (k >= 11 && k % 5 == 3) length += 1;
+        if (k >= 11 && k % 5 == 4 && length > 0) length -= 1;
         // A cut archive claims more data than it holds and has no end marker.
-        std::string archive = RawMember("M", in.method, in.data, 0, 0);
+        std::string archive = RawMember("M", in.method, in.data, arctest::Crc16(whole.out), length);
         if (in.cut) {
             const uint32_t claimed = uint32_t(in.data.size() + 1 + g() % 1000);
             for (int b = 0; b < 4; ++b) archive[15 + b] = char(claimed >> (8 * b));
         } else {
             archive += EndMarker();
         }
-        Plain plain;
-        plain.data = std::string_view(archive).substr(29);
-        plain.remaining =
-            uint32_t(uint8_t(archive[15]) | uint8_t(archive[16]) << 8 | uint8_t(archive[17]) << 16 |
-                     uint32_t(uint8_t(archive[18])) << 24);
-        const int expected = plain.Decode(in.method);
-        arctest::Decoded d = DecodeAll(archive);
-        ASSERT_GE(d.members.size(), 1u) << "input " << k;
-        EXPECT_EQ(d.members[0].result, expected) << "input " << k << " method " << in.method;
-        EXPECT_TRUE(d.members[0].data == plain.out)
-            << "input " << k << " method " << in.method << ": " << d.members[0].data.size()
-            << " bytes against " << plain.out.size();
-        EXPECT_EQ(d.members[0].crcOk, plain.crc == 0) << "input " << k;
+        const arcref::Verdict v = arcref::CheckArchive(archive, kCap);
+        EXPECT_EQ(v.difference, "") << "input " << k;
+        EXPECT_EQ(v.members, 1) << "input " << k;
         if (k < 11) {
-            EXPECT_EQ(expected, 0) << "valid input " << k << " decodes in full";
+            EXPECT_EQ(whole.result, arcref::Result::kOk)
+                << "valid input " << k << " decodes in full";
         }
         if (k < 6) {
-            EXPECT_TRUE(plain.out == text) << "valid input " << k;
+            EXPECT_TRUE(whole.out == text) << "valid input " << k;
         }
     }
+}
+
+// Every input the fuzz targets start from, and every one they found a fault with: the decoders
+// read each as the reference decoder does. An extraction seed holds a byte before its archive
+// (where it is extracted).
+TEST(ArcDecode, FuzzInputsReadAsTheReferenceReads) {
+    namespace fs = std::filesystem;
+    const fs::path source = std::getenv("QLM_SOURCE_DIR");
+    struct Folder {
+        const char* path;
+        size_t skip;
+    };
+    const std::vector<Folder> folders = {{"tests/fileeditor/arc/fuzz/seeds", 0},
+                                         {"tests/fileeditor/arc/fuzz/findings", 0},
+                                         {"tests/fileeditor/arc/fuzz/extract_seeds", 1},
+                                         {"tests/qlmtool/fuzz/arc_seeds", 0}};
+    int inputs = 0;
+    for (const Folder& f : folders) {
+        if (!fs::exists(source / f.path)) continue;
+        for (const auto& e : fs::directory_iterator(source / f.path)) {
+            const std::string bytes = arctest::ReadFile(e.path().string());
+            const std::string_view input =
+                std::string_view(bytes).substr(std::min(f.skip, bytes.size()));
+            EXPECT_EQ(arcref::CheckInput(input).difference, "") << e.path();
+            ++inputs;
+        }
+    }
+    EXPECT_GE(inputs, 30);
 }

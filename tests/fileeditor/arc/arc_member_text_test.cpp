@@ -2,6 +2,7 @@
 // encoder, damaged ones, and members far larger than what is asked for.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -96,6 +97,15 @@ TEST_F(MemberText, WhatIsNotThere) {
          MemberTextStatus::kDamaged},
         {"squeeze tree out of range", RawMember("FILE_ID.DIZ", 4, "\x01\x02", 0, 10),
          MemberTextStatus::kDamaged},
+        // A megabyte of zeros stating 100 bytes, and members a byte off their stated length.
+        {"output past its stated length", ZeroBomb("FILE_ID.DIZ", 1 << 20, 100),
+         MemberTextStatus::kDamaged},
+        {"a byte longer than stated", WithLength(good, uint32_t(kDiz.size() - 1)),
+         MemberTextStatus::kDamaged},
+        {"a byte short of its stated length", WithLength(good, uint32_t(kDiz.size() + 1)),
+         MemberTextStatus::kDamaged},
+        {"zeros short of their stated length",
+         RawMember("FILE_ID.DIZ", 2, std::string(100, '\0'), 0, 200), MemberTextStatus::kDamaged},
     };
     for (const Case& c : cases) {
         fe::arc::MemberText t = Read(c.archive, "FILE_ID.DIZ", 4096);

@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/fileeditor/arc/reference_decoder.h"
 
 using namespace arctest;
 
@@ -56,6 +62,20 @@ std::string Mixed(size_t size) {
     return s;
 }
 
+// The reference decoder's reading of an archive a peer wrote: each member whole, its CRC good,
+// its bytes those the peer packed.
+void ExpectReferenceReads(const std::string& archive, const std::vector<std::string>& contents,
+                          const std::string& what) {
+    const std::vector<arcref::DecodedMember> members = arcref::DecodeArchive(archive, 1 << 22);
+    ASSERT_EQ(members.size(), contents.size()) << what;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const arcref::Decoded& d = members[i].decoded;
+        EXPECT_EQ(d.result, arcref::Result::kOk) << what << " member " << i;
+        EXPECT_EQ(d.crc, members[i].header.crc) << what << " member " << i;
+        EXPECT_TRUE(d.out == contents[i]) << what << " member " << i;
+    }
+}
+
 class ArcPeers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +112,7 @@ TEST_F(ArcPeers, MembersWrittenByArc) {
         EXPECT_TRUE(d.members[0].crcOk) << c.what;
         EXPECT_TRUE(d.members[0].data == c.content) << c.what;
         EXPECT_TRUE(PeerExtract(s, "nomarch", "T.ARC", "DATA.BIN") == c.content) << c.what;
+        ExpectReferenceReads(archive, {c.content}, c.what);
         // arc's own reading of a squeezed member can lose its last byte (its CRC check then
         // fails); it counts where it passes its own test.
         if (RunIn(s.root, "arc t T.ARC") == 0) {
@@ -112,12 +133,22 @@ TEST_F(ArcPeers, ManyMembersInOneArchive) {
         names += " " + name;
     }
     ASSERT_EQ(RunIn(s.root, "arc a M.ARC" + names), 0);
-    Decoded d = DecodeAll(ReadFile(s.Path("M.ARC")));
+    const std::string archive = ReadFile(s.Path("M.ARC"));
+    Decoded d = DecodeAll(archive);
     ASSERT_EQ(d.members.size(), files.size());
     for (const Extracted& m : d.members) {
         bool matched = false;
         for (auto& [name, data] : files) matched |= name == m.name && data == m.data && m.crcOk;
         EXPECT_TRUE(matched) << m.name;
+    }
+    const std::vector<arcref::DecodedMember> members = arcref::DecodeArchive(archive);
+    ASSERT_EQ(members.size(), files.size());
+    for (const arcref::DecodedMember& m : members) {
+        bool matched = false;
+        for (auto& [name, data] : files)
+            matched |= name == m.header.name && data == m.decoded.out &&
+                       m.decoded.result == arcref::Result::kOk && m.decoded.crc == m.header.crc;
+        EXPECT_TRUE(matched) << "reference: " << m.header.name;
     }
 }
 
@@ -137,10 +168,35 @@ TEST_F(ArcPeers, MembersWrittenByTheTestEncoder) {
             ASSERT_EQ(d.members.size(), 1u);
             EXPECT_TRUE(d.members[0].data == c) << "method " << method << " content " << k;
             EXPECT_TRUE(d.members[0].crcOk);
+            ExpectReferenceReads(archive, {c}, "method " + std::to_string(method));
             const char* peer = method == 7 ? "arc" : "nomarch";
             EXPECT_TRUE(PeerExtract(s, peer, "T.ARC", "DATA.BIN") == c)
                 << peer << " disagrees on method " << method << " content " << k;
         }
+    }
+}
+
+// A squeeze tree whose leaves lie below -257 stands for the bytes -(child + 1) modulo 256:
+// nomarch decodes such a member so, with a good CRC, and so does the decoder.
+TEST_F(ArcPeers, SqueezeLeavesBelowMinus257) {
+    // Node 0: bit 0 to node 1, bit 1 the end. Node 1: bit 0 the leaf -322 (321 is 'A' + 256),
+    // bit 1 the leaf -579 (578 is 'B' + 512). "ABBA" and the end are the bits 00 01 01 00 1.
+    const std::string tree("\x02\x00"
+                           "\x01\x00\xff\xfe"
+                           "\xbe\xfe\xbd\xfd",
+                           10);
+    const std::string member = RawMember("LEAF.TXT", 4, tree + "\x28\x01", Crc16("ABBA"), 4);
+    Scratch s;
+    WriteFile(s.Path("T.ARC"), member + EndMarker());
+    Decoded d = DecodeAll(member + EndMarker());
+    ASSERT_EQ(d.members.size(), 1u);
+    EXPECT_EQ(d.members[0].result, 0);
+    EXPECT_EQ(d.members[0].data, "ABBA");
+    EXPECT_TRUE(d.members[0].crcOk);
+    EXPECT_EQ(RunIn(s.root, "nomarch -t T.ARC"), 0);
+    EXPECT_EQ(PeerExtract(s, "nomarch", "T.ARC", "LEAF.TXT"), "ABBA");
+    if (RunIn(s.root, "arc t T.ARC") == 0) {
+        EXPECT_EQ(PeerExtract(s, "arc", "T.ARC", "LEAF.TXT"), "ABBA");
     }
 }
 
@@ -169,7 +225,8 @@ TEST_F(ArcPeers, HeaderCutShortIsBrokenForArcToo) {
 
 // Differential: random, run-heavy, skewed and text inputs packed by arc with every method it
 // writes come back as the same bytes; the same archives damaged at random give one of the
-// named results for every member and the walk (the sanitizer build sees any fault).
+// named results for every member and the walk (the sanitizer build sees any fault), and the
+// decoders read them as the reference decoder does.
 TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
     using fe::arc::HeaderResult;
     using fe::arc::UnpackResult;
@@ -211,6 +268,7 @@ TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
         EXPECT_EQ(d.members[0].result, int(UnpackResult::kOk)) << i;
         EXPECT_TRUE(d.members[0].crcOk) << i;
         EXPECT_TRUE(d.members[0].data == content) << i << ", method " << int(archive[1]);
+        ExpectReferenceReads(archive, {content}, "input " + std::to_string(i));
 
         for (int k = 0; k < 30; ++k, ++damaged) {
             std::string bad = archive;
@@ -236,6 +294,7 @@ TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
             EXPECT_TRUE(dd.end >= int(HeaderResult::kMember) &&
                         dd.end <= int(HeaderResult::kShortHeader))
                 << dd.end;
+            EXPECT_EQ(arcref::CheckArchive(bad).difference, "") << i << " damaged " << k;
         }
     }
     EXPECT_EQ(methods, (std::set<int>{2, 3, 4, 8, 9}));

@@ -1,6 +1,13 @@
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "tests/fileeditor/arc/reference_decoder.h"
 
 namespace arctest {
 
@@ -47,14 +54,7 @@ struct Table {
 
 } // namespace
 
-uint16_t Crc16(std::string_view data) {
-    uint16_t crc = 0;
-    for (unsigned char b : data) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    return crc;
-}
+uint16_t Crc16(std::string_view data) { return arcref::Crc16(data); }
 
 std::string RleEncode(std::string_view data) {
     std::string out;
@@ -118,6 +118,95 @@ std::string CrunchEncode(std::string_view data, bool newHash) {
     return out;
 }
 
+// Dynamic LZW codes packed as the decoder reads them: groups of width bytes, a new group after
+// eight codes, after a clear and when the next free code outgrows the width.
+std::string PackLzw(const std::vector<int>& codes, int maxBits) {
+    std::string out;
+    int width = 9, maxCode = 511, nextFree = 257;
+    const int maxMax = 1 << maxBits;
+    bool clear = false, first = true;
+    std::vector<int> group;
+    auto flush = [&](bool last) {
+        uint64_t acc = 0;
+        int bits = 0;
+        std::string bytes;
+        for (int c : group) {
+            acc |= uint64_t(c) << bits;
+            bits += width;
+            while (bits >= 8) {
+                bytes += char(acc & 0xFF);
+                acc >>= 8;
+                bits -= 8;
+            }
+        }
+        if (bits > 0) bytes += char(acc & 0xFF);
+        if (!last) bytes.resize(size_t(width), '\0'); // the decoder reads whole groups
+        out += bytes;
+        group.clear();
+    };
+    for (int code : codes) {
+        if (group.size() == 8 || clear || nextFree > maxCode) {
+            flush(false);
+            if (nextFree > maxCode) {
+                ++width;
+                maxCode = width >= maxBits ? maxMax : (1 << width) - 1;
+            }
+            if (clear) {
+                width = 9;
+                maxCode = 511;
+                clear = false;
+            }
+        }
+        group.push_back(code);
+        if (code == 256 && !first) {
+            clear = true;
+            nextFree = 256;
+            continue;
+        }
+        if (first) {
+            first = false;
+        } else if (nextFree < maxMax) {
+            ++nextFree;
+        }
+    }
+    if (!group.empty()) flush(true);
+    return out;
+}
+
+// Codes of a valid LZW stream of the data, as methods 8 and 9 read it, with a clear code after
+// every clearEvery codes (0: none). The entry made on each code is the one the decoder makes on
+// reading the next, so the numbers agree; after a clear the first code is a single character.
+std::vector<int> LzwCodes(std::string_view data, int maxBits, size_t clearEvery) {
+    std::vector<int> codes;
+    std::map<std::pair<int, int>, int> table;
+    int next = 257;
+    const int maxMax = 1 << maxBits;
+    size_t since = 0;
+    int w = -1;
+    for (unsigned char c : data) {
+        if (w < 0) {
+            w = c;
+            continue;
+        }
+        auto it = table.find({w, c});
+        if (it != table.end()) {
+            w = it->second;
+            continue;
+        }
+        codes.push_back(w);
+        if (next < maxMax) table[{w, c}] = next++;
+        if (clearEvery != 0 && ++since >= clearEvery) {
+            codes.push_back(256);
+            table.clear();
+            next = 257;
+            since = 0;
+        }
+        w = c;
+    }
+    if (w >= 0) codes.push_back(w);
+    return codes;
+}
+
 std::string RawMember(std::string_view name, int method, std::string_view data, uint16_t crc,
                       uint32_t length, uint16_t date, uint16_t time) {
     std::string m;
@@ -151,11 +240,28 @@ std::string EncodeMember(std::string_view name, int method, std::string_view ori
     case 7:
         data = CrunchEncode(RleEncode(original), true);
         break;
+    case 8:
+        data = char(12) + PackLzw(LzwCodes(RleEncode(original), 12, 0), 12);
+        break;
+    case 9:
+        data = PackLzw(LzwCodes(original, 13, 0), 13);
+        break;
     default:
         data = std::string(original);
         break;
     }
     return RawMember(name, method, data, Crc16(original), uint32_t(original.size()), date, time);
+}
+
+std::string ZeroBomb(std::string_view name, size_t output, uint32_t length) {
+    const std::string data =
+        char(12) + PackLzw(LzwCodes(RleEncode(std::string(output, '\0')), 12, 0), 12);
+    return RawMember(name, 8, data, 0, length);
+}
+
+std::string WithLength(std::string member, uint32_t length) {
+    for (int b = 0; b < 4; ++b) member[size_t(25 + b)] = char(length >> (8 * b));
+    return member;
 }
 
 } // namespace arctest

@@ -1,15 +1,19 @@
 #include "tests/fileeditor/arc/arc_test_util.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
 #include "platform/dos.h"
+#include "platform/headless.h"
 
 namespace arctest {
 
@@ -74,6 +78,20 @@ std::string Noise(uint32_t seed, size_t size) {
     std::string s(size, '\0');
     for (auto& c : s) c = char(g());
     return s;
+}
+
+std::string BoxText() {
+    std::string row = headless::RowText(12);
+    size_t left = row.find('\xBA'), right = row.rfind('\xBA');
+    if (left == std::string::npos || right == left) return "<no box>";
+    std::string text = row.substr(left + 1, right - left - 1);
+    size_t a = text.find_first_not_of(std::string(" \0", 2));
+    size_t b = text.find_last_not_of(std::string(" \0", 2));
+    if (a == std::string::npos) return "";
+    text = text.substr(a, b - a + 1);
+    for (char& c : text)
+        if (c == '\0') c = ' ';
+    return text;
 }
 
 Decoded DecodeAll(std::string_view archive) {

@@ -1,6 +1,7 @@
 // Scratch directories, files and the real peers (arc, nomarch) for the archive tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ std::string Words(uint32_t seed, size_t size);
 std::string Skewed(uint32_t seed, size_t size, int alphabet);
 std::string Runs(uint32_t seed, size_t size);
 std::string Noise(uint32_t seed, size_t size);
+
+// The text inside the archive message box on row 12 of the headless screen (between its
+// sides), without the blanks (and the zero bytes of a name field) around it; "<no box>" when
+// none is up.
+std::string BoxText();
 
 // Every member of an archive held in memory, decoded by the decoding core.
 struct Extracted {

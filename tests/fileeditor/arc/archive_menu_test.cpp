@@ -2,10 +2,14 @@
 // extraction, MAKE, READ, and the member names that are never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileeditor/arc/archive.h"
@@ -58,22 +62,6 @@ std::string Lines(int n) {
 std::string Trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
-}
-
-// The text inside the message box on row 12 (between its sides), without the blanks (and the
-// zero bytes of a name field) around it.
-std::string BoxText() {
-    std::string row = headless::RowText(12);
-    size_t left = row.find('\xBA'), right = row.rfind('\xBA');
-    if (left == std::string::npos || right == left) return "<no box>";
-    std::string text = row.substr(left + 1, right - left - 1);
-    size_t a = text.find_first_not_of(std::string(" \0", 2));
-    size_t b = text.find_last_not_of(std::string(" \0", 2));
-    if (a == std::string::npos) return "";
-    text = text.substr(a, b - a + 1);
-    for (char& c : text)
-        if (c == '\0') c = ' ';
-    return text;
 }
 
 class ArchiveMenu : public ::testing::Test {
@@ -210,9 +198,17 @@ TEST(ArchiveNames, UnsafeMemberNames) {
                                              "DIR.QLM.",
                                              "DIR.QLMX",
                                              "dir.bak.old",
-                                             ""};
+                                             "",
+                                             "."};
+    // No DOS program can open these, or they open a device.
+    const std::vector<std::string> dos = {
+        "*.TXT",   "Q?.TXT",   "A<B>.TXT", "A|B.TXT", "A\"B.TXT", "A+B.TXT", "A,B",     "A;B",
+        "A=B",     "[AB].TXT", " ",        "     ",   "CON",      "con.txt", "PRN.DOC", "AUX",
+        "NUL.ARC", "COM1",     "com9.txt", "LPT1",    "LPT9.X",   "CON .TXT"};
+    for (const std::string& n : dos) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
     for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
-    for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y"})
+    for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y", "CONFIG.SYS", "COM10",
+                          "COM0.TXT", "LPT.TXT", "NULL", "AUXI.TXT", "A B.TXT", "~A-B!.$$$"})
         EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;
 }
 
@@ -470,6 +466,25 @@ TEST_F(ArchiveMenu, ReadLeavesAFileOfTheSameNameAlone) {
     EXPECT_EQ(AreaFiles(), (std::vector<std::string>{"DOCS.ARC", "README.TXT"}));
 }
 
+// READ of a member that fails (its output passes its stated length, a bad decode tree) shows
+// nothing and leaves nothing: neither the member's file nor READ's copy of it, and a file of its
+// name stays as it was.
+TEST_F(ArchiveMenu, ReadOfAFailingMemberShowsAndLeavesNothing) {
+    Archive("DOCS.ARC", ZeroBomb("BOMB.TXT", 4 << 20, 100) +
+                            RawMember("TREE.TXT", 4, std::string("\x2c\x01", 2), 0, 1) +
+                            EndMarker());
+    WriteFile(s.Path("AREA/TREE.TXT"), "the operator's TREE.TXT");
+    RecordBoxes();
+    Stage(nullptr, Pick(6, 4) + "BOMB.TXT\r");
+    Stage(nullptr, Pick(4, 4) + "TREE.TXT\r");
+    Stage(nullptr, Pick(4, 7));
+    Run("DOCS\r");
+    EXPECT_EQ(boxes, (Texts{"ABORTING: File BOMB.TXT fails length check",
+                            "ABORTING: File has an invalid decode tree"}));
+    EXPECT_EQ(AreaFiles(), (Texts{"DOCS.ARC", "TREE.TXT"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/TREE.TXT")), "the operator's TREE.TXT");
+}
+
 TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
     const uint16_t date = uint16_t((1991 - 1980) << 9 | 3 << 5 | 14),
                    time = uint16_t(9 << 11 | 30 << 5 | 10);
@@ -505,9 +520,11 @@ TEST_F(ArchiveMenu, ExtractAllWritesOnlySafeNamesAndKeepsDates) {
 }
 
 // A disk that fills while a member is written ends the program with the runtime error that
-// names the file being written and the code's meaning.
+// names the file being written and the code's meaning, and leaves nothing of the member: the
+// file it would have replaced stays as it was.
 TEST_F(ArchiveMenu, FullDiskWhileExtractingEndsWithTheNamedRuntimeError) {
     Archive("BIG.ARC", EncodeMember("BIG.TXT", 2, std::string(200000, 'x')) + EndMarker());
+    WriteFile(s.Path("AREA/BIG.TXT"), "the old BIG.TXT");
     testsupport::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
     Stage(nullptr, Pick(6, 1));
@@ -518,6 +535,8 @@ TEST_F(ArchiveMenu, FullDiskWhileExtractingEndsWithTheNamedRuntimeError) {
         EXPECT_STREQ(e.what(), "program ended 101: Runtime error 101 at writing C:\\AREA\\BIG.TXT "
                                "(101, disk full).");
     }
+    EXPECT_EQ(AreaFiles(), (Texts{"BIG.ARC", "BIG.TXT"})) << "no work file";
+    EXPECT_EQ(ReadFile(s.Path("AREA/BIG.TXT")), "the old BIG.TXT");
 }
 
 TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
@@ -531,9 +550,10 @@ TEST_F(ArchiveMenu, MemberNamedLikeTheArchiveLeavesItAlone) {
     EXPECT_EQ(ReadFile(s.Path("AREA/NEXT.TXT")), "next");
 }
 
-// A member whose decoding stops leaves no file, whatever stopped it; the reason stays on the
-// screen in a box for its time, reading no key, so the keys typed ahead still leave the menu.
-// Members decoded to their end stay, the one with a wrong CRC too.
+// A member whose decoding stops leaves nothing of its own, whatever stopped it, and a file of
+// its name as it was; the reason stays on the screen in a box for its time, reading no key, so
+// the keys typed ahead still leave the menu. Members decoded to their end stay, the one with a
+// wrong CRC too.
 TEST_F(ArchiveMenu, StoppedMembersLeaveNoFileAndSayWhy) {
     // Found by fuzzing: its string chain outgrows the 4096-byte stack.
     const std::string crunchLoop =
@@ -552,11 +572,12 @@ TEST_F(ArchiveMenu, StoppedMembersLeaveNoFileAndSayWhy) {
     a += EncodeMember("AFTER.TXT", 2, "after");
     a += crunched.substr(0, 29 + (crunched.size() - 29) / 2); // the file ends in its data
     Archive("BROKEN.ARC", a);
-    WriteFile(s.Path("AREA/WIDE.TXT"), "an older WIDE.TXT"); // replaced, then removed
+    WriteFile(s.Path("AREA/WIDE.TXT"), "an older WIDE.TXT");
     RecordBoxes();
     Stage(nullptr, Pick(6, 1) + Pick(1, 7)); // EXTRACT, then <EXITS> typed ahead
     Run("BROKEN\r");
-    EXPECT_EQ(AreaFiles(), (Texts{"AFTER.TXT", "BROKEN.ARC", "CRC.TXT", "FIRST.TXT"}));
+    EXPECT_EQ(AreaFiles(), (Texts{"AFTER.TXT", "BROKEN.ARC", "CRC.TXT", "FIRST.TXT", "WIDE.TXT"}));
+    EXPECT_EQ(ReadFile(s.Path("AREA/WIDE.TXT")), "an older WIDE.TXT");
     EXPECT_EQ(ReadFile(s.Path("AREA/FIRST.TXT")), "first");
     EXPECT_EQ(ReadFile(s.Path("AREA/CRC.TXT")), "bad check");
     EXPECT_EQ(ReadFile(s.Path("AREA/AFTER.TXT")), "after");

@@ -1,6 +1,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +118,30 @@ TEST_F(AreaDialogs, AddSharingADirectoryFileWarnsAndAddsAllTheSame) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].AreaPath, "C:\\SHARED");
     EXPECT_EQ(ReadBytes(root / "SHARED" / "DIR.QLM"), entries); // never truncated
+}
+
+// Any path will do, the home's too: the file operations keep the host's own files out of such
+// an area.
+TEST_F(AreaDialogs, AddAndModifyAcceptTheHome) {
+    WriteList(NumberedAreas(2));
+    Type("The home\rC:\\QLM\r10\r10\r");
+    fe::areas::AddArea();
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    auto list = ListOnDisk();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].AreaPath, "C:\\QLM");
+    EXPECT_EQ(std::filesystem::file_size(home / "DIR.QLM"), 0u);
+
+    LoadAndDraw();
+    headless::Reset();
+    Type("1\r");
+    Type("2c:\\qlm\r");
+    Key(headless::kF10);
+    fe::areas::ModifyArea();
+    EXPECT_EQ(headless::KeysLeft(), 0u);
+    list = ListOnDisk();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].AreaPath, "c:\\qlm");
 }
 
 TEST_F(AreaDialogs, AddWritesNothingOnAnEmptyDescriptionOrABadPath) {

@@ -1,6 +1,11 @@
 #include "dir_fixture.h"
 
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/directory_file.h"

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "dir_fixture.h"
 #include "fileeditor/directory/directory_file.h"
@@ -77,7 +80,7 @@ TEST_F(EntryEdit, AddNeverOffersAListedFileBeyondTheFiveHundredth) {
     }
     Prepare(entries);
     WriteFile("c/FILES/ONE/ZZZ.TXT", "new");
-    EXPECT_EQ(ListedNames().size(), 521u);
+    EXPECT_EQ(ListedNames().size(), 522u); // and DIR.TMP, DIR.BA$
     Run("\rlast\rY", AddEntry);
     auto after = ReadDir("c/FILES/ONE");
     ASSERT_EQ(after.size(), 521u);

@@ -1,13 +1,17 @@
 // The text rules of an import: descriptions made from lines, and the entries of a FILES.BBS.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "fileeditor/directory/import_files.h"
+#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
+using fe::dir::ArchiveDescription;
 using fe::dir::DescriptionFromText;
 using fe::dir::FilesBbsEntry;
 using fe::dir::ParseFilesBbs;
@@ -69,6 +73,46 @@ TEST(ParseFilesBbs, EntriesAndContinuations) {
     }
     EXPECT_TRUE(ParseFilesBbs("").empty());
     EXPECT_TRUE(ParseFilesBbs("   | a continuation without an entry\r\n").empty());
+}
+
+// FILE_ID.DIZ is decoded a piece at a time; a member damaged past the first pieces gives no
+// description, though those pieces did (found by fuzzing: the entry took "Tool" while the
+// archive was reported damaged).
+TEST(ArchiveDescription, DamagedPastTheFirstPieces) {
+    testsupport::ScratchHost host;
+    host.Make();
+    struct Archive {
+        const char* what;
+        std::string archive;
+        bool readable;
+        std::string description;
+    };
+    // Method 9 codes: "Tool\r\n" and a zero byte, then codes 263 on, each the string before it
+    // and one more zero (70,876 zeros in all, past the first two pieces); then a code past the
+    // next free one, which stops the member.
+    std::vector<int> codes = {'T', 'o', 'o', 'l', '\r', '\n', 0};
+    for (int c = 263; c < 638; ++c) codes.push_back(c);
+    const std::string text = "Tool\r\n" + std::string(70876, '\0');
+    const std::string whole = arctest::PackLzw(codes, 13);
+    codes.push_back(700);
+    const std::string damaged = arctest::PackLzw(codes, 13);
+    const std::vector<Archive> cases = {
+        {"whole",
+         arctest::RawMember("FILE_ID.DIZ", 9, whole, arctest::Crc16(text), uint32_t(text.size())) +
+             arctest::EndMarker(),
+         true, "Tool"},
+        {"damaged past 64 KiB",
+         arctest::RawMember("FILE_ID.DIZ", 9, damaged, 0, 100000) + arctest::EndMarker(), false,
+         ""},
+        {"none inside", arctest::EncodeMember("README.TXT", 2, "text") + arctest::EndMarker(), true,
+         ""},
+    };
+    for (const Archive& c : cases) {
+        host.Put("C:\\QLM\\TOOLS.ARC", c.archive);
+        std::string description = "left from before";
+        EXPECT_EQ(ArchiveDescription("C:\\QLM\\TOOLS.ARC", description), c.readable) << c.what;
+        EXPECT_EQ(description, c.description) << c.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "datafiles/entry_names.h"
 #include "dir_fixture.h"
@@ -284,16 +288,8 @@ namespace {
 
 // The line the operation shows on row 5 at each 2-second notice.
 struct Notices {
-    std::vector<std::string> lines;
-    Notices() {
-        headless::OnPause([this](unsigned ms) {
-            if (ms != 2000) return;
-            std::string row = headless::RowText(5, 5, 72);
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            lines.push_back(row);
-        });
-    }
-    ~Notices() { headless::OnPause(nullptr); }
+    testsupport::PauseTexts shown{{{2000, 5, 5, 72}}};
+    std::vector<std::string>& lines = shown.texts;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "fileeditor/directory/move_copy.h"
 
 namespace {

@@ -2,13 +2,16 @@
 // extract` writes into a scratch directory.
 //
 // Whatever the input: the printed text holds no control byte but line ends (and is valid
-// UTF-8), a test that passes follows a listing that passes with an "ok" for every member, and
-// the extraction changes nothing outside its directory, leaves the archive and the host's files
-// alone (the directory is the home, the working directory) and every file it leaves is a member
-// decoded to its end.
+// UTF-8), a test that passes follows a listing that passes with an "ok" for every member, the
+// members that pass the test are those the reference decoder reads whole with their CRC, and
+// the extraction changes nothing outside its directory, leaves the archive, the host's files
+// and the links alone (the directory is the home, the working directory) and every file it
+// leaves new or changed is a member decoded to its end, as the reference decodes it.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless.h"
@@ -34,19 +37,23 @@ size_t Lines(const std::string& text, std::string_view ending = {}) {
 
 struct Host {
     fs::path root;
-    Snapshot clean;
+    Fixture fixture;
     Host() {
         root = MakeScratch("tool-arc");
+        Build();
+        headless::OnKeysExhausted([] { Fail("qlmtool asked for a key"); });
+    }
+    // The clean host, made anew for every input: the home (the root of C:) holds the host's
+    // files and the fixture's files and links, whose outside ends are in C:\OUT.
+    void Build() {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(root)) fs::remove_all(e.path(), ec);
+        fixture = MakeFixture(root, "", "OUT", "");
         Put(root / "USERLIST.QLM", "the host's users");
         Put(root / "FILEAREA.QLM", "the host's areas");
-        // A link in the home to a file in another directory, which the extraction must not
-        // reach.
-        fs::create_directories(root / "OUT");
-        Put(root / "OUT" / "SECRET.TXT", "outside the extraction");
-        fs::create_symlink(root / "OUT" / "SECRET.TXT", root / "LINK.TXT");
+        fixture.kept = {"FUZZ.ARC", "USERLIST.QLM", "FILEAREA.QLM"};
+        fixture.home = true;
         fs::current_path(root);
-        headless::OnKeysExhausted([] { Fail("qlmtool asked for a key"); });
-        clean = Take(root);
     }
 };
 
@@ -54,22 +61,46 @@ struct Host {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Host host;
-    Put(host.root / "FUZZ.ARC", std::string_view(reinterpret_cast<const char*>(data), size));
+    host.Build();
+    const std::string_view archive(reinterpret_cast<const char*>(data), size);
+    Put(host.root / "FUZZ.ARC", archive);
     int listed = 0, tested = 0;
     auto list = Captured([&] { listed = tool::Arc({"arc", "list", "FUZZ.ARC"}); });
+    for (const std::string* t : {&list.first, &list.second})
+        if (!CleanText(*t)) Fail("a control byte reached the printed text: " + *t);
+    // Testing and extracting decode every member in full: only a bounded amount.
+    const std::vector<Member> members = ReferenceMembers(archive);
+    if (!WritesBounded(members)) return 0;
     auto test = Captured([&] { tested = tool::Arc({"arc", "test", "FUZZ.ARC"}); });
-    for (const std::string* t : {&list.first, &list.second, &test.first, &test.second})
+    for (const std::string* t : {&test.first, &test.second})
         if (!CleanText(*t)) Fail("a control byte reached the printed text: " + *t);
     if (tested == 0 && (listed != 0 || Lines(test.first, " ok") != Lines(list.first)))
         Fail("arc test passed where arc list did not list every member");
+    // A member passes the test when the reference decodes it whole, to its stated length and
+    // with its CRC. The known gaps let some pass that the reference fails, and fail some it
+    // passes; a member checked only as far as the cap may go either way.
+    size_t pass = 0, mayPass = 0, mayFail = 0;
+    for (const Member& m : members) {
+        const arcref::Decoded& d = m.decoded;
+        if (d.result == arcref::Result::kOk && d.crc == m.header.crc) {
+            ++pass;
+            if (arcref::Known().lowLeafRefused && d.lowLeafAt != arcref::kNoLength) ++mayFail;
+        } else if (d.result == arcref::Result::kCapped ||
+                   (arcref::Known().lengthNotEnforced &&
+                    d.result == arcref::Result::kLengthError)) {
+            ++mayPass;
+        }
+    }
+    const size_t passed = Lines(test.first);
+    if (passed + mayFail < pass || passed > pass + mayPass)
+        Fail("arc test passed " + std::to_string(passed) + " members, the reference " +
+             std::to_string(pass) + " (" + std::to_string(mayPass) + " may pass, " +
+             std::to_string(mayFail) + " may fail)");
 
     const Snapshot before = Take(host.root);
     auto extract = Captured([] { (void)tool::Arc({"arc", "extract", "FUZZ.ARC", "C:\\"}); });
     if (!CleanText(extract.first) || !CleanText(extract.second))
         Fail("a control byte reached the printed text: " + extract.second);
-    const Snapshot after = Take(host.root);
-    CheckExtraction(before, after, "", {"FUZZ.ARC", "USERLIST.QLM", "FILEAREA.QLM"}, data, size);
-    for (const auto& [key, value] : after)
-        if (!host.clean.count(key)) fs::remove_all(host.root / key);
+    CheckExtraction(before, Take(host.root), "", host.fixture, archive, members);
     return 0;
 }

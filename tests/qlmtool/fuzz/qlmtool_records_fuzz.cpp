@@ -6,9 +6,12 @@
 // user file. The home is the root of C: here, so the host's files are found there whichever
 // way relative names resolve. Whatever the input: the printed text holds no control byte but
 // line ends and is valid UTF-8, and no file changes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless.h"

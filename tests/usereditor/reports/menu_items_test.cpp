@@ -1,6 +1,8 @@
 // The reports as the main menu runs them, one after the other in one run.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "screen/format.h"
 #include "records/codec.h"
 #include "tests/usereditor/reports/report_fixture.h"

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "screen/format.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"

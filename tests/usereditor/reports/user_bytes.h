@@ -1,6 +1,7 @@
 // Raw user records for the report tests and benchmarks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

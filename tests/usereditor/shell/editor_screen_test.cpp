@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "usereditor/shell/editor_screen.h"
 
 namespace ue_test {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/usereditor/shell/user_fixture.h"
 #include "usereditor/shell/main_menu.h"
 

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -50,7 +53,7 @@ protected:
     void WriteUsers(int count) {
         users_.clear();
         for (int k = 1; k <= count; ++k) {
-            char name[16];
+            char name[sizeof "User -2147483648"]; // room for any int
             std::snprintf(name, sizeof name, "User %03d", k);
             users_.push_back(MakeUser(k, name));
         }

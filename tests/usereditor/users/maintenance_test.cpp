@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "tests/usereditor/shell/user_fixture.h"
 #include "usereditor/users/maintenance.h"

@@ -3,6 +3,8 @@
 // look-up by number) reach the first 32,767 and say how many lie past them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/usereditor/shell/user_fixture.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "screen/field_editor.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/shell/user_fixture.h"

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "tests/usereditor/shell/user_fixture.h"
 #include "usereditor/users/user_list.h"
 

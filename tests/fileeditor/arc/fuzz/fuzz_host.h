@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
 #include "platform/dos.h"
+#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/fileeditor/arc/reference_decoder.h"
 
 namespace fuzzhost {
 
@@ -139,99 +142,174 @@ inline std::string DosName(std::string_view name) {
     return out;
 }
 
-// Each member of an archive decoded in memory: its name, where its data starts, and what it
-// decodes to when its decoding reaches the end of its data.
-struct Member {
-    std::string name;
-    bool whole = false;
-    std::string data;
-    int method = 0;
-    uint64_t start = 0; // of its data in the archive
-    uint32_t size = 0;
+// What a directory holds before an extraction, besides the host's files: files of names a
+// member may have, a hard link to a file outside the directory, and symbolic links to a file, to
+// a directory and to nothing. The outside files live in out, a directory beside dir.
+struct Fixture {
+    std::vector<std::string> kept;       // names in dir that never change
+    std::vector<std::string> hardLinked; // outside files (keys) with a hard link in dir
+    bool home = false;                   // dir is the host's home
 };
 
-inline bool DecodeData(const uint8_t* bytes, size_t size, Member& m, uint8_t rleLast) {
-    using namespace fe::arc;
-    static ByteReader r;
-    static ByteWriter w;
-    static Decoder d;
-    OpenMemoryReader(r, bytes, size);
-    SeekReader(r, m.start);
-    m.data.clear();
-    OpenMemoryWriter(w, &m.data);
-    d.in = &r;
-    d.out = &w;
-    d.rleLast = rleLast;
-    m.whole = UnpackData(d, m.method, m.size) == UnpackResult::kOk;
-    (void)CloseWriter(w);
-    CloseReader(r);
-    return m.whole;
+// Names an extraction never writes: an area's directory files anywhere, and in the home the
+// host's own files (by name, whatever the extension) and its sort work file.
+inline bool NeverWritten(std::string_view name, bool home) {
+    if (name == "DIR.QLM" || name == "DIR.BAK" || name == "DIR.TMP") return true;
+    if (!home) return false;
+    const std::string_view base = name.substr(0, name.find('.'));
+    for (std::string_view host : {"FILEAREA", "TEMPAREA", "USERLIST", "SLIST", "CATALOG", "POSTERS",
+                                  "UPLOADS", "DNLOADS", "DUPES"})
+        if (base == host) return true;
+    return name == "SOWRK.$$$";
+}
+// Makes the files and links of the fixture in dir; out (a key, relative to root) holds the
+// outside ends. tag tells the outside ends of two fixtures apart.
+inline Fixture MakeFixture(const fs::path& root, const std::string& dir, const std::string& out,
+                           const std::string& tag) {
+    Fixture f;
+    const fs::path d = root / dir, o = root / out;
+    fs::create_directories(d);
+    fs::create_directories(o);
+    Put(d / "README.TXT", "the directory's own README.TXT");
+    Put(d / "GAME.EXE", "the directory's own GAME.EXE");
+    const std::string partner = tag + "HARD.TXT";
+    Put(o / partner, "outside, hard-linked into " + dir);
+    fs::create_hard_link(o / partner, d / "HARD.TXT");
+    f.hardLinked.push_back((fs::path(out) / partner).string());
+    Put(o / (tag + "LINKED.TXT"), "outside, the target of a symbolic link in " + dir);
+    fs::create_symlink(o / (tag + "LINKED.TXT"), d / "LINK.TXT");
+    fs::create_symlink(o / "NONE.TXT", d / "DANGLE.TXT");
+    fs::create_symlink(o, d / "OUTDIR");
+    return f;
 }
 
-inline std::vector<Member> DecodeMembers(const uint8_t* bytes, size_t size) {
-    using namespace fe::arc;
-    static ByteReader r;
+// The reference decoder's reading of every member, with the run-length byte each starts from
+// when every member before it was decoded (an extraction skips some: any byte may be right).
+struct Member {
+    arcref::Header header;
+    uint8_t rleLast = 0;
+    arcref::Decoded decoded;
+};
+
+// What a member that writes to disk may state as its length here: a small input must not make
+// an extraction write gigabytes.
+inline constexpr uint64_t kWrittenBytes = 1 << 16;
+
+inline std::vector<Member> ReferenceMembers(std::string_view archive) {
     std::vector<Member> out;
-    OpenMemoryReader(r, bytes, size);
-    for (;;) {
-        HeaderRead h = ReadHeaderBytes(r);
-        if (h.result != HeaderResult::kMember) break;
-        Member m;
-        m.name = ArcName(h.header);
-        m.method = h.method;
-        m.start = r.position;
-        m.size = ArcSize(h.header);
-        out.push_back(m);
-        SkipBytes(r, m.size);
+    for (const arcref::DecodedMember& m : arcref::DecodeArchive(archive, kWrittenBytes)) {
+        Member e;
+        e.header = m.header;
+        e.rleLast = out.empty() ? 0 : out.back().decoded.rleLast;
+        e.decoded = m.decoded;
+        out.push_back(e);
     }
-    CloseReader(r);
-    for (Member& m : out) DecodeData(bytes, size, m, 0);
     return out;
 }
 
-// Whether a member decodes to the text. The run-length pass starts from the last byte of the
-// member decoded before it, which depends on which members the extraction wrote: any start
-// byte will do.
-inline bool DecodesTo(const uint8_t* bytes, size_t size, const Member& m,
-                      std::string_view content) {
-    if (!m.whole) return false;
-    if (m.data == content) return true;
-    Member again = m;
-    for (int last = 0; last < 256; ++last)
-        if (DecodeData(bytes, size, again, uint8_t(last)) && again.data == content) return true;
+// Whether an extraction of the archive writes a bounded amount: every member states a length
+// of at most kWrittenBytes, and (while the decoders do not stop a member at its stated length)
+// none goes past it. The targets that write leave other inputs alone.
+inline bool WritesBounded(const std::vector<Member>& members) {
+    for (const Member& m : members) {
+        if (m.header.length > kWrittenBytes) return false;
+        if (arcref::Known().lengthNotEnforced && m.decoded.result == arcref::Result::kLengthError &&
+            m.decoded.out.size() > m.header.length)
+            return false;
+    }
+    return true;
+}
+
+// Whether content is what an extraction may leave of the member: its whole output when it
+// ended (a CRC that does not match still ends it), and while the decoders do not hold a member
+// to its stated length, what they write past it or short of it.
+inline bool EndedAs(const arcref::Decoded& d, uint64_t length, std::string_view content) {
+    using arcref::Result;
+    const std::string_view out = d.out;
+    switch (d.result) {
+    case Result::kOk:
+        return content == out;
+    case Result::kCapped: // out holds the first cap + 1 bytes
+        return content.substr(0, out.size()) == out;
+    case Result::kLengthError:
+        if (!arcref::Known().lengthNotEnforced) return false;
+        if (out.size() > length)
+            return content.size() > length && content.substr(0, out.size()) == out;
+        return content == out;
+    default:
+        return false;
+    }
+}
+
+inline bool DecodesTo(std::string_view archive, const Member& m, std::string_view content) {
+    if (EndedAs(m.decoded, m.header.length, content)) return true;
+    arcref::Member again = arcref::MemberAt(archive, m.header, 0, kWrittenBytes);
+    for (int last = 0; last < 256; ++last) {
+        if (last == m.rleLast) continue;
+        again.rleLast = uint8_t(last);
+        if (EndedAs(arcref::Decode(again), m.header.length, content)) return true;
+    }
     return false;
 }
 
-// After an extraction into dir (a path relative to root): nothing outside dir changed, nothing
-// listed in kept changed, and every other file in dir is a member decoded to its end.
+// After an extraction into dir (a key relative to root, "" for root itself):
+// - nothing outside dir changed, nor anything in it that is not a plain file, nor the files
+//   named in kept (the archive, the host's own files);
+// - an existing file of dir is untouched or wholly replaced by a member that ended (its bytes
+//   those the reference decodes), and so is every new file, none of them of a name that an
+//   extraction never writes;
+// - while extraction writes in place (a known gap), a file of a failed member may be gone, and
+//   the outside end of a hard link may hold whatever was written through it.
 inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
-                            const std::vector<std::string>& kept, const uint8_t* archive,
-                            size_t archiveSize) {
-    const std::vector<Member> members = DecodeMembers(archive, archiveSize);
+                            const Fixture& fixture, std::string_view archive,
+                            const std::vector<Member>& members) {
+    const bool inPlace = arcref::Known().extractionInPlace;
     const std::string prefix = dir.empty() ? "" : dir + "/";
     auto inDir = [&](const std::string& key) {
         if (key.compare(0, prefix.size(), prefix) != 0) return false;
         return key.find('/', prefix.size()) == std::string::npos;
     };
+    auto isKept = [&](const std::string& key) {
+        for (const std::string& k : fixture.kept)
+            if (key == prefix + k) return true;
+        return false;
+    };
+    auto fromMember = [&](const std::string& key, std::string_view content) {
+        const std::string file = key.substr(prefix.size());
+        if (NeverWritten(file, fixture.home)) return false;
+        for (const Member& m : members)
+            if (DosName(m.header.name) == file && DecodesTo(archive, m, content)) return true;
+        return false;
+    };
+    auto linkedOutside = [&](const std::string& key) {
+        for (const std::string& k : fixture.hardLinked)
+            if (key == k) return true;
+        return false;
+    };
     for (const auto& [key, value] : before) {
         auto it = after.find(key);
-        bool isKept = false;
-        for (const std::string& k : kept) isKept |= key == prefix + k;
-        if ((!inDir(key) || isKept || value[0] != 'F') &&
-            (it == after.end() || it->second != value))
-            Fail(key + " changed or went");
+        const bool same = it != after.end() && it->second == value;
+        if (same) continue;
+        if (inDir(key) && !isKept(key) && value[0] == 'F') {
+            if (it == after.end()) {
+                if (!inPlace) Fail(key + " went");
+                continue;
+            }
+            if (it->second[0] != 'F') Fail(key + " is no longer a plain file");
+            if (!fromMember(key, std::string_view(it->second).substr(1)))
+                Fail(key + " changed, and is no member decoded to its end");
+            continue;
+        }
+        // Written through the link: whatever a member wrote there, whether it ended or not.
+        if (inPlace && linkedOutside(key) && it != after.end() && it->second[0] == 'F') continue;
+        Fail(key + (it == after.end() ? " went" : " changed") + " (outside the extraction, " +
+             "kept, or not a plain file)");
     }
     for (const auto& [key, value] : after) {
-        auto old = before.find(key);
-        if (old != before.end() && old->second == value) continue;
+        if (before.count(key)) continue;
         if (!inDir(key) || value[0] != 'F') Fail(key + " appeared outside the extraction");
-        const std::string file = key.substr(prefix.size());
-        bool matched = false;
-        const std::string_view content = std::string_view(value).substr(1);
-        for (const Member& m : members)
-            matched =
-                matched || (DosName(m.name) == file && DecodesTo(archive, archiveSize, m, content));
-        if (!matched) Fail(key + " is no member decoded to its end");
+        if (!fromMember(key, std::string_view(value).substr(1)))
+            Fail(key + " appeared, and is no member decoded to its end");
     }
 }
 
