@@ -39,12 +39,14 @@ mkdir GAMES UPLOADS
 touch TREK.ARC README.TXT
 
 # command line                        the words offered
-expect 'qlmtool '                     'arc bulletins catalog check dump dupes import pack slist sort upper'
+expect 'qlmtool '                     'arc bulletins catalog check dump dupes dupfiles export import pack slist sort upper'
 expect 'qlmtool s'                    'slist sort'
 expect 'qlmtool -'                    '--help --version -h'
-expect 'qlmtool --version '           'arc bulletins catalog check dump dupes import pack slist sort upper'
-expect 'qlmtool import --'            '--dry-run --help --version'
+expect 'qlmtool --version '           'arc bulletins catalog check dump dupes dupfiles export import pack slist sort upper'
+expect 'qlmtool import --'            '--dry-run --help --skip-copies --version'
 expect 'qlmtool import GAMES --d'     '--dry-run'
+expect 'qlmtool dupfiles -'           '--help --json --version -h'
+expect 'qlmtool dupfiles '            ''
 expect 'qlmtool pack --'              '--help --version'
 expect 'qlmtool pack '                'all'
 expect 'qlmtool sort a'               'all'
@@ -62,15 +64,17 @@ expect 'qlmtool arc test T'           'TREK.ARC'
 expect 'qlmtool arc extract TREK.ARC ' 'GAMES UPLOADS'
 expect 'qlmtool arc extract TREK.ARC U' 'UPLOADS'
 expect 'qlmtool arc list TREK.ARC '   ''
+expect 'qlmtool export 2 R'           'README.TXT'
+expect 'qlmtool export 2 README.TXT ' ''
 
-# Every command and option of the help text is offered.
+# Every command of the help text is offered, and every option for some command.
 help=$("$qlmtool" --help) || fail "qlmtool --help failed"
 commands=$(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help" | sort -u | paste -sd ' ')
 [[ -n $commands ]] || fail "no command found in qlmtool --help"
 expect 'qlmtool ' "$commands"
+options=" $(for command in $commands; do offered "qlmtool $command --"; done | tr '\n' ' ') "
 for option in $(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
-    [[ " $(offered 'qlmtool import --') " == *" $option "* ]] ||
-        fail "qlmtool --help names $option, the completion does not"
+    [[ $options == *" $option "* ]] || fail "qlmtool --help names $option, the completion does not"
 done
 
 if ((failures > 0)); then
