@@ -1,6 +1,6 @@
 # Installs the build stripped into a scratch prefix, as the README says, and checks that every
-# program and manual page is there, that the programs carry no debugging information and that
-# each one tells the project's version.
+# program and manual page, the bash completion and the example units are there, that the
+# programs carry no debugging information and that each one tells the project's version.
 string(RANDOM LENGTH 8 tag)
 set(prefix "/tmp/qlm-install-${tag}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix} --strip
@@ -9,7 +9,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 foreach(f share/man/man1/qlmfe.1 share/man/man1/qlmue.1 share/man/man1/qlmtool.1
-          share/man/man5/qlm-files.5)
+          share/man/man5/qlm-files.5 share/bash-completion/completions/qlmtool
+          share/doc/qlm/examples/qlm-nightly.service share/doc/qlm/examples/qlm-nightly.timer)
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
