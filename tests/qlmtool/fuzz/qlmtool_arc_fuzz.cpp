@@ -8,7 +8,8 @@
 // archive, the host's files and the links alone (the directory is the home, the working
 // directory), leaves no work file, and every file it leaves new or changed is a member decoded
 // to its end, as the reference decodes it, never under a name DOS cannot open; a member that
-// fails leaves a file of its name as it was.
+// fails leaves a file of its name as it was. Test and extract exit 1 where a member fails or
+// the header walk ends in damage, and 0 where every member ends well (and may be written).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -108,11 +109,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (passed < pass || passed > pass + either)
         Fail("arc test passed " + std::to_string(passed) + " members, the reference " +
              std::to_string(pass) + " (" + std::to_string(either) + " may pass or fail)");
+    // A failure is never reported as success: both fail when the header walk ends in damage or
+    // a member does not pass, and extract also when it refuses a member's name.
+    const bool walkEnds = arcref::List(archive).end == arcref::End::kEnd;
+    const bool allPass = walkEnds && pass == members.size();
+    const bool someFail = !walkEnds || pass + either < members.size();
+    if ((tested == 0 && someFail) || (tested != 0 && allPass))
+        Fail("arc test exited " + std::to_string(tested) + ": " + test.second);
 
     const Snapshot before = Take(host.root);
-    auto extract = Captured([] { (void)tool::Arc({"arc", "extract", "FUZZ.ARC", "C:\\"}); });
+    bool allWritable = allPass;
+    for (const Member& m : members) {
+        auto was = before.find(DosName(m.header.name));
+        allWritable = allWritable && PlainlyWritable(m.header.name, true) &&
+                      DosName(m.header.name) != "FUZZ.ARC" &&
+                      (was == before.end() || was->second[0] == 'F');
+    }
+    int extracted = 0;
+    auto extract = Captured([&] { extracted = tool::Arc({"arc", "extract", "FUZZ.ARC", "C:\\"}); });
     if (!CleanText(extract.first) || !CleanText(extract.second))
         Fail("a control byte reached the printed text: " + extract.second);
+    if ((extracted == 0 && someFail) || (extracted != 0 && allWritable))
+        Fail("arc extract exited " + std::to_string(extracted) + ": " + extract.second);
     CheckExtraction(before, Take(host.root), "", host.fixture, archive, members);
     return 0;
 }
