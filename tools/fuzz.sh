@@ -7,9 +7,8 @@
 # Each target starts from its seeds under tests/ and keeps what it finds in build-fuzz/corpus/;
 # a crash or a broken invariant leaves its input in build-fuzz/artifacts/TARGET/ and makes the
 # script exit non-zero. The log of each run is build-fuzz/logs/TARGET.log. The archive targets
-# hold the decoders against a reference decoder; the differences it explains by departures the
-# program does not make yet count as known (tests/fileeditor/arc/decoder_check.h) unless
-# QLM_FUZZ_STRICT=1 is set.
+# hold the decoders against a reference decoder (tests/fileeditor/arc/decoder_check.h): any
+# difference is a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}

@@ -1,8 +1,11 @@
 #include "tests/fileeditor/arc/decoder_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fileeditor/arc/arc_decode.h"
 #include "fileeditor/arc/arc_format.h"
@@ -102,19 +105,21 @@ void Fresh(fe::arc::Decoder& d) {
     d.rleLast = 0;
 }
 
-// One member decoded by both from the reader's position; the difference, or empty. The
-// member's run-length byte for the reference is carried to rleLast for the next member (taken
-// from the production where the member was checked only in part).
-std::string CheckMember(Production& p, const Member& c, uint8_t& rleLast, Verdict& v) {
+// One member decoded by both from the reader's position, production as it decodes a member
+// whose header was just read (held to the length the header states); the difference, or empty.
+// The member's run-length byte for the reference is carried to rleLast for the next member
+// (taken from production where the member was checked only in part: past its stated length or
+// the cap, where production stops later than the reference).
+std::string CheckMember(Production& p, const rec::ArcHeader& header, int method, const Member& c,
+                        uint8_t& rleLast) {
     using namespace fe::arc;
-    const KnownGaps& known = Known();
     const uint64_t bound = std::min(c.length, c.cap);
     std::string got;
     Decoder& d = p.decoder;
     OpenLimitedMemoryWriter(p.writer, &got, bound + 1, &p.reader);
     d.in = &p.reader;
     d.out = &p.writer;
-    const UnpackResult r = UnpackData(d, c.method, c.size);
+    const UnpackResult r = UnpackMember(d, header, method);
     (void)CloseWriter(p.writer);
     const bool past = p.writer.limitReached; // put more than bound bytes
     p.reader.stopped = false;                // the limit ended the reader, not the archive
@@ -124,48 +129,48 @@ std::string CheckMember(Production& p, const Member& c, uint8_t& rleLast, Verdic
     const std::string results = std::string(" (production: ") + ResultName(ours) +
                                 ", reference: " + ResultName(ref.result) + ")";
 
-    const bool over = ref.result == Result::kLengthError && ref.out.size() > c.length;
-    bool partly = false; // checked only as far as the reference went
-    if (known.lowLeafRefused && ref.lowLeafAt != kNoLength && r == UnpackResult::kBadTree &&
-        !past && got.size() == ref.lowLeafAt &&
-        std::string_view(ref.out).substr(0, got.size()) == got && d.crc == ref.lowLeafCrc) {
-        ++v.known;
-        partly = true;
-    } else if (over && !known.lengthNotEnforced) {
-        partly = true;
-        const size_t n = size_t(c.length);
-        if (ours != Result::kLengthError)
-            return "the output passes the stated length " + std::to_string(c.length) + results;
-        if (got.substr(0, n) != ref.out.substr(0, n)) return Parting(got, ref.out) + results;
-    } else if (over || ref.result == Result::kCapped) {
-        partly = true;
+    if (ref.result == Result::kLengthError && ref.out.size() > c.length) {
+        // Failed as it passed its length: what production put before it stopped is the
+        // reference's, and nothing past it is compared.
+        if (ours != Result::kLengthError || d.produced <= c.length)
+            return "the output passes the stated length " + std::to_string(c.length) +
+                   ", production put " + std::to_string(d.produced) + " bytes" + results;
+        if (got.size() > ref.out.size() || ref.out.compare(0, got.size(), got) != 0)
+            return Parting(got, ref.out) + results;
+        rleLast = d.rleLast;
+        return "";
+    }
+    if (ref.result == Result::kCapped) {
+        // A length just past the cap: production may pass it before the cap stops it, and
+        // keeps nothing of the buffer it passed it in.
+        if (ours == Result::kLengthError && d.produced > c.length) {
+            if (got.size() > ref.out.size() || ref.out.compare(0, got.size(), got) != 0)
+                return Parting(got, ref.out) + results;
+            rleLast = d.rleLast;
+            return "";
+        }
         if (!past)
             return "production ended after " + std::to_string(got.size()) +
                    " bytes, the reference put more than " + std::to_string(bound) + results;
         if (got != ref.out) return Parting(got, ref.out) + results;
-        if (over) ++v.known;
-    } else {
-        if (past)
-            return "production put more than the reference's " + std::to_string(ref.out.size()) +
-                   " bytes" + results;
-        if (got != ref.out) return Parting(got, ref.out) + results;
-        if (d.crc != ref.crc)
-            return "CRC " + std::to_string(d.crc) + " against the reference's " +
-                   std::to_string(ref.crc) + results;
-        if (ours != ref.result) {
-            if (!(known.lengthNotEnforced && ref.result == Result::kLengthError &&
-                  ours == Result::kOk))
-                return "results differ" + results;
-            ++v.known;
-        }
-        if (ours == Result::kBadMaxBits && d.maxBits != ref.maxBits)
-            return "width byte " + std::to_string(d.maxBits) + " against the reference's " +
-                   std::to_string(ref.maxBits);
-        if (d.rleLast != ref.rleLast)
-            return "run-length byte " + std::to_string(d.rleLast) + " after the member, the " +
-                   "reference's " + std::to_string(ref.rleLast) + results;
+        rleLast = d.rleLast;
+        return "";
     }
-    rleLast = partly ? d.rleLast : ref.rleLast;
+    if (past || d.produced != ref.out.size())
+        return "production put " + std::to_string(d.produced) + " bytes, the reference " +
+               std::to_string(ref.out.size()) + results;
+    if (got != ref.out) return Parting(got, ref.out) + results;
+    if (d.crc != ref.crc)
+        return "CRC " + std::to_string(d.crc) + " against the reference's " +
+               std::to_string(ref.crc) + results;
+    if (ours != ref.result) return "results differ" + results;
+    if (ours == Result::kBadMaxBits && d.maxBits != ref.maxBits)
+        return "width byte " + std::to_string(d.maxBits) + " against the reference's " +
+               std::to_string(ref.maxBits);
+    if (d.rleLast != ref.rleLast)
+        return "run-length byte " + std::to_string(d.rleLast) + " after the member, the " +
+               "reference's " + std::to_string(ref.rleLast) + results;
+    rleLast = ref.rleLast;
     return "";
 }
 
@@ -175,17 +180,6 @@ std::string Label(size_t index, const Header& h) {
 }
 
 } // namespace
-
-const KnownGaps& Known() {
-    static const KnownGaps gaps = [] {
-        KnownGaps g;
-        const char* strict = std::getenv("QLM_FUZZ_STRICT");
-        if (strict != nullptr && *strict != '\0' && *strict != '0')
-            g.lengthNotEnforced = g.lowLeafRefused = g.extractionInPlace = false;
-        return g;
-    }();
-    return gaps;
-}
 
 Verdict CheckArchive(std::string_view archive, uint64_t cap) {
     using namespace fe::arc;
@@ -234,7 +228,7 @@ Verdict CheckArchive(std::string_view archive, uint64_t cap) {
             break;
         }
         const Member c = MemberAt(archive, ref, rleLast, cap);
-        const std::string d = CheckMember(p, c, rleLast, v);
+        const std::string d = CheckMember(p, h.header, h.method, c, rleLast);
         ++v.members;
         if (!d.empty()) {
             v.difference = Label(i, ref) + d;
@@ -250,18 +244,38 @@ Verdict CheckData(int method, std::string_view data, uint64_t cap) {
     using namespace fe::arc;
     Verdict v;
     Production& p = TheProduction();
-    OpenMemoryReader(p.reader, reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    Fresh(p.decoder);
     Member c;
     c.data = data;
     c.method = method;
     c.size = uint32_t(data.size());
     c.cap = cap;
-    uint8_t rleLast = 0;
-    const std::string d = CheckMember(p, c, rleLast, v);
-    ++v.members;
-    if (!d.empty()) v.difference = "method " + std::to_string(method) + " data: " + d;
-    CloseReader(p.reader);
+    // The lengths to state: where the data ends, at its last byte and one past it, and half way;
+    // past the cap, half of the cap and the largest a header states.
+    const Decoded whole = Decode(c);
+    const uint64_t n = whole.out.size();
+    std::vector<uint64_t> lengths = whole.result == Result::kCapped
+                                        ? std::vector<uint64_t>{cap / 2, UINT32_MAX}
+                                        : std::vector<uint64_t>{n, n + 1, n / 2};
+    if (whole.result != Result::kCapped && n > 0) lengths.push_back(n - 1);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    for (uint64_t length : lengths) {
+        OpenMemoryReader(p.reader, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        Fresh(p.decoder);
+        rec::ArcHeader h;
+        rec::SetArcSize(h, c.size);
+        rec::SetArcLength(h, uint32_t(length));
+        c.length = length;
+        uint8_t rleLast = 0;
+        const std::string d = CheckMember(p, h, method, c, rleLast);
+        ++v.members;
+        CloseReader(p.reader);
+        if (!d.empty()) {
+            v.difference = "method " + std::to_string(method) + " data, stated length " +
+                           std::to_string(length) + ": " + d;
+            break;
+        }
+    }
     return v;
 }
 

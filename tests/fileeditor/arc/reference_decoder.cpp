@@ -114,14 +114,8 @@ Result Squeeze(Run& r) {
             node = child;
         }
         if (child == kEndLeaf) return Result::kOk;
-        int value = -(child + 1);
-        if (child < kEndLeaf) {
-            if (r.d.lowLeafAt == kNoLength) {
-                r.d.lowLeafAt = r.d.out.size();
-                r.d.lowLeafCrc = r.d.crc;
-            }
-            value %= 256;
-        }
+        // A leaf below the end leaf decodes modulo 256.
+        const int value = -(child + 1) % 256;
         r.Rle(uint8_t(value));
         if (r.stopped) return Result::kOk;
     }

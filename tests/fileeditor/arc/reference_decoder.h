@@ -53,9 +53,6 @@ struct Decoded {
     uint16_t crc = 0; // of out
     uint8_t rleLast = 0;
     int maxBits = 0; // kBadMaxBits: the width byte
-    // The output before the first squeeze leaf below -257, and its CRC (kNoLength: none).
-    uint64_t lowLeafAt = kNoLength;
-    uint16_t lowLeafCrc = 0;
 };
 
 Decoded Decode(const Member& m);

@@ -117,7 +117,6 @@ TEST(ReferenceDecoder, WhatTheRunsAndLeavesLeaveBehind) {
     m.size = uint32_t(squeezed.size());
     d = arcref::Decode(m);
     EXPECT_EQ(d.rleLast, 'A');
-    EXPECT_EQ(d.lowLeafAt, arcref::kNoLength);
     // Node 0: 'A' and node 1; node 1: -300 and the end. The bits 0, 1 0, 1 1 give "A", the
     // leaf below -257, the end.
     const std::string mixed = Bytes({2, 0, 0xBE, 0xFF, 1, 0, 0xD4, 0xFE, 0xFF, 0xFE, 0x1A});
@@ -127,8 +126,6 @@ TEST(ReferenceDecoder, WhatTheRunsAndLeavesLeaveBehind) {
     d = arcref::Decode(m);
     EXPECT_EQ(d.result, Result::kOk);
     EXPECT_EQ(d.out, "A+");
-    EXPECT_EQ(d.lowLeafAt, 1u);
-    EXPECT_EQ(d.lowLeafCrc, arcref::Crc16("A"));
 }
 
 TEST(ReferenceDecoder, CrunchedRoundTrips) {

@@ -3,10 +3,13 @@
 //
 // Whatever the input: the printed text holds no control byte but line ends (and is valid
 // UTF-8), a test that passes follows a listing that passes with an "ok" for every member, the
-// members that pass the test are those the reference decoder reads whole with their CRC, and
-// the extraction changes nothing outside its directory, leaves the archive, the host's files
-// and the links alone (the directory is the home, the working directory) and every file it
-// leaves new or changed is a member decoded to its end, as the reference decodes it.
+// members that pass the test are those the reference decoder reads whole, to their stated
+// length, with their CRC, and the extraction changes nothing outside its directory, leaves the
+// archive, the host's files and the links alone (the directory is the home, the working
+// directory), leaves no work file, and every file it leaves new or changed is a member decoded
+// to its end, as the reference decodes it, never under a name DOS cannot open; a member that
+// fails leaves a file of its name as it was. Test and extract exit 1 where a member fails or
+// the header walk ends in damage, and 0 where every member ends well (and may be written).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -77,30 +80,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tested == 0 && (listed != 0 || Lines(test.first, " ok") != Lines(list.first)))
         Fail("arc test passed where arc list did not list every member");
     // A member passes the test when the reference decodes it whole, to its stated length and
-    // with its CRC. The known gaps let some pass that the reference fails, and fail some it
-    // passes; a member checked only as far as the cap may go either way.
-    size_t pass = 0, mayPass = 0, mayFail = 0;
+    // with its CRC. Each member starts from the run-length byte the one before left; after a
+    // member stopped past its length, that is the byte where production stopped, unknown here:
+    // from then on a member whose bytes depend on it may pass or fail.
+    size_t pass = 0, either = 0;
+    bool startKnown = true;
     for (const Member& m : members) {
-        const arcref::Decoded& d = m.decoded;
-        if (d.result == arcref::Result::kOk && d.crc == m.header.crc) {
-            ++pass;
-            if (arcref::Known().lowLeafRefused && d.lowLeafAt != arcref::kNoLength) ++mayFail;
-        } else if (d.result == arcref::Result::kCapped ||
-                   (arcref::Known().lengthNotEnforced &&
-                    d.result == arcref::Result::kLengthError)) {
-            ++mayPass;
+        const arcref::Decoded* d = &m.decoded;
+        arcref::Decoded fromZero, fromOther;
+        if (!startKnown) {
+            arcref::Member again = arcref::MemberAt(archive, m.header, 0, kWrittenBytes);
+            fromZero = arcref::Decode(again);
+            again.rleLast = 0xFF;
+            fromOther = arcref::Decode(again);
+            d = &fromZero;
+            startKnown = fromZero.rleLast == fromOther.rleLast;
         }
+        const bool passes = d->result == arcref::Result::kOk && d->crc == m.header.crc;
+        if (d == &fromZero && fromZero.out != fromOther.out) {
+            ++either;
+        } else if (passes) {
+            ++pass;
+        }
+        if (d->result == arcref::Result::kLengthError && d->out.size() > m.header.length)
+            startKnown = false;
     }
     const size_t passed = Lines(test.first);
-    if (passed + mayFail < pass || passed > pass + mayPass)
+    if (passed < pass || passed > pass + either)
         Fail("arc test passed " + std::to_string(passed) + " members, the reference " +
-             std::to_string(pass) + " (" + std::to_string(mayPass) + " may pass, " +
-             std::to_string(mayFail) + " may fail)");
+             std::to_string(pass) + " (" + std::to_string(either) + " may pass or fail)");
+    // A failure is never reported as success: both fail when the header walk ends in damage or
+    // a member does not pass, and extract also when it refuses a member's name.
+    const bool walkEnds = arcref::List(archive).end == arcref::End::kEnd;
+    const bool allPass = walkEnds && pass == members.size();
+    const bool someFail = !walkEnds || pass + either < members.size();
+    if ((tested == 0 && someFail) || (tested != 0 && allPass))
+        Fail("arc test exited " + std::to_string(tested) + ": " + test.second);
 
     const Snapshot before = Take(host.root);
-    auto extract = Captured([] { (void)tool::Arc({"arc", "extract", "FUZZ.ARC", "C:\\"}); });
+    bool allWritable = allPass;
+    for (const Member& m : members) {
+        auto was = before.find(DosName(m.header.name));
+        allWritable = allWritable && PlainlyWritable(m.header.name, true) &&
+                      DosName(m.header.name) != "FUZZ.ARC" &&
+                      (was == before.end() || was->second[0] == 'F');
+    }
+    int extracted = 0;
+    auto extract = Captured([&] { extracted = tool::Arc({"arc", "extract", "FUZZ.ARC", "C:\\"}); });
     if (!CleanText(extract.first) || !CleanText(extract.second))
         Fail("a control byte reached the printed text: " + extract.second);
+    if ((extracted == 0 && someFail) || (extracted != 0 && allWritable))
+        Fail("arc extract exited " + std::to_string(extracted) + ": " + extract.second);
     CheckExtraction(before, Take(host.root), "", host.fixture, archive, members);
     return 0;
 }

@@ -1,16 +1,18 @@
 // libFuzzer target over the whole extraction of an archive into a directory, as EXTRACT runs
 // it: the header reader, every decoder, the member-name rules, what becomes of a member whose
-// decoding stopped, the host-file guard and the refusal of links.
+// decoding stopped or failed its length, the host-file guard, the refusal of links and the work
+// files members arrive through.
 //
 // The host: C: is a scratch directory, the home C:\QLM (the working directory) holds the host's
 // files, the area C:\QLM\AREA its DIR.QLM. Both already hold files of names a member may have,
 // a hard link to a file outside them (in C:\OUT) and symbolic links to a file, to a directory
 // and to nothing. The first input byte picks the extract directory (the home or the area); the
-// rest is the archive. Whatever the input: nothing outside the extract directory changes,
-// neither do the host's and the area's own files, the links or the archive, and every file
-// there that is new or changed is a member decoded to its end, its bytes those the reference
-// decoder gives. An archive whose extraction would write more than a bounded amount is left
-// alone.
+// rest is the archive. Whatever the input: nothing outside the extract directory changes (the
+// outside end of the hard link included), neither do the host's and the area's own files, the
+// links or the archive; no work file is left; a member that fails leaves a file of its name as
+// it was; every file there that is new or changed is a member decoded to its end, its bytes
+// those the reference decoder gives, and none has a name DOS cannot open. An archive whose
+// extraction would write more than a bounded amount is left alone.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -128,6 +128,13 @@ template <typename F> std::pair<std::string, std::string> Captured(F f) {
     return texts;
 }
 
+inline std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
 // The name DOS gives a new file: upper-cased, cut to 8 + 3.
 inline std::string DosName(std::string_view name) {
     size_t dot = name.find('.');
@@ -137,31 +144,80 @@ inline std::string DosName(std::string_view name) {
         ext = ext.substr(0, std::min(ext.find('.'), size_t{3}));
         if (!ext.empty()) out += "." + std::string(ext);
     }
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
+    return Upper(out);
 }
 
 // What a directory holds before an extraction, besides the host's files: files of names a
 // member may have, a hard link to a file outside the directory, and symbolic links to a file, to
 // a directory and to nothing. The outside files live in out, a directory beside dir.
 struct Fixture {
-    std::vector<std::string> kept;       // names in dir that never change
-    std::vector<std::string> hardLinked; // outside files (keys) with a hard link in dir
-    bool home = false;                   // dir is the host's home
+    std::vector<std::string> kept; // names in dir that never change
+    bool home = false;             // dir is the host's home
 };
 
+// The host's own files by name (whatever the extension) that extraction never writes into the
+// home, and its sort work file.
+inline constexpr std::string_view kHostBases[] = {"FILEAREA", "TEMPAREA", "USERLIST",
+                                                  "SLIST",    "CATALOG",  "POSTERS",
+                                                  "UPLOADS",  "DNLOADS",  "DUPES"};
+
 // Names an extraction never writes: an area's directory files anywhere, and in the home the
-// host's own files (by name, whatever the extension) and its sort work file.
+// host's own files and its sort work file.
 inline bool NeverWritten(std::string_view name, bool home) {
     if (name == "DIR.QLM" || name == "DIR.BAK" || name == "DIR.TMP") return true;
     if (!home) return false;
     const std::string_view base = name.substr(0, name.find('.'));
-    for (std::string_view host : {"FILEAREA", "TEMPAREA", "USERLIST", "SLIST", "CATALOG", "POSTERS",
-                                  "UPLOADS", "DNLOADS", "DUPES"})
+    for (std::string_view host : kHostBases)
         if (base == host) return true;
     return name == "SOWRK.$$$";
 }
+
+// A DOS device, whatever the extension and the blanks around the name: CON, PRN, AUX, NUL,
+// COM1-COM9, LPT1-LPT9.
+inline bool IsDeviceName(std::string_view name) {
+    std::string base = Upper(name.substr(0, name.find('.')));
+    base.erase(0, std::min(base.find_first_not_of(' '), base.size()));
+    base.erase(std::min(base.find_last_not_of(' ') + 1, base.size()));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// A name no DOS program can open: a device, a character DOS forbids, a control byte, blanks
+// only.
+inline bool DosCannotOpen(std::string_view name) {
+    if (IsDeviceName(name)) return true;
+    if (name.find_first_not_of(' ') == std::string_view::npos) return true;
+    for (unsigned char c : name)
+        if (c < 32 || c == 127 ||
+            std::string_view("*?<>|\"+,;=[]").find(char(c)) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// A member name that extraction writes under that name, whatever the rules' finer points: one
+// to eight letters, digits, "_" or "-", maybe a dot and one to three more, no device, no DIR.*,
+// and in the home none of the host's own names.
+inline bool PlainlyWritable(std::string_view name, bool home) {
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    auto plain = [](std::string_view part, size_t most) {
+        if (part.empty() || part.size() > most) return false;
+        for (char c : part)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-'))
+                return false;
+        return true;
+    };
+    if (!plain(base, 8) || (dot != std::string_view::npos && !plain(ext, 3))) return false;
+    if (IsDeviceName(name) || Upper(base) == "DIR") return false;
+    if (home)
+        for (std::string_view host : kHostBases)
+            if (Upper(base) == host) return false;
+    return true;
+}
+
 // Makes the files and links of the fixture in dir; out (a key, relative to root) holds the
 // outside ends. tag tells the outside ends of two fixtures apart.
 inline Fixture MakeFixture(const fs::path& root, const std::string& dir, const std::string& out,
@@ -175,7 +231,6 @@ inline Fixture MakeFixture(const fs::path& root, const std::string& dir, const s
     const std::string partner = tag + "HARD.TXT";
     Put(o / partner, "outside, hard-linked into " + dir);
     fs::create_hard_link(o / partner, d / "HARD.TXT");
-    f.hardLinked.push_back((fs::path(out) / partner).string());
     Put(o / (tag + "LINKED.TXT"), "outside, the target of a symbolic link in " + dir);
     fs::create_symlink(o / (tag + "LINKED.TXT"), d / "LINK.TXT");
     fs::create_symlink(o / "NONE.TXT", d / "DANGLE.TXT");
@@ -208,100 +263,81 @@ inline std::vector<Member> ReferenceMembers(std::string_view archive) {
 }
 
 // Whether an extraction of the archive writes a bounded amount: every member states a length
-// of at most kWrittenBytes, and (while the decoders do not stop a member at its stated length)
-// none goes past it. The targets that write leave other inputs alone.
+// of at most kWrittenBytes (a member is stopped as its output passes it), or ends short of
+// kWrittenBytes. The targets that write leave other inputs alone.
 inline bool WritesBounded(const std::vector<Member>& members) {
-    for (const Member& m : members) {
-        if (m.header.length > kWrittenBytes) return false;
-        if (arcref::Known().lengthNotEnforced && m.decoded.result == arcref::Result::kLengthError &&
-            m.decoded.out.size() > m.header.length)
+    for (const Member& m : members)
+        if (m.header.length > kWrittenBytes && m.decoded.result == arcref::Result::kCapped)
             return false;
-    }
     return true;
 }
 
-// Whether content is what an extraction may leave of the member: its whole output when it
-// ended (a CRC that does not match still ends it), and while the decoders do not hold a member
-// to its stated length, what they write past it or short of it.
-inline bool EndedAs(const arcref::Decoded& d, uint64_t length, std::string_view content) {
-    using arcref::Result;
-    const std::string_view out = d.out;
-    switch (d.result) {
-    case Result::kOk:
-        return content == out;
-    case Result::kCapped: // out holds the first cap + 1 bytes
-        return content.substr(0, out.size()) == out;
-    case Result::kLengthError:
-        if (!arcref::Known().lengthNotEnforced) return false;
-        if (out.size() > length)
-            return content.size() > length && content.substr(0, out.size()) == out;
-        return content == out;
-    default:
-        return false;
-    }
+// Whether content is what an extraction leaves of the member: its whole output when it ended,
+// to its stated length (a CRC that does not match still ends it).
+inline bool EndedAs(const arcref::Decoded& d, std::string_view content) {
+    return d.result == arcref::Result::kOk && content == d.out;
 }
 
+// Whether content is the member's whole output from some run-length byte: the extraction
+// skipped members the reference decoded, and a member after one stopped past its length starts
+// from the byte the decoder stopped at.
 inline bool DecodesTo(std::string_view archive, const Member& m, std::string_view content) {
-    if (EndedAs(m.decoded, m.header.length, content)) return true;
+    if (EndedAs(m.decoded, content)) return true;
+    if (m.decoded.result != arcref::Result::kOk) return false;
     arcref::Member again = arcref::MemberAt(archive, m.header, 0, kWrittenBytes);
     for (int last = 0; last < 256; ++last) {
         if (last == m.rleLast) continue;
         again.rleLast = uint8_t(last);
-        if (EndedAs(arcref::Decode(again), m.header.length, content)) return true;
+        if (EndedAs(arcref::Decode(again), content)) return true;
     }
     return false;
 }
 
+inline constexpr std::string_view kWorkFilePrefix = ".QLM-ARRIVING.";
+
 // After an extraction into dir (a key relative to root, "" for root itself):
-// - nothing outside dir changed, nor anything in it that is not a plain file, nor the files
-//   named in kept (the archive, the host's own files);
+// - nothing outside dir changed (the outside end of a hard link in dir included), nor anything
+//   in it that is not a plain file, nor the files named in kept (the archive, the host's own
+//   files), and no work file is left anywhere;
 // - an existing file of dir is untouched or wholly replaced by a member that ended (its bytes
 //   those the reference decodes), and so is every new file, none of them of a name that an
-//   extraction never writes;
-// - while extraction writes in place (a known gap), a file of a failed member may be gone, and
-//   the outside end of a hard link may hold whatever was written through it.
+//   extraction never writes or that DOS cannot open;
+// - a name that only plainly writable members take holds the last of them that ended.
 inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const std::string& dir,
                             const Fixture& fixture, std::string_view archive,
                             const std::vector<Member>& members) {
-    const bool inPlace = arcref::Known().extractionInPlace;
     const std::string prefix = dir.empty() ? "" : dir + "/";
     auto inDir = [&](const std::string& key) {
         if (key.compare(0, prefix.size(), prefix) != 0) return false;
         return key.find('/', prefix.size()) == std::string::npos;
     };
-    auto isKept = [&](const std::string& key) {
+    auto isKept = [&](const std::string& file) {
         for (const std::string& k : fixture.kept)
-            if (key == prefix + k) return true;
+            if (file == k) return true;
         return false;
     };
     auto fromMember = [&](const std::string& key, std::string_view content) {
         const std::string file = key.substr(prefix.size());
-        if (NeverWritten(file, fixture.home)) return false;
+        if (NeverWritten(file, fixture.home) || DosCannotOpen(file)) return false;
         for (const Member& m : members)
             if (DosName(m.header.name) == file && DecodesTo(archive, m, content)) return true;
         return false;
     };
-    auto linkedOutside = [&](const std::string& key) {
-        for (const std::string& k : fixture.hardLinked)
-            if (key == k) return true;
-        return false;
-    };
+    for (const auto& [key, value] : after)
+        if (fs::path(key).filename().string().compare(0, kWorkFilePrefix.size(), kWorkFilePrefix) ==
+            0)
+            Fail(key + " is a work file left behind");
     for (const auto& [key, value] : before) {
         auto it = after.find(key);
         const bool same = it != after.end() && it->second == value;
         if (same) continue;
-        if (inDir(key) && !isKept(key) && value[0] == 'F') {
-            if (it == after.end()) {
-                if (!inPlace) Fail(key + " went");
-                continue;
-            }
+        if (inDir(key) && !isKept(key.substr(prefix.size())) && value[0] == 'F') {
+            if (it == after.end()) Fail(key + " went");
             if (it->second[0] != 'F') Fail(key + " is no longer a plain file");
             if (!fromMember(key, std::string_view(it->second).substr(1)))
                 Fail(key + " changed, and is no member decoded to its end");
             continue;
         }
-        // Written through the link: whatever a member wrote there, whether it ended or not.
-        if (inPlace && linkedOutside(key) && it != after.end() && it->second[0] == 'F') continue;
         Fail(key + (it == after.end() ? " went" : " changed") + " (outside the extraction, " +
              "kept, or not a plain file)");
     }
@@ -310,6 +346,23 @@ inline void CheckExtraction(const Snapshot& before, const Snapshot& after, const
         if (!inDir(key) || value[0] != 'F') Fail(key + " appeared outside the extraction");
         if (!fromMember(key, std::string_view(value).substr(1)))
             Fail(key + " appeared, and is no member decoded to its end");
+    }
+    // The member each plainly writable name ends with: the last that ended, unless a member
+    // of a name the finer rules decide came after it (nullptr).
+    std::map<std::string, const Member*> last;
+    for (const Member& m : members) {
+        const std::string file = DosName(m.header.name);
+        auto was = before.find(prefix + file);
+        if (isKept(file) || (was != before.end() && was->second[0] != 'F')) continue;
+        if (m.decoded.result != arcref::Result::kOk) continue;
+        last[file] = PlainlyWritable(m.header.name, fixture.home) ? &m : nullptr;
+    }
+    for (const auto& [file, m] : last) {
+        if (m == nullptr) continue;
+        auto it = after.find(prefix + file);
+        if (it == after.end() || it->second[0] != 'F' ||
+            !DecodesTo(archive, *m, std::string_view(it->second).substr(1)))
+            Fail(prefix + file + " does not hold the last member of its name that ended");
     }
 }
 
