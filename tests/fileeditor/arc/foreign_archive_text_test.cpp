@@ -84,6 +84,9 @@ std::string Maker(const std::string& kind, const std::string& sevenZip) {
     if (kind == "7zP") return sevenZip + " a -bso0 -bsp0 -psecret OUT";
     if (kind == "7zPH") return sevenZip + " a -bso0 -bsp0 -psecret -mhe=on OUT";
     if (kind == "tgz") return "tar -czf OUT";
+    // binutils' ar: with D (Debian's default) a member's mode holds no file type, with U it does.
+    if (kind == "arD") return "ar rcD OUT";
+    if (kind == "arU") return "ar rcU OUT";
     return "tar -cf OUT";
 }
 
@@ -274,6 +277,22 @@ TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
          "SMALL.TGZ",
          "tgz",
          {{"A.TXT", "a"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"ar, deterministic",
+         "DET.A",
+         "arD",
+         {{"TOOL.EXE", "MZ tool"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"ar, with modes",
+         "MODES.A",
+         "arU",
+         {{"FILE_ID.DIZ", kDiz}},
          ForeignTextStatus::kRead,
          "FILE_ID.DIZ",
          kDiz,
