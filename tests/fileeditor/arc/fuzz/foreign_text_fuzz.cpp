@@ -4,9 +4,9 @@
 // - the reading returns within its time limit (twice it, for a loaded machine);
 // - a text read holds at most 72 characters that are no blanks or control characters, and no
 //   more than the bound was decoded for it;
-// - every other outcome comes with no bytes; a file that only starts as an ARC archive is left
-//   to the ARC reader; one that no format reads is damaged (its name says it is an archive),
-//   and the same file under a name that does not say so is no archive;
+// - every other outcome comes with no bytes; a file that starts as an ARC archive does is left
+//   to the ARC reader, and only such a file; one that no format reads is damaged (its name says
+//   it is an archive), and the same file under a name that does not say so is no archive;
 // - the file can always be read, nothing is written beside it, it is unchanged, and no file is
 //   left open;
 // - the resident size grows by a bounded amount during the reading (where the kernel can reset
@@ -17,9 +17,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,6 +26,7 @@
 #include "fileeditor/arc/arc_format.h"
 #include "fileeditor/arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/fuzz/fuzz_host.h"
+#include "tests/support/resident_size.h"
 
 namespace {
 
@@ -37,6 +35,8 @@ using fe::arc::ForeignText;
 using fe::arc::ForeignTextLimits;
 using fe::arc::ForeignTextStatus;
 using namespace fuzzhost;
+using testsupport::ResetPeak;
+using testsupport::StatusKb;
 
 const std::vector<std::string> kNames = {"FILE_ID.DIZ", "DESC.SDI"};
 
@@ -52,27 +52,6 @@ ForeignTextLimits ImportLimits() {
     limits.decodeBytes = 1 << 20;
     limits.milliseconds = 5000;
     return limits;
-}
-
-// The kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status, -1 without one.
-long StatusKb(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f) != nullptr)
-        if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n);
-    std::fclose(f);
-    return kb;
-}
-
-// Sets the peak resident size back to the present one; false where the kernel cannot.
-bool ResetPeak() {
-    FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (f == nullptr) return false;
-    const bool done = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && done;
 }
 
 // The open file descriptors, this count's own included.
