@@ -45,6 +45,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQLM_FUZZ=ON \
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(arc_fuzz arc_extract_fuzz qlmtool_arc_fuzz qlmtool_records_fuzz qlmtool_import_fuzz)
+[ $# -gt 0 ] || targets+=(foreign_text_fuzz)
 cmake --build "$build" -j 6 --target "${targets[@]}"
 
 # The seeds of a target: what it starts from, and the inputs of faults found before (findings/,
@@ -57,12 +58,18 @@ seeds_of() {
     qlmtool_arc_fuzz) echo "$tool/arc_seeds $arc/seeds" ;;
     qlmtool_records_fuzz) echo "$tool/records_seeds" ;;
     qlmtool_import_fuzz) echo "$tool/import_seeds" ;;
+    foreign_text_fuzz) echo "$arc/foreign_seeds $arc/foreign_findings" ;;
   esac
 }
 # The names the extraction targets' directories already hold, as a dictionary.
 options_of() {
   case $1 in
     arc_extract_fuzz | qlmtool_arc_fuzz) echo "-dict=$root/tests/fileeditor/arc/fuzz/names.dict" ;;
+    # The reader's few megabytes, a few times over, above the process's own 70 MB; the largest
+    # window a maker's strongest setting declares (xz -9 and 7z -mx9: 64 MiB, reserved, touched
+    # only as far as decoded) stays below the limit of one allocation.
+    foreign_text_fuzz) echo "-dict=$root/tests/fileeditor/arc/fuzz/foreign.dict" \
+      "-rss_limit_mb=160 -malloc_limit_mb=160" ;;
   esac
 }
 binary_of() { find "$build" -type f -name "$1" -perm -u+x | head -1; }

@@ -283,9 +283,11 @@ struct Target {
     uint64_t before = 0; // the bytes of the members before it
 };
 
+// A plain file, or a member whose archive records no file type (ar as binutils writes it by
+// default: the mode's permission bits only); never a folder, link or device.
 bool IsWanted(struct archive_entry* e, int which, int bestIndex) {
-    return which >= 0 && (bestIndex < 0 || which < bestIndex) &&
-           archive_entry_filetype(e) == AE_IFREG;
+    const auto type = archive_entry_filetype(e);
+    return which >= 0 && (bestIndex < 0 || which < bestIndex) && (type == AE_IFREG || type == 0);
 }
 
 // How a walk goes.

@@ -5,19 +5,25 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fileeditor/arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 #include "tests/fileeditor/arc/foreign_test_archives.h"
+#include "tests/support/resident_size.h"
 
 using namespace arctest;
 using fe::arc::ForeignText;
 using fe::arc::ForeignTextLimits;
 using fe::arc::ForeignTextStatus;
 using fe::arc::ReadForeignText;
+using testsupport::ResetPeak;
+using testsupport::StatusKb;
 
 namespace {
 
@@ -84,6 +90,9 @@ std::string Maker(const std::string& kind, const std::string& sevenZip) {
     if (kind == "7zP") return sevenZip + " a -bso0 -bsp0 -psecret OUT";
     if (kind == "7zPH") return sevenZip + " a -bso0 -bsp0 -psecret -mhe=on OUT";
     if (kind == "tgz") return "tar -czf OUT";
+    // binutils' ar: with D (Debian's default) a member's mode holds no file type, with U it does.
+    if (kind == "arD") return "ar rcD OUT";
+    if (kind == "arU") return "ar rcU OUT";
     return "tar -cf OUT";
 }
 
@@ -278,6 +287,22 @@ TEST_F(ForeignArchive, ArchivesMadeByZip7zAndTar) {
          "FILE_ID.DIZ",
          kDiz,
          false},
+        {"ar, deterministic",
+         "DET.A",
+         "arD",
+         {{"TOOL.EXE", "MZ tool"}, {"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
+        {"ar, with modes",
+         "MODES.A",
+         "arU",
+         {{"FILE_ID.DIZ", kDiz}},
+         ForeignTextStatus::kRead,
+         "FILE_ID.DIZ",
+         kDiz,
+         false},
         {"compressed tar, 2 MB before it",
          "BIG.TGZ",
          "tgz",
@@ -416,20 +441,65 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     }
 }
 
-// The kilobytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status, -1 without one.
-long StatusKb(const std::string& key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-
-// Sets the peak resident size back to the present one; false where the kernel cannot.
-bool ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    out.flush();
-    return bool(out);
+// The inputs the fuzz target starts from (made by tests/fileeditor/arc/fuzz/make_foreign_seeds.sh
+// with the members written out here) and those it found a fault with, read as import reads an
+// upload: each gives the outcome written for it, and every kept input has one.
+TEST_F(ForeignArchive, FuzzInputsReadAsMade) {
+    namespace fs = std::filesystem;
+    const fs::path fuzz = fs::path(std::getenv("QLM_SOURCE_DIR")) / "tests/fileeditor/arc/fuzz";
+    struct Outcome {
+        ForeignTextStatus status;
+        const char* member;
+        std::string bytes;
+        bool cut;
+    };
+    const Outcome diz{ForeignTextStatus::kRead, "FILE_ID.DIZ", kDiz, false};
+    const Outcome overLimit{ForeignTextStatus::kOverLimit, "FILE_ID.DIZ", "", false};
+    const Outcome encrypted{ForeignTextStatus::kEncrypted, "FILE_ID.DIZ", "", false};
+    const std::map<std::string, Outcome> outcomes = {
+        // 2 MB of zeros before the description, in a solid block and compressed whole.
+        {"foreign_seeds/big-before.7z", overLimit},
+        {"foreign_seeds/big-before.tgz", overLimit},
+        {"foreign_seeds/deflated.zip", diz},
+        {"foreign_seeds/diz.a", diz},
+        {"foreign_seeds/diz.tar.bz2", diz},
+        {"foreign_seeds/diz.tar.xz", diz},
+        {"foreign_seeds/diz.tar.zst", diz},
+        {"foreign_seeds/encrypted.zip", encrypted},
+        {"foreign_seeds/hidden-list.7z", encrypted},
+        {"foreign_seeds/long.zip", {ForeignTextStatus::kRead, "FILE_ID.DIZ", kLongStart, true}},
+        {"foreign_seeds/mszip.cab", diz},
+        {"foreign_seeds/plain.tar", diz},
+        {"foreign_seeds/sdi.tar.gz",
+         {ForeignTextStatus::kRead, "DESC.SDI", "From the SDI.\r\n", false}},
+        {"foreign_seeds/solid.7z", diz},
+        {"foreign_seeds/stored.cab", diz},
+        {"foreign_seeds/stored.lzh", diz},
+        {"foreign_seeds/stored.rar", diz},
+        // DESC.SDI, then FILE_ID.DIZ: the second is taken.
+        {"foreign_seeds/stored.rar5", diz},
+        {"foreign_seeds/stored.zip", diz},
+    };
+    int inputs = 0;
+    for (const char* folder : {"foreign_seeds", "foreign_findings"}) {
+        if (!fs::exists(fuzz / folder)) continue;
+        for (const auto& e : fs::directory_iterator(fuzz / folder)) {
+            const std::string key = std::string(folder) + "/" + e.path().filename().string();
+            const auto it = outcomes.find(key);
+            if (it == outcomes.end()) {
+                ADD_FAILURE() << key << " has no outcome written out";
+                continue;
+            }
+            WriteFile(s_.Path("UPLOAD.ZIP"), ReadFile(e.path().string()));
+            const ForeignText t = Read("UPLOAD.ZIP");
+            EXPECT_EQ(t.status, it->second.status) << key;
+            EXPECT_EQ(t.member, it->second.member) << key;
+            EXPECT_EQ(t.bytes, it->second.bytes) << key;
+            EXPECT_EQ(t.cut, it->second.cut) << key;
+            ++inputs;
+        }
+    }
+    EXPECT_EQ(inputs, int(outcomes.size()));
 }
 
 // Members of 64 MB that decode from a few kilobytes, or that claim 4 GB: none of them costs
