@@ -10,8 +10,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # shellcheck source=/dev/null
 source "$completion" || { echo "FAIL: $completion cannot be sourced"; exit 1; }
-spec=$(complete -p qlmtool 2>/dev/null) || { echo "FAIL: no completion for qlmtool"; exit 1; }
-function=${spec#*-F }
+registered=$(complete -p qlmtool 2>/dev/null) || { echo "FAIL: no completion for qlmtool"; exit 1; }
+function=${registered#*-F }
 function=${function%% *}
 
 # What the completion offers for a command line typed up to its end, sorted, on one line.
