@@ -204,9 +204,7 @@ Locked LockDirectoryFile(dos::File& f, std::string_view name) {
 Locked AppendEntry(DirectoryFile& d, const FileRecord& record) {
     Locked r = LockDirectoryFile(d.file, DirQlm(d));
     if (!r.ok()) return r;
-    std::array<uint8_t, kFileRecordSize> raw{};
-    rec::EncodeFileRecord(record, raw.data());
-    r.failure = AppendFailure(WriteAfterLast(d, raw.data(), 1));
+    r.failure = AppendHeld(d, record);
     dos::Unlock(d.file);
     return r;
 }

@@ -46,11 +46,10 @@ int DriveNumberOf(std::string_view path) {
     return 0;
 }
 
-// The file's size when it can be opened so (the source: for reading and writing); false
-// otherwise.
-bool SizeOf(const std::string& name, int64_t& size, dos::Access access = dos::Access::kReadWrite) {
+// The file's size when it can be opened for reading; false otherwise.
+bool SizeOf(const std::string& name, int64_t& size) {
     dos::File f;
-    if (dos::Open(f, name, 1, access) != dos::kOk) return false;
+    if (dos::Open(f, name, 1, dos::Access::kRead) != dos::kOk) return false;
     bool ok = dos::ByteSize(f, size) == dos::kOk;
     (void)dos::Close(f);
     return ok;
@@ -189,8 +188,7 @@ bool ListedThereLast(const rec::FileRecord& record, const std::string& here,
     if (!listed) return false;
     int64_t sourceSize = 0, targetSize = 0;
     return !dos::Exists(source) || dos::SameFile(source, target) ||
-           (SizeOf(source, sourceSize, dos::Access::kRead) &&
-            SizeOf(target, targetSize, dos::Access::kRead) && sourceSize == targetSize);
+           (SizeOf(source, sourceSize) && SizeOf(target, targetSize) && sourceSize == targetSize);
 }
 
 // True when size bytes fit in the free space of the target's drive.
