@@ -76,15 +76,19 @@ void AppendLines(std::string& out, std::string_view name, std::string_view descr
 
 // What could stop FILE from being replaced by a text, before anything is read: the directory
 // files of an area, and the host's own files in the home, are never replaced by an export.
-const char* OutputRefusal(const std::string& file) {
+// The directory FILE lies in: "C:\QLM\X" in "C:\QLM", "C:\X" in "C:\", "C:X" in "C:".
+std::string DirectoryOf(const std::string& file) {
     const size_t cut = file.find_last_of("\\:");
-    const std::string_view name = std::string_view(file).substr(cut + 1);
-    if (datafiles::IsDirectoryFileName(name)) return "the name of an area's directory file";
     std::string dir = cut == std::string::npos ? "." : file.substr(0, cut + 1);
-    // "C:\QLM\X" lies in "C:\QLM", "C:\X" in "C:\", "C:X" in "C:".
     if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.pop_back();
+    return dir;
+}
+
+const char* OutputRefusal(const std::string& file) {
+    const std::string_view name = std::string_view(file).substr(file.find_last_of("\\:") + 1);
+    if (datafiles::IsDirectoryFileName(name)) return "the name of an area's directory file";
     if ((datafiles::IsHostFileName(name) || datafiles::IsHostOwnFileName(name)) &&
-        dos::IsHomeDirectory(dir))
+        dos::IsHomeDirectory(DirectoryOf(file)))
         return "one of the host's own files";
     return nullptr;
 }
@@ -131,6 +135,8 @@ int Export(const std::vector<std::string>& args) {
         if (const char* why = OutputRefusal(file))
             return Fail(1, file + ": " + why + "; not written");
         out.toFile = true;
+        // A work file an export killed before it ended left there goes first.
+        dos::RemoveLeftArrivals(DirectoryOf(file));
         if (int rc = dos::BeginArrival(out.arrival, file)) return NotWritten(file, rc);
     }
 

@@ -106,6 +106,28 @@ const std::vector<Operation> kOperations = {
                   {{kDirQlm, {Dir(kEntries) + added}}, {kList, {List(stamped), List(kAreas)}}}},
                  why);
          }},
+    {.name = "qlmtool export",
+     .fixture =
+         [](ScratchHost& host) {
+             Host(host);
+             host.Put("C:\\FILES\\TWO\\FILES.BBS", "the old list\r\n");
+         },
+     .before = AsTheTool,
+     .run =
+         [] {
+             return tool::Export({"export", "1", "C:\\FILES\\TWO\\FILES.BBS"});
+         },
+     .state =
+         [](const ScratchHost& host, std::string& why) {
+             // The names as stored in 12 columns, a blank, the description; DELETED left out.
+             const std::string exported = "zip.arc      An archive\r\n"
+                                          "ABC.ARC      Letters\r\n"
+                                          "Abc.txt      A text\r\n"
+                                          "b.txt        Bee\r\n";
+             const char* list = "c/FILES/TWO/FILES.BBS";
+             return faultloop::StateOf(
+                 host, {{{list, {"the old list\r\n"}}}, {{list, {exported}}}}, why);
+         }},
 };
 
 QLM_FAULT_LOOP_TESTS(QlmtoolFaults, kOperations);
