@@ -15,7 +15,7 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "records/user_record.h"
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 #include "screen/screen.h"
 #include "tests/usereditor/reports/pairwise_duplicates.h"
 #include "tests/usereditor/reports/user_bytes.h"
@@ -116,15 +116,15 @@ int main() {
     std::printf("  menu item 9 (read USERLIST.QLM, write DUPES.TXT): %.4f s\n", tItem);
     ue::shell::CloseUserFile();
 
-    const size_t budget = scr::PagedSortBudget();
+    const size_t budget = sorting::PagedSortBudget();
     uint16_t rc = 0;
     const double tMemory = Seconds([&] { rc = ue::reports::WriteSortedList().sort; });
     std::printf("SList.qlm, %d users, in memory   : %.4f s (result %u)\n", kUsers, tMemory, rc);
-    scr::SetPagedSortBudget(64 * 1024);
+    sorting::SetPagedSortBudget(64 * 1024);
     const double tSpill = Seconds([&] { rc = ue::reports::WriteSortedList().sort; });
     std::printf("SList.qlm, %d users, 64 KB budget: %.4f s (result %u, work file left: %s)\n",
                 kUsers, tSpill, rc, std::filesystem::exists("SOWRK.$$$") ? "YES" : "no");
-    scr::SetPagedSortBudget(budget);
+    sorting::SetPagedSortBudget(budget);
 
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/file_record.h"
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 namespace {
 
@@ -55,15 +55,15 @@ int main() {
     for (int round = 0; round < 5; ++round) {
         auto t0 = std::chrono::steady_clock::now();
         size_t k = 0;
-        uint8_t rc = scr::SortItems(
+        uint8_t rc = sorting::SortItems(
             uint16_t(records.size()), uint16_t(kRecord),
             [&] {
                 for (const auto& r : records)
-                    if (!scr::ReleaseItem(r.data())) break;
+                    if (!sorting::ReleaseItem(r.data())) break;
             },
             LessName,
             [&] {
-                while (k < out.size() && scr::ReturnItem(out[k].data())) ++k;
+                while (k < out.size() && sorting::ReturnItem(out[k].data())) ++k;
             });
         auto t1 = std::chrono::steady_clock::now();
         if (rc != 0 || k != records.size()) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 
 namespace {
 
@@ -37,14 +37,14 @@ double TimePaged(const std::vector<Item>& items, std::vector<Item>& out) {
     for (int round = 0; round < 3; ++round) {
         size_t k = 0;
         auto t0 = std::chrono::steady_clock::now();
-        uint16_t rc = scr::PagedSort(
+        uint16_t rc = sorting::PagedSort(
             uint16_t(kItem),
             [&] {
-                for (const auto& it : items) scr::PagedRelease(it.data());
+                for (const auto& it : items) sorting::PagedRelease(it.data());
             },
             LessItem,
             [&] {
-                while (!scr::PagedEnd() && k < out.size()) scr::PagedReturn(out[k++].data());
+                while (!sorting::PagedEnd() && k < out.size()) sorting::PagedReturn(out[k++].data());
             });
         auto t1 = std::chrono::steady_clock::now();
         if (rc != 0 || k != items.size()) {
@@ -83,13 +83,13 @@ int main() {
                   [](const Item& a, const Item& b) { return LessItem(a.data(), b.data()); });
         stdBest = std::min(stdBest, Seconds(std::chrono::steady_clock::now() - t0));
     }
-    size_t saved = scr::PagedSortBudget();
-    scr::SetPagedSortBudget(300000);
+    size_t saved = sorting::PagedSortBudget();
+    sorting::SetPagedSortBudget(300000);
     double spilling = TimePaged(items, out);
-    scr::SetPagedSortBudget(10000); // three buffers of 77 items: nearly every page on disk
+    sorting::SetPagedSortBudget(10000); // three buffers of 77 items: nearly every page on disk
     std::vector<Item> tinyOut(items.size());
     double tiny = TimePaged(items, tinyOut);
-    scr::SetPagedSortBudget(saved);
+    sorting::SetPagedSortBudget(saved);
     if (tinyOut != out) {
         std::fprintf(stderr, "the 10,000-byte sort differs\n");
         return 1;

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_io.h"
-#include "fileeditor/arc/arc_member.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
+#include "arc/arc_io.h"
+#include "arc/arc_member.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
 #include "records/arc_header.h"
 #include "records/packed_time.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
 namespace tool {
 namespace {
@@ -150,7 +150,7 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
                         NameColumn(name).c_str(), ArcLength(h.header), ArcSize(h.header), h.method,
                         t.year, Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),
                         Two(t.minute).c_str(), Two(t.second).c_str(),
-                        scr::HexWord(ArcCrc(h.header)).c_str());
+                        texts::HexWord(ArcCrc(h.header)).c_str());
             SkipBytes(reader, ArcSize(h.header));
             continue;
         }

@@ -17,7 +17,7 @@
 #include "qlmtool/skip_copies.h"
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
 namespace tool {
 
@@ -157,7 +157,7 @@ int Import(const std::vector<std::string>& args) {
     if (!dos::Exists("FILEAREA.QLM") || dos::IsReadOnly("FILEAREA.QLM"))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped");
-    if (dos::Failure f = datafiles::StampLastFileDate(area, scr::CurrentDateNumber()))
+    if (dos::Failure f = datafiles::StampLastFileDate(area, texts::CurrentDateNumber()))
         return Fail(1, "FILEAREA.QLM: cannot be written; LastFileDate of area " +
                            std::to_string(area) + " not stamped: " + dos::Describe(f));
     return done;

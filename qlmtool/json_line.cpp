@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/process.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
 namespace tool {
 
@@ -81,12 +81,12 @@ std::string IsoTime(double timeNumber) {
 }
 
 Json DateJson(double dateNumber) {
-    return Stamp(dateNumber, dateNumber >= 19800000 && dateNumber < 1e9, scr::DateText,
+    return Stamp(dateNumber, dateNumber >= 19800000 && dateNumber < 1e9, texts::DateText,
                  IsoDate(dateNumber));
 }
 
 Json TimeJson(double timeNumber) {
-    return Stamp(timeNumber, timeNumber >= 0 && timeNumber < 240000, scr::TimeText,
+    return Stamp(timeNumber, timeNumber >= 0 && timeNumber < 240000, texts::TimeText,
                  IsoTime(timeNumber));
 }
 

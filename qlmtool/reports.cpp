@@ -7,7 +7,7 @@
 
 #include "datafiles/sorted_list_file.h"
 #include "datafiles/user_file.h"
-#include "fileeditor/areas/catalog.h"
+#include "catalog/catalog.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
@@ -59,7 +59,7 @@ int Catalog(const std::vector<std::string>& args) {
     static Progress* progress = nullptr;
     Progress shown("catalog");
     progress = &shown;
-    if (int rc = fe::areas::BuildCatalog(
+    if (int rc = catalog::BuildCatalog(
             level, [](int64_t area, int64_t areas) { progress->Show("area", area, areas); }))
         return NotWritten("Catalog.new", rc);
     return 0;

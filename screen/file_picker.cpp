@@ -12,7 +12,7 @@
 #include "screen/frames.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 namespace scr {
 
@@ -39,7 +39,7 @@ bool NameLess(const uint8_t* a, const uint8_t* b) {
 void SortNames() {
     std::vector<std::string> sorted;
     sortIndex = 0;
-    SortItems(
+    sorting::SortItems(
         MaxNewFiles, kItemSize,
         [] {
             for (; sortIndex < newFiles.size(); ++sortIndex) {
@@ -47,13 +47,13 @@ void SortNames() {
                 const std::string& n = newFiles[sortIndex];
                 item[0] = uint8_t(std::min<size_t>(n.size(), kItemSize - 1));
                 std::memcpy(item + 1, n.data(), item[0]);
-                if (!ReleaseItem(item)) break;
+                if (!sorting::ReleaseItem(item)) break;
             }
         },
         NameLess,
         [&sorted] {
             uint8_t item[kItemSize];
-            while (ReturnItem(item))
+            while (sorting::ReturnItem(item))
                 sorted.emplace_back(reinterpret_cast<char*>(item + 1), item[0]);
         });
     // Entries the sort handed back replace the list from entry 1 on; the rest stay as they were.

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_format.h"
+#include "arc/arc_io.h"
 #include "platform/process.h"
 #include "screen/frames.h"
 #include "screen/screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileeditor/arc/arc_decode.h"
+#include "arc/arc_decode.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/arc/arc_member.h"
+#include "arc/arc_member.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

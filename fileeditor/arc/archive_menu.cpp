@@ -15,7 +15,7 @@
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 
@@ -254,7 +254,7 @@ std::string MemberLine(int number, const rec::ArcHeader& h, int method) {
     rec::FileTime t = rec::UnpackFileTime(uint32_t(ArcDate(h)) << 16 | ArcTime(h));
     line += TwoDigits(t.month) + "-" + TwoDigits(t.day) + "-" + TwoDigits(t.year % 100) + "   ";
     line += TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second) + "  ";
-    line += scr::HexWord(ArcCrc(h));
+    line += texts::HexWord(ArcCrc(h));
     return line;
 }
 

@@ -9,7 +9,7 @@
 #include "fileeditor/areas/area_list_prompt.h"
 #include "fileeditor/areas/area_menu.h"
 #include "platform/process.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 
@@ -127,7 +127,7 @@ void StampLastFileDate(int n) {
     OpenAreaList();
     if (n >= 1 && n <= AreaListRecords()) {
         rec::AreaRecord r = ReadArea(n);
-        r.LastFileDate = scr::CurrentDateNumber();
+        r.LastFileDate = texts::CurrentDateNumber();
         WriteArea(n, r);
     }
     CloseAreaList();

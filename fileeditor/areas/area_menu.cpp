@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "records/file_record.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 
@@ -77,8 +77,8 @@ void ShowAreaRecord(const rec::AreaRecord& r) {
         {12, "2:Area Path: ", r.AreaPath},
         {13, "3:Upload Level: ", std::to_string(r.UploadLevel)},
         {14, "4:Access Level: ", std::to_string(r.AccessLevel)},
-        {15, "Last File Date: ", scr::DateText(r.LastFileDate)},
-        {16, "Last File Time: ", scr::TimeText(r.LastFileTime)},
+        {15, "Last File Date: ", texts::DateText(r.LastFileDate)},
+        {16, "Last File Time: ", texts::TimeText(r.LastFileTime)},
     };
     for (const Line& l : lines) {
         std::string label = l.label;
@@ -220,8 +220,8 @@ void AddArea() {
     scr::MoveCursor(5, 13);
     r.AccessLevel = ReadLevel();
     scr::HideCursor();
-    r.LastFileDate = scr::CurrentDateNumber();
-    r.LastFileTime = scr::CurrentTimeNumber();
+    r.LastFileDate = texts::CurrentDateNumber();
+    r.LastFileTime = texts::CurrentTimeNumber();
     AppendArea(r);
     CloseAreaList();
 }

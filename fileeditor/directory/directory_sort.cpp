@@ -12,7 +12,7 @@
 #include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/frames.h"
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 namespace fe::dir {
 
@@ -69,7 +69,7 @@ SortResult SortByName(const std::string& areaPath) {
             int chunk = count - n + 1 < kBlock ? count - n + 1 : kBlock;
             ReadRawEntries(n, chunk, raw.data());
             for (int i = 0; i < chunk; ++i) {
-                if (!scr::ReleaseItem(raw.data() + i * rec::kFileRecordSize)) return;
+                if (!sorting::ReleaseItem(raw.data() + i * rec::kFileRecordSize)) return;
             }
         }
     };
@@ -77,7 +77,7 @@ SortResult SortByName(const std::string& areaPath) {
         constexpr uint32_t kBlock = 512;
         std::vector<uint8_t> block(kBlock * rec::kFileRecordSize);
         uint32_t held = 0;
-        while (scr::ReturnItem(block.data() + held * rec::kFileRecordSize)) {
+        while (sorting::ReturnItem(block.data() + held * rec::kFileRecordSize)) {
             if (++held == kBlock) {
                 RebuildWrite(r, block.data(), held);
                 held = 0;
@@ -86,7 +86,7 @@ SortResult SortByName(const std::string& areaPath) {
         RebuildWrite(r, block.data(), held);
     };
     uint8_t result =
-        scr::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameLess, drain);
+        sorting::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameLess, drain);
     if (result == 0) {
         RotateDirectory(r);
         return SortResult::kSorted;

@@ -8,7 +8,7 @@
 
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
 namespace fe::dir {
 
@@ -69,8 +69,8 @@ rec::FileRecord NewEntryRecord(std::string_view name, std::string_view descripti
     record.Description = std::string(description.substr(0, rec::kDescriptionCap));
     record.Private = 0;
     record.Uploader = "SYSOP";
-    record.DateAdded = scr::CurrentDateNumber();
-    record.TimeAdded = scr::CurrentTimeNumber();
+    record.DateAdded = texts::CurrentDateNumber();
+    record.TimeAdded = texts::CurrentTimeNumber();
     record.DownloadCount = 0;
     record.Cost = 1;
     return record;

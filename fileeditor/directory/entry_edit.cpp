@@ -13,7 +13,7 @@
 #include "platform/dos.h"
 #include "screen/field_editor.h"
 #include "screen/file_picker.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 
@@ -99,7 +99,7 @@ void AddEntry() {
         Say(4, 3, "Desc.: ");
         std::string description = ReadLineAt(4, 10, rec::kDescriptionCap);
         Say(5, 3, "Cost: ");
-        scr::WriteAt(5, 9, kValue, scr::RightAligned(1, 3));
+        scr::WriteAt(5, 9, kValue, texts::RightAligned(1, 3));
         Say(6, 3, "UpLoader: ");
         scr::WriteAt(6, 13, kValue, "SYSOP");
         if (AskYes(7, 3, "Add " + name + " to area directory  [Y,n]", 3)) {

@@ -9,7 +9,7 @@
 #include "fileeditor/directory/directory_file.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/screen.h"
 
 namespace fe::dir {
@@ -84,9 +84,9 @@ void DrawEntry(int row, int n, const rec::FileRecord& record, const std::string&
         scr::WriteAt(row, 19, kMissing, " Missing!          \"not found on disk\"");
         return;
     }
-    scr::WriteAt(row, 19, kNumbers, scr::RightAligned(size, 8));
-    scr::WriteAt(row, 30, kNumbers, scr::RightAligned(record.Cost, 3));
-    scr::WriteAt(row, 35, kNumbers, scr::RightAligned(record.DownloadCount, 4));
+    scr::WriteAt(row, 19, kNumbers, texts::RightAligned(size, 8));
+    scr::WriteAt(row, 30, kNumbers, texts::RightAligned(record.Cost, 3));
+    scr::WriteAt(row, 35, kNumbers, texts::RightAligned(record.DownloadCount, 4));
     scr::WriteAt(row, 44, kNumbers, date);
     scr::WriteAt(row, 58, kNumbers, record.Uploader.substr(0, 20));
     scr::WriteAt(row + 1, 5, kDescription, record.Description);
@@ -96,7 +96,7 @@ void DrawPage(const std::string& areaName, const std::string& areaPath, int top,
     int count = EntryCount();
     scr::FillBlock(1, 1, 1, 80, kText, ' ');
     scr::WriteCentered(1, 1, 80, kText,
-                       areaName + "  File Area Contains [" + scr::RightAligned(count, 3) +
+                       areaName + "  File Area Contains [" + texts::RightAligned(count, 3) +
                            "] Files");
     int row = 5;
     for (int n = top; n <= bottom && n <= count; ++n) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datafiles/entry_names.h"
-#include "fileeditor/arc/arc_member_text.h"
+#include "arc/arc_member_text.h"
 #include "fileeditor/directory/directory_upkeep.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "platform/dos.h"

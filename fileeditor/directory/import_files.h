@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/arc/foreign_archive_text.h"
+#include "arc/foreign_archive_text.h"
 #include "fileeditor/directory/directory_file.h"
 
 namespace fe::dir {

@@ -17,7 +17,7 @@
 #include "platform/dos_failure.h"
 #include "platform/process.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 
@@ -90,7 +90,7 @@ void NoSuchArea(unsigned hz, unsigned waitMs) {
 // (replace is then set).
 bool MayOverwrite(const std::string& target, bool& replace) {
     replace = false;
-    if (!scr::FileExists(target)) return true;
+    if (!texts::FileExists(target)) return true;
     Sound(1000, 500);
     replace = AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]");
     return replace;
@@ -194,7 +194,7 @@ bool ListedThereLast(const rec::FileRecord& record, const std::string& here,
 // True when size bytes fit in the free space of the target's drive.
 bool RoomFor(int64_t size, const std::string& target) {
     int percent = 0;
-    return static_cast<double>(size) <= scr::DiskFree(DriveNumberOf(target), percent);
+    return static_cast<double>(size) <= texts::DiskFree(DriveNumberOf(target), percent);
 }
 
 // Why an entry of the area at sourceArea cannot be transferred, or empty when it can.
@@ -383,7 +383,7 @@ void MoveEntries() {
         NoSuchArea(2500, 2000);
     }
 
-    const std::string destination = scr::UpperPath(fe::areas::AreaPath(area));
+    const std::string destination = texts::UpperPath(fe::areas::AreaPath(area));
     std::string prompt = "MOVE FILE(s) to " + fe::areas::AreaDescription(area) + " Area  [Y,n] ";
     ClearRow(5, 5, 29);
     if (!AskYes(4, 5, prompt, 6)) {
@@ -398,7 +398,7 @@ void MoveEntries() {
     }
     dos::RemoveLeftArrivals(destination);
 
-    const std::string here = scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
+    const std::string here = texts::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
     for (int e : list) {
         if (e == 0) break;
         if (e < 1 || e > EntryCount()) continue;
@@ -439,7 +439,7 @@ void MoveEntries() {
                 return;
             }
         } else {
-            sourceThere = scr::FileExists(source);
+            sourceThere = texts::FileExists(source);
         }
         // The destination's lock is held from before the file goes until its entry is there.
         datafiles::DirectoryFile list;
@@ -481,7 +481,7 @@ void CopyEntry() {
         ReadEntry(n);
         rec::FileRecord record = CurrentEntry();
         std::string name = scr::UpperCase(record.FileName);
-        const std::string here = scr::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
+        const std::string here = texts::UpperPath(fe::areas::AreaPath(fe::areas::CurrentArea()));
         std::string source = InArea(here, name);
 
         ClearRow(3, 5, 29);

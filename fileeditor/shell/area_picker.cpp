@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/areas/catalog.h"
+#include "catalog/catalog.h"
 #include "fileeditor/shell/file_editor.h"
 #include "fileeditor/shell/picker_help.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/colours.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/title.h"
 
@@ -67,7 +67,7 @@ bool ScrollTo(int area) {
 
 void WriteAreaCell(int row, int col, int area) {
     scr::WriteAt(row, col, kFrameAttr, "\xBA");
-    scr::WriteAt(row, col + 1, kNumberAttr, scr::RightAligned(area, 2));
+    scr::WriteAt(row, col + 1, kNumberAttr, texts::RightAligned(area, 2));
     scr::WriteAt(row, col + 3, kSeparatorAttr, " - ");
     scr::WriteAt(row, col + 6, kTextAttr, fe::areas::AreaDescription(area).substr(0, 30));
 }
@@ -189,7 +189,7 @@ void CatalogPrompt() {
     // A catalog that cannot be written whole ends the program, as every failed write does; the
     // older catalog is kept.
     fe::areas::OpenAreaList();
-    const dos::Error rc = fe::areas::BuildCatalog(fe::areas::AreaListHandle(), level);
+    const dos::Error rc = catalog::BuildCatalog(fe::areas::AreaListHandle(), level);
     fe::areas::CloseAreaList();
     if (rc != dos::kOk) platform::RuntimeError(dos::FailureOf(rc, "writing", "Catalog.new"));
     scr::RestoreBlock(1, 1, 25, 80, saved);
@@ -342,8 +342,8 @@ void ComputeFreeSpace(int drive) {
         return;
     }
     int percent = 0;
-    double bytes = scr::DiskFree(drive, percent);
-    freeText = scr::RightAligned(static_cast<int64_t>(bytes), 8);
+    double bytes = texts::DiskFree(drive, percent);
+    freeText = texts::RightAligned(static_cast<int64_t>(bytes), 8);
     freePercent = percent;
     freeKnown = true;
 }

@@ -23,7 +23,7 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "records/text.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 
@@ -236,7 +236,7 @@ std::string KeysFor(const Transfer& t) {
     for (size_t i = 0; i < t.typed.size(); ++i) {
         fe::dir::ReadEntry(t.entry(i));
         if (fe::dir::CurrentEntry().FileName == rec::kMovedMarker) continue;
-        if (scr::FileExists(std::string(t.dosDir()) + "\\" + FileName(t.entry(i)))) keys += "Y";
+        if (texts::FileExists(std::string(t.dosDir()) + "\\" + FileName(t.entry(i)))) keys += "Y";
     }
     // A copy that could not be made starts over: Enter ends it.
     if (!t.move) keys += "\r";

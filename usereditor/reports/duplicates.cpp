@@ -15,7 +15,7 @@
 #include "datafiles/report_text.h"
 #include "datafiles/user_file.h"
 #include "records/codec.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "usereditor/reports/user_fields.h"
 
 namespace ue::reports {
@@ -193,7 +193,7 @@ ReportResult MakeDuplicateReport(const DuplicateProgress& progress) {
     // A user file that cannot be read leaves the old report as it was.
     if (result.readError) return result;
     datafiles::TextFile file = datafiles::CreateTextFile(kDuplicateReportName);
-    Write(users, scr::DateText(scr::CurrentDateNumber()),
+    Write(users, texts::DateText(texts::CurrentDateNumber()),
           [&](std::string_view piece) { datafiles::AppendText(file, piece); });
     result.writeError = datafiles::CloseTextFile(file);
     return result;

@@ -9,7 +9,7 @@
 #include "datafiles/sorted_list_file.h"
 #include "datafiles/user_file.h"
 #include "records/codec.h"
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 #include "usereditor/reports/user_fields.h"
 
 namespace ue::reports {
@@ -26,7 +26,7 @@ void Input() {
     outcome.readError = datafiles::ReadEveryUser([](int64_t, const uint8_t* user) {
         uint8_t item[kListItemSize];
         MakeListItem(user, item);
-        scr::PagedRelease(item);
+        sorting::PagedRelease(item);
     });
 }
 
@@ -56,8 +56,8 @@ void Output() {
     std::vector<uint8_t> pending;
     pending.reserve(kItemsPerWrite * kListItemSize);
     uint8_t item[kListItemSize];
-    while (!scr::PagedEnd() && !failure) {
-        scr::PagedReturn(item);
+    while (!sorting::PagedEnd() && !failure) {
+        sorting::PagedReturn(item);
         pending.insert(pending.end(), item, item + kListItemSize);
         if (pending.size() == kItemsPerWrite * kListItemSize) {
             failure = datafiles::WriteListItems(list, pending.data(), kItemsPerWrite);
@@ -109,7 +109,7 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
 SortedListResult MakeSortedList(const std::function<void()>& onWait) {
     outcome = SortedListResult{};
     waitNotice = &onWait;
-    outcome.sort = scr::PagedSort(kListItemSize, Input, ListItemLess, Output);
+    outcome.sort = sorting::PagedSort(kListItemSize, Input, ListItemLess, Output);
     waitNotice = nullptr;
     return outcome;
 }

@@ -12,7 +12,7 @@
 #include "datafiles/user_file.h"
 #include "records/codec.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "usereditor/reports/user_fields.h"
 
 namespace ue::reports {
@@ -98,7 +98,7 @@ ReportResult WriteTopTen(const TopTenKind& kind) {
     // A user file that cannot be read leaves the old bulletin as it was.
     if (result.readError) return result;
     result.writeError = datafiles::WriteTextFile(
-        kind.fileName, BulletinText(kind, r, scr::DateText(scr::CurrentDateNumber())));
+        kind.fileName, BulletinText(kind, r, texts::DateText(texts::CurrentDateNumber())));
     return result;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/screen.h"
 #include "screen/title.h"
 #include "usereditor/reports/reports.h"
@@ -123,7 +123,7 @@ void RunItem(int item) {
 } // namespace
 
 void DrawStatusLine() {
-    std::string text = scr::TimeText(scr::CurrentTimeNumber()) + " Quillmere User Editor V1.0";
+    std::string text = texts::TimeText(texts::CurrentTimeNumber()) + " Quillmere User Editor V1.0";
     // The time text changes length; clear what a longer one left behind.
     scr::FillBlock(24, 2, 1, 78, Colours().status, ' ');
     scr::WriteCentered(24, 2, 79, Colours().status, text);

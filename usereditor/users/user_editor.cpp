@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/user_file.h"
@@ -117,9 +117,9 @@ std::string ValueText(UserRecord& u, int index) {
     case 'H':
         return u.Phone;
     case 'L':
-        return u.LastLogDate <= 0 ? "Unk." : scr::DateText(u.LastLogDate);
+        return u.LastLogDate <= 0 ? "Unk." : texts::DateText(u.LastLogDate);
     case 'M':
-        return scr::TimeText(u.LastLogTime);
+        return texts::TimeText(u.LastLogTime);
     case 'T':
     case 'U':
     case 'Y':
@@ -149,8 +149,8 @@ void DrawEditorScreen() {
     Separator(23, Cyan());
     scr::WriteCentered(18, 2, 79, LightBlue(),
                        "Press Key To Select - [view] items are windowed - F1 for HELP - F10 = END");
-    std::string status = scr::TimeText(scr::CurrentTimeNumber()) + " Quillmere User Editor V1.0 " +
-                         scr::DateText(scr::CurrentDateNumber());
+    std::string status = texts::TimeText(texts::CurrentTimeNumber()) + " Quillmere User Editor V1.0 " +
+                         texts::DateText(texts::CurrentDateNumber());
     scr::WriteCentered(24, 2, 79, Yellow(), status);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/format.h"
+#include "texts/format.h"
 #include "screen/screen.h"
 #include "usereditor/shell/editor_screen.h"
 #include "usereditor/shell/main_menu.h"
@@ -72,7 +72,7 @@ void DrawUserRow(int row, const rec::UserRecord& u, uint8_t attr) {
     WriteField(row, 37, attr, u.Age, 2);
     if (layout == 1) {
         WriteField(row, 45, attr, Num(u.Logons), 6);
-        std::string date = u.LastLogDate <= 0 ? "Unk" : scr::DateText(u.LastLogDate);
+        std::string date = u.LastLogDate <= 0 ? "Unk" : texts::DateText(u.LastLogDate);
         WriteField(row, 50, attr, date, 21);
     } else {
         // A password is never shown in the clear.

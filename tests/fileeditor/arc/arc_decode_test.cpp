@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "fileeditor/arc/arc_crc.h"
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
+#include "arc/arc_crc.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 #include "tests/fileeditor/arc/decoder_check.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/arc/arc_member_text.h"
+#include "arc/arc_member_text.h"
 #include "platform/dos.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
 #include "tests/fileeditor/arc/arc_test_encoder.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 #include "tests/fileeditor/arc/decoder_check.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_io.h"
-#include "fileeditor/arc/arc_member.h"
+#include "arc/arc_format.h"
+#include "arc/arc_io.h"
+#include "arc/arc_member.h"
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
 #include "platform/dos.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
+#include "arc/arc_io.h"
 #include "records/arc_header.h"
 
 namespace arcref {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/arc/foreign_archive_text.h"
+#include "arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/arc_test_util.h"
 #include "tests/fileeditor/arc/foreign_test_archives.h"
 #include "tests/support/resident_size.h"

@@ -12,7 +12,7 @@
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/directory_sort.h"
 #include "platform/dos.h"
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 namespace {
 
@@ -162,9 +162,9 @@ TEST_F(DirectorySort, MemoryFailureLeavesTheDirectoryOpenAndUnchanged) {
         Prepare({"B.TXT", "A.TXT"});
         const std::string before = DirBytes("c/FILES/ONE");
         std::filesystem::remove(Native("c/FILES/ONE/DIR.BAK"));
-        scr::FailSortAllocation(failing);
+        sorting::FailSortAllocation(failing);
         EXPECT_TRUE(SortDirectory("C:\\FILES\\ONE"));
-        scr::FailSortAllocation(0);
+        sorting::FailSortAllocation(0);
         EXPECT_EQ(DirBytes("c/FILES/ONE"), before) << failing;
         EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK")) << failing;
         ASSERT_TRUE(DirectoryOpen()) << failing;

@@ -17,7 +17,7 @@
 #include "records/area_record.h"
 #include "records/packed_time.h"
 #include "screen/field_editor.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/format.h"
+#include "texts/format.h"
 #include "tests/usereditor/reports/pairwise_duplicates.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"

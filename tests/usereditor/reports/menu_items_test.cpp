@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "screen/format.h"
+#include "texts/format.h"
 #include "records/codec.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"

@@ -18,7 +18,7 @@
 
 #include "records/codec.h"
 #include "screen/field_editor.h"
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"
@@ -39,7 +39,7 @@ struct ListEntry {
 class SortedList : public reports_test::ScratchDir {
 protected:
     void TearDown() override {
-        scr::SetPagedSortBudget(savedBudget_);
+        sorting::SetPagedSortBudget(savedBudget_);
         ScratchDir::TearDown();
     }
     // The records of SList.qlm; the bytes behind each name must be whole records.
@@ -65,7 +65,7 @@ protected:
         return -1;
     }
 
-    size_t savedBudget_ = scr::PagedSortBudget();
+    size_t savedBudget_ = sorting::PagedSortBudget();
     std::string ended_;
 };
 
@@ -176,7 +176,7 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
         users.push_back({.name = name, .id = static_cast<int16_t>(k)});
     }
     OpenUsers(UserFile(users));
-    scr::SetPagedSortBudget(12000); // a few pages of 33-byte items: the work file is needed
+    sorting::SetPagedSortBudget(12000); // a few pages of 33-byte items: the work file is needed
     EXPECT_EQ(FinishUp(), 0);
     EXPECT_FALSE(Exists("SOWRK.$$$"));
     const std::vector<ListEntry> list = ReadList();
@@ -207,7 +207,7 @@ TEST_F(SortedList, OneUserPastTheSortsLimitIsItsFailure) {
 TEST_F(SortedList, SortFailureLineIsShownThenPrintedOnStandardError) {
     OpenUsers(UserFile({{.name = "A"}, {.name = "B"}}));
     WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
-    scr::SetPagedSortBudget(100); // not even one page: result 3, the output is never called
+    sorting::SetPagedSortBudget(100); // not even one page: result 3, the output is never called
     scr::MoveCursor(1, 5);
     std::vector<std::string> shown;
     headless::OnPause([&](unsigned ms) {

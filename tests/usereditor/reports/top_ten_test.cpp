@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/format.h"
+#include "texts/format.h"
 #include "tests/usereditor/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
 #include "tests/usereditor/reports/user_bytes.h"

@@ -23,8 +23,8 @@
 #include <system_error>
 #include <vector>
 
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/foreign_archive_text.h"
+#include "arc/arc_format.h"
+#include "arc/foreign_archive_text.h"
 #include "tests/fileeditor/arc/fuzz/fuzz_host.h"
 #include "tests/support/resident_size.h"
 

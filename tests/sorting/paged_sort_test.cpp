@@ -1,4 +1,4 @@
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 
 #include <gtest/gtest.h>
 
@@ -39,32 +39,32 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             host.Make({.prefix = "qlm_psort", .homeAtDriveRoot = true, .cdrom = false}));
         root = host.DriveC().string();
-        savedBudget = scr::PagedSortBudget();
+        savedBudget = sorting::PagedSortBudget();
         compareBytes = 33;
     }
     void TearDown() override {
-        scr::SetPagedSortBudget(savedBudget);
-        scr::FailPagedSortIo(scr::PagedFault::kNone);
+        sorting::SetPagedSortBudget(savedBudget);
+        sorting::FailPagedSortIo(sorting::PagedFault::kNone);
         EXPECT_TRUE(fs::is_empty(root)) << "the work file was left behind";
         host.Remove();
     }
     bool WorkFileExists() { return fs::exists(root + "/SOWRK.$$$"); }
 
-    Outcome Sort(uint16_t size, const std::vector<Item>& items, scr::PagedLess less = LessBytes) {
+    Outcome Sort(uint16_t size, const std::vector<Item>& items, sorting::PagedLess less = LessBytes) {
         Outcome o;
-        o.result = scr::PagedSort(
+        o.result = sorting::PagedSort(
             size,
             [&] {
                 o.inputCalled = true;
-                for (const auto& it : items) scr::PagedRelease(it.data());
+                for (const auto& it : items) sorting::PagedRelease(it.data());
             },
             less,
             [&] {
                 o.outputCalled = true;
                 o.workFileDuringOutput = WorkFileExists();
                 Item buf(size + 1, 0xCC);
-                while (!scr::PagedEnd()) {
-                    scr::PagedReturn(buf.data());
+                while (!sorting::PagedEnd()) {
+                    sorting::PagedReturn(buf.data());
                     EXPECT_EQ(buf[size], 0xCC);
                     o.out.emplace_back(buf.begin(), buf.begin() + size);
                 }
@@ -114,7 +114,7 @@ TEST_F(PagedSortTest, RefusesBeforeCallingTheInput) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scr::SetPagedSortBudget(c.budget);
+        sorting::SetPagedSortBudget(c.budget);
         Outcome o = Sort(c.size, {});
         EXPECT_EQ(o.result, c.result);
         EXPECT_FALSE(o.inputCalled);
@@ -131,7 +131,7 @@ TEST_F(PagedSortTest, EmptyInputCallsTheOutput) {
 
 // 300,000 bytes and 33-byte items: 5 buffers of 1,799 items, so 8,995 fit in memory.
 TEST_F(PagedSortTest, WorkFileOnlyWhenTheBuffersAreFull) {
-    scr::SetPagedSortBudget(300000);
+    sorting::SetPagedSortBudget(300000);
     for (size_t n : {size_t(8995), size_t(8996)}) {
         SCOPED_TRACE(n);
         std::vector<Item> items = MakeItems(n, 33, 3, 7);
@@ -153,7 +153,7 @@ TEST_F(PagedSortTest, DefaultBudgetKeepsAllUsersInMemory) {
 
 // The maximum count through a small budget (3 buffers of 77 items), in every input order.
 TEST_F(PagedSortTest, SpillingSortMatchesStdSort) {
-    scr::SetPagedSortBudget(10000);
+    sorting::SetPagedSortBudget(10000);
     for (int order : {0, 1, 2, 3}) {
         SCOPED_TRACE(order);
         std::vector<Item> items = MakeItems(32767, 33, order, uint32_t(order));
@@ -165,7 +165,7 @@ TEST_F(PagedSortTest, SpillingSortMatchesStdSort) {
 }
 
 TEST_F(PagedSortTest, KeyOnlyOrderKeepsEveryItem) {
-    scr::SetPagedSortBudget(10000);
+    sorting::SetPagedSortBudget(10000);
     compareBytes = 4; // equal keys, different tails: the order among them is the sort's own
     for (int order : {2, 3}) {
         SCOPED_TRACE(order);
@@ -190,7 +190,7 @@ TEST_F(PagedSortTest, OddAndLargeItemSizes) {
     } cases[] = {{2, 6000, 3000}, {7, 9000, 4000}, {1000, 40000, 300}, {32767, 200000, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        scr::SetPagedSortBudget(c.budget);
+        sorting::SetPagedSortBudget(c.budget);
         compareBytes = std::min<size_t>(c.size, 33);
         std::vector<Item> items = MakeItems(c.n, c.size, 3, c.size);
         Outcome o = Sort(c.size, items);
@@ -207,7 +207,7 @@ TEST_F(PagedSortTest, OddAndLargeItemSizes) {
 }
 
 TEST_F(PagedSortTest, TooManyItems) {
-    scr::SetPagedSortBudget(10000);
+    sorting::SetPagedSortBudget(10000);
     std::vector<Item> items = MakeItems(32768, 33, 3, 3);
     Outcome o = Sort(33, items);
     EXPECT_EQ(o.result, 9);
@@ -217,18 +217,18 @@ TEST_F(PagedSortTest, TooManyItems) {
 
 TEST_F(PagedSortTest, WorkFileFailures) {
     struct Case {
-        scr::PagedFault fault;
+        sorting::PagedFault fault;
         uint16_t result;
     } cases[] = {
-        {scr::PagedFault::kCreate, 12},
-        {scr::PagedFault::kWrite, 10},
-        {scr::PagedFault::kRead, 11},
+        {sorting::PagedFault::kCreate, 12},
+        {sorting::PagedFault::kWrite, 10},
+        {sorting::PagedFault::kRead, 11},
     };
-    scr::SetPagedSortBudget(10000);
+    sorting::SetPagedSortBudget(10000);
     std::vector<Item> items = MakeItems(2000, 33, 3, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
-        scr::FailPagedSortIo(c.fault, 1);
+        sorting::FailPagedSortIo(c.fault, 1);
         Outcome o = Sort(33, items);
         EXPECT_EQ(o.result, c.result);
         EXPECT_TRUE(o.inputCalled);
@@ -236,16 +236,16 @@ TEST_F(PagedSortTest, WorkFileFailures) {
         EXPECT_FALSE(WorkFileExists());
     }
     // A write failing later, while the sort evicts pages.
-    scr::FailPagedSortIo(scr::PagedFault::kWrite, 40);
+    sorting::FailPagedSortIo(sorting::PagedFault::kWrite, 40);
     EXPECT_EQ(Sort(33, items).result, 10);
-    scr::FailPagedSortIo(scr::PagedFault::kNone);
+    sorting::FailPagedSortIo(sorting::PagedFault::kNone);
     EXPECT_EQ(Sort(33, items).result, 0);
 }
 
 TEST_F(PagedSortTest, WorkFileOnAMissingDirectory) {
     setenv("QLM_DRIVES", ("C=" + root + "/gone").c_str(), 1);
     dos::ReloadDrives();
-    scr::SetPagedSortBudget(10000);
+    sorting::SetPagedSortBudget(10000);
     std::vector<Item> items = MakeItems(300, 33, 3, 5);
     EXPECT_EQ(Sort(33, std::vector<Item>(items.begin(), items.begin() + 231)).result, 0);
     EXPECT_EQ(Sort(33, items).result, 12);
@@ -253,9 +253,9 @@ TEST_F(PagedSortTest, WorkFileOnAMissingDirectory) {
 
 TEST_F(PagedSortTest, OutsideASortNothingHappens) {
     uint8_t b[4] = {1, 2, 3, 4};
-    scr::PagedRelease(b);
-    EXPECT_TRUE(scr::PagedEnd());
-    scr::PagedReturn(b);
+    sorting::PagedRelease(b);
+    EXPECT_TRUE(sorting::PagedEnd());
+    sorting::PagedReturn(b);
     EXPECT_EQ(b[0], 1);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_io.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fileeditor/arc/arc_decode_put.h"
+#include "arc/arc_decode_put.h"
 
 namespace fe::arc {
 

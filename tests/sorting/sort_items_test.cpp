@@ -1,4 +1,4 @@
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +49,13 @@ struct Outcome {
 
 // Releases the items (stopping at the first refusal) and collects what comes back.
 Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& items,
-             scr::SortLess less) {
+             sorting::SortLess less) {
     Outcome run{0, false, {}};
-    run.result = scr::SortItems(
+    run.result = sorting::SortItems(
         maxItems, itemSize,
         [&] {
             for (const auto& it : items)
-                if (!scr::ReleaseItem(it.data())) break;
+                if (!sorting::ReleaseItem(it.data())) break;
         },
         less,
         [&] {
@@ -63,7 +63,7 @@ Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& item
             uint8_t buf[300];
             for (;;) {
                 std::memset(buf, 0xCC, sizeof buf);
-                if (!scr::ReturnItem(buf)) break;
+                if (!sorting::ReturnItem(buf)) break;
                 size_t n = itemSize == 0 ? size_t(buf[0]) + 1 : itemSize;
                 run.out.emplace_back(buf, buf + n);
                 EXPECT_EQ(buf[n], 0xCC) << "wrote past the item";
@@ -81,7 +81,7 @@ Item Str(const std::string& s) {
 
 class SortItemsTest : public ::testing::Test {
 protected:
-    void TearDown() override { scr::FailSortAllocation(0); }
+    void TearDown() override { sorting::FailSortAllocation(0); }
 };
 
 TEST_F(SortItemsTest, SmallCases) {
@@ -112,10 +112,10 @@ TEST_F(SortItemsTest, TooManyItems) {
     bool answers[4];
     int n = 0;
     bool outputCalled = false;
-    uint8_t result = scr::SortItems(
+    uint8_t result = sorting::SortItems(
         3, 2,
         [&] {
-            for (uint16_t v : {4, 3, 2, 1}) answers[n++] = scr::ReleaseItem(Word(v).data());
+            for (uint16_t v : {4, 3, 2, 1}) answers[n++] = sorting::ReleaseItem(Word(v).data());
         },
         LessWord, [&] { outputCalled = true; });
     EXPECT_EQ(result, 2);
@@ -126,8 +126,8 @@ TEST_F(SortItemsTest, TooManyItems) {
 
 TEST_F(SortItemsTest, OutsideASortNothingIsTaken) {
     uint8_t b[4] = {};
-    EXPECT_FALSE(scr::ReleaseItem(b));
-    EXPECT_FALSE(scr::ReturnItem(b));
+    EXPECT_FALSE(sorting::ReleaseItem(b));
+    EXPECT_FALSE(sorting::ReturnItem(b));
 }
 
 // Allocations in order: the pivot buffer, the page table, the pages, then one per stored item.
@@ -147,16 +147,16 @@ TEST_F(SortItemsTest, NotEnoughMemory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scr::FailSortAllocation(c.failAt);
+        sorting::FailSortAllocation(c.failAt);
         bool inputCalled = false, outputCalled = false, refused = false;
         int released = 0;
-        uint8_t result = scr::SortItems(
+        uint8_t result = sorting::SortItems(
             c.maxItems, 20,
             [&] {
                 inputCalled = true;
                 uint8_t item[20] = {};
                 for (int k = 0; k < 5; ++k) {
-                    if (!scr::ReleaseItem(item)) {
+                    if (!sorting::ReleaseItem(item)) {
                         refused = true;
                         break;
                     }
@@ -171,7 +171,7 @@ TEST_F(SortItemsTest, NotEnoughMemory) {
         EXPECT_FALSE(outputCalled);
     }
     // The next sort runs normally once the fault is off.
-    scr::FailSortAllocation(0);
+    sorting::FailSortAllocation(0);
     EXPECT_EQ(Sort(0, 20, {Item(20, 1)}, LessByte).result, 0);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace scr {
+namespace sorting {
 
 using PagedLess = bool (*)(const uint8_t* a, const uint8_t* b);
 
@@ -29,4 +29,4 @@ size_t PagedSortBudget();
 enum class PagedFault { kNone, kCreate, kWrite, kRead };
 void FailPagedSortIo(PagedFault kind, unsigned n = 1);
 
-} // namespace scr
+} // namespace sorting

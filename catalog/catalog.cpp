@@ -1,4 +1,4 @@
-#include "fileeditor/areas/catalog.h"
+#include "catalog/catalog.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +16,9 @@
 #include "platform/process.h"
 #include "records/codec.h"
 #include "records/file_record.h"
-#include "screen/format.h"
+#include "texts/format.h"
 
-namespace fe::areas {
+namespace catalog {
 
 namespace {
 
@@ -79,7 +79,7 @@ void WriteHeader(Output& out) {
     Line(out, "");
     Line(out, "");
     Line(out,
-         "File Catalog Listing: CURRENT AS OF [ " + scr::DateText(scr::CurrentDateNumber()) + " ]");
+         "File Catalog Listing: CURRENT AS OF [ " + texts::DateText(texts::CurrentDateNumber()) + " ]");
     Line(out, "");
     Line(out, "");
 }
@@ -200,7 +200,7 @@ char* PutStoredNameField(char* o, const uint8_t* name) {
     return o + 3;
 }
 
-// DateText of a stored DateNumber, made at o (room for scr::kDateTextMax). A plain date (a
+// DateText of a stored DateNumber, made at o (room for texts::kDateTextMax). A plain date (a
 // positive whole number below 2^40 whose fields are in range, as every real date is) is made
 // from the six bytes in integers; anything else goes through DateText's own rule.
 char* PutDate(char* o, const uint8_t* real6) {
@@ -215,8 +215,8 @@ char* PutDate(char* o, const uint8_t* real6) {
         const uint32_t year = whole > 0xFFFFFFFFu ? 0 : q / 10000, monthDay = q % 10000;
         const uint32_t month = monthDay / 100, day = monthDay % 100;
         if (year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && weekday <= 6) {
-            const std::string_view dayName = scr::kDayNames[weekday];
-            const std::string_view monthName = scr::kMonthNames[month - 1];
+            const std::string_view dayName = texts::kDayNames[weekday];
+            const std::string_view monthName = texts::kMonthNames[month - 1];
             std::memcpy(o, dayName.data(), 4); // every name has 4 bytes behind it to copy
             o += dayName.size();
             *o++ = ' ';
@@ -235,7 +235,7 @@ char* PutDate(char* o, const uint8_t* real6) {
             return o + 6;
         }
     }
-    return o + scr::DateTextTo(rec::GetReal6(real6), o);
+    return o + texts::DateTextTo(rec::GetReal6(real6), o);
 }
 
 // The most one entry's three lines can take (the texts are cut to their capacities).
@@ -329,4 +329,4 @@ dos::Error BuildCatalog(int lockOut, void (*onArea)(int64_t area, int64_t areas)
     return rc;
 }
 
-} // namespace fe::areas
+} // namespace catalog

@@ -1,4 +1,4 @@
-#include "fileeditor/arc/foreign_archive_text.h"
+#include "arc/foreign_archive_text.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "fileeditor/arc/arc_format.h"
+#include "arc/arc_format.h"
 #include "platform/dos.h"
 
 namespace fe::arc {

@@ -1,4 +1,4 @@
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_io.h"
 
 #include <algorithm>
 #include <cstdint>

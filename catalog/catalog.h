@@ -8,7 +8,7 @@
 #include "datafiles/area_list_file.h"
 #include "platform/dos.h"
 
-namespace fe::areas {
+namespace catalog {
 
 // Writes Catalog.new (CRLF lines) in the working directory for the areas whose AccessLevel is
 // below lockOut, from the open area list (it stays open), through the work file CATALOG.$$$ that
@@ -27,4 +27,4 @@ namespace fe::areas {
 // The 18-character name field of an entry line: "<< ", the padded name, " >>", upper case.
 std::string CatalogNameField(std::string_view fileName);
 
-} // namespace fe::areas
+} // namespace catalog

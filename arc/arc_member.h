@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_io.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fileeditor/arc/arc_decode_put.h"
+#include "arc/arc_decode_put.h"
 
 namespace fe::arc {
 

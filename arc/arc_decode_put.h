@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fileeditor/arc/arc_crc.h"
-#include "fileeditor/arc/arc_decode.h"
+#include "arc/arc_crc.h"
+#include "arc/arc_decode.h"
 
 namespace fe::arc {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace scr {
+namespace texts {
 
 // DateNumber: year * 100000 + month * 1000 + day * 10 + weekday. TimeNumber: HHMMSS.
 double CurrentDateNumber();
@@ -33,4 +33,4 @@ bool FileExists(std::string_view name);
 // that does not exist.
 double DiskFree(int drive, int& percentFree);
 
-} // namespace scr
+} // namespace texts

@@ -1,12 +1,12 @@
-#include "fileeditor/arc/arc_member_text.h"
+#include "arc/arc_member_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "fileeditor/arc/arc_decode.h"
-#include "fileeditor/arc/arc_format.h"
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_decode.h"
+#include "arc/arc_format.h"
+#include "arc/arc_io.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

@@ -1,4 +1,4 @@
-#include "screen/format.h"
+#include "texts/format.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,7 +30,7 @@ TEST(DateText, Examples) {
         {0, "Sun. ??? 0, 0"},
         {-5, "??? ??? 0, 0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(scr::DateText(c.number), c.text) << c.number;
+    for (const auto& c : cases) EXPECT_EQ(texts::DateText(c.number), c.text) << c.number;
 }
 
 TEST(TimeText, Examples) {
@@ -42,29 +42,29 @@ TEST(TimeText, Examples) {
         {91500, "9:15 A.M."},  {235959, "11:59 P.M."}, {120000, "12:00 P.M."},
         {5, "12:00 A.M."},     {115959, "11:59 A.M."}, {130000, "1:00 P.M."},
     };
-    for (const auto& c : cases) EXPECT_EQ(scr::TimeText(c.number), c.text) << c.number;
+    for (const auto& c : cases) EXPECT_EQ(texts::TimeText(c.number), c.text) << c.number;
 }
 
 TEST(ClockNumbers, ComeFromTheClock) {
     platform::ClockReading at{1987, 6, 15, 1, 15, 7, 42, 99};
     headless::FixClock(&at);
-    EXPECT_EQ(scr::CurrentDateNumber(), 198706151.0);
-    EXPECT_EQ(scr::CurrentTimeNumber(), 150742.0);
+    EXPECT_EQ(texts::CurrentDateNumber(), 198706151.0);
+    EXPECT_EQ(texts::CurrentTimeNumber(), 150742.0);
     headless::FixClock(nullptr);
 }
 
 TEST(HexWord, Digits) {
-    EXPECT_EQ(scr::HexWord(0x2A3F), "2A3F");
-    EXPECT_EQ(scr::HexWord(7), "0007");
-    EXPECT_EQ(scr::HexWord(0), "0000");
-    EXPECT_EQ(scr::HexWord(65535), "FFFF");
+    EXPECT_EQ(texts::HexWord(0x2A3F), "2A3F");
+    EXPECT_EQ(texts::HexWord(7), "0007");
+    EXPECT_EQ(texts::HexWord(0), "0000");
+    EXPECT_EQ(texts::HexWord(65535), "FFFF");
 }
 
 TEST(RightAligned, BlanksInFrontUpToTheWidth) {
-    EXPECT_EQ(scr::RightAligned(7, 3), "  7");
-    EXPECT_EQ(scr::RightAligned(-12, 4), " -12");
-    EXPECT_EQ(scr::RightAligned(12345, 3), "12345");
-    EXPECT_EQ(scr::RightAligned(0, 0), "0");
+    EXPECT_EQ(texts::RightAligned(7, 3), "  7");
+    EXPECT_EQ(texts::RightAligned(-12, 4), " -12");
+    EXPECT_EQ(texts::RightAligned(12345, 3), "12345");
+    EXPECT_EQ(texts::RightAligned(0, 0), "0");
 }
 
 TEST(PadFileName, DotGoesToTheNinthPlace) {
@@ -82,13 +82,13 @@ TEST(PadFileName, DotGoesToTheNinthPlace) {
         {"A.BCDEFGHIJK", "A       .BCD"}, // cut to 12
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(scr::PadFileName(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(texts::PadFileName(c.in), c.out) << c.in;
 }
 
 TEST(UpperPath, LettersOnly) {
-    EXPECT_EQ(scr::UpperPath("c:\\files\\up"), "C:\\FILES\\UP");
-    EXPECT_EQ(scr::UpperPath("a1_\x84z"), "A1_\x84Z");
-    EXPECT_EQ(scr::UpperPath(std::string(80, 'x')), std::string(70, 'X'));
+    EXPECT_EQ(texts::UpperPath("c:\\files\\up"), "C:\\FILES\\UP");
+    EXPECT_EQ(texts::UpperPath("a1_\x84z"), "A1_\x84Z");
+    EXPECT_EQ(texts::UpperPath(std::string(80, 'x')), std::string(70, 'X'));
 }
 
 // Drive C: alone (D: must be missing), its root the working directory.
@@ -109,26 +109,26 @@ TEST_F(FormatFiles, FileExistsOpensForReadingAndWriting) {
     std::ofstream(root + "/ro.txt") << "x";
     chmod((root + "/ro.txt").c_str(), 0444);
     std::filesystem::create_directory(root + "/SUB");
-    EXPECT_TRUE(scr::FileExists("CATALOG.NEW"));
-    EXPECT_TRUE(scr::FileExists("c:\\catalog.new"));
-    EXPECT_FALSE(scr::FileExists("MISSING.TXT"));
-    EXPECT_FALSE(scr::FileExists("NODIR\\MISSING.TXT"));
-    EXPECT_FALSE(scr::FileExists("RO.TXT")); // read-only counts as missing
-    EXPECT_FALSE(scr::FileExists("SUB"));
-    EXPECT_FALSE(scr::FileExists("Q:\\X"));
+    EXPECT_TRUE(texts::FileExists("CATALOG.NEW"));
+    EXPECT_TRUE(texts::FileExists("c:\\catalog.new"));
+    EXPECT_FALSE(texts::FileExists("MISSING.TXT"));
+    EXPECT_FALSE(texts::FileExists("NODIR\\MISSING.TXT"));
+    EXPECT_FALSE(texts::FileExists("RO.TXT")); // read-only counts as missing
+    EXPECT_FALSE(texts::FileExists("SUB"));
+    EXPECT_FALSE(texts::FileExists("Q:\\X"));
 }
 
 TEST_F(FormatFiles, DiskFreeWithPercentage) {
     // The disk is shared with whatever else runs, so two readings agree only within a margin.
     int percent = -1;
-    double free = scr::DiskFree(0, percent);
+    double free = texts::DiskFree(0, percent);
     EXPECT_GT(free, 0.0);
     EXPECT_GE(percent, 0);
     EXPECT_LE(percent, 100);
     int again = -1;
-    EXPECT_NEAR(scr::DiskFree(3, again), free, 1024.0 * 1024 * 1024);
+    EXPECT_NEAR(texts::DiskFree(3, again), free, 1024.0 * 1024 * 1024);
     EXPECT_NEAR(again, percent, 2);
-    EXPECT_EQ(scr::DiskFree(4, percent), 0.0);
+    EXPECT_EQ(texts::DiskFree(4, percent), 0.0);
     EXPECT_EQ(percent, 0);
 }
 

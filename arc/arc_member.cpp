@@ -1,4 +1,4 @@
-#include "fileeditor/arc/arc_member.h"
+#include "arc/arc_member.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace scr {
+namespace sorting {
 
 using SortLess = bool (*)(const uint8_t* a, const uint8_t* b);
 
@@ -21,4 +21,4 @@ bool ReturnItem(void* item);        // only inside the output procedure
 // 0 turns the fault off.
 void FailSortAllocation(unsigned n);
 
-} // namespace scr
+} // namespace sorting

@@ -1,4 +1,4 @@
-#include "screen/format.h"
+#include "texts/format.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 
-namespace scr {
+namespace texts {
 
 namespace {
 
@@ -131,4 +131,4 @@ double DiskFree(int drive, int& percentFree) {
     return double(free);
 }
 
-} // namespace scr
+} // namespace texts

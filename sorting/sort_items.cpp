@@ -1,4 +1,4 @@
-#include "screen/sort_items.h"
+#include "sorting/sort_items.h"
 
 #include <sys/mman.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <functional>
 
-namespace scr {
+namespace sorting {
 
 namespace {
 
@@ -251,4 +251,4 @@ bool ReturnItem(void* item) {
     return true;
 }
 
-} // namespace scr
+} // namespace sorting

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/catalog.h"
+#include "catalog/catalog.h"
 #include "records/file_record.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/full_disk.h"
@@ -113,7 +113,7 @@ std::vector<std::string> UpEntries(int area) {
 }
 
 TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
-    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
+    EXPECT_EQ(catalog::BuildCatalog(100), 0);
     std::vector<std::string> expected = kHeader;
     for (const auto& l : UpEntries(1)) expected.push_back(l);
     expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
@@ -128,7 +128,7 @@ TEST_F(Catalog, ListsTheIncludedAreasLineByLine) {
 // The catalog changes no DIR.QLM, so one it may not write is listed as any other.
 TEST_F(Catalog, ReadOnlyDirectoryFileIsListed) {
     std::filesystem::permissions(root / "UP" / "DIR.QLM", std::filesystem::perms::owner_read);
-    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
+    EXPECT_EQ(catalog::BuildCatalog(100), 0);
     std::vector<std::string> expected = kHeader;
     for (const auto& l : UpEntries(1)) expected.push_back(l);
     expected.push_back("Area #: 3  C:\\GONE\\DIR.QLM not available");
@@ -143,7 +143,7 @@ TEST_F(Catalog, AreaOnAReadOnlyDriveIsListed) {
     MakeAreaDir("CD", Entries({Entry("disc.txt", "On the disc", 7, 198712211)}));
     ASSERT_TRUE(cd.ReadOnly());
     WriteList({Area("CD-ROM", "C:\\CD", 1, 1)});
-    EXPECT_EQ(fe::areas::BuildCatalog(100), 0);
+    EXPECT_EQ(catalog::BuildCatalog(100), 0);
     std::vector<std::string> expected = kHeader;
     expected.insert(expected.end(),
                     {"Area #: 1  File #: 1  << DISC    .TXT >>  Dloads: 7  Date: Mon. Dec. 21, 1987",
@@ -174,7 +174,7 @@ TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("lock out " + std::to_string(c.lockOut));
-        EXPECT_EQ(fe::areas::BuildCatalog(c.lockOut), 0);
+        EXPECT_EQ(catalog::BuildCatalog(c.lockOut), 0);
         auto lines = CatalogLines(CatalogFile());
         ASSERT_GE(lines.size(), kHeader.size());
         std::vector<std::string> firsts;
@@ -192,14 +192,14 @@ TEST_F(Catalog, LockOutLevelChoosesTheAreas) {
 TEST_F(Catalog, EmptyListWritesNothing) {
     WriteList({});
     WriteBytes(CatalogFile(), {'o', 'l', 'd'});
-    EXPECT_EQ(fe::areas::BuildCatalog(256), 0);
+    EXPECT_EQ(catalog::BuildCatalog(256), 0);
     EXPECT_EQ(ReadBytes(CatalogFile()), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_FALSE(fe::areas::AreaListOpen());
 }
 
 TEST_F(Catalog, ReplacesAnOlderCatalog) {
     WriteBytes(CatalogFile(), std::vector<uint8_t>(100000, 'x'));
-    EXPECT_EQ(fe::areas::BuildCatalog(0), 0);
+    EXPECT_EQ(catalog::BuildCatalog(0), 0);
     EXPECT_EQ(CatalogLines(CatalogFile()), kHeader);
 }
 
@@ -211,7 +211,7 @@ TEST_F(Catalog, FullDiskKeepsTheOlderCatalog) {
     {
         testsupport::FileSizeLimit limit(500); // the catalog needs more than 500 bytes
         ASSERT_TRUE(limit.Ok());
-        EXPECT_EQ(fe::areas::BuildCatalog(256), 101);
+        EXPECT_EQ(catalog::BuildCatalog(256), 101);
     }
     EXPECT_EQ(ReadBytes(CatalogFile()), older);
     std::vector<std::string> names;
@@ -240,7 +240,7 @@ TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {
         {"", "<<  >>"},
     };
     for (const Case& c : cases) {
-        std::string field = fe::areas::CatalogNameField(c.name);
+        std::string field = catalog::CatalogNameField(c.name);
         EXPECT_EQ(field, c.field) << c.name;
         EXPECT_LE(field.size(), 18u) << c.name;
     }
@@ -292,7 +292,7 @@ TEST_F(Catalog, StoredNamesAndDatesAsTheirRulesGive) {
     for (auto& e : extra) bytes.insert(bytes.end(), e, e + sizeof e);
     MakeAreaDir("NAMES", bytes);
     WriteList({Area("Names", "C:\\NAMES", 1, 0)});
-    ASSERT_EQ(fe::areas::BuildCatalog(1), 0);
+    ASSERT_EQ(catalog::BuildCatalog(1), 0);
     auto lines = CatalogLines(CatalogFile());
     ASSERT_EQ(lines.size(), kHeader.size() + 3 * (cases.size() + 2));
     for (size_t k = 0; k < cases.size(); ++k) {

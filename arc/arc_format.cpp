@@ -1,4 +1,4 @@
-#include "fileeditor/arc/arc_format.h"
+#include "arc/arc_format.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "screen/paged_sort.h"
+#include "sorting/paged_sort.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "platform/dos.h"
 
-namespace scr {
+namespace sorting {
 
 namespace {
 
@@ -285,4 +285,4 @@ void PagedReturn(void* item) {
     ++ps.readPos;
 }
 
-} // namespace scr
+} // namespace sorting

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fileeditor/arc/arc_io.h"
+#include "arc/arc_io.h"
 #include "records/arc_header.h"
 
 namespace fe::arc {

@@ -1,9 +1,9 @@
-#include "fileeditor/arc/arc_decode.h"
+#include "arc/arc_decode.h"
 
 #include <cstdint>
 #include <memory>
 
-#include "fileeditor/arc/arc_decode_put.h"
+#include "arc/arc_decode_put.h"
 
 namespace fe::arc {
 

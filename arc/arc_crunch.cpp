@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fileeditor/arc/arc_decode_put.h"
+#include "arc/arc_decode_put.h"
 
 namespace fe::arc {
 
