@@ -176,6 +176,37 @@ inline void ReportFlushedCopy(int rounds, const fs::path& from, const fs::path& 
                 "the same bytes copied and flushed (dd)", Median(times) * 1e3);
 }
 
+// The durable copy of a file: what every rebuild must at least do with the same bytes. The
+// bytes copied into a new file beside the target, flushed, renamed over the target, and the
+// directory flushed, in a child process of its own so that it pays for a process as the
+// program does. Seconds.
+inline double DurableCopy(const fs::path& from, const fs::path& to) {
+    return InChild([&] {
+        const fs::path work = to.string() + ".durable";
+        const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0) return 1;
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const ssize_t n = read(in, buffer.data(), buffer.size());
+            if (n < 0) return 1;
+            if (n == 0) break;
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = write(out, buffer.data() + done, size_t(n - done));
+                if (w <= 0) return 1;
+                done += w;
+            }
+        }
+        if (fsync(out) != 0 || close(out) != 0) return 1;
+        close(in);
+        if (rename(work.c_str(), to.c_str()) != 0) return 1;
+        const int dir = open(to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || fsync(dir) != 0) return 1;
+        close(dir);
+        return 0;
+    });
+}
+
 inline int Rounds(int argc, char** argv, int fallback = 7) {
     int n = argc > 1 ? std::atoi(argv[1]) : fallback;
     return n < 5 ? 5 : n; // a median of fewer pairs says little
