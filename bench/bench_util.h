@@ -207,9 +207,10 @@ inline double DurableCopy(const fs::path& from, const fs::path& to) {
     });
 }
 
-inline int Rounds(int argc, char** argv, int fallback = 7) {
+// Paired rounds: at least 11, so that the median of the per-round ratios says something.
+inline int Rounds(int argc, char** argv, int fallback = 11) {
     int n = argc > 1 ? std::atoi(argv[1]) : fallback;
-    return n < 5 ? 5 : n; // a median of fewer pairs says little
+    return n < 11 ? 11 : n;
 }
 
 } // namespace bench
