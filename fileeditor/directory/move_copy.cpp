@@ -12,7 +12,7 @@
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
 #include "fileeditor/directory/directory_file.h"
-#include "fileeditor/shell/area_picker.h"
+#include "fileeditor/session/area_list_image.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "platform/process.h"
@@ -75,9 +75,9 @@ std::string DestinationRefusal(const std::string& areaPath, std::string_view don
 }
 
 void ShowAreaImage() {
-    int rows = fe::shell::AreaListImageRows();
+    int rows = fe::session::AreaListImageRows();
     if (rows > 25 - 6) rows = 25 - 6;
-    if (rows > 0) scr::RestoreBlock(7, 1, rows, 80, fe::shell::AreaListImage());
+    if (rows > 0) scr::RestoreBlock(7, 1, rows, 80, fe::session::AreaListImage());
 }
 
 void NoSuchArea(unsigned hz, unsigned waitMs) {
