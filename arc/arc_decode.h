@@ -8,7 +8,7 @@
 #include "arc/arc_io.h"
 #include "records/arc_header.h"
 
-namespace fe::arc {
+namespace arc {
 
 enum class UnpackResult {
     kOk,            // decoded to the end of the data (the CRC is still to be compared)
@@ -77,4 +77,4 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size, uint64_t length =
 // A member whose header was just read: its data with the length its header states.
 UnpackResult UnpackMember(Decoder& d, const rec::ArcHeader& header, int method);
 
-} // namespace fe::arc
+} // namespace arc
