@@ -1,5 +1,5 @@
-// Decoding one member's data by its method (1 to 9) into a ByteWriter, with the CRC of what
-// was written. Free of screen code: results come back as codes, the archive layer shows them.
+// Decoding one member's data by its method (the table of arc_methods.h) into a ByteWriter, with
+// the CRC of what was written. No screen: results come back as codes, the callers show them.
 #pragma once
 
 #include <cstdint>

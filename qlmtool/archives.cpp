@@ -139,32 +139,26 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
     int failures = 0;
     for (;;) {
         arc::MemberStep s;
-        if (mode == Mode::kList) {
+        if (mode == Mode::kList)
             s.read = arc::ReadHeaderBytes(a.reader);
-            if (s.read.result == arc::HeaderResult::kMember) {
-                List(s.read);
-                arc::SkipBytes(a.reader, ArcSize(s.read.header));
-                continue;
+        else
+            s = mode == Mode::kTest ? arc::TestNext(a) : arc::ExtractNext(a, dir, {});
+        if (s.read.result != arc::HeaderResult::kMember) {
+            if (s.read.result != arc::HeaderResult::kEnd) {
+                Say(ShownName(archive) + ": " + HeaderFailure(s.read.result) +
+                    (s.read.name.empty() ? "" : " in member " + Shown(s.read.name)));
+                ++failures;
             }
+            break;
+        }
+        if (mode == Mode::kList) {
+            List(s.read);
+            arc::SkipBytes(a.reader, ArcSize(s.read.header));
         } else if (mode == Mode::kTest) {
-            s = arc::TestNext(a);
-            if (s.read.result == arc::HeaderResult::kMember) {
-                if (ReportTest(s)) ++failures;
-                continue;
-            }
+            failures += ReportTest(s);
         } else {
-            s = arc::ExtractNext(a, dir, {});
-            if (s.read.result == arc::HeaderResult::kMember) {
-                if (Report(s, ArcName(s.read.header), dir)) ++failures;
-                continue;
-            }
+            failures += Report(s, ArcName(s.read.header), dir);
         }
-        if (s.read.result != arc::HeaderResult::kEnd) {
-            Say(ShownName(archive) + ": " + HeaderFailure(s.read.result) +
-                (s.read.name.empty() ? "" : " in member " + Shown(s.read.name)));
-            ++failures;
-        }
-        break;
     }
     arc::CloseArchiveFile(a);
     return failures ? 1 : 0;
