@@ -41,19 +41,19 @@ const char* SourceText(fe::dir::DescriptionSource s) {
 std::string UnreadText(const fe::dir::UnreadDescription& u) {
     std::string why;
     switch (u.why) {
-    case fe::arc::ForeignTextStatus::kEncrypted:
+    case arc::ForeignTextStatus::kEncrypted:
         why = "encrypted archive";
         break;
-    case fe::arc::ForeignTextStatus::kTooLarge:
+    case arc::ForeignTextStatus::kTooLarge:
         why = "over 1 MB long";
         break;
-    case fe::arc::ForeignTextStatus::kOverLimit:
+    case arc::ForeignTextStatus::kOverLimit:
         why = "over 1 MB to decode";
         break;
-    case fe::arc::ForeignTextStatus::kTimedOut:
+    case arc::ForeignTextStatus::kTimedOut:
         why = "over 5 seconds to read";
         break;
-    case fe::arc::ForeignTextStatus::kUnreadable:
+    case arc::ForeignTextStatus::kUnreadable:
         why = "cannot be read (DOS error " + dos::CodeText(u.dosError) + ")";
         break;
     default:

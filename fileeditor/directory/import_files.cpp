@@ -80,9 +80,9 @@ int ReadWhole(const std::string& name, std::string& out) {
 bool ArchiveDescription(const std::string& archive, std::string& description) {
     description.clear();
     for (uint64_t piece = kFirstDizPiece;; piece *= 16) {
-        fe::arc::MemberText t = fe::arc::ReadMemberStart(archive, kDizMember, piece);
-        if (t.status == fe::arc::MemberTextStatus::kNoMember) return true;
-        if (t.status != fe::arc::MemberTextStatus::kRead) {
+        ::arc::MemberText t = ::arc::ReadMemberStart(archive, kDizMember, piece);
+        if (t.status == ::arc::MemberTextStatus::kNoMember) return true;
+        if (t.status != ::arc::MemberTextStatus::kRead) {
             // What an earlier, shorter piece gave is no description of a damaged member.
             description.clear();
             return false;
@@ -97,21 +97,21 @@ namespace {
 
 // FILE_ID.DIZ, else DESC.SDI, of an archive of another format than ARC as the description.
 void ForeignDescription(const std::string& archive, ImportFile& f, ImportPlan& plan) {
-    fe::arc::ForeignTextLimits limits;
+    ::arc::ForeignTextLimits limits;
     limits.fullAt = rec::kDescriptionCap;
     limits.decodeBytes = kLastDizPiece;
-    const fe::arc::ForeignText t =
-        fe::arc::ReadForeignText(archive, {kDizMember, kSdiMember}, limits);
+    const ::arc::ForeignText t =
+        ::arc::ReadForeignText(archive, {kDizMember, kSdiMember}, limits);
     switch (t.status) {
-    case fe::arc::ForeignTextStatus::kRead:
+    case ::arc::ForeignTextStatus::kRead:
         f.description = DescriptionFromText(t.bytes);
         if (!f.description.empty())
             f.source = t.member == kSdiMember ? DescriptionSource::kDescSdi
                                               : DescriptionSource::kFileIdDiz;
         return;
-    case fe::arc::ForeignTextStatus::kNoMember:
-    case fe::arc::ForeignTextStatus::kArc:
-    case fe::arc::ForeignTextStatus::kNotArchive:
+    case ::arc::ForeignTextStatus::kNoMember:
+    case ::arc::ForeignTextStatus::kArc:
+    case ::arc::ForeignTextStatus::kNotArchive:
         return;
     default:
         plan.unreadOther.push_back({f.name, t.member, t.status, t.dosError});
@@ -262,7 +262,7 @@ ImportPlan PlanImport(const std::string& areaPath) {
         if (line != fromList.end() && !line->second.empty()) {
             f.description = line->second;
             f.source = DescriptionSource::kFilesBbs;
-        } else if (EndsWith(name, ".ARC") || fe::arc::StartsAsArc(InArea(areaPath, name))) {
+        } else if (EndsWith(name, ".ARC") || ::arc::StartsAsArc(InArea(areaPath, name))) {
             if (!ArchiveDescription(InArea(areaPath, name), f.description))
                 plan.unreadable.push_back(name);
             if (!f.description.empty()) f.source = DescriptionSource::kFileIdDiz;

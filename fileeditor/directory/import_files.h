@@ -59,7 +59,7 @@ struct UnreadDescription {
     std::string name;   // the archive, as in files
     std::string member; // FILE_ID.DIZ or DESC.SDI
     // Why: none of kRead, kNoMember, kArc and kNotArchive.
-    fe::arc::ForeignTextStatus why = fe::arc::ForeignTextStatus::kDamaged;
+    ::arc::ForeignTextStatus why = ::arc::ForeignTextStatus::kDamaged;
     int dosError = 0; // kUnreadable
 };
 

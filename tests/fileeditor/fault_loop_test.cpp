@@ -18,7 +18,7 @@
 #include "platform/headless.h"
 #include "records/area_record.h"
 #include "records/file_record.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 #include "tests/fileeditor/fault_host.h"
 #include "tests/support/fault_loop.h"
 

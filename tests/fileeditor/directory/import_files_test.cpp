@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fileeditor/directory/import_files.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 #include "tests/support/scratch_host.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/reference_decoder.h"
 
 #include <algorithm>
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "tests/fileeditor/arc/decoder_check.h"
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/decoder_check.h"
+#include "tests/arc/reference_decoder.h"
 
 namespace fuzzhost {
 

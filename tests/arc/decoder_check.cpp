@@ -1,4 +1,4 @@
-#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/arc/decoder_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +16,8 @@ namespace arcref {
 
 namespace {
 
-using fe::arc::HeaderResult;
-using fe::arc::UnpackResult;
+using arc::HeaderResult;
+using arc::UnpackResult;
 
 constexpr size_t kMaxMembersChecked = 4096;
 
@@ -89,9 +89,9 @@ std::string Parting(std::string_view production, std::string_view reference) {
 // The production side: one reader, writer and decoder for every check, as the program keeps
 // one per extraction.
 struct Production {
-    fe::arc::ByteReader reader;
-    fe::arc::ByteWriter writer;
-    fe::arc::Decoder decoder;
+    arc::ByteReader reader;
+    arc::ByteWriter writer;
+    arc::Decoder decoder;
 };
 
 Production& TheProduction() {
@@ -99,9 +99,9 @@ Production& TheProduction() {
     return *p;
 }
 
-void Fresh(fe::arc::Decoder& d) {
-    fe::arc::AllocateTables(d);
-    *d.tables = fe::arc::DecodeTables{};
+void Fresh(arc::Decoder& d) {
+    arc::AllocateTables(d);
+    *d.tables = arc::DecodeTables{};
     d.rleLast = 0;
 }
 
@@ -112,7 +112,7 @@ void Fresh(fe::arc::Decoder& d) {
 // the cap, where production stops later than the reference).
 std::string CheckMember(Production& p, const rec::ArcHeader& header, int method, const Member& c,
                         uint8_t& rleLast) {
-    using namespace fe::arc;
+    using namespace arc;
     const uint64_t bound = std::min(c.length, c.cap);
     std::string got;
     Decoder& d = p.decoder;
@@ -182,7 +182,7 @@ std::string Label(size_t index, const Header& h) {
 } // namespace
 
 Verdict CheckArchive(std::string_view archive, uint64_t cap) {
-    using namespace fe::arc;
+    using namespace arc;
     Verdict v;
     Production& p = TheProduction();
     OpenMemoryReader(p.reader, reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
@@ -241,7 +241,7 @@ Verdict CheckArchive(std::string_view archive, uint64_t cap) {
 }
 
 Verdict CheckData(int method, std::string_view data, uint64_t cap) {
-    using namespace fe::arc;
+    using namespace arc;
     Verdict v;
     Production& p = TheProduction();
     Member c;

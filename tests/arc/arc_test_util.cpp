@@ -1,4 +1,4 @@
-#include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/arc/arc_test_util.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -95,7 +95,7 @@ std::string BoxText() {
 }
 
 Decoded DecodeAll(std::string_view archive) {
-    using namespace fe::arc;
+    using namespace arc;
     static ByteReader r;
     static ByteWriter w;
     Decoded out;

@@ -6,7 +6,7 @@
 # the formats' descriptions with stored members. A maker that is missing leaves its seeds out.
 # The seeds are committed: run this again only to change them.
 #
-#   bash tests/fileeditor/arc/fuzz/make_foreign_seeds.sh
+#   bash tests/arc/fuzz/make_foreign_seeds.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$here/foreign_seeds

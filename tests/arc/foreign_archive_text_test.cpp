@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "arc/foreign_archive_text.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
-#include "tests/fileeditor/arc/foreign_test_archives.h"
+#include "tests/arc/arc_test_util.h"
+#include "tests/arc/foreign_test_archives.h"
 #include "tests/support/resident_size.h"
 
 using namespace arctest;
-using fe::arc::ForeignText;
-using fe::arc::ForeignTextLimits;
-using fe::arc::ForeignTextStatus;
-using fe::arc::ReadForeignText;
+using arc::ForeignText;
+using arc::ForeignTextLimits;
+using arc::ForeignTextStatus;
+using arc::ReadForeignText;
 using testsupport::ResetPeak;
 using testsupport::StatusKb;
 
@@ -441,12 +441,12 @@ TEST_F(ForeignArchive, DamagedAndOtherFiles) {
     }
 }
 
-// The inputs the fuzz target starts from (made by tests/fileeditor/arc/fuzz/make_foreign_seeds.sh
+// The inputs the fuzz target starts from (made by tests/arc/fuzz/make_foreign_seeds.sh
 // with the members written out here) and those it found a fault with, read as import reads an
 // upload: each gives the outcome written for it, and every kept input has one.
 TEST_F(ForeignArchive, FuzzInputsReadAsMade) {
     namespace fs = std::filesystem;
-    const fs::path fuzz = fs::path(std::getenv("QLM_SOURCE_DIR")) / "tests/fileeditor/arc/fuzz";
+    const fs::path fuzz = fs::path(std::getenv("QLM_SOURCE_DIR")) / "tests/arc/fuzz";
     struct Outcome {
         ForeignTextStatus status;
         const char* member;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/reference_decoder.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "arc/arc_crc.h"
 #include "arc/arc_decode.h"
 #include "arc/arc_format.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
-#include "tests/fileeditor/arc/decoder_check.h"
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_util.h"
+#include "tests/arc/decoder_check.h"
+#include "tests/arc/reference_decoder.h"
 
-using namespace fe::arc;
+using namespace arc;
 using arctest::DecodeAll;
 using arctest::EncodeMember;
 using arctest::EndMarker;
@@ -473,8 +473,8 @@ TEST(ArcDecode, FuzzInputsReadAsTheReferenceReads) {
         const char* path;
         size_t skip;
     };
-    const std::vector<Folder> folders = {{"tests/fileeditor/arc/fuzz/seeds", 0},
-                                         {"tests/fileeditor/arc/fuzz/findings", 0},
+    const std::vector<Folder> folders = {{"tests/arc/fuzz/seeds", 0},
+                                         {"tests/arc/fuzz/findings", 0},
                                          {"tests/fileeditor/arc/fuzz/extract_seeds", 1},
                                          {"tests/qlmtool/fuzz/arc_seeds", 0}};
     int inputs = 0;

@@ -16,10 +16,10 @@
 
 #include "arc/arc_decode.h"
 #include "arc/arc_format.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
-#include "tests/fileeditor/arc/decoder_check.h"
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_util.h"
+#include "tests/arc/decoder_check.h"
+#include "tests/arc/reference_decoder.h"
 
 using namespace arctest;
 
@@ -219,7 +219,7 @@ TEST_F(ArcPeers, HeaderCutShortIsBrokenForArcToo) {
         Decoded d = DecodeAll(cut);
         ASSERT_EQ(d.members.size(), 1u) << keep;
         EXPECT_EQ(d.members[0].name, "A.TXT");
-        EXPECT_EQ(d.end, int(fe::arc::HeaderResult::kShortHeader)) << keep;
+        EXPECT_EQ(d.end, int(arc::HeaderResult::kShortHeader)) << keep;
     }
 }
 
@@ -228,8 +228,8 @@ TEST_F(ArcPeers, HeaderCutShortIsBrokenForArcToo) {
 // named results for every member and the walk (the sanitizer build sees any fault), and the
 // decoders read them as the reference decoder does.
 TEST_F(ArcPeers, DifferentialAgainstArcAndDamagedStreams) {
-    using fe::arc::HeaderResult;
-    using fe::arc::UnpackResult;
+    using arc::HeaderResult;
+    using arc::UnpackResult;
     std::mt19937 g(14);
     std::set<int> methods;
     int damaged = 0;

@@ -9,19 +9,19 @@
 
 #include "arc/arc_member_text.h"
 #include "platform/dos.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_util.h"
 
 using namespace arctest;
-using fe::arc::MemberTextStatus;
-using fe::arc::ReadMemberStart;
+using arc::MemberTextStatus;
+using arc::ReadMemberStart;
 
 namespace {
 
 class MemberText : public ::testing::Test {
 protected:
     // Writes the archive as C:\T.ARC of the scratch drive and reads the member's start.
-    fe::arc::MemberText Read(const std::string& archive, const char* name, uint64_t limit) {
+    arc::MemberText Read(const std::string& archive, const char* name, uint64_t limit) {
         WriteFile(s_.Path("T.ARC"), archive);
         return ReadMemberStart("C:\\T.ARC", name, limit);
     }
@@ -34,7 +34,7 @@ TEST_F(MemberText, EncodedMethodsBehindAnotherMember) {
     for (int method : {1, 2, 3, 5, 6, 7}) {
         std::string archive = EncodeMember("README.TXT", 2, Words(1, 300)) +
                               EncodeMember("FILE_ID.DIZ", method, kDiz) + EndMarker();
-        fe::arc::MemberText t = Read(archive, "FILE_ID.DIZ", 4096);
+        arc::MemberText t = Read(archive, "FILE_ID.DIZ", 4096);
         EXPECT_EQ(t.status, MemberTextStatus::kRead) << "method " << method;
         EXPECT_EQ(t.bytes, kDiz) << "method " << method;
         EXPECT_FALSE(t.cut) << "method " << method;
@@ -64,7 +64,7 @@ TEST_F(MemberText, MembersWrittenByArc) {
         const size_t second = archive.find("FILE_ID.DIZ");
         ASSERT_NE(second, std::string::npos);
         EXPECT_EQ(int(uint8_t(archive[second - 1])), c.method) << "arc picked another method";
-        fe::arc::MemberText t = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 1 << 20);
+        arc::MemberText t = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 1 << 20);
         EXPECT_EQ(t.status, MemberTextStatus::kRead) << c.method;
         EXPECT_TRUE(t.bytes == c.content) << c.method;
         EXPECT_FALSE(t.cut) << c.method;
@@ -72,7 +72,7 @@ TEST_F(MemberText, MembersWrittenByArc) {
 }
 
 TEST_F(MemberText, NamesCompareWithoutCase) {
-    fe::arc::MemberText t =
+    arc::MemberText t =
         Read(EncodeMember("file_id.diz", 2, kDiz) + EndMarker(), "FILE_ID.DIZ", 4096);
     EXPECT_EQ(t.status, MemberTextStatus::kRead);
     EXPECT_EQ(t.bytes, kDiz);
@@ -108,7 +108,7 @@ TEST_F(MemberText, WhatIsNotThere) {
          RawMember("FILE_ID.DIZ", 2, std::string(100, '\0'), 0, 200), MemberTextStatus::kDamaged},
     };
     for (const Case& c : cases) {
-        fe::arc::MemberText t = Read(c.archive, "FILE_ID.DIZ", 4096);
+        arc::MemberText t = Read(c.archive, "FILE_ID.DIZ", 4096);
         EXPECT_EQ(t.status, c.status) << c.what;
         EXPECT_TRUE(t.bytes.empty()) << c.what;
     }
@@ -126,7 +126,7 @@ TEST_F(MemberText, HugeMembersStopEarly) {
         ASSERT_EQ(RunIn(s_.root, std::string("arc ") + command + " T.ARC FILE_ID.DIZ"), 0);
         const std::string archive = ReadFile(s_.Path("T.ARC"));
         const uint64_t packed = archive.size();
-        fe::arc::MemberText t = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 4096);
+        arc::MemberText t = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 4096);
         EXPECT_EQ(t.status, MemberTextStatus::kRead) << command;
         EXPECT_TRUE(t.bytes == text.substr(0, 4096)) << command;
         EXPECT_TRUE(t.cut) << command;
@@ -134,7 +134,7 @@ TEST_F(MemberText, HugeMembersStopEarly) {
         EXPECT_LT(t.consumed * 10, packed)
             << command << ": read " << t.consumed << " of " << packed;
         // Asked for all of it, the same member comes back whole with its CRC checked.
-        fe::arc::MemberText whole = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 4 << 20);
+        arc::MemberText whole = ReadMemberStart("C:\\T.ARC", "FILE_ID.DIZ", 4 << 20);
         EXPECT_EQ(whole.status, MemberTextStatus::kRead) << command;
         EXPECT_FALSE(whole.cut) << command;
         EXPECT_TRUE(whole.bytes == text) << command;

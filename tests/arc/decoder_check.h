@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/reference_decoder.h"
 
 namespace arcref {
 

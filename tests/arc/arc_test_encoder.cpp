@@ -1,4 +1,4 @@
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/fileeditor/arc/reference_decoder.h"
+#include "tests/arc/reference_decoder.h"
 
 namespace arctest {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tests/fileeditor/arc/decoder_check.h"
+#include "tests/arc/decoder_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const arcref::Verdict v =

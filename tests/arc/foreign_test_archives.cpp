@@ -1,8 +1,8 @@
-#include "tests/fileeditor/arc/foreign_test_archives.h"
+#include "tests/arc/foreign_test_archives.h"
 
 #include <cstdio>
 
-#include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/arc/arc_test_util.h"
 
 namespace arctest {
 

@@ -24,16 +24,17 @@
 #include <vector>
 
 #include "arc/arc_format.h"
+#include "arc/arc_methods.h"
 #include "arc/foreign_archive_text.h"
-#include "tests/fileeditor/arc/fuzz/fuzz_host.h"
+#include "tests/arc/fuzz/fuzz_host.h"
 #include "tests/support/resident_size.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fe::arc::ForeignText;
-using fe::arc::ForeignTextLimits;
-using fe::arc::ForeignTextStatus;
+using arc::ForeignText;
+using arc::ForeignTextLimits;
+using arc::ForeignTextStatus;
 using namespace fuzzhost;
 using testsupport::ResetPeak;
 using testsupport::StatusKb;
@@ -110,7 +111,7 @@ ForeignText Read(const std::string& path) {
     const bool peak = ResetPeak();
     const long residentBefore = peak ? StatusKb("VmRSS:") : -1;
     const auto start = std::chrono::steady_clock::now();
-    ForeignText t = fe::arc::ReadForeignText(path, kNames, limits);
+    ForeignText t = arc::ReadForeignText(path, kNames, limits);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Snapshot before = Take(host.root);
 
     const ForeignText t = Read("C:\\UPLOAD.ZIP");
-    const bool arcStart = size >= 2 && data[0] == 26 && data[1] <= fe::arc::kMaxMethod;
+    const bool arcStart = size >= 2 && data[0] == 26 && data[1] <= arc::HighestMethod();
     if (arcStart != (t.status == ForeignTextStatus::kArc))
         Fail(std::string(StatusName(t.status)) +
              " where the file starts as ARC: " + (arcStart ? "yes" : "no"));
