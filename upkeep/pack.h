@@ -1,38 +1,35 @@
-// The file work of the whole-directory keys of the file list screen, without its screens, for
-// the screen and for qlmtool alike: what F10 drops, whether F7 would change the order, and the
-// entry F4 makes. Each works on the open directory (OpenDirectory).
+// qlmtool pack: F10's compaction of a directory, run only when it would drop something, on an
+// open directory's handle and without a screen.
+//
+// Which entries a pack drops is one rule, Drops (today: the marked entries); the compaction
+// keeps what it does not drop, and the report line counts what it dropped.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "records/file_record.h"
+#include "datafiles/directory_file.h"
+#include "platform/dos_failure.h"
 
-namespace fe::dir {
+namespace upkeep {
 
-// Entries marked "DELETED" or "MOVED", the ones compaction drops.
-int MarkedEntries();
-
-// True when no entry sorts before the one above it (the order SortByName makes).
-bool InNameOrder();
+// True when a pack drops the entry of this raw record.
+bool Drops(const uint8_t* record);
 
 enum class PackOutcome {
-    kPacked,  // marked entries dropped through DIR.TMP, the old directory kept as DIR.BAK
-    kNothing, // nothing marked: nothing written, DIR.BAK left as it was
+    kPacked,  // entries dropped through DIR.TMP, the old directory kept as DIR.BAK
+    kNothing, // nothing to drop: nothing written, DIR.BAK left as it was
     kInUse,   // another process held DIR.QLM's lock for the whole wait; nothing changed
 };
 struct PackResult {
     PackOutcome outcome = PackOutcome::kNothing;
-    int marked = 0; // the marked entries found (and, when packed, dropped)
+    int dropped = 0;      // the entries found to drop (and, when packed, dropped)
+    int kept = 0;         // the entries DIR.QLM holds afterwards, those the host added included
+    dos::Failure failure; // the step that failed; DIR.QLM names a whole directory still
 };
-// F10's compaction of areaPath's open directory, but only when something is marked.
-[[nodiscard]] PackResult PackDirectory(const std::string& areaPath);
+// Compacts the open directory d when Drops finds an entry in it.
+[[nodiscard]] PackResult PackDirectory(datafiles::DirectoryFile& d);
+// The text after "DIR.QLM" of a pack's line: ": nothing marked; not changed", or ": N entries
+// marked and dropped, M kept (the old directory is DIR.BAK)".
+std::string PackedText(const PackResult& r);
 
-// The entry F4 appends for a file of the area: the name and description as given (cut to their
-// fields), Private 0, Uploader "SYSOP", the date and time now, DownloadCount 0, Cost 1.
-rec::FileRecord NewEntryRecord(std::string_view name, std::string_view description);
-// Why F4 and an import refuse a file whose name upper-cased is DELETED or MOVED: "NAME would
-// read as a mark: not added."
-std::string ReadsAsMarkNotice(std::string_view name);
-
-} // namespace fe::dir
+} // namespace upkeep

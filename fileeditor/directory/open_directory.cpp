@@ -1,20 +1,19 @@
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 
 #include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/dos_area.h"
 #include "platform/process.h"
+#include "upkeep/area_files.h"
 
 namespace fe::dir {
 
 namespace {
 
-datafiles::DirectoryFile directory;
-rec::FileRecord current;
-bool changed = false;
+OpenDirectoryState state;
 
 void Check(const dos::Failure& failure) {
     if (failure) platform::RuntimeError(failure);
@@ -28,9 +27,11 @@ bool Took(const datafiles::Locked& r) {
 
 } // namespace
 
+OpenDirectoryState& TheOpenDirectory() { return state; }
+
 int OpenDirectory(const std::string& areaPath) {
     CloseDirectory();
-    const int code = datafiles::OpenDirectory(directory, areaPath).code;
+    const int code = datafiles::OpenDirectory(state.file, areaPath).code;
     // What a transfer into the area left when it was stopped short never became a file of it.
     if (code == dos::kOk) dos::RemoveLeftArrivals(areaPath);
     return code;
@@ -38,52 +39,50 @@ int OpenDirectory(const std::string& areaPath) {
 
 int OpenDirectoryOrReadOnly(const std::string& areaPath) {
     CloseDirectory();
-    const int code = datafiles::OpenDirectoryOrReadOnly(directory, areaPath).code;
+    const int code = datafiles::OpenDirectoryOrReadOnly(state.file, areaPath).code;
     if (code == dos::kOk && !DirectoryReadOnly()) dos::RemoveLeftArrivals(areaPath);
     return code;
 }
 
-bool DirectoryReadOnly() { return datafiles::OpenedReadOnly(directory); }
+bool DirectoryReadOnly() { return datafiles::OpenedReadOnly(state.file); }
 
-int OpenAreaFile(dos::File& f, std::string_view path) {
-    if (!DirectoryReadOnly()) return dos::Open(f, path, 1);
-    if (dos::IsOtherThanFile(path)) return dos::kAccessDenied;
-    return dos::Open(f, path, 1, dos::Access::kRead);
+dos::Access AreaAccess() {
+    return DirectoryReadOnly() ? dos::Access::kRead : dos::Access::kReadWrite;
 }
 
-void CloseDirectory() { Check(datafiles::CloseDirectory(directory)); }
+int OpenAreaFile(dos::File& f, std::string_view path) {
+    return upkeep::OpenAreaFile(f, path, AreaAccess());
+}
 
-bool DirectoryOpen() { return datafiles::IsOpen(directory); }
+void CloseDirectory() { Check(datafiles::CloseDirectory(state.file)); }
 
-const std::string& DirectoryPath() { return directory.areaPath; }
+bool DirectoryOpen() { return datafiles::IsOpen(state.file); }
 
-datafiles::DirectoryFile& OpenDirectoryFile() { return directory; }
+datafiles::DirectoryFile& OpenDirectoryFile() { return state.file; }
+
+datafiles::DirectoryFile& OpenDirectoryOf(const std::string& areaPath) {
+    if (DirectoryOpen() && dos::IsNamedFile(state.file.file, InArea(areaPath, "DIR.QLM")))
+        return state.file;
+    CloseDirectory();
+    Check(datafiles::OpenDirectory(state.file, areaPath));
+    return state.file;
+}
 
 int EntryCount() {
-    if (!datafiles::IsOpen(directory)) return 0;
+    if (!datafiles::IsOpen(state.file)) return 0;
     int64_t n = 0;
-    Check(datafiles::CountEntries(directory, n));
+    Check(datafiles::CountEntries(state.file, n));
     return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-rec::FileRecord& CurrentEntry() { return current; }
+rec::FileRecord& CurrentEntry() { return state.current; }
 
-void ReadEntry(int n) { Check(datafiles::ReadEntry(directory, n, current)); }
+void ReadEntry(int n) { Check(datafiles::ReadEntry(state.file, n, state.current)); }
 
-void ReadRawEntries(int first, int count, uint8_t* out) {
-    Check(datafiles::ReadRawEntries(directory, first, static_cast<uint32_t>(count), out));
-}
-
-void WriteEntry(int n) { Check(datafiles::WriteEntry(directory, n, current)); }
+void WriteEntry(int n) { Check(datafiles::WriteEntry(state.file, n, state.current)); }
 
 bool AppendEntry(const rec::FileRecord& record) {
-    return Took(datafiles::AppendEntry(directory, record));
-}
-
-AppendResult AppendEntries(const std::vector<rec::FileRecord>& records) {
-    const datafiles::Appended r = datafiles::AppendEntries(directory, records);
-    Check(r.failure);
-    return {r.inUse, r.notWritten.code};
+    return Took(datafiles::AppendEntry(state.file, record));
 }
 
 bool OpenForAppend(datafiles::DirectoryFile& other, const std::string& areaPath) {
@@ -104,24 +103,14 @@ bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record) {
 void MarkEntry(int n, std::string_view marker) { Check(WriteMark(n, marker)); }
 
 dos::Failure WriteMark(int n, std::string_view marker) {
-    current.FileName = std::string(marker);
-    current.Description.clear();
-    return datafiles::WriteEntry(directory, n, current);
+    state.current.FileName = std::string(marker);
+    state.current.Description.clear();
+    return datafiles::WriteEntry(state.file, n, state.current);
 }
 
-bool BeginRebuild(DirectoryRebuild& r, const std::string&) {
-    return Took(datafiles::BeginRebuild(directory, r));
+bool CompactDirectory(const std::string& areaPath) {
+    return Took(datafiles::CompactDirectory(OpenDirectoryOf(areaPath)));
 }
-
-void RebuildWrite(DirectoryRebuild& r, const uint8_t* records, uint32_t count) {
-    Check(datafiles::RebuildWrite(directory, r, records, count));
-}
-
-void RotateDirectory(DirectoryRebuild& r) { Check(datafiles::RotateDirectory(directory, r)); }
-
-void AbandonRebuild(DirectoryRebuild& r) { datafiles::AbandonRebuild(directory, r); }
-
-bool CompactDirectory(const std::string&) { return Took(datafiles::CompactDirectory(directory)); }
 
 bool RestoreDirectoryFile(const std::string& areaPath) {
     const datafiles::DirectoryRestore r = datafiles::RestoreDirectory(areaPath);
@@ -129,8 +118,8 @@ bool RestoreDirectoryFile(const std::string& areaPath) {
     return r.restored;
 }
 
-bool DirectoryChanged() { return changed; }
+bool DirectoryChanged() { return state.changed; }
 
-void SetDirectoryChanged(bool value) { changed = value; }
+void SetDirectoryChanged(bool value) { state.changed = value; }
 
 } // namespace fe::dir
