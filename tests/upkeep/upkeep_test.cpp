@@ -29,7 +29,7 @@ Bytes EntryBytes(const std::string& name, uint8_t tag) {
     return r;
 }
 
-class Upkeep : public Host {
+class DirectoryUpkeep : public Host {
 protected:
     const std::string area = "C:\\QLM\\AREA";
     fs::path Dir() const { return home / "AREA"; }
@@ -51,7 +51,7 @@ protected:
     datafiles::DirectoryFile dir;
 };
 
-TEST_F(Upkeep, PackDropsTheMarkedEntriesInOrderAndKeepsTheOldAsBak) {
+TEST_F(DirectoryUpkeep, PackDropsTheMarkedEntriesInOrderAndKeepsTheOldAsBak) {
     const std::vector<Bytes> r =
         WriteDirectory({"A.TXT", "DELETED", "C.TXT", "MOVED", "E.TXT", "Moved", "MOVED.TXT"});
     const Bytes before = DirQlm();
@@ -68,7 +68,7 @@ TEST_F(Upkeep, PackDropsTheMarkedEntriesInOrderAndKeepsTheOldAsBak) {
     EXPECT_FALSE(fs::exists(Dir() / "DIR.TMP"));
 }
 
-TEST_F(Upkeep, PackWithNothingMarkedWritesNothing) {
+TEST_F(DirectoryUpkeep, PackWithNothingMarkedWritesNothing) {
     WriteDirectory({"A.TXT", "deleted", "B.TXT"});
     const Bytes before = DirQlm();
     Open();
@@ -82,7 +82,7 @@ TEST_F(Upkeep, PackWithNothingMarkedWritesNothing) {
 }
 
 // The compaction keeps what it is told to keep: a pack rule of its own reaches DIR.QLM.
-TEST_F(Upkeep, CompactionKeepsWhatItsRuleKeeps) {
+TEST_F(DirectoryUpkeep, CompactionKeepsWhatItsRuleKeeps) {
     const std::vector<Bytes> r = WriteDirectory({"A.TXT", "B.TXT", "DELETED", "A2.TXT"});
     Open();
     const datafiles::Locked locked =
@@ -91,7 +91,7 @@ TEST_F(Upkeep, CompactionKeepsWhatItsRuleKeeps) {
     EXPECT_EQ(DirQlm(), Join({r[0], r[3]}));
 }
 
-TEST_F(Upkeep, SortFoldsLettersAndKeepsTheUnsortedAsBak) {
+TEST_F(DirectoryUpkeep, SortFoldsLettersAndKeepsTheUnsortedAsBak) {
     const std::vector<Bytes> r = WriteDirectory({"zip.arc", "ABC.ARC", "Abc.txt"});
     const Bytes before = DirQlm();
     Open();
@@ -107,7 +107,7 @@ TEST_F(Upkeep, SortFoldsLettersAndKeepsTheUnsortedAsBak) {
     EXPECT_TRUE(ordered);
 }
 
-TEST_F(Upkeep, UpperCaseKeepsNamesThatWouldReadAsAMark) {
+TEST_F(DirectoryUpkeep, UpperCaseKeepsNamesThatWouldReadAsAMark) {
     WriteDirectory({"readme.txt", "moved", "OK.TXT", "Deleted"});
     Open();
     const upkeep::UpperCaseResult u = upkeep::UpperCaseNames(dir);
@@ -126,7 +126,7 @@ TEST_F(Upkeep, UpperCaseKeepsNamesThatWouldReadAsAMark) {
     EXPECT_EQ(name(3), "Deleted");
 }
 
-TEST_F(Upkeep, AFileOfAnAreaIsPresentWhenItOpensAsTheAreaAllows) {
+TEST_F(DirectoryUpkeep, AFileOfAnAreaIsPresentWhenItOpensAsTheAreaAllows) {
     WriteDirectory({});
     WriteBytes(Dir() / "PLAIN.TXT", {'x'});
     WriteBytes(Dir() / "LOCKED.TXT", {'x'});
