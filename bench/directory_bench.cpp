@@ -21,8 +21,8 @@
 #include "bench/bench_util.h"
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/directory/sort_keys.h"
 #include "fileeditor/directory/file_list_page.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/dos.h"

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafiles/directory_file_testing.h"
+#include "datafiles/entry_names.h"
 #include "platform/console.h"
 #include "platform/dos_area.h"
 
@@ -41,13 +43,6 @@ dos::Failure WriteRecordAt(DirectoryFile& d, int64_t record, const FileRecord& r
     int rc = dos::Seek(d.file, record);
     if (rc == dos::kOk) rc = dos::Write(d.file, raw.data());
     return OnDir(d, rc, "writing");
-}
-
-// The marker test on raw bytes: compaction needs no other field.
-bool IsMarkedName(const uint8_t* r) {
-    std::string_view name(reinterpret_cast<const char*>(r + 1),
-                          r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
-    return name == rec::kDeletedMarker || name == rec::kMovedMarker;
 }
 
 // A failed step of a rebuild: DIR.TMP goes first, so nothing takes it for an interrupted one,
@@ -328,7 +323,9 @@ void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {
     dos::Unlock(d.file);
 }
 
-Locked CompactDirectory(DirectoryFile& d) {
+bool Unmarked(const uint8_t* record) { return !IsMarkedEntry(record); }
+
+Locked CompactDirectory(DirectoryFile& d, const KeepEntry& keep) {
     DirectoryRebuild r;
     Locked locked = BeginRebuild(d, r);
     if (!locked.ok()) return locked;
@@ -341,7 +338,7 @@ Locked CompactDirectory(DirectoryFile& d) {
         uint32_t kept = 0;
         for (uint32_t i = 0; i < chunk; ++i) {
             const uint8_t* rec = in.data() + i * kFileRecordSize;
-            if (IsMarkedName(rec)) continue;
+            if (!keep(rec)) continue;
             std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
             ++kept;
         }

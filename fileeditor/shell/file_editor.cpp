@@ -6,7 +6,7 @@
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_menu.h"
 #include "fileeditor/directory/area_hold.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "fileeditor/session/area_list_image.h"
 #include "fileeditor/session/colours.h"

@@ -46,7 +46,7 @@ const std::vector<std::string> kNames = {"FILE_ID.DIZ", "DESC.SDI"};
 // of xz -9, reserved whole and touched only as far as decoded).
 constexpr long kResidentKb = 32 * 1024;
 
-// What import passes (fileeditor/directory/import_files.cpp).
+// What import passes (upkeep/import_files.cpp).
 ForeignTextLimits ImportLimits() {
     ForeignTextLimits limits;
     limits.fullAt = 72;

@@ -16,7 +16,7 @@
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
 #include "fileeditor/arc/archive_menu.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/directory/sort_keys.h"
 #include "platform/dos.h"
 #include "sorting/sort_items.h"
 
@@ -18,6 +18,7 @@ namespace {
 
 using namespace dirtest;
 using namespace fe::dir;
+using upkeep::NameLess;
 using Strings = std::vector<std::string>;
 
 class DirectorySort : public DirFixture {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/session/exit.h"
 #include "fileeditor/shell/file_editor.h"
 #include "records/file_record.h"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "arc/foreign_archive_text.h"
-#include "fileeditor/directory/directory_file.h"
+#include "datafiles/directory_file.h"
+#include "platform/dos_failure.h"
 
-namespace fe::dir {
+namespace upkeep {
 
 // Text made into one Description: control characters dropped (a tab counts as a blank), each
 // line trimmed of blanks, empty lines left out, the lines joined with single blanks, cut to the
@@ -71,16 +72,18 @@ struct ImportPlan {
     int filesBbsError = 0;               // the DOS code of a FILES.BBS that could not be read
     // The archives of other formats whose description member could not be read.
     std::vector<UnreadDescription> unreadOther;
+    dos::Failure failure; // reading DIR.QLM failed: the plan is empty
 };
 
 // What an import into areaPath would add, reading only: every plain file of the directory that
 // the add picker would offer (no entry names it; not DIR.QLM, DIR.BAK or DIR.TMP, nor a name of
-// NeverOfferedNames), except the description files FILES.BBS, DESCRIPT.ION and FILE_ID.DIZ and
-// the names that would read as a mark. The open directory must be the area's.
-ImportPlan PlanImport(const std::string& areaPath);
+// the names the add picker leaves out), except the description files FILES.BBS, DESCRIPT.ION and
+// FILE_ID.DIZ and the names that would read as a mark. The area is the open directory d's.
+ImportPlan PlanImport(datafiles::DirectoryFile& d);
 
-// F4's entries for the planned files, appended to the open directory in one write under its
-// lock, with the date and time now.
-[[nodiscard]] AppendResult AddPlannedEntries(const ImportPlan& plan);
+// F4's entries for the planned files, appended to d in one write under its lock, with the date
+// and time now.
+[[nodiscard]] datafiles::Appended AddPlannedEntries(datafiles::DirectoryFile& d,
+                                                    const ImportPlan& plan);
 
-} // namespace fe::dir
+} // namespace upkeep

@@ -1,20 +1,18 @@
-#include "fileeditor/directory/directory_sort.h"
+#include "upkeep/directory_sort.h"
 
-#include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "datafiles/entry_names.h"
-#include "fileeditor/directory/directory_file.h"
-#include "platform/dos.h"
-#include "platform/process.h"
-#include "screen/field_editor.h"
-#include "screen/frames.h"
+#include "records/file_record.h"
+#include "records/text.h"
 #include "sorting/sort_items.h"
+#include "upkeep/entries.h"
 
-namespace fe::dir {
+namespace upkeep {
 
 namespace {
 
@@ -55,78 +53,89 @@ bool NameLess(const uint8_t* a, const uint8_t* b) {
     return la < lb;
 }
 
-SortResult SortByName(const std::string& areaPath) {
-    DirectoryRebuild r;
-    if (!BeginRebuild(r, areaPath)) return SortResult::kInUse;
+Sorted SortByName(datafiles::DirectoryFile& d) {
+    Sorted sorted;
+    bool readFailed = false; // a failed write has removed DIR.TMP already; a failed read has not
+    datafiles::DirectoryRebuild r;
+    const datafiles::Locked locked = datafiles::BeginRebuild(d, r);
+    if (!locked.ok()) return {locked.inUse ? SortResult::kInUse : SortResult::kSorted, locked.failure};
     int count = static_cast<int>(r.startEntries > INT32_MAX ? INT32_MAX : r.startEntries);
     uint16_t limit = count > 65535 ? 65535 : static_cast<uint16_t>(count);
     // The input reads the open directory from entry 1 to its end. DIR.QLM stays open, and
-    // locked, until the sorted directory has replaced it.
+    // locked, until the sorted directory has replaced it. A failed step stops the reading and
+    // the writing; the rebuild is abandoned then.
     auto feed = [&]() {
         constexpr int kBlock = 512;
         std::vector<uint8_t> raw(kBlock * rec::kFileRecordSize);
         for (int n = 1; n <= count; n += kBlock) {
             int chunk = count - n + 1 < kBlock ? count - n + 1 : kBlock;
-            ReadRawEntries(n, chunk, raw.data());
+            sorted.failure = datafiles::ReadRawEntries(d, n, uint32_t(chunk), raw.data());
+            if ((readFailed = bool(sorted.failure))) return;
             for (int i = 0; i < chunk; ++i) {
                 if (!sorting::ReleaseItem(raw.data() + i * rec::kFileRecordSize)) return;
             }
         }
     };
     auto drain = [&]() {
+        if (sorted.failure) return;
         constexpr uint32_t kBlock = 512;
         std::vector<uint8_t> block(kBlock * rec::kFileRecordSize);
         uint32_t held = 0;
         while (sorting::ReturnItem(block.data() + held * rec::kFileRecordSize)) {
             if (++held == kBlock) {
-                RebuildWrite(r, block.data(), held);
+                sorted.failure = datafiles::RebuildWrite(d, r, block.data(), held);
+                if (sorted.failure) return;
                 held = 0;
             }
         }
-        RebuildWrite(r, block.data(), held);
+        sorted.failure = datafiles::RebuildWrite(d, r, block.data(), held);
     };
     uint8_t result =
         sorting::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameLess, drain);
+    if (sorted.failure) {
+        if (readFailed) datafiles::AbandonRebuild(d, r);
+        return sorted;
+    }
     if (result == 0) {
-        RotateDirectory(r);
-        return SortResult::kSorted;
+        sorted.failure = datafiles::RotateDirectory(d, r);
+        return sorted;
     }
     // The directory stays the open one, as it was.
-    AbandonRebuild(r);
-    return result == 1 ? SortResult::kNoMemory : SortResult::kTooMany;
+    datafiles::AbandonRebuild(d, r);
+    sorted.result = result == 1 ? SortResult::kNoMemory : SortResult::kTooMany;
+    return sorted;
 }
 
-bool SortDirectory(const std::string& areaPath) {
-    switch (SortByName(areaPath)) {
-    case SortResult::kInUse:
-        return false;
-    case SortResult::kNoMemory:
-        scr::FileErrorBox("Not Enough Memory");
-        break;
-    case SortResult::kTooMany:
-        scr::FileErrorBox("Too Many Elements");
-        break;
-    case SortResult::kSorted:
-        break;
-    }
-    return true;
+dos::Failure InNameOrder(datafiles::DirectoryFile& d, bool& ordered) {
+    std::vector<uint8_t> previous(rec::kFileRecordSize);
+    ordered = true;
+    return EachRawEntry(d, [&](const uint8_t* r, int64_t n) {
+        if (n > 1 && NameLess(r, previous.data())) {
+            ordered = false;
+            return false;
+        }
+        previous.assign(r, r + rec::kFileRecordSize);
+        return true;
+    });
 }
 
-UpperCaseResult UpperCaseNames() {
-    int count = EntryCount();
+UpperCaseResult UpperCaseNames(datafiles::DirectoryFile& d) {
     UpperCaseResult r;
-    for (int n = 1; n <= count; ++n) {
-        ReadEntry(n);
-        std::string upper = scr::UpperCase(CurrentEntry().FileName);
-        if (upper != CurrentEntry().FileName) {
+    int64_t count = 0;
+    if ((r.failure = datafiles::CountEntries(d, count))) return r;
+    rec::FileRecord entry;
+    for (int64_t n = 1; n <= count; ++n) {
+        if ((r.failure = datafiles::ReadEntry(d, n, entry))) return r;
+        std::string upper = rec::UpperCase(entry.FileName);
+        if (upper != entry.FileName) {
             if (datafiles::ReadsAsMark(upper)) {
                 ++r.kept;
             } else {
                 ++r.changed;
-                CurrentEntry().FileName = upper;
+                entry.FileName = upper;
             }
         }
-        WriteEntry(n);
+        if ((r.failure = datafiles::WriteEntry(d, n, entry))) return r;
     }
     return r;
 }
@@ -136,4 +145,4 @@ std::string KeptInLowerCaseNotice(int kept) {
            " names kept in lower case: in capitals they would read as a mark";
 }
 
-} // namespace fe::dir
+} // namespace upkeep

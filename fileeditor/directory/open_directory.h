@@ -1,7 +1,10 @@
-// The open directory file of the chosen area (DIR.QLM) and its rebuild through DIR.TMP/DIR.BAK.
+// The open directory file of the chosen area (DIR.QLM), its current record, and its rebuild
+// through DIR.TMP/DIR.BAK.
 //
-// One directory is open at a time; its handle and the current-record buffer are module state of
-// directory/directory_file.cpp, on top of datafiles/directory_file.h. The main loop opens it
+// One directory is open at a time: one value (OpenDirectoryState: the handle, the current-record
+// buffer and DirectoryChanged), reached through TheOpenDirectory, on top of
+// datafiles/directory_file.h; the upkeep below the editor (upkeep/) works on its handle. The
+// main loop opens it
 // before the file list screen and closes it afterwards; the operations read and write it by
 // entry number (1-based), each change at once. Every failed read, write, create or rename here
 // ends the program through platform::RuntimeError, naming the step, the file and the code; only
@@ -9,16 +12,21 @@
 // lock they could not get.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "datafiles/directory_file.h"
 #include "platform/dos.h"
 #include "records/file_record.h"
 
 namespace fe::dir {
+
+struct OpenDirectoryState {
+    datafiles::DirectoryFile file; // the open DIR.QLM and the area path it was opened with
+    rec::FileRecord current;       // the buffer ReadEntry fills and WriteEntry writes
+    bool changed = false;          // DirectoryChanged
+};
+OpenDirectoryState& TheOpenDirectory();
 
 // Opens areaPath + "\DIR.QLM" for reading and writing; 0 or the DOS error code. A directory
 // still open is closed first. Opened, it removes the work files that transfers into the area
@@ -33,14 +41,17 @@ void CloseDirectory();
 bool DirectoryOpen();
 // True while the open directory is a read-only area's.
 bool DirectoryReadOnly();
-// Opens a file of the open area (1-byte records) as the area allows: for reading and writing,
-// or in a read-only area for reading, never through a symbolic link. 0 or the DOS error code.
+// The access the open area allows its files: kRead in a read-only area, else kReadWrite.
+dos::Access AreaAccess();
+// Opens a file of the open area (1-byte records) as the area allows (upkeep::OpenAreaFile).
+// 0 or the DOS error code.
 [[nodiscard]] int OpenAreaFile(dos::File& f, std::string_view path);
-// The area path the open directory was opened with.
-const std::string& DirectoryPath();
 // The open directory's handle, for the screens that read it through datafiles/ (the archive
 // menu's entry numbers).
 datafiles::DirectoryFile& OpenDirectoryFile();
+// The open directory as areaPath's: when another area's DIR.QLM (or none) is open, areaPath's is
+// opened in its place; a failure to open it is fatal.
+datafiles::DirectoryFile& OpenDirectoryOf(const std::string& areaPath);
 
 // Whole records in the open directory (a trailing partial record is no entry).
 int EntryCount();
@@ -48,8 +59,6 @@ int EntryCount();
 rec::FileRecord& CurrentEntry();
 void ReadEntry(int n);
 void WriteEntry(int n);
-// Raw bytes of count entries from entry first on, in one read (whole-directory passes).
-void ReadRawEntries(int first, int count, uint8_t* out);
 // FileName := marker, Description := empty, then WriteEntry(n).
 void MarkEntry(int n, std::string_view marker);
 // MarkEntry answering the failed write instead (a move takes its destination's entry back then).
@@ -62,13 +71,6 @@ using datafiles::kDirectoryLockWait;
 
 // Appends to the open directory as entry EntryCount() + 1, under the lock.
 [[nodiscard]] bool AppendEntry(const rec::FileRecord& record);
-// Appends every record to the open directory in one write under one lock: all of them or, when
-// the lock could not be had or the write failed (the file is then cut back), none.
-struct AppendResult {
-    bool inUse = false; // another process held the lock for the whole wait
-    int error = 0;      // the DOS code of a failed write
-};
-[[nodiscard]] AppendResult AppendEntries(const std::vector<rec::FileRecord>& records);
 // Another area's DIR.QLM, opened and locked for appends (false, the file not open, when the
 // lock could not be had). AppendAndClose appends one record and closes the file, letting go of
 // the lock. Move and copy hold it from before the file goes until its entry is written. When a
@@ -78,22 +80,10 @@ void AppendAndClose(datafiles::DirectoryFile& other, const rec::FileRecord& reco
 // Both in one: opens areaPath + "\DIR.QLM", appends the record and closes it again.
 [[nodiscard]] bool AppendEntryTo(const std::string& areaPath, const rec::FileRecord& record);
 
-// A rebuild of the open directory through DIR.TMP (datafiles::BeginRebuild and the rest): the
-// open DIR.QLM must be the one of areaPath. A failure removes DIR.TMP before the program ends
-// with the runtime error.
-using datafiles::DirectoryRebuild;
-[[nodiscard]] bool BeginRebuild(DirectoryRebuild& r, const std::string& areaPath);
-void RebuildWrite(DirectoryRebuild& r, const uint8_t* records, uint32_t count);
-void RotateDirectory(DirectoryRebuild& r);
-void AbandonRebuild(DirectoryRebuild& r);
-
-// Drops the marked entries through DIR.TMP, then RotateDirectory. The open directory must be
-// the one of areaPath.
+// Drops the marked entries of areaPath's directory (OpenDirectoryOf) through DIR.TMP, then
+// RotateDirectory: areaPath's DIR.QLM is the open directory afterwards. A failure removes DIR.TMP
+// before the program ends with the runtime error.
 [[nodiscard]] bool CompactDirectory(const std::string& areaPath);
-
-// The steps of RotateDirectory, for tests that stop the program at one of them.
-using datafiles::OnRebuildStep;
-using datafiles::RebuildStep;
 
 // A rebuild cut short by the old way of renaming leaves DIR.BAK and DIR.TMP without DIR.QLM.
 // When DIR.TMP holds whole records, renames it to DIR.QLM; true when it did. A rename that

@@ -1,4 +1,4 @@
-#include "fileeditor/directory/import_files.h"
+#include "upkeep/import_files.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,15 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "datafiles/entry_names.h"
 #include "arc/arc_member_text.h"
-#include "fileeditor/directory/directory_upkeep.h"
-#include "fileeditor/directory/entry_edit.h"
+#include "datafiles/entry_names.h"
 #include "platform/dos.h"
 #include "platform/dos_area.h"
-#include "screen/field_editor.h"
+#include "records/text.h"
+#include "upkeep/entries.h"
 
-namespace fe::dir {
+namespace upkeep {
+
+using datafiles::InArea;
 
 namespace {
 
@@ -202,19 +203,21 @@ bool IsDescriptionFileName(std::string_view upperName) {
     return upperName == kFilesBbs || upperName == "DESCRIPT.ION" || upperName == kDizMember;
 }
 
-ImportPlan PlanImport(const std::string& areaPath) {
+ImportPlan PlanImport(datafiles::DirectoryFile& d) {
     ImportPlan plan;
-    const std::vector<std::string> listed = ListedNames();
+    const std::string& areaPath = d.areaPath;
+    std::vector<std::string> listed;
+    if ((plan.failure = ListedNames(d, listed))) return plan;
     const std::set<std::string> known(listed.begin(), listed.end());
     const bool home = dos::IsHomeDirectory(areaPath);
 
     // The files the add picker would offer, plain files only.
     std::vector<std::string> names;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(InArea(areaPath, "*.*"), dos::kAnyFile, rec); rc == dos::kOk;
-         rc = dos::FindNext(rec)) {
-        std::string name = scr::UpperCase(rec.name);
-        if (rec.attr == dos::kDirectory || name == "DIR.QLM" || name == "DIR.BAK") continue;
+    dos::SearchRec found;
+    for (int rc = dos::FindFirst(InArea(areaPath, "*.*"), dos::kAnyFile, found); rc == dos::kOk;
+         rc = dos::FindNext(found)) {
+        std::string name = rec::UpperCase(found.name);
+        if (found.attr == dos::kDirectory || name == "DIR.QLM" || name == "DIR.BAK") continue;
         if (known.count(name) || IsDescriptionFileName(name) ||
             !datafiles::IsTransferableName(name))
             continue;
@@ -251,7 +254,7 @@ ImportPlan PlanImport(const std::string& areaPath) {
                 plan.skipped.push_back(e);
                 continue;
             }
-            fromList.emplace(scr::UpperCase(e.name), e.description);
+            fromList.emplace(rec::UpperCase(e.name), e.description);
         }
     }
 
@@ -274,11 +277,11 @@ ImportPlan PlanImport(const std::string& areaPath) {
     return plan;
 }
 
-AppendResult AddPlannedEntries(const ImportPlan& plan) {
+datafiles::Appended AddPlannedEntries(datafiles::DirectoryFile& d, const ImportPlan& plan) {
     std::vector<rec::FileRecord> records;
     records.reserve(plan.files.size());
     for (const ImportFile& f : plan.files) records.push_back(NewEntryRecord(f.name, f.description));
-    return AppendEntries(records);
+    return datafiles::AppendEntries(d, records);
 }
 
-} // namespace fe::dir
+} // namespace upkeep

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/directory/import_files.h"
 #include "tests/arc/arc_test_encoder.h"
 #include "tests/support/scratch_host.h"
+#include "upkeep/import_files.h"
 
 namespace {
 
-using fe::dir::ArchiveDescription;
-using fe::dir::DescriptionFromText;
-using fe::dir::FilesBbsEntry;
-using fe::dir::ParseFilesBbs;
+using upkeep::ArchiveDescription;
+using upkeep::DescriptionFromText;
+using upkeep::FilesBbsEntry;
+using upkeep::ParseFilesBbs;
 
 TEST(DescriptionFromText, Lines) {
     struct Case {
