@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove(bak, ec);
         bench::WriteFile(dirQlm, bytes);
+        bench::FlushFile(dirQlm);
     };
     auto cp = [&](const std::string& bytes) {
         return [&] {

@@ -40,6 +40,7 @@ bool Compare(const char* what, const std::string& tool, const char* command, con
         std::error_code ec;
         fs::remove(area / "DIR.BAK", ec);
         bench::WriteFile(dirQlm, start);
+        bench::FlushFile(dirQlm);
     };
     auto ours = [&] {
         fresh();
