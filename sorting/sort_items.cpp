@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,13 +67,18 @@ uint8_t* TakeBlock(size_t bytes) {
     if (!Allowed()) return nullptr;
     Arena& a = sort.arena;
     if (a.chunk == nullptr || a.used + bytes > a.size) {
-        size_t size =
-            bytes + sizeof(uint8_t*) > kArenaChunk ? bytes + sizeof(uint8_t*) : kArenaChunk;
+        // Items of one size: no chunk is cut larger than the items still to come need, so the
+        // last one takes no fresh pages that no item uses.
+        const size_t header = sizeof(uint8_t*);
+        const size_t need = sort.strings
+                                ? kBigChunk
+                                : size_t(sort.maxItems - sort.count) * sort.itemSize + header;
+        size_t size = std::min(need, a.chunk == nullptr ? kArenaChunk : kBigChunk);
+        if (size < bytes + header) size = bytes + header;
         // After the first chunk, 2 MB ones on huge pages where the system has them: the sort's
         // comparisons reach items all over the chunks, and few pages then cover them.
         uint8_t* chunk;
-        if (a.chunk != nullptr && size == kArenaChunk) {
-            size = kBigChunk;
+        if (a.chunk != nullptr && size == kBigChunk) {
             chunk = static_cast<uint8_t*>(std::aligned_alloc(kBigChunk, kBigChunk));
             if (chunk) ::madvise(chunk, kBigChunk, MADV_HUGEPAGE);
         } else {
