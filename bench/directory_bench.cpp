@@ -36,7 +36,6 @@ extern "C" {
 #include "fileeditor/directory/directory_file.h"
 #include "fileeditor/directory/file_list_page.h"
 #include "platform/dos.h"
-#include "records/area_record.h"
 #include "records/file_record.h"
 #include "screen/screen.h"
 
@@ -199,16 +198,7 @@ int main(int argc, char** argv) {
     if (::chdir(home.c_str()) != 0) return 1; // the area list is read from the home
     dos::ReloadDrives();
     scr::ScreenInit();
-    std::string areas;
-    for (const char* path : {"C:\\QLM\\HUGE", "C:\\QLM\\BIG"}) {
-        rec::AreaRecord a;
-        a.Description = "Bench area";
-        a.AreaPath = path;
-        uint8_t raw[rec::kAreaRecordSize];
-        rec::EncodeAreaRecord(a, raw);
-        areas.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    bench::WriteFile(home / "FILEAREA.QLM", areas);
+    bench::WriteAreaList(home, {"C:\\QLM\\HUGE", "C:\\QLM\\BIG"});
     fe::areas::ReloadAreaTable();
     PageDraw(big);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "records/area_record.h"
 #include "records/file_record.h"
 
 namespace bench {
@@ -99,6 +100,20 @@ inline std::string AreaDirectory(const std::vector<AreaEntry>& entries, bool mar
         bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
     }
     return bytes;
+}
+
+// FILEAREA.QLM in home listing the areas (DOS paths), each named "Bench area".
+inline void WriteAreaList(const fs::path& home, const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) {
+        rec::AreaRecord a;
+        a.Description = "Bench area";
+        a.AreaPath = path;
+        uint8_t raw[rec::kAreaRecordSize];
+        rec::EncodeAreaRecord(a, raw);
+        list.append(reinterpret_cast<char*>(raw), sizeof raw);
+    }
+    WriteFile(home / "FILEAREA.QLM", list);
 }
 
 // Entries the compaction keeps of a directory made with marks.

@@ -18,7 +18,6 @@
 
 #include "bench/bench_util.h"
 #include "bench/rebuild_area.h"
-#include "records/area_record.h"
 #include "records/file_record.h"
 
 namespace fs = std::filesystem;
@@ -79,16 +78,7 @@ int main(int argc, char** argv) {
     fs::create_directories(big);
     fs::create_directories(imports);
     ::setenv("QLM_DRIVES", ("C=" + root.string()).c_str(), 1);
-    std::string list;
-    for (const char* path : {"C:\\QLM\\BIG", "C:\\QLM\\IMPORT"}) {
-        rec::AreaRecord a;
-        a.Description = "Bench area";
-        a.AreaPath = path;
-        uint8_t raw[rec::kAreaRecordSize];
-        rec::EncodeAreaRecord(a, raw);
-        list.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    bench::WriteFile(home / "FILEAREA.QLM", list);
+    bench::WriteAreaList(home, {"C:\\QLM\\BIG", "C:\\QLM\\IMPORT"});
     const char* other = std::getenv("QLM_BENCH_QLMTOOL");
     const std::string tool = other != nullptr ? other : QLMTOOL_PATH;
 
