@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -329,20 +330,23 @@ Locked CompactDirectory(DirectoryFile& d, const KeepEntry& keep) {
     DirectoryRebuild r;
     Locked locked = BeginRebuild(d, r);
     if (!locked.ok()) return locked;
-    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
+    // The kept entries close up within the block they were read into: one buffer, and an entry
+    // before the first marked one is not moved at all.
+    std::vector<uint8_t> block(kBlock * kFileRecordSize);
     for (int64_t done = 0; done < r.startEntries;) {
         auto chunk =
             static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done : kBlock);
-        if (dos::Failure f = ReadRawEntries(d, done + 1, chunk, in.data()))
+        if (dos::Failure f = ReadRawEntries(d, done + 1, chunk, block.data()))
             return {false, RebuildFailed(d, r, f)};
         uint32_t kept = 0;
         for (uint32_t i = 0; i < chunk; ++i) {
-            const uint8_t* rec = in.data() + i * kFileRecordSize;
+            const uint8_t* rec = block.data() + i * kFileRecordSize;
             if (!keep(rec)) continue;
-            std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            if (kept != i)
+                std::memcpy(block.data() + kept * kFileRecordSize, rec, kFileRecordSize);
             ++kept;
         }
-        if (dos::Failure f = RebuildWrite(d, r, out.data(), kept)) return {false, f};
+        if (dos::Failure f = RebuildWrite(d, r, block.data(), kept)) return {false, f};
         done += chunk;
     }
     return {false, RotateDirectory(d, r)};

@@ -18,39 +18,27 @@ namespace {
 
 uint8_t Fold(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
-// The first byte, of the first n (at most 8) of two words read from names, whose folded values
-// differ: -1 or 1 as a's is smaller or larger, 0 when none. The raw bytes are compared eight at a
-// time; only a byte that differs is folded, and letters that differ only in case go on.
-int FirstDifference(uint64_t a, uint64_t b, int n) {
-    uint64_t diff = a ^ b;
-    if (n < 8) diff &= (uint64_t(1) << (8 * n)) - 1; // byte 0 lowest, as read from memory
-    while (diff != 0) {
-        const int shift = __builtin_ctzll(diff) & ~7;
-        const uint8_t ca = Fold(uint8_t(a >> shift)), cb = Fold(uint8_t(b >> shift));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        diff &= ~(uint64_t(0xFF) << shift);
-    }
-    return 0;
-}
-
-uint64_t Load(const uint8_t* p, size_t bytes) {
-    uint64_t x = 0;
-    std::memcpy(&x, p, bytes);
-    return x;
+// The name of a raw record as a key: its folded bytes, the first highest, zero past its
+// length, and the length last. Keys compare as names do, a prefix first: the bytes past
+// the shorter name's end are zero in it and no less in the longer one, and where they are all
+// zero the length tells.
+sorting::SortKey NameKey(const uint8_t* r) {
+    static_assert(rec::kFileNameCap == 12);
+    const int length = r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0];
+    uint8_t folded[rec::kFileNameCap] = {};
+    for (int k = 0; k < length; ++k) folded[k] = Fold(r[1 + k]);
+    sorting::SortKey key;
+    for (int k = 0; k < 8; ++k) key.high = key.high << 8 | folded[k];
+    for (int k = 8; k < 12; ++k) key.low = key.low << 8 | folded[k];
+    key.low = key.low << 8 | uint64_t(length);
+    return key;
 }
 
 } // namespace
 
 bool NameLess(const uint8_t* a, const uint8_t* b) {
-    const int la = a[0] > rec::kFileNameCap ? rec::kFileNameCap : a[0];
-    const int lb = b[0] > rec::kFileNameCap ? rec::kFileNameCap : b[0];
-    const int n = la < lb ? la : lb;
-    // A record holds all twelve name bytes, whatever the length says: 8 and then 4 are read.
-    static_assert(rec::kFileNameCap == 12);
-    if (int d = FirstDifference(Load(a + 1, 8), Load(b + 1, 8), n)) return d < 0;
-    if (n > 8)
-        if (int d = FirstDifference(Load(a + 9, 4), Load(b + 9, 4), n - 8)) return d < 0;
-    return la < lb;
+    const sorting::SortKey ka = NameKey(a), kb = NameKey(b);
+    return ka.high < kb.high || (ka.high == kb.high && ka.low < kb.low);
 }
 
 Sorted SortByName(datafiles::DirectoryFile& d) {
@@ -91,7 +79,7 @@ Sorted SortByName(datafiles::DirectoryFile& d) {
         sorted.failure = datafiles::RebuildWrite(d, r, block.data(), held);
     };
     uint8_t result =
-        sorting::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameLess, drain);
+        sorting::SortItems(limit == 0 ? 1 : limit, rec::kFileRecordSize, feed, NameKey, drain);
     if (sorted.failure) {
         if (readFailed) datafiles::AbandonRebuild(d, r);
         return sorted;

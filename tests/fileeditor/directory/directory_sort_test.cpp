@@ -98,6 +98,32 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
     }
 }
 
+// A name holding zero bytes against the same name without them: its own length still makes
+// the shorter one first, where the bytes behind the shorter one's end are zero as well.
+TEST(NameOrder, ZeroBytesInANameStillSortAfterItsPrefix) {
+    struct Case {
+        uint8_t la;
+        const char a[13];
+        uint8_t lb;
+        const char b[13];
+        bool less;
+    } cases[] = {{2, "AB\0\0\0\0\0\0\0\0\0\0", 3, "ab\0\0\0\0\0\0\0\0\0\0", true},
+                 {3, "ab\0\0\0\0\0\0\0\0\0\0", 2, "AB\0\0\0\0\0\0\0\0\0\0", false},
+                 {9, "ABCDEFGH\0zzz", 8, "ABCDEFGHzzzz", false},
+                 {8, "ABCDEFGHzzzz", 9, "abcdefgh\0AAA", true},
+                 {12, "ABCDEFGH\0\0\0\0", 11, "ABCDEFGH\0\0\0z", false},
+                 {0, "\0\0\0\0\0\0\0\0\0\0\0\0", 1, "\0zzzzzzzzzzz", true},
+                 {1, "\0zzzzzzzzzzz", 0, "\0\0\0\0\0\0\0\0\0\0\0\0", false}};
+    for (const auto& c : cases) {
+        uint8_t a[rec::kFileRecordSize] = {}, b[rec::kFileRecordSize] = {};
+        a[0] = c.la;
+        b[0] = c.lb;
+        std::memcpy(a + 1, c.a, 12);
+        std::memcpy(b + 1, c.b, 12);
+        EXPECT_EQ(NameLess(a, b), c.less) << int(c.la) << " " << int(c.lb);
+    }
+}
+
 TEST_F(DirectorySort, SortsThroughTmpAndKeepsTheOldAsBak) {
     Prepare({"zip.arc", "DELETED", "ABC.ARC", "Abc.txt", "MOVED"});
     const std::string unsorted = DirBytes("c/FILES/ONE");
