@@ -15,13 +15,13 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "records/user_record.h"
-#include "sorting/paged_sort.h"
+#include "reports/duplicates.h"
+#include "reports/sorted_list.h"
 #include "screen/screen.h"
-#include "tests/usereditor/reports/pairwise_duplicates.h"
-#include "tests/usereditor/reports/user_bytes.h"
-#include "usereditor/reports/duplicates.h"
+#include "sorting/paged_sort.h"
+#include "tests/reports/pairwise_duplicates.h"
+#include "tests/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/reports/sorted_list.h"
 #include "usereditor/shell/user_file.h"
 
 namespace {
@@ -92,12 +92,12 @@ int main() {
     for (int run = 0; run < 5; ++run) {
         bytes = 0;
         tFast = std::min(tFast, Seconds([&] {
-                             ue::reports::WriteDuplicates(
+                             reports::WriteDuplicates(
                                  users, "12/22/26",
                                  [&](std::string_view piece) { bytes += piece.size(); });
                          }));
     }
-    fast = ue::reports::DuplicateText(users, "12/22/26");
+    fast = reports::DuplicateText(users, "12/22/26");
     const double tPlain =
         Seconds([&] { plain = reports_test::PairwiseDuplicateText(users, "12/22/26"); });
     size_t lines = 0;

@@ -5,9 +5,9 @@
 
 #include "texts/format.h"
 #include "records/codec.h"
-#include "tests/usereditor/reports/report_fixture.h"
+#include "tests/reports/report_fixture.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
+#include "tests/reports/user_bytes.h"
 #include "usereditor/shell/main_menu.h"
 
 namespace {
