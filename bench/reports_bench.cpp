@@ -22,7 +22,7 @@
 #include "tests/reports/pairwise_duplicates.h"
 #include "tests/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/user_file.h"
 
 namespace {
 
@@ -91,11 +91,12 @@ int main() {
     double tFast = 1e9;
     for (int run = 0; run < 5; ++run) {
         bytes = 0;
-        tFast = std::min(tFast, Seconds([&] {
-                             reports::WriteDuplicates(
-                                 users, "12/22/26",
-                                 [&](std::string_view piece) { bytes += piece.size(); });
-                         }));
+        tFast =
+            std::min(tFast, Seconds([&] {
+                         reports::WriteDuplicates(users, "12/22/26", [&](std::string_view piece) {
+                             bytes += piece.size();
+                         });
+                     }));
     }
     fast = reports::DuplicateText(users, "12/22/26");
     const double tPlain =
@@ -111,10 +112,10 @@ int main() {
     std::ofstream("USERLIST.QLM", std::ios::binary)
         .write(reinterpret_cast<const char*>(users.data()),
                static_cast<std::streamsize>(users.size()));
-    ue::shell::OpenUserFile(ue::shell::UserFileRead);
+    ue::session::OpenUserFile(ue::session::UserFileRead);
     const double tItem = Seconds([] { ue::reports::DuplicateReport(); });
     std::printf("  menu item 9 (read USERLIST.QLM, write DUPES.TXT): %.4f s\n", tItem);
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
 
     const size_t budget = sorting::PagedSortBudget();
     uint16_t rc = 0;

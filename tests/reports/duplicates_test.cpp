@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "texts/format.h"
 #include "tests/reports/pairwise_duplicates.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/user_bytes.h"
+#include "texts/format.h"
 
 namespace {
 
+using reports::DuplicateText;
 using reports_test::User;
 using reports_test::UserFile;
-using reports::DuplicateText;
 
 std::string Report(const std::vector<std::string>& lines) {
     std::string text =

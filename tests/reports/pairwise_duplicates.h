@@ -37,7 +37,7 @@ inline std::string PairwiseDuplicateText(std::span<const uint8_t> users, std::st
             }
             if (SameText(a + 94, b + 94, 12)) {
                 text += reports::PasswordLine(i + 1, rec::GetLenString(a, 30), j + 1,
-                                                  rec::GetLenString(b, 30));
+                                              rec::GetLenString(b, 30));
                 text += "\r\n";
             }
         }

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "texts/format.h"
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/user_bytes.h"
+#include "texts/format.h"
 
 namespace {
 
+using reports::TopTenText;
 using reports_test::User;
 using reports_test::UserFile;
-using reports::TopTenText;
 
 std::string Padded(std::string name) {
     name.resize(30, ' ');
@@ -108,8 +108,7 @@ TEST(TopTenText, RanksEveryUserOfALargeFile) {
     users[3].messages = 2; // stays eleventh
     std::vector<std::pair<std::string, int>> expected;
     for (int k = 9; k >= 0; --k) expected.push_back({"Late " + std::to_string(k), 100 + k});
-    EXPECT_EQ(TopTenText(reports::Posters, UserFile(users), "D"),
-              PosterBulletin("D", expected));
+    EXPECT_EQ(TopTenText(reports::Posters, UserFile(users), "D"), PosterBulletin("D", expected));
 
     std::vector<User> ties;
     for (int k = 0; k < 1500; ++k) ties.push_back({.name = "U" + std::to_string(k), .messages = 3});
@@ -126,8 +125,7 @@ TEST(IsExcludedName, ComparesUpperCased) {
     const Case cases[] = {{"SYSOP", true},   {"sysop", true},     {"SysOp", true},
                           {"GUEST", true},   {"Quillmere", true}, {"sysop ", false},
                           {"Sysop2", false}, {"", false},         {"John Sysop", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(reports::IsExcludedName(c.name), c.excluded) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(reports::IsExcludedName(c.name), c.excluded) << c.name;
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "reports/top_ten.h"
 #include "screen/screen.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 
 namespace ue::reports {
 
@@ -43,8 +43,8 @@ void MenuItem(const TopTenKind& kind) {
 } // namespace
 
 void ReportNotWritten(std::string_view name, int code) {
-    shell::ErrorBox(std::string(name) + " could not be written (DOS error " + std::to_string(code) +
-                    ")");
+    session::ErrorBox(std::string(name) + " could not be written (DOS error " +
+                      std::to_string(code) + ")");
 }
 
 void TopPosters() { MenuItem(::reports::Posters); }
@@ -61,11 +61,11 @@ void DuplicateReport() {
 SortedListResult WriteSortedList() { return ::reports::MakeSortedList(ShowWaitLine); }
 
 void FinishUpAndQuit() {
-    shell::CloseUserFile();
+    session::CloseUserFile();
     scr::NormalCursor();
     const SortedListResult r = WriteSortedList();
     // The user file went missing since start-up: the answer of a start without it.
-    if (r.readError) shell::UserFileNotAvailable(r.readError.code);
+    if (r.readError) session::UserFileNotAvailable(r.readError.code);
     if (r.writeError) platform::RuntimeError(r.writeError);
     if (r.sort != 0) {
         // Up long enough to be read, as a box that closes by itself; and once more in the shell,

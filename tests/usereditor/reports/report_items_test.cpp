@@ -13,7 +13,7 @@
 #include "tests/reports/report_fixture.h"
 #include "tests/reports/user_bytes.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/user_file.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
 // A user file that cannot be read leaves the old report as it was.
 TEST_F(DuplicateFile, UnreadableUserFileKeepsTheOldReport) {
     OpenUsers(UserFile(reports_test::FixtureUsers()));
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     std::filesystem::remove(Path("USERLIST.QLM"));
     std::filesystem::create_directory(Path("USERLIST.QLM"));
     WriteBytes("DUPES.TXT", std::vector<uint8_t>(3, 'o'));

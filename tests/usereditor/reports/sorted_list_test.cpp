@@ -19,10 +19,10 @@
 #include "records/codec.h"
 #include "screen/field_editor.h"
 #include "sorting/paged_sort.h"
+#include "tests/reports/user_bytes.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "tests/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
 
 namespace {
@@ -88,7 +88,7 @@ TEST_F(SortedList, WritesTheSortedListAndEndsWithCodeZero) {
     EXPECT_EQ(list[3], (ListEntry{"SMITH", 1}));
     EXPECT_EQ(list[4], (ListEntry{"SMITH", 3}));
     EXPECT_EQ(headless::RowText(5), std::string(80, ' ')) << "the screen is cleared";
-    EXPECT_FALSE(ue::shell::UserFileIsOpen());
+    EXPECT_FALSE(ue::session::UserFileIsOpen());
     EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
 TEST_F(SortedList, OneUserPastTheSortsLimitIsItsFailure) {
     OpenUsers(UserFile(std::vector<User>(32768, User{.name = "Same", .id = 5})));
     WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7)); // the list of the run before
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     EXPECT_EQ(ue::reports::WriteSortedList().sort, 9);
     EXPECT_EQ(ReadText("SList.qlm"), std::string(33, '\x07'));
     EXPECT_FALSE(Exists("SOWRK.$$$"));
@@ -179,7 +179,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
         SCOPED_TRACE(testsupport::KindName(kind));
         headless::Reset();
         OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
-        ue::shell::CloseUserFile();
+        ue::session::CloseUserFile();
         WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
         testsupport::HeldLock host;
         ASSERT_TRUE(host.Start(Path("SList.qlm"), kind)) << "tools/holdlock did not take the lock";
@@ -208,7 +208,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
 // Held for the whole 120 seconds: nothing is written, the older list stays.
 TEST_F(SortedList, HeldForTheWholeWaitWritesNothing) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
     testsupport::HeldLock host;
     ASSERT_TRUE(host.Start(Path("SList.qlm"), testsupport::LockKind::kFlock));
@@ -253,7 +253,7 @@ namespace {
 TEST_F(SortedList, UserFileGoneSinceStartUpEndsWithTheNotAvailableLines) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
     WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     std::filesystem::remove(Path("USERLIST.QLM"));
     EXPECT_EQ(FinishUp(), 0);
     EXPECT_EQ(ended_, "2\nQuillmere | 'USERLIST.QLM'  not available.");
