@@ -25,7 +25,7 @@
 #include "tests/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scratch_host.h"
-#include "tests/usereditor/reports/report_fixture.h"
+#include "tests/reports/report_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "records/user_record.h"
 
-namespace ue::reports {
+namespace reports {
 
 constexpr size_t kUserSize = rec::kUserRecordSize;
 constexpr rec::Field kNameField = rec::UserField("Name");
@@ -32,4 +32,4 @@ inline const uint8_t* UserAt(std::span<const uint8_t> users, size_t k) {
     return users.data() + k * kUserSize;
 }
 
-} // namespace ue::reports
+} // namespace reports

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 
 namespace ue_test {
 namespace {
 
-using namespace ue::shell;
+using namespace ue::session;
 
 std::string Helper(const char* name) { return std::string(QLM_TOOLS_DIR) + "/" + name; }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "records/codec.h"
-#include "usereditor/reports/duplicates.h"
+#include "reports/duplicates_testing.h"
 
 namespace reports_test {
 
@@ -23,21 +23,21 @@ inline bool SameText(const uint8_t* a, const uint8_t* b, int cap) {
 
 inline std::string PairwiseDuplicateText(std::span<const uint8_t> users, std::string_view date) {
     const size_t n = users.size() / 337;
-    std::string text = "\r\n\r\n" + ue::reports::DuplicateHeading(date) + "\r\n\r\n";
+    std::string text = "\r\n\r\n" + reports::DuplicateHeading(date) + "\r\n\r\n";
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* a = users.data() + i * 337;
         if (a[195] != 0) continue;
         for (size_t j = i + 1; j < n; ++j) {
             const uint8_t* b = users.data() + j * 337;
             if (SameText(a + 107, b + 107, 13)) {
-                text += ue::reports::PhoneLine(
+                text += reports::PhoneLine(
                     i + 1, rec::GetLenString(a, 30), rec::GetLenString(a + 107, 13), j + 1,
                     rec::GetLenString(b, 30), rec::GetLenString(b + 107, 13));
                 text += "\r\n";
             }
             if (SameText(a + 94, b + 94, 12)) {
-                text += ue::reports::PasswordLine(i + 1, rec::GetLenString(a, 30), j + 1,
-                                                  rec::GetLenString(b, 30));
+                text += reports::PasswordLine(i + 1, rec::GetLenString(a, 30), j + 1,
+                                              rec::GetLenString(b, 30));
                 text += "\r\n";
             }
         }

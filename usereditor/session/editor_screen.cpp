@@ -1,4 +1,5 @@
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/editor_screen_testing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include "screen/screen.h"
 #include "screen/title.h"
 
-namespace ue::shell {
+namespace ue::session {
 
 namespace {
 
@@ -114,4 +115,4 @@ void ErrorBox(std::string_view text) {
     scr::RestoreBlock(10, 1, 3, 80, saved);
 }
 
-} // namespace ue::shell
+} // namespace ue::session

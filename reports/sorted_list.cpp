@@ -1,4 +1,4 @@
-#include "usereditor/reports/sorted_list.h"
+#include "reports/sorted_list.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,21 +9,23 @@
 #include "datafiles/sorted_list_file.h"
 #include "datafiles/user_file.h"
 #include "records/codec.h"
+#include "reports/user_fields.h"
 #include "sorting/paged_sort.h"
-#include "usereditor/reports/user_fields.h"
 
-namespace ue::reports {
+namespace reports {
 
 namespace {
 
 constexpr size_t kItemsPerWrite = 512;
 
-// What the input and output procedures did, and what they are to do.
-SortedListResult outcome;
-const std::function<void()>* waitNotice = nullptr;
+// One run of the sort: what its input and output procedures did, and whom to tell of a wait.
+struct Run {
+    SortedListResult outcome;
+    const std::function<void()>& onWait;
+};
 
-void Input() {
-    outcome.readError = datafiles::ReadEveryUser([](int64_t, const uint8_t* user) {
+void Input(Run& run) {
+    run.outcome.readError = datafiles::ReadEveryUser([](int64_t, const uint8_t* user) {
         uint8_t item[kListItemSize];
         MakeListItem(user, item);
         sorting::PagedRelease(item);
@@ -32,26 +34,26 @@ void Input() {
 
 // The list as it stands is held first (waited for while another process holds it), so that the
 // work file replaces it only once the new list is whole.
-bool HoldList(datafiles::SortedListFile& list) {
+bool HoldList(Run& run, datafiles::SortedListFile& list) {
     datafiles::SortedListHold hold = datafiles::HoldSortedList(list);
     if (hold.outcome == datafiles::SortedListHold::kInUse) {
-        if (*waitNotice) (*waitNotice)();
+        if (run.onWait) run.onWait();
         hold = datafiles::WaitForSortedList(list);
     }
     if (hold.held()) return true;
     if (hold.outcome == datafiles::SortedListHold::kInUse) {
-        outcome.inUse = true;
+        run.outcome.inUse = true;
     } else {
-        outcome.writeError = hold.failure;
+        run.outcome.writeError = hold.failure;
     }
     return false;
 }
 
-void Output() {
+void Output(Run& run) {
     // A user file that could not be read gives no list over the host's.
-    if (outcome.readError) return;
+    if (run.outcome.readError) return;
     datafiles::SortedListFile list;
-    if (!HoldList(list)) return;
+    if (!HoldList(run, list)) return;
     dos::Failure failure = datafiles::CreateSortedList(list);
     std::vector<uint8_t> pending;
     pending.reserve(kItemsPerWrite * kListItemSize);
@@ -67,7 +69,7 @@ void Output() {
     if (!pending.empty())
         (void)datafiles::WriteListItems(list, pending.data(),
                                         uint32_t(pending.size() / kListItemSize));
-    outcome.writeError = datafiles::CommitSortedList(list);
+    run.outcome.writeError = datafiles::CommitSortedList(list);
 }
 
 } // namespace
@@ -107,11 +109,10 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
 }
 
 SortedListResult MakeSortedList(const std::function<void()>& onWait) {
-    outcome = SortedListResult{};
-    waitNotice = &onWait;
-    outcome.sort = sorting::PagedSort(kListItemSize, Input, ListItemLess, Output);
-    waitNotice = nullptr;
-    return outcome;
+    Run run{{}, onWait};
+    run.outcome.sort = sorting::PagedSort(
+        kListItemSize, [&] { Input(run); }, ListItemLess, [&] { Output(run); });
+    return run.outcome;
 }
 
-} // namespace ue::reports
+} // namespace reports

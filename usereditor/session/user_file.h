@@ -11,7 +11,7 @@
 #include "datafiles/user_file.h"
 #include "records/user_record.h"
 
-namespace ue::shell {
+namespace ue::session {
 
 // The file itself (opens, waits, reads, writes) is datafiles/user_file; this keeps the run's
 // handle and buffer and decides what the operator sees.
@@ -61,7 +61,7 @@ bool WriteUserRecord(int recordNumber, const rec::UserRecord& record);
 
 // The single current-record buffer and the number of the record it holds.
 rec::UserRecord& CurrentUser();
-int& CurrentRecordNumber();
+int CurrentRecordNumber();
 // Reads record n into the current buffer.
 bool ReadCurrentUser(int recordNumber);
 
@@ -96,4 +96,4 @@ using datafiles::ElapsedSeconds;
 // The sharing wait of a save, in seconds.
 using datafiles::kShareWaitSeconds;
 
-} // namespace ue::shell
+} // namespace ue::session

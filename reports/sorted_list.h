@@ -8,7 +8,7 @@
 #include "datafiles/sorted_list_file.h"
 #include "platform/dos_failure.h"
 
-namespace ue::reports {
+namespace reports {
 
 constexpr uint16_t kListItemSize = datafiles::kListItemSize;
 
@@ -33,4 +33,4 @@ struct SortedListResult {
 };
 SortedListResult MakeSortedList(const std::function<void()>& onWait = {});
 
-} // namespace ue::reports
+} // namespace reports

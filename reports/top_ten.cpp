@@ -1,4 +1,4 @@
-#include "usereditor/reports/top_ten.h"
+#include "reports/top_ten.h"
 
 #include <array>
 #include <cstddef>
@@ -11,11 +11,11 @@
 #include "datafiles/report_text.h"
 #include "datafiles/user_file.h"
 #include "records/codec.h"
-#include "screen/field_editor.h"
+#include "records/text.h"
+#include "reports/user_fields.h"
 #include "texts/format.h"
-#include "usereditor/reports/user_fields.h"
 
-namespace ue::reports {
+namespace reports {
 
 const TopTenKind Posters{"POSTERS.TXT", kMessagesAt, "Listed are the top message posters through ",
                          "  Posted ", " messages."};
@@ -38,7 +38,7 @@ struct Entry {
 } // namespace
 
 bool IsExcludedName(std::string_view name) {
-    const std::string upper = scr::UpperCase(name);
+    const std::string upper = rec::UpperCase(name);
     for (std::string_view excluded : kExcluded) {
         if (upper == excluded) return true;
     }
@@ -102,4 +102,4 @@ ReportResult WriteTopTen(const TopTenKind& kind) {
     return result;
 }
 
-} // namespace ue::reports
+} // namespace reports

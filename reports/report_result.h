@@ -4,7 +4,7 @@
 
 #include "platform/dos_failure.h"
 
-namespace ue::reports {
+namespace reports {
 
 struct ReportResult {
     dos::Failure readError;  // USERLIST.QLM could not be read
@@ -14,4 +14,4 @@ struct ReportResult {
     int code() const { return failure().code; }
 };
 
-} // namespace ue::reports
+} // namespace reports

@@ -1,7 +1,7 @@
 // The top-ten bulletins: one algorithm, three parameter sets.
 #pragma once
 
-#include "usereditor/reports/report_result.h"
+#include "reports/report_result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ue::reports {
+namespace reports {
 
 struct TopTenKind {
     std::string_view fileName;
@@ -35,4 +35,4 @@ std::string TopTenText(const TopTenKind& kind, std::span<const uint8_t> users,
 // Reads the user file once, through a handle of its own, and writes the kind's file.
 [[nodiscard]] ReportResult WriteTopTen(const TopTenKind& kind);
 
-} // namespace ue::reports
+} // namespace reports

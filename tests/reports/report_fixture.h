@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/usereditor/reports/user_bytes.h"
+#include "tests/reports/user_bytes.h"
 
 namespace reports_test {
 

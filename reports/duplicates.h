@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "usereditor/reports/report_result.h"
+#include "reports/report_result.h"
 
-namespace ue::reports {
+namespace reports {
 
 constexpr const char* kDuplicateReportName = "DUPES.TXT";
 
@@ -30,10 +30,4 @@ std::string DuplicateText(std::span<const uint8_t> users, std::string_view dateT
 void WriteDuplicates(std::span<const uint8_t> users, std::string_view dateText,
                      const std::function<void(std::string_view)>& sink);
 
-// The heading line and one duplicate line, shared with the checks of the report.
-std::string DuplicateHeading(std::string_view dateText);
-std::string PhoneLine(size_t i, std::string_view nameI, std::string_view phoneI, size_t j,
-                      std::string_view nameJ, std::string_view phoneJ);
-std::string PasswordLine(size_t i, std::string_view nameI, size_t j, std::string_view nameJ);
-
-} // namespace ue::reports
+} // namespace reports

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ue::shell {
+namespace ue::session {
 
 // Top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
 using BoxStyle = std::array<uint8_t, 8>;
@@ -15,7 +15,6 @@ extern const BoxStyle DoubleBox;
 
 // MakeAttr, except that on a display whose writes are not paced a coloured background gives 78h.
 // No display here is paced.
-uint8_t EditorAttrFor(int fg, int bg, bool paced);
 uint8_t EditorAttr(int fg, int bg);
 
 // The colours every screen of the user editor uses, made once at start-up.
@@ -47,4 +46,4 @@ int MenuPick(int choice, const std::vector<std::string>& items, int count, int c
 // The text centred in a box across rows 10-12, a beep, two seconds, then the rows put back.
 void ErrorBox(std::string_view text);
 
-} // namespace ue::shell
+} // namespace ue::session

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/editor_screen_testing.h"
 
 namespace ue_test {
 namespace {
@@ -18,8 +19,8 @@ TEST(EditorScreenTest, EditorAttrPacedAndUnpaced) {
         {14, 0, false, 0x0E}, {4, 15, true, 0x74},  {4, 15, false, 0x78},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ue::shell::EditorAttrFor(c.fg, c.bg, c.paced), c.attr) << c.fg << "," << c.bg;
-    EXPECT_EQ(ue::shell::EditorAttr(15, 4), 0x78);
+        EXPECT_EQ(ue::session::EditorAttrFor(c.fg, c.bg, c.paced), c.attr) << c.fg << "," << c.bg;
+    EXPECT_EQ(ue::session::EditorAttr(15, 4), 0x78);
 }
 
 } // namespace

@@ -24,8 +24,8 @@
 #include "tests/support/headless_session.h"
 #include "tests/support/sample_user.h"
 #include "tests/support/scratch_host.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 
 namespace ue_test {
 
@@ -42,10 +42,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-users"}));
         dir_ = host_.Home();
         testsupport::StartHeadlessSession();
-        ue::shell::MakeColours();
+        ue::session::MakeColours();
     }
     void TearDown() override {
-        ue::shell::CloseUserFile();
+        ue::session::CloseUserFile();
         host_.Remove();
     }
 
@@ -77,7 +77,8 @@ protected:
     // Writes users_ (and any trailing bytes) and opens the file as start-up does.
     void Store(const std::vector<uint8_t>& trailing = {}) {
         WriteFile(UsersBytes(trailing));
-        ASSERT_EQ(ue::shell::OpenUserFile(ue::shell::UserFileRead), ue::shell::OpenResult::kOpen);
+        ASSERT_EQ(ue::session::OpenUserFile(ue::session::UserFileRead),
+                  ue::session::OpenResult::kOpen);
     }
     void WriteFile(const std::vector<uint8_t>& bytes) {
         testsupport::WriteBytes(dir_ / "USERLIST.QLM", bytes);

@@ -1,4 +1,5 @@
-#include "usereditor/reports/duplicates.h"
+#include "reports/duplicates.h"
+#include "reports/duplicates_testing.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +16,10 @@
 #include "datafiles/report_text.h"
 #include "datafiles/user_file.h"
 #include "records/codec.h"
+#include "reports/user_fields.h"
 #include "texts/format.h"
-#include "usereditor/reports/user_fields.h"
 
-namespace ue::reports {
+namespace reports {
 
 namespace {
 
@@ -199,4 +200,4 @@ ReportResult MakeDuplicateReport(const DuplicateProgress& progress) {
     return result;
 }
 
-} // namespace ue::reports
+} // namespace reports

@@ -1,4 +1,4 @@
-#include "usereditor/reports/top_ten.h"
+#include "reports/top_ten.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/reports/report_fixture.h"
+#include "tests/reports/user_bytes.h"
 #include "texts/format.h"
-#include "tests/usereditor/reports/report_fixture.h"
-#include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
-#include "usereditor/reports/reports.h"
 
 namespace {
 
+using reports::TopTenText;
 using reports_test::User;
 using reports_test::UserFile;
-using ue::reports::TopTenText;
 
 std::string Padded(std::string name) {
     name.resize(30, ' ');
@@ -51,7 +49,7 @@ TEST(TopTenText, ByteExactBulletin) {
         {.name = "guest", .messages = 50},
         {.name = "Quillmere", .messages = 51},
     };
-    const std::string text = TopTenText(ue::reports::Posters, UserFile(users), "12/22/26");
+    const std::string text = TopTenText(reports::Posters, UserFile(users), "12/22/26");
     EXPECT_EQ(text, PosterBulletin("12/22/26", {{"Deleted Dan", 120},
                                                 {"Christopher Alexander Whitmore", 7},
                                                 {"Ann Archer", 5},
@@ -68,7 +66,7 @@ TEST(TopTenText, ByteExactBulletin) {
 }
 
 TEST(TopTenText, EmptyFileHasTenBlankLines) {
-    EXPECT_EQ(TopTenText(ue::reports::Posters, {}, "1/2/27"), PosterBulletin("1/2/27", {}));
+    EXPECT_EQ(TopTenText(reports::Posters, {}, "1/2/27"), PosterBulletin("1/2/27", {}));
 }
 
 TEST(TopTenText, EachKindCountsItsOwnField) {
@@ -77,15 +75,15 @@ TEST(TopTenText, EachKindCountsItsOwnField) {
         {.name = "Dee", .uploads = 20, .downloads = 3, .messages = 100},
     });
     struct Case {
-        const ue::reports::TopTenKind* kind;
+        const reports::TopTenKind* kind;
         std::string heading, first;
     };
     const Case cases[] = {
-        {&ue::reports::Posters, "Listed are the top message posters through D",
+        {&reports::Posters, "Listed are the top message posters through D",
          "[ 1]  " + Padded("Una") + "  Posted 200 messages."},
-        {&ue::reports::Uploaders, "Listed are the top file uploaders through D",
+        {&reports::Uploaders, "Listed are the top file uploaders through D",
          "[ 1]  " + Padded("Dee") + "  Uploaded 20 Files."},
-        {&ue::reports::Downloaders, "Listed are the top file downloaders through D",
+        {&reports::Downloaders, "Listed are the top file downloaders through D",
          "[ 1]  " + Padded("Una") + "  Downloaded 30 Files."},
     };
     for (const Case& c : cases) {
@@ -95,9 +93,9 @@ TEST(TopTenText, EachKindCountsItsOwnField) {
         EXPECT_NE(text.find("\r\n\r\n\r\n" + c.first + "\r\n"), std::string::npos)
             << c.kind->fileName;
     }
-    EXPECT_EQ(ue::reports::Posters.fileName, "POSTERS.TXT");
-    EXPECT_EQ(ue::reports::Uploaders.fileName, "UPLOADS.TXT");
-    EXPECT_EQ(ue::reports::Downloaders.fileName, "DNLOADS.TXT");
+    EXPECT_EQ(reports::Posters.fileName, "POSTERS.TXT");
+    EXPECT_EQ(reports::Uploaders.fileName, "UPLOADS.TXT");
+    EXPECT_EQ(reports::Downloaders.fileName, "DNLOADS.TXT");
 }
 
 TEST(TopTenText, RanksEveryUserOfALargeFile) {
@@ -110,14 +108,13 @@ TEST(TopTenText, RanksEveryUserOfALargeFile) {
     users[3].messages = 2; // stays eleventh
     std::vector<std::pair<std::string, int>> expected;
     for (int k = 9; k >= 0; --k) expected.push_back({"Late " + std::to_string(k), 100 + k});
-    EXPECT_EQ(TopTenText(ue::reports::Posters, UserFile(users), "D"),
-              PosterBulletin("D", expected));
+    EXPECT_EQ(TopTenText(reports::Posters, UserFile(users), "D"), PosterBulletin("D", expected));
 
     std::vector<User> ties;
     for (int k = 0; k < 1500; ++k) ties.push_back({.name = "U" + std::to_string(k), .messages = 3});
     std::vector<std::pair<std::string, int>> firstTen;
     for (int k = 0; k < 10; ++k) firstTen.push_back({"U" + std::to_string(k), 3});
-    EXPECT_EQ(TopTenText(ue::reports::Posters, UserFile(ties), "D"), PosterBulletin("D", firstTen));
+    EXPECT_EQ(TopTenText(reports::Posters, UserFile(ties), "D"), PosterBulletin("D", firstTen));
 }
 
 TEST(IsExcludedName, ComparesUpperCased) {
@@ -128,35 +125,7 @@ TEST(IsExcludedName, ComparesUpperCased) {
     const Case cases[] = {{"SYSOP", true},   {"sysop", true},     {"SysOp", true},
                           {"GUEST", true},   {"Quillmere", true}, {"sysop ", false},
                           {"Sysop2", false}, {"", false},         {"John Sysop", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ue::reports::IsExcludedName(c.name), c.excluded) << c.name;
-}
-
-class TopTenFiles : public reports_test::ScratchDir {};
-
-// The menu items on the hand-made fixture: each bulletin as written out from the rules, an old
-// longer bulletin replaced, a trailing partial record no user, nothing shown.
-TEST_F(TopTenFiles, MenuItemsWriteAndReplaceTheirFiles) {
-    std::vector<uint8_t> file = UserFile(reports_test::FixtureUsers());
-    file.resize(file.size() + 200, 'x');
-    OpenUsers(file);
-    WriteBytes("POSTERS.TXT", std::vector<uint8_t>(5000, 'o'));
-    const std::string before = reports_test::TodayText();
-    ue::reports::TopPosters();
-    ue::reports::TopUploaders();
-    ue::reports::TopDownloaders();
-    const std::string after = reports_test::TodayText();
-    const std::pair<const char*, const std::string*> files[] = {
-        {"POSTERS.TXT", &reports_test::kFixturePosters},
-        {"UPLOADS.TXT", &reports_test::kFixtureUploads},
-        {"DNLOADS.TXT", &reports_test::kFixtureDownloads},
-    };
-    for (const auto& [name, expected] : files) {
-        const std::string text = ReadText(name);
-        EXPECT_TRUE(reports_test::SameDated(text, *expected, before, after)) << name << "\n"
-                                                                             << text;
-    }
-    EXPECT_EQ(headless::RowText(1), std::string(80, ' ')) << "nothing is shown";
+    for (const Case& c : cases) EXPECT_EQ(reports::IsExcludedName(c.name), c.excluded) << c.name;
 }
 
 } // namespace

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "screen/field_editor.h"
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 
 namespace ue_test {
 namespace {
 
-using namespace ue::shell;
+using namespace ue::session;
 
 TEST_F(UserFileTest, CountsWholeRecordsOnly) {
     struct Case {
@@ -159,13 +159,13 @@ TEST_F(UserFileTest, TrailingPartialRecordIsNeverTouched) {
     WriteUsers(2);
     const std::vector<uint8_t> tail = {0xDE, 0xAD, 0xBE, 0xEF, 0x01};
     Store(tail);
-    EXPECT_EQ(ue::shell::UserCount(), 2);
+    EXPECT_EQ(ue::session::UserCount(), 2);
     UserRecord before;
-    ASSERT_TRUE(ue::shell::ReadUserRecord(2, before));
+    ASSERT_TRUE(ue::session::ReadUserRecord(2, before));
     UserRecord after = before;
     after.Name = "Renamed";
-    EXPECT_TRUE(ue::shell::SaveUser(2, before, after));
-    EXPECT_FALSE(ue::shell::SaveUser(3, before, after)); // no third record to write
+    EXPECT_TRUE(ue::session::SaveUser(2, before, after));
+    EXPECT_FALSE(ue::session::SaveUser(3, before, after)); // no third record to write
     users_[1].Name = "Renamed";
     EXPECT_EQ(FileBytes(), UsersBytes(tail));
 }

@@ -1,4 +1,4 @@
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/user_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,15 +8,20 @@
 
 #include "platform/process.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
 
-namespace ue::shell {
+namespace ue::session {
 
 namespace {
 
-datafiles::UserFile userFile;
-rec::UserRecord current;
-int currentNumber = 1;
+// The run's open user file: the one shared handle, and the current-record buffer with the number
+// of the record it holds.
+struct OpenUsers {
+    datafiles::UserFile handle;
+    rec::UserRecord current;
+    int currentNumber = 1;
+};
+OpenUsers users;
 
 } // namespace
 
@@ -32,7 +37,7 @@ void UserFileNotAvailable(int code) {
 }
 
 OpenResult OpenUserFile(UserFileAccess access) {
-    const datafiles::UserFileOpen r = datafiles::OpenUserFile(userFile, access);
+    const datafiles::UserFileOpen r = datafiles::OpenUserFile(users.handle, access);
     switch (r.outcome) {
     case datafiles::UserFileOpen::kOpened:
         return OpenResult::kOpen;
@@ -48,12 +53,12 @@ OpenResult OpenUserFile(UserFileAccess access) {
     return OpenResult::kFailed;
 }
 
-void CloseUserFile() { datafiles::CloseUserFile(userFile); }
+void CloseUserFile() { datafiles::CloseUserFile(users.handle); }
 
-bool UserFileIsOpen() { return datafiles::IsOpen(userFile); }
+bool UserFileIsOpen() { return datafiles::IsOpen(users.handle); }
 
 int UserCount() {
-    const int64_t n = datafiles::UserCount(userFile);
+    const int64_t n = datafiles::UserCount(users.handle);
     return n > INT_MAX ? INT_MAX : int(n);
 }
 
@@ -62,29 +67,30 @@ int ScreenUserCount() { return std::min(UserCount(), kScreenUsers); }
 int UsersPastScreen() { return std::max(UserCount() - kScreenUsers, 0); }
 
 void WalkUserFile(const UserWalk& take) {
-    (void)datafiles::WalkUserFile(
-        userFile, [&](int64_t number, const uint8_t* record) { return take(int(number), record); });
+    (void)datafiles::WalkUserFile(users.handle, [&](int64_t number, const uint8_t* record) {
+        return take(int(number), record);
+    });
 }
 
 void RewriteEveryUser(const std::function<void(rec::UserRecord&)>& change) {
     // Single records are not checked (the operator sees the file as it came out).
-    (void)datafiles::RewriteEveryUser(userFile, change);
+    (void)datafiles::RewriteEveryUser(users.handle, change);
 }
 
 bool ReadUserRecord(int recordNumber, rec::UserRecord& into) {
-    return datafiles::ReadUserRecord(userFile, recordNumber, into) == dos::kOk;
+    return datafiles::ReadUserRecord(users.handle, recordNumber, into) == dos::kOk;
 }
 
 bool WriteUserRecord(int recordNumber, const rec::UserRecord& record) {
-    return datafiles::WriteUserRecord(userFile, recordNumber, record) == dos::kOk;
+    return datafiles::WriteUserRecord(users.handle, recordNumber, record) == dos::kOk;
 }
 
-rec::UserRecord& CurrentUser() { return current; }
-int& CurrentRecordNumber() { return currentNumber; }
+rec::UserRecord& CurrentUser() { return users.current; }
+int CurrentRecordNumber() { return users.currentNumber; }
 
 bool ReadCurrentUser(int recordNumber) {
-    if (!ReadUserRecord(recordNumber, current)) return false;
-    currentNumber = recordNumber;
+    if (!ReadUserRecord(recordNumber, users.current)) return false;
+    users.currentNumber = recordNumber;
     return true;
 }
 
@@ -117,15 +123,15 @@ SaveResult SaveUserRecord(int recordNumber, const rec::UserRecord& before,
                           const rec::UserRecord& after, const char* inUseText) {
     if (SaveResult r = OpenForSave(inUseText); r != SaveResult::kSaved) return r;
     const datafiles::UserSave save =
-        datafiles::SaveUserRecord(userFile, recordNumber, before, after);
+        datafiles::SaveUserRecord(users.handle, recordNumber, before, after);
     if (save.outcome == datafiles::UserSave::kGone) {
         EndUserWrite();
         ErrorBox("ID# " + std::to_string(recordNumber) +
                  " is no longer in USERLIST.QLM; changes not saved");
         return SaveResult::kGone;
     }
-    current = save.record;
-    currentNumber = recordNumber;
+    users.current = save.record;
+    users.currentNumber = recordNumber;
     EndUserWrite();
     return save.outcome == datafiles::UserSave::kSaved ? SaveResult::kSaved
                                                        : SaveResult::kCannotWrite;
@@ -135,4 +141,4 @@ bool SaveUser(int recordNumber, const rec::UserRecord& before, const rec::UserRe
     return SaveUserRecord(recordNumber, before, after) == SaveResult::kSaved;
 }
 
-} // namespace ue::shell
+} // namespace ue::session

@@ -1,27 +1,24 @@
-#include "usereditor/reports/duplicates.h"
+#include "reports/duplicates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/reports/pairwise_duplicates.h"
+#include "tests/reports/report_fixture.h"
+#include "tests/reports/user_bytes.h"
 #include "texts/format.h"
-#include "tests/usereditor/reports/pairwise_duplicates.h"
-#include "tests/usereditor/reports/report_fixture.h"
-#include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
-#include "usereditor/reports/reports.h"
 
 namespace {
 
+using reports::DuplicateText;
 using reports_test::User;
 using reports_test::UserFile;
-using ue::reports::DuplicateText;
 
 std::string Report(const std::vector<std::string>& lines) {
     std::string text =
@@ -139,41 +136,13 @@ TEST(DuplicateText, LargeReportComesInBoundedPieces) {
     const std::vector<uint8_t> file = UserFile(users);
     std::string joined;
     size_t pieces = 0;
-    ue::reports::WriteDuplicates(file, "D", [&](std::string_view piece) {
+    reports::WriteDuplicates(file, "D", [&](std::string_view piece) {
         EXPECT_LE(piece.size(), 65 * 1024u);
         joined.append(piece);
         ++pieces;
     });
     EXPECT_GT(pieces, 10u);
     EXPECT_EQ(joined, reports_test::PairwiseDuplicateText(file, "D"));
-}
-
-class DuplicateFile : public reports_test::ScratchDir {};
-
-// The menu item on the hand-made fixture: DUPES.TXT as written out from the rules, the old
-// report replaced, and the last user's number left at the top-left corner.
-TEST_F(DuplicateFile, WritesDupesAndLeavesTheProgressNumber) {
-    OpenUsers(UserFile(reports_test::FixtureUsers()));
-    WriteBytes("DUPES.TXT", std::vector<uint8_t>(20000, 'o'));
-    const std::string before = reports_test::TodayText();
-    EXPECT_TRUE(ue::reports::WriteDuplicateReport().ok());
-    const std::string after = reports_test::TodayText();
-    const std::string text = ReadText("DUPES.TXT");
-    EXPECT_TRUE(reports_test::SameDated(text, reports_test::kFixtureDupes, before, after)) << text;
-    for (const char* password : reports_test::kFixturePasswords)
-        EXPECT_EQ(text.find(password), std::string::npos) << password;
-    EXPECT_EQ(headless::RowText(1, 1, 3), "14 ") << headless::Dump();
-}
-
-// A user file that cannot be read leaves the old report as it was.
-TEST_F(DuplicateFile, UnreadableUserFileKeepsTheOldReport) {
-    OpenUsers(UserFile(reports_test::FixtureUsers()));
-    ue::shell::CloseUserFile();
-    std::filesystem::remove(Path("USERLIST.QLM"));
-    std::filesystem::create_directory(Path("USERLIST.QLM"));
-    WriteBytes("DUPES.TXT", std::vector<uint8_t>(3, 'o'));
-    EXPECT_EQ(ue::reports::WriteDuplicateReport().readError.code, 5);
-    EXPECT_EQ(ReadText("DUPES.TXT"), "ooo");
 }
 
 } // namespace
