@@ -107,8 +107,16 @@ bool NamesOpenFile(const std::string& path, int fd) {
 // Removes the entry of dir only while it is still the file fd has open: a name another program
 // took since is left alone.
 Error RemoveHeld(const std::string& dir, const std::string& name, int fd) {
+    struct stat held;
+    if (fd < 0 || ::fstat(fd, &held) != 0) return kFileNotFound;
+    return RemoveSame(dir, name, held.st_dev, held.st_ino);
+}
+
+Error RemoveSame(const std::string& dir, const std::string& name, dev_t device, ino_t inode) {
     const std::string path = Join(dir, name);
-    if (!NamesOpenFile(path, fd)) return kFileNotFound;
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != device || named.st_ino != inode)
+        return kFileNotFound;
     EntryChange gone(dir, name);
     return seam::Unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
 }

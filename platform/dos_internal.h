@@ -142,6 +142,8 @@ bool NamesOpenFile(const std::string& path, int fd);
 // Removes the entry of dir only while it is still the file fd has open: a name another program
 // took since is left alone.
 Error RemoveHeld(const std::string& dir, const std::string& name, int fd);
+// The same for the file of that device and inode.
+Error RemoveSame(const std::string& dir, const std::string& name, dev_t device, ino_t inode);
 // Flushes a directory's entries after a rename that lands a file in it, so that the file keeps
 // its name through a crash. A failure is not the rename's: the file is in place whatever it says.
 void SyncDirectory(const std::string& dir);

@@ -21,19 +21,26 @@ struct WorkFile {
     std::string name;                    // the work file
     Error error = kOk;                   // the first failure
     int64_t written = 0, sentToDisk = 0; // bytes written, and those whose writing has started
+    uint64_t device = 0, inode = 0;      // the work file created, so that only it is removed
 };
-// Creates the work file (replacing a stale one). 5 when the target is read-only: a new version
-// could not be created over it either.
+// Creates the work file new (exclusively: nothing by its name is ever written through), holding a
+// flock on it while it is open, the mark of a running program's work file. A work file of that
+// name that no running program holds is one a killed run left: it is removed first. 5 when a
+// running program holds it, when something other than a plain file or a read-only file has its
+// name, and when the target is read-only (a new version could not be created over it either);
+// nothing by that name is touched then.
 [[nodiscard]] Error CreateWorkFile(WorkFile& w, std::string_view target, std::string_view workName,
                                    uint32_t recordSize);
 // Writes count whole records; 101 when the disk takes fewer. After a failure it writes nothing
 // and returns that failure again. The disk starts writing every megabyte as it is written, so
 // that the flush of the commit has little left to wait for.
 [[nodiscard]] Error WriteWork(WorkFile& w, const void* buffer, uint32_t count);
-// Flushes and closes the work file, keeps the target as backup when one is named, and puts the
-// work file in the target's place. 0, or the first failure (the work file is then gone).
+// Flushes the work file, keeps the target as backup when one is named, puts the work file in the
+// target's place and closes it (its mark lasts until it is in place). 0, or the first failure
+// (the work file is then gone, unless it is in place already and only the close failed).
 [[nodiscard]] Error CommitWorkFile(WorkFile& w, std::string_view backup = {});
-// Closes and removes the work file; the target stays as it was.
+// Closes and removes the work file, while it is still the one this WorkFile created; the target
+// stays as it was.
 void DiscardWorkFile(WorkFile& w);
 
 // A file arriving in a directory (a copy, a move across drives, an extracted member). It is
