@@ -142,6 +142,7 @@ Error LandArrival(Arrival& a, bool replace) {
         EndArrival(a);
         return rc;
     }
+    SyncDirectory(a.dir);
     a.finalName = r.last;
     a.landed = true;
     return kOk;
@@ -155,6 +156,8 @@ Error UndoArrival(Arrival& a) {
             rc = FromErrno(errno);
             // The only copy of the old file now: it stays, for the operator.
             (void)Close(a.kept);
+        } else {
+            SyncDirectory(a.dir);
         }
         a.keptName.clear();
     } else if (a.landed) {

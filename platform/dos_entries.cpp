@@ -121,6 +121,13 @@ Error RemoveSame(const std::string& dir, const std::string& name, dev_t device, 
     return seam::Unlink(path.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)seam::Fsync(fd);
+    (void)::close(fd); // a read-only open: nothing to lose in its close
+}
+
 } // namespace internal
 
 Error Rename(std::string_view from, std::string_view to) {
@@ -151,9 +158,12 @@ Error Replace(std::string_view from, std::string_view to) {
     Resolved a, b;
     if (Error rc = FileAndNameOnItsDrive(from, to, a, b)) return rc;
     if (b.isRoot || (b.found && KindOf(b) == Kind::kDir)) return kAccessDenied;
-    EntryChange gone(a.parent, a.last), made(b.parent, b.last);
-    if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)
-        return FromErrno(errno, kFileNotFound);
+    {
+        EntryChange gone(a.parent, a.last), made(b.parent, b.last);
+        if (seam::Rename(a.native.c_str(), b.native.c_str()) != 0)
+            return FromErrno(errno, kFileNotFound);
+    }
+    SyncDirectory(b.parent);
     return kOk;
 }
 

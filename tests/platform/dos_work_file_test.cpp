@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/fault_seam.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/scratch_host.h"
 
@@ -168,6 +169,65 @@ TEST_F(WorkFileTest, HeldByALockIsLeftAlone) {
     ASSERT_EQ(dos::CommitWorkFile(first), dos::kOk);
     EXPECT_EQ(Get("CATALOG.NEW"), "first");
     EXPECT_EQ(Names(), Strings{"CATALOG.NEW"});
+}
+
+// A file landed under its name has its directory flushed after the rename, so that the name
+// lasts through a crash; a failed directory flush undoes nothing and is no failure of the
+// landing, the file being in place already.
+TEST_F(WorkFileTest, TheDirectoryIsFlushedAfterALandingRename) {
+    struct Case {
+        const char* what;
+        std::function<dos::Error()> land;
+        const char* landed; // the file whose name was landed, and its bytes
+        const char* bytes;
+    } cases[] = {
+        {"a commit", [] { return WriteCatalog("new catalog"); }, "CATALOG.NEW", "new catalog"},
+        {"a replace",
+         [] {
+             testsupport::WriteFile(fs::current_path() / "DIR.TMP", "rebuilt");
+             return dos::Replace("DIR.TMP", "DIR.QLM");
+         },
+         "DIR.QLM", "rebuilt"},
+        {"an arrival",
+         [] {
+             dos::Arrival a;
+             dos::Error rc = dos::BeginArrival(a, "ARRIVED.ZIP");
+             if (rc == dos::kOk) rc = dos::WriteWork(a.work, "arrived", 7);
+             if (rc == dos::kOk) rc = dos::LandArrival(a, false);
+             dos::EndArrival(a);
+             return rc;
+         },
+         "ARRIVED.ZIP", "arrived"},
+    };
+    for (const Case& c : cases) {
+        for (bool failFlush : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (failFlush ? ", the flush failing" : ""));
+            Put("DIR.QLM", "old directory");
+            fs::remove(Native("ARRIVED.ZIP"));
+            dos::seam::Plan plan;
+            plan.kinds = 1u << dos::seam::kRename | 1u << dos::seam::kFlush;
+            dos::seam::Arm(plan);
+            ASSERT_EQ(c.land(), dos::kOk);
+            const std::vector<dos::seam::Call> calls = dos::seam::Calls();
+            dos::seam::Disarm();
+            // The last two calls: the rename onto the name, then the flush of the directory.
+            ASSERT_GE(calls.size(), 2u);
+            EXPECT_EQ(calls[calls.size() - 2].kind, dos::seam::kRename);
+            EXPECT_EQ(fs::path(calls[calls.size() - 2].name).filename(), c.landed);
+            EXPECT_EQ(calls.back().kind, dos::seam::kFlush);
+            EXPECT_EQ(Get(c.landed), c.bytes);
+            if (!failFlush) continue;
+            // The same with that flush failing.
+            Put("DIR.QLM", "old directory");
+            fs::remove(Native("ARRIVED.ZIP"));
+            Put("CATALOG.NEW", "old catalog");
+            plan.at = calls.size();
+            dos::seam::Arm(plan);
+            EXPECT_EQ(c.land(), dos::kOk);
+            dos::seam::Disarm();
+            EXPECT_EQ(Get(c.landed), c.bytes);
+        }
+    }
 }
 
 } // namespace
