@@ -31,9 +31,12 @@ TEST(EntryNames, MarkedEntriesByTheirFileName) {
         EXPECT_EQ(datafiles::IsMarkedEntry(record.data()), c.marked)
             << int(c.length) << " " << c.bytes;
     }
-    EXPECT_TRUE(datafiles::IsMarkerName("DELETED"));
-    EXPECT_TRUE(datafiles::IsMarkerName("MOVED"));
-    EXPECT_FALSE(datafiles::IsMarkerName("deleted"));
+    const struct {
+        const char* name;
+        bool marked;
+    } names[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
+                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
+    for (const auto& n : names) EXPECT_EQ(datafiles::IsMarkerName(n.name), n.marked) << n.name;
 }
 
 TEST(EntryNames, HostOwnFilesOfTheHome) {
