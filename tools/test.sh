@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no include runs back up the layers and that every source file includes what it
-# uses, builds everything with warnings as
-# errors and runs the whole test suite, then again with address and undefined sanitizers.
+# uses, builds everything with warnings as errors and runs the whole test suite, then again with
+# address and undefined sanitizers.
 # Exits non-zero when anything fails (and when no test was found).
 set -euo pipefail
 cd "$(dirname "$0")/.."
