@@ -5,7 +5,7 @@
 // written back keeps every byte nobody changed (the bytes behind a text's length included).
 //
 // Who reads the fields: the area list and its maintenance menu (fileeditor/areas/area_list.*,
-// area_menu.cpp) through AreaRecord; the catalog (fileeditor/areas/catalog.cpp) reads
+// area_menu.cpp) through AreaRecord; the catalog (catalog/catalog.cpp) reads
 // AccessLevel and AreaPath; qlmtool's dump and check read the table itself.
 #pragma once
 

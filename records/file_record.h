@@ -4,9 +4,10 @@
 // The raw bytes are kept with the decoded fields: Encode writes the fields over them, so a record
 // written back keeps every byte nobody changed (the bytes behind a text's length included).
 //
-// Who reads the fields: the directory file and every file list operation (fileeditor/directory/)
-// through FileRecord; the catalog (fileeditor/areas/catalog.cpp) reads FileName, Description,
-// DateAdded and DownloadCount in place; qlmtool's dump and check read the table itself.
+// Who reads the fields: the directory file, its upkeep (upkeep/) and every file list operation
+// (fileeditor/directory/) through FileRecord; the catalog (catalog/catalog.cpp) reads FileName,
+// Description, DateAdded and DownloadCount in place; qlmtool's dump and check read the table
+// itself.
 #pragma once
 
 #include <array>

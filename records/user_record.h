@@ -13,12 +13,12 @@
 //      user_windows.cpp)
 //   L  the user lists (usereditor/users/user_list.cpp)
 //   G  delete and global change (usereditor/users/maintenance.cpp)
-//   T  the top-ten bulletins (usereditor/reports/top_ten.cpp)
-//   D  the duplicate report (usereditor/reports/duplicates.cpp)
-//   S  the sorted list SList.qlm (usereditor/reports/sorted_list.cpp)
+//   T  the top-ten bulletins (reports/top_ten.cpp)
+//   D  the duplicate report (reports/duplicates.cpp)
+//   S  the sorted list SList.qlm (reports/sorted_list.cpp)
 //   Q  qlmtool dump (every field but Password) and check (the LenStrings' length bytes), from
 //      the table itself (qlmtool/dump.cpp, qlmtool/check.cpp)
-// T, D and S read the raw bytes at the offsets usereditor/reports/user_fields.h takes from this
+// T, D and S read the raw bytes at the offsets reports/user_fields.h takes from this
 // table; the others go through UserRecord.
 #pragma once
 
