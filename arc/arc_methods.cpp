@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "arc/arc_crunch.h"
 #include "arc/arc_decode_put.h"
+#include "arc/arc_lzw.h"
+#include "arc/arc_squeeze.h"
 
 namespace arc {
 

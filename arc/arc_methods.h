@@ -1,6 +1,6 @@
 // The ARC methods this system decodes, one row each: the number in the member header, the text
 // the member list shows, the decoder, and the texts of the decoder's failures. Adding a method
-// is a row here, its decoder file and its test.
+// is a row here, its decoder file with its header, and its test.
 #pragma once
 
 #include <array>
