@@ -6,6 +6,8 @@
 // the chain's end + 101 on. The table starts with (none, c) for every byte and takes 3840
 // more entries. Methods 5 and 6 use the old hash, 7 the new one; 6 and 7 end in the
 // run-length pass.
+#include "arc/arc_crunch.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -150,8 +150,4 @@ template <bool kRle> inline void EmitSpan(Decoder& d, const uint8_t* p, size_t n
     }
 }
 
-UnpackResult Unsqueeze(Decoder& d);
-UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle);
-UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle);
-
 } // namespace arc

@@ -7,6 +7,8 @@
 // next free code outgrows the width; so a width change or a clear skips the rest of the
 // buffer. After a clear the next free code is 256, so the first code read after it defines
 // nothing usable.
+#include "arc/arc_lzw.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "arc/arc_crunch.h"
 #include "arc/arc_decode_put.h"
+#include "arc/arc_lzw.h"
+#include "arc/arc_squeeze.h"
 
 namespace arc {
 
@@ -30,8 +34,14 @@ constexpr FailureTexts kBadMaxBits{UnpackResult::kBadMaxBits,
                                    "File packed with {bits} bits, I can only handle 12",
                                    "packed with a code width other than 12 bits"};
 
-// The failures any member may end in, whatever its method.
+// The failures of any archive, whatever its members' methods: those of a header read, then
+// those any member's data may end in.
 constexpr FailureTexts kCommon[] = {
+    {HeaderResult::kNotArchive, "{path} is not an archive", "not an ARC archive"},
+    {HeaderResult::kLengthError, "Archive length error", "archive length error"},
+    {HeaderResult::kShortHeader, "Archive length error",
+     "archive length error: the file ends inside a member header"},
+    {HeaderResult::kUnknownMethod, "What is file {name} in archive {path}", "unknown method"},
     {UnpackResult::kTruncated, "Archive length error", "archive ends inside the member"},
     {UnpackResult::kLengthError, "File {name} fails length check", "fails length check"},
     {UnpackResult::kBadMethod, "", "unknown method"},
@@ -43,25 +53,57 @@ const Method kMethods[] = {
     {2, "   1-Stored-2   ", CopyData<false>, false, {}},
     {3, "   --Packed-3   ", CopyData<true>, false, {}},
     {4, "   Squeezed-4   ", Unsqueeze, true, {kBadTree}},
-    {5, "   Crunched-5   ", [](Decoder& d) { return Uncrunch(d, false, false); }, true,
+    {5,
+     "   Crunched-5   ",
+     [](Decoder& d) { return Uncrunch(d, false, false); },
+     true,
      {kStackOverflow}},
-    {6, "   Crunched-6   ", [](Decoder& d) { return Uncrunch(d, false, true); }, true,
+    {6,
+     "   Crunched-6   ",
+     [](Decoder& d) { return Uncrunch(d, false, true); },
+     true,
      {kStackOverflow}},
-    {7, "   Crunched-7   ", [](Decoder& d) { return Uncrunch(d, true, true); }, true,
+    {7,
+     "   Crunched-7   ",
+     [](Decoder& d) { return Uncrunch(d, true, true); },
+     true,
      {kStackOverflow}},
-    {8, "   Crunched-8   ", [](Decoder& d) { return UnpackLzw(d, 12, true); }, true,
+    {8,
+     "   Crunched-8   ",
+     [](Decoder& d) { return UnpackLzw(d, 12, true); },
+     true,
      {kBadMaxBits, kBadCodes}},
-    {9, "   Squashed-9   ", [](Decoder& d) { return UnpackLzw(d, 13, false); }, true,
-     {kBadCodes}},
+    {9, "   Squashed-9   ", [](Decoder& d) { return UnpackLzw(d, 13, false); }, true, {kBadCodes}},
 };
 
 const char* TextOf(const FailureTexts& f, Voice voice) {
     return voice == Voice::kMenu ? f.menu : f.tool;
 }
 
-void Replace(std::string& text, std::string_view field, std::string_view value) {
-    const size_t at = text.find(field);
-    if (at != std::string::npos) text.replace(at, field.size(), value);
+// The text with its fields filled in, in one pass: a name or path may hold "{...}" itself.
+std::string Filled(std::string_view text, const FailureFields& fields) {
+    const std::string bits = std::to_string(fields.bits);
+    const std::pair<std::string_view, std::string_view> values[] = {
+        {"{name}", fields.name}, {"{path}", fields.path}, {"{bits}", bits}};
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        bool filled = false;
+        for (const auto& [field, value] : values) {
+            if (text.substr(i, field.size()) != field) continue;
+            out += value;
+            i += field.size();
+            filled = true;
+            break;
+        }
+        if (!filled) out += text[i++];
+    }
+    return out;
+}
+
+const FailureTexts* FindIn(const auto& rows, const Failure& failure) {
+    for (const FailureTexts& f : rows)
+        if (f.code == failure) return &f;
+    return nullptr;
 }
 
 } // namespace
@@ -79,25 +121,19 @@ int HighestMethod() {
     return highest;
 }
 
-std::string FailureText(int method, UnpackResult code, Voice voice, std::string_view name,
-                        int bits) {
-    const char* found = "";
-    for (const FailureTexts& f : kCommon)
-        if (f.code == code) found = TextOf(f, voice);
-    // The member's own method first; a code its row does not name keeps the text another
-    // method gives it.
-    const Method* own = FindMethod(method);
+std::string FailureText(int method, Failure failure, Voice voice, const FailureFields& fields) {
+    const FailureTexts* found = FindIn(kCommon, failure);
+    // The member's own row first; a code its row does not name keeps the text another row
+    // gives it.
+    if (const Method* own = FindMethod(method); found == nullptr && own != nullptr)
+        found = FindIn(own->failures, failure);
     for (const Method& m : kMethods) {
-        if (*found != 0) break;
-        for (const FailureTexts& f : (own != nullptr ? *own : m).failures)
-            if (f.code == code && code != UnpackResult::kOk) found = TextOf(f, voice);
-        own = nullptr;
+        if (found != nullptr) break;
+        found = FindIn(m.failures, failure);
     }
-    std::string text = found;
-    // The width first: a member's name may hold anything.
-    Replace(text, "{bits}", std::to_string(bits));
-    Replace(text, "{name}", name);
-    return text;
+    // Unused slots of a row hold kOk: a decoding that ended well has no text.
+    if (found == nullptr || failure == Failure(UnpackResult::kOk)) return "";
+    return Filled(TextOf(*found, voice), fields);
 }
 
 } // namespace arc

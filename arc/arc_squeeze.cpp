@@ -10,6 +10,8 @@
 // gives its leaf at once, a longer one goes on bit by bit from the node those bits reach. Paths
 // through a damaged child are left to the bit-by-bit walk, which stops on them exactly where
 // the plain walk of the tree would.
+#include "arc/arc_squeeze.h"
+
 #include <cstdint>
 #include <memory>
 

@@ -26,24 +26,6 @@ enum class Mode { kList, kTest, kExtract };
 
 std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
-const char* HeaderFailure(arc::HeaderResult r) {
-    using arc::HeaderResult;
-    switch (r) {
-    case HeaderResult::kNotArchive:
-        return "not an ARC archive";
-    case HeaderResult::kLengthError:
-        return "archive length error";
-    case HeaderResult::kShortHeader:
-        return "archive length error: the file ends inside a member header";
-    case HeaderResult::kUnknownMethod:
-        return "unknown method";
-    case HeaderResult::kMember:
-    case HeaderResult::kEnd:
-        break;
-    }
-    return "";
-}
-
 // A member name as printed: control bytes escaped, padded to the 12 columns of a DOS name.
 std::string NameColumn(const std::string& name) {
     std::string shown = Shown(name);
@@ -115,7 +97,8 @@ bool ReportTest(const arc::MemberStep& s) {
     const std::string name = ArcName(s.read.header);
     switch (s.write.outcome) {
     case arc::MemberOutcome::kStopped:
-        Say(Shown(name) + ": " + arc::FailureText(s.read.method, s.write.unpack, arc::Voice::kTool));
+        Say(Shown(name) + ": " +
+            arc::FailureText(s.read.method, s.write.unpack, arc::Voice::kTool));
         return true;
     case arc::MemberOutcome::kCrcMismatch:
         Say(Shown(name) + ": fails CRC check");
@@ -145,7 +128,8 @@ int Run(Mode mode, const std::string& archive, const std::string& dir) {
             s = mode == Mode::kTest ? arc::TestNext(a) : arc::ExtractNext(a, dir, {});
         if (s.read.result != arc::HeaderResult::kMember) {
             if (s.read.result != arc::HeaderResult::kEnd) {
-                Say(ShownName(archive) + ": " + HeaderFailure(s.read.result) +
+                Say(ShownName(archive) + ": " +
+                    arc::FailureText(s.read.method, s.read.result, arc::Voice::kTool) +
                     (s.read.name.empty() ? "" : " in member " + Shown(s.read.name)));
                 ++failures;
             }

@@ -8,6 +8,7 @@
 #include "arc/arc_extract.h"
 #include "arc/arc_format.h"
 #include "arc/arc_io.h"
+#include "arc/arc_methods.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/frames.h"
@@ -88,23 +89,11 @@ bool ReadHeader(rec::ArcHeader& header, int& method) {
 }
 
 void ShowHeaderEnd(const ::arc::HeaderRead& h) {
-    using ::arc::HeaderResult;
-    const std::string& path = TheArchive().file.path;
-    switch (h.result) {
-    case HeaderResult::kMember:
-    case HeaderResult::kEnd:
-        break;
-    case HeaderResult::kNotArchive:
-        ArchiveErrorBox(path + " is not an archive");
-        break;
-    case HeaderResult::kLengthError:
-    case HeaderResult::kShortHeader:
-        ArchiveErrorBox("Archive length error");
-        break;
-    case HeaderResult::kUnknownMethod:
-        ArchiveErrorBox("What is file " + Printable(h.name) + " in archive " + path);
-        break;
-    }
+    // A header read whole, or the end of the archive, has no text.
+    const std::string text =
+        ::arc::FailureText(h.method, h.result, ::arc::Voice::kMenu,
+                           {.name = Printable(h.name), .path = TheArchive().file.path});
+    if (!text.empty()) ArchiveErrorBox(text);
 }
 
 bool BuildMemberTable(std::string_view path) {

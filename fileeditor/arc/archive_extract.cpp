@@ -54,9 +54,10 @@ void ShowMember(const ::arc::MemberStep& s, std::string_view target) {
         break;
     case MemberOutcome::kStopped: {
         const UnpackResult why = s.write.unpack;
-        const std::string text =
-            ::arc::FailureText(s.read.method, why, ::arc::Voice::kMenu, Printable(name),
-                               TheArchive().file.decoder.maxBits);
+        const MenuArchive& a = TheArchive();
+        const std::string text = ::arc::FailureText(
+            s.read.method, why, ::arc::Voice::kMenu,
+            {.name = Printable(name), .path = a.file.path, .bits = a.file.decoder.maxBits});
         if (text.empty()) break;
         if (why == UnpackResult::kBadMaxBits) {
             // The program goes on with the next member instead of ending.

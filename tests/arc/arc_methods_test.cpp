@@ -1,5 +1,6 @@
 // The method table: the member list's method column, the highest method a header may name, and
-// the failure texts each voice gives, written out here as the archive menu and qlmtool show them.
+// the failure texts of headers and members that each voice gives, written out here as the
+// archive menu and qlmtool show them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using arc::HeaderResult;
 using arc::UnpackResult;
 using arc::Voice;
 
@@ -38,8 +40,8 @@ TEST(ArcMethods, TheHighestMethodBoundsTheHeader) {
         uint8_t method;
         arc::HeaderResult result;
     };
-    for (const Case& c : {Case{9, arc::HeaderResult::kMember},
-                          Case{10, arc::HeaderResult::kUnknownMethod}}) {
+    for (const Case& c :
+         {Case{9, arc::HeaderResult::kMember}, Case{10, arc::HeaderResult::kUnknownMethod}}) {
         std::string bytes = {char(rec::kArcMarker), char(c.method)};
         std::string header(rec::kArcHeaderBytes, '\0');
         header.replace(0, 5, "A.TXT");
@@ -73,7 +75,7 @@ TEST(ArcMethods, NoRowNoDecoding) {
 TEST(ArcMethods, FailureTextsOfBothVoices) {
     struct Case {
         int method;
-        UnpackResult code;
+        arc::Failure code;
         const char* menu;
         const char* tool;
     };
@@ -94,12 +96,25 @@ TEST(ArcMethods, FailureTextsOfBothVoices) {
         // A code that the member's own row does not name keeps the text another row gives it.
         {2, UnpackResult::kBadCodes, "stack overflow", "damaged compressed data"},
         {4, UnpackResult::kOk, "", ""},
+        // The header reads: the method does not matter, the archive's path is filled in.
+        {0, HeaderResult::kNotArchive, "C:\\A\\{name}.ARC is not an archive", "not an ARC archive"},
+        {0, HeaderResult::kLengthError, "Archive length error", "archive length error"},
+        {0, HeaderResult::kShortHeader, "Archive length error",
+         "archive length error: the file ends inside a member header"},
+        {2, HeaderResult::kShortHeader, "Archive length error",
+         "archive length error: the file ends inside a member header"},
+        {0, HeaderResult::kUnknownMethod, "What is file A{bits}.TXT in archive C:\\A\\{name}.ARC",
+         "unknown method"},
+        {2, HeaderResult::kMember, "", ""},
+        {0, HeaderResult::kEnd, "", ""},
     };
+    // Fields that look like fields themselves stay as they are.
+    const arc::FailureFields fields{.name = "A{bits}.TXT", .path = "C:\\A\\{name}.ARC", .bits = 13};
     for (const Case& c : cases) {
-        EXPECT_EQ(arc::FailureText(c.method, c.code, Voice::kMenu, "A{bits}.TXT", 13), c.menu)
-            << c.method << " " << int(c.code);
-        EXPECT_EQ(arc::FailureText(c.method, c.code, Voice::kTool, "A{bits}.TXT", 13), c.tool)
-            << c.method << " " << int(c.code);
+        EXPECT_EQ(arc::FailureText(c.method, c.code, Voice::kMenu, fields), c.menu)
+            << c.method << " " << c.code.index() << " " << c.menu;
+        EXPECT_EQ(arc::FailureText(c.method, c.code, Voice::kTool, fields), c.tool)
+            << c.method << " " << c.code.index() << " " << c.tool;
     }
 }
 
