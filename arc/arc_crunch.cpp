@@ -8,6 +8,8 @@
 // run-length pass.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "arc/arc_decode_put.h"
 
@@ -27,10 +29,24 @@ inline unsigned OldHash(unsigned p, unsigned c) {
 
 inline unsigned NewHash(unsigned p, unsigned c) { return (((p + c) & 0xFFFF) * 15073u) & kMask; }
 
+// Each entry's string, kept whole while it cannot change: an entry never changes once used
+// (the table is never cleared), so the string of an entry added on a used predecessor whose
+// string is kept is the predecessor's string and the follower. The others (a predecessor not
+// yet used, which damaged data can name, or an arena that is full) are walked along the table.
+struct Strings {
+    static constexpr uint32_t kArena = 256 * 1024;
+    static constexpr uint32_t kSlack = 16; // a short string is copied as 16 bytes
+    uint16_t length[kEntries];             // 0: not kept
+    uint32_t at[kEntries];                 // its first byte in arena
+    uint8_t marked[kEntries];              // it holds a run-length marker
+    uint32_t used = 0;
+    uint8_t arena[kArena + kSlack];
+};
+
 struct Crunch {
     DecodeTables& t;
+    Strings& s;
     bool newHash;
-    int pending = -1; // low half byte of the last byte read, waiting for its code
 
     void Add(unsigned p, uint8_t c) {
         unsigned h = newHash ? NewHash(p, c) : OldHash(p, c);
@@ -43,13 +59,90 @@ struct Crunch {
             t.next[e] = uint16_t(f);
             h = f;
         }
+        const uint32_t n = p == kNoPred ? 0 : t.used[p] ? s.length[p] : 0;
+        if (p == kNoPred) {
+            Keep(h, nullptr, 0, c, 0);
+        } else if (n != 0 && s.used + n + 1 <= Strings::kArena) {
+            Keep(h, s.arena + s.at[p], n, c, s.marked[p]);
+        } else {
+            s.length[h] = 0;
+        }
         t.used[h] = 1;
         t.next[h] = 0;
         t.pred[h] = uint16_t(p);
         t.follower[h] = c;
     }
 
-    int ReadCode(Decoder& d) {
+    void Keep(unsigned h, const uint8_t* from, uint32_t n, uint8_t c, uint8_t marked) {
+        uint8_t* to = s.arena + s.used;
+        std::memcpy(to, from, n);
+        to[n] = c;
+        s.length[h] = uint16_t(n + 1);
+        s.at[h] = s.used;
+        s.marked[h] = uint8_t(marked | (c == kRleMarker));
+        s.used += n + 1;
+    }
+};
+
+// A kept string into the output: a short one as one 16-byte copy into the buffer, which has the
+// room; with the run-length pass only when it holds no marker and follows none.
+template <bool kRle> inline void PutKept(Decoder& d, const uint8_t* p, uint32_t n, bool marked) {
+    ByteWriter& w = *d.out;
+    if (kRle && (marked || d.rleAfterMarker)) {
+        RlePutSpan(d, p, n);
+        return;
+    }
+    if (n <= Strings::kSlack && kBufferBytes - w.count >= Strings::kSlack) {
+        std::memcpy(w.buffer + w.count, p, Strings::kSlack);
+        w.count += n;
+        if (w.count == kBufferBytes) FlushOut(d);
+    } else {
+        CrcPutSpan(d, p, n);
+    }
+    if constexpr (kRle) d.rleLast = p[n - 1];
+}
+
+// The code reader. The decoding loop reads from a window of the reader's buffer in its own
+// variables, so that the bytes it stores cannot make the compiler reload the reader's state;
+// what it took goes back to the reader when the window is used up and when the member ends. A
+// stopped reader ends the window at once.
+struct Codes {
+    Decoder& d;
+    int pending = -1;             // low half byte of the last byte read, waiting for its code
+    const uint8_t* at = nullptr;  // the window
+    uint32_t left = 0, taken = 0; // bytes of it not read, read
+
+    void Commit() {
+        if (taken != 0) TakeCoded(d, taken);
+        taken = 0;
+        left = 0;
+    }
+    [[gnu::always_inline]] int Read() {
+        if (left >= 2 && !d.in->atEnd) {
+            if (pending < 0) {
+                const int a = at[0], b = at[1];
+                at += 2;
+                left -= 2;
+                taken += 2;
+                pending = b & 0x0F;
+                return a << 4 | b >> 4;
+            }
+            const int c = *at++;
+            --left;
+            ++taken;
+            const int h = pending;
+            pending = -1;
+            return h << 8 | c;
+        }
+        return ReadSlowly();
+    }
+    [[gnu::noinline]] int ReadSlowly() {
+        Commit();
+        if (CodedAtHand(d) >= 2) {
+            at = CodedBytes(d);
+            left = CodedAtHand(d);
+            return Read();
+        }
         if (pending < 0) {
             int a = NextCodedByte(d);
             if (a == kNone) return kNone;
@@ -66,41 +159,62 @@ struct Crunch {
     }
 };
 
-template <bool kRle> UnpackResult Run(Decoder& d, Crunch& z) {
+template <bool kRle> UnpackResult Decode(Decoder& d, Crunch& z, Codes& in) {
     DecodeTables& t = z.t;
-    int code = z.ReadCode(d);
+    Strings& s = z.s;
+    int code = in.Read();
     if (code == kNone) return UnpackResult::kOk;
     unsigned prev = unsigned(code);
     uint8_t last = t.follower[prev];
     Emit<kRle>(d, last);
     int free = kEntries - 256;
     for (;;) {
-        code = z.ReadCode(d);
+        code = in.Read();
         if (code == kNone) return UnpackResult::kOk;
-        // Stacked from the top down, the string lies in order and goes out as one span.
-        uint8_t* const bottom = t.crunchStack;
-        uint8_t* const top = t.crunchStack + kStack;
-        uint8_t* sp = top;
-        unsigned e = unsigned(code);
-        if (!t.used[e]) {
-            *--sp = last;
-            e = prev;
-        }
-        while (t.pred[e] != kNoPred) {
+        const bool defined = t.used[code];
+        // Not defined yet: the previous string and the last character.
+        const unsigned from = defined ? unsigned(code) : prev;
+        const uint32_t n = s.length[from]; // kept only for used entries
+        if (n != 0) {
+            if (n + (defined ? 0 : 1) > uint32_t(kStack)) return UnpackResult::kStackOverflow;
+            const uint8_t* p = s.arena + s.at[from];
+            const uint8_t before = last;
+            PutKept<kRle>(d, p, n, s.marked[from]);
+            if (!defined) Emit<kRle>(d, before);
+            last = p[0];
+        } else {
+            // Stacked from the top down, the string lies in order and goes out as one span.
+            uint8_t* const bottom = t.crunchStack;
+            uint8_t* const top = t.crunchStack + kStack;
+            uint8_t* sp = top;
+            unsigned e = unsigned(code);
+            if (!defined) {
+                *--sp = last;
+                e = prev;
+            }
+            while (t.pred[e] != kNoPred) {
+                if (sp == bottom) return UnpackResult::kStackOverflow;
+                *--sp = t.follower[e];
+                e = t.pred[e] & kMask;
+            }
             if (sp == bottom) return UnpackResult::kStackOverflow;
-            *--sp = t.follower[e];
-            e = t.pred[e] & kMask;
+            last = t.follower[e];
+            *--sp = last;
+            EmitSpan<kRle>(d, sp, size_t(top - sp));
         }
-        if (sp == bottom) return UnpackResult::kStackOverflow;
-        last = t.follower[e];
-        *--sp = last;
         if (free > 0) {
             z.Add(prev, last);
             --free;
         }
         prev = unsigned(code);
-        EmitSpan<kRle>(d, sp, size_t(top - sp));
     }
+}
+
+template <bool kRle> UnpackResult Run(Decoder& d, Crunch& z) {
+    Codes in{d};
+    const UnpackResult r = Decode<kRle>(d, z, in);
+    in.Commit();
+    return r;
 }
 
 } // namespace
@@ -113,7 +227,10 @@ UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle) {
         t.pred[i] = 0;
         t.follower[i] = 0;
     }
-    Crunch z{t, newHash};
+    // Not zeroed: only the lengths are read before they are written.
+    std::unique_ptr<Strings> strings(new Strings);
+    for (int i = 0; i < kEntries; ++i) strings->length[i] = 0;
+    Crunch z{t, *strings, newHash};
     for (unsigned c = 0; c < 256; ++c) z.Add(kNoPred, uint8_t(c));
     return rle ? Run<true>(d, z) : Run<false>(d, z);
 }

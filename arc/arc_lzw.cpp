@@ -55,23 +55,6 @@ struct CodeReader {
     return n;
 }
 
-// The run-length pass over a decoded string.
-inline void RleString(Decoder& d, const uint8_t* p, size_t n) {
-    ByteWriter& w = *d.out;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = p[i];
-        if (d.rleAfterMarker || c == kRleMarker) {
-            RlePut(d, c);
-            continue;
-        }
-        uint32_t count = w.count;
-        w.buffer[count++] = c;
-        w.count = count;
-        d.rleLast = c;
-        if (count == kBufferBytes) FlushOut(d);
-    }
-}
-
 // The string of a code, stacked from the top down along the chain from the code to its first
 // character, so that it lies in order (with the last character behind it for the code being
 // defined). The start of the string, or null when it would not fit the stack.
@@ -188,11 +171,7 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
             uint8_t* sp = StackString(t, code, kwk, last, first);
             if (sp == nullptr) return UnpackResult::kBadCodes;
             const size_t count = size_t(t.lzwStack + kStack - sp);
-            if constexpr (kRle) {
-                RleString(d, sp, count);
-            } else {
-                CrcPutSpan(d, sp, count);
-            }
+            EmitSpan<kRle>(d, sp, count);
             last = first;
         }
         if (nextFree < maxMaxCode) {
