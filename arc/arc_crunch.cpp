@@ -59,11 +59,10 @@ struct Crunch {
             t.next[e] = uint16_t(f);
             h = f;
         }
-        const uint32_t n = p == kNoPred ? 0 : t.used[p] ? s.length[p] : 0;
         if (p == kNoPred) {
             Keep(h, nullptr, 0, c, 0);
-        } else if (n != 0 && s.used + n + 1 <= Strings::kArena) {
-            Keep(h, s.arena + s.at[p], n, c, s.marked[p]);
+        } else if (t.used[p] && s.length[p] != 0 && s.used + s.length[p] + 1 <= Strings::kArena) {
+            Keep(h, s.arena + s.at[p], s.length[p], c, s.marked[p]);
         } else {
             s.length[h] = 0;
         }
@@ -102,10 +101,10 @@ template <bool kRle> inline void PutKept(Decoder& d, const uint8_t* p, uint32_t 
     if constexpr (kRle) d.rleLast = p[n - 1];
 }
 
-// The code reader. The decoding loop reads from a window of the reader's buffer in its own
-// variables, so that the bytes it stores cannot make the compiler reload the reader's state;
-// what it took goes back to the reader when the window is used up and when the member ends. A
-// stopped reader ends the window at once.
+// The code reader. It reads from a window of the reader's buffer, so that a code costs a few
+// steps instead of the reader's checks for every byte; what it took goes back to the reader
+// when the window is used up and when the member ends. A stopped reader ends the window at
+// once.
 struct Codes {
     Decoder& d;
     int pending = -1;             // low half byte of the last byte read, waiting for its code
