@@ -74,7 +74,7 @@ struct Crunch {
 
     void Keep(unsigned h, const uint8_t* from, uint32_t n, uint8_t c, uint8_t marked) {
         uint8_t* to = s.arena + s.used;
-        std::memcpy(to, from, n);
+        if (n != 0) std::memcpy(to, from, n);
         to[n] = c;
         s.length[h] = uint16_t(n + 1);
         s.at[h] = s.used;
