@@ -41,12 +41,26 @@ struct Strings {
     uint8_t marked[kEntries];              // it holds a run-length marker
     uint32_t used = 0;
     uint8_t arena[kArena + kSlack];
+
+    // With the run-length pass, what a string that holds a marker expands to when it starts in
+    // normal mode, as far as that does not depend on the bytes before it (a run before the
+    // string's first plain byte repeats an earlier byte): the bytes, the mode it ends in and
+    // the last byte it leaves. Made from the predecessor's at each entry's definition.
+    static constexpr uint32_t kExpandedArena = 1024 * 1024;
+    enum : uint8_t { kExpands = 1, kEndsAfterMarker = 2, kSetsLast = 4 };
+    uint32_t expandedAt[kEntries];
+    uint32_t expandedLength[kEntries];
+    uint8_t expansion[kEntries]; // kExpands and the others
+    uint8_t lastLeft[kEntries];  // with kSetsLast
+    uint32_t expandedUsed = 0;
+    uint8_t expanded[kExpandedArena + kSlack];
 };
 
 struct Crunch {
     DecodeTables& t;
     Strings& s;
     bool newHash;
+    bool rle;
 
     void Add(unsigned p, uint8_t c) {
         unsigned h = newHash ? NewHash(p, c) : OldHash(p, c);
@@ -59,10 +73,9 @@ struct Crunch {
             t.next[e] = uint16_t(f);
             h = f;
         }
-        if (p == kNoPred) {
-            Keep(h, nullptr, 0, c, 0);
-        } else if (t.used[p] && s.length[p] != 0 && s.used + s.length[p] + 1 <= Strings::kArena) {
-            Keep(h, s.arena + s.at[p], s.length[p], c, s.marked[p]);
+        if (p == kNoPred ||
+            (t.used[p] && s.length[p] != 0 && s.used + s.length[p] + 1 <= Strings::kArena)) {
+            Keep(h, p, c);
         } else {
             s.length[h] = 0;
         }
@@ -72,25 +85,73 @@ struct Crunch {
         t.follower[h] = c;
     }
 
-    void Keep(unsigned h, const uint8_t* from, uint32_t n, uint8_t c, uint8_t marked) {
+    // The string of h: the string of p (none: the empty string) and c.
+    void Keep(unsigned h, unsigned p, uint8_t c) {
+        const uint32_t n = p == kNoPred ? 0 : s.length[p];
+        const uint8_t marked = p == kNoPred ? 0 : s.marked[p];
         uint8_t* to = s.arena + s.used;
-        if (n != 0) std::memcpy(to, from, n);
+        if (n != 0) std::memcpy(to, s.arena + s.at[p], n);
         to[n] = c;
         s.length[h] = uint16_t(n + 1);
         s.at[h] = s.used;
         s.marked[h] = uint8_t(marked | (c == kRleMarker));
         s.used += n + 1;
+        if (rle && s.marked[h]) Expand(h, p, c);
+    }
+
+    // The expansion of h, the string of p (none: the empty string) and c.
+    void Expand(unsigned h, unsigned p, uint8_t c) {
+        s.expansion[h] = 0;
+        const uint8_t* from = nullptr;
+        uint32_t n = 0;
+        bool after = false, setsLast = false;
+        uint8_t last = 0;
+        if (p == kNoPred) {
+        } else if (!s.marked[p]) { // it expands to itself
+            from = s.arena + s.at[p];
+            n = s.length[p];
+            setsLast = true;
+            last = from[n - 1];
+        } else if (s.expansion[p] & Strings::kExpands) {
+            from = s.expanded + s.expandedAt[p];
+            n = s.expandedLength[p];
+            after = s.expansion[p] & Strings::kEndsAfterMarker;
+            setsLast = s.expansion[p] & Strings::kSetsLast;
+            last = s.lastLeft[p];
+        } else {
+            return;
+        }
+        if (s.expandedUsed + n + 255 > Strings::kExpandedArena) return;
+        uint8_t* const to = s.expanded + s.expandedUsed;
+        if (n != 0) std::memcpy(to, from, n);
+        if (after && c == 0) {
+            to[n++] = kRleMarker; // the last byte stays
+            after = false;
+        } else if (after) {
+            if (!setsLast) return; // the run repeats a byte from before the string
+            std::memset(to + n, last, size_t(c) - 1);
+            n += uint32_t(c) - 1;
+            after = false;
+        } else if (c == kRleMarker) {
+            after = true;
+        } else {
+            to[n++] = c;
+            last = c;
+            setsLast = true;
+        }
+        s.expandedAt[h] = s.expandedUsed;
+        s.expandedLength[h] = n;
+        s.lastLeft[h] = last;
+        s.expansion[h] = uint8_t(Strings::kExpands | (after ? Strings::kEndsAfterMarker : 0) |
+                                 (setsLast ? Strings::kSetsLast : 0));
+        s.expandedUsed += n;
     }
 };
 
-// A kept string into the output: a short one as one 16-byte copy into the buffer, which has the
-// room; with the run-length pass only when it holds no marker and follows none.
-template <bool kRle> inline void PutKept(Decoder& d, const uint8_t* p, uint32_t n, bool marked) {
+// A string into the output: a short one as one 16-byte copy into the buffer, which has the
+// room.
+inline void PutString(Decoder& d, const uint8_t* p, uint32_t n) {
     ByteWriter& w = *d.out;
-    if (kRle && (marked || d.rleAfterMarker)) {
-        RlePutSpan(d, p, n);
-        return;
-    }
     if (n <= Strings::kSlack && kBufferBytes - w.count >= Strings::kSlack) {
         std::memcpy(w.buffer + w.count, p, Strings::kSlack);
         w.count += n;
@@ -98,7 +159,29 @@ template <bool kRle> inline void PutKept(Decoder& d, const uint8_t* p, uint32_t 
     } else {
         CrcPutSpan(d, p, n);
     }
-    if constexpr (kRle) d.rleLast = p[n - 1];
+}
+
+// A kept string into the output. With the run-length pass, a string without a marker goes out
+// as it is when it follows none, one with a marker as its expansion when it has one.
+template <bool kRle> inline void PutKept(Decoder& d, const Strings& s, unsigned e) {
+    const uint8_t* const p = s.arena + s.at[e];
+    const uint32_t n = s.length[e];
+    if constexpr (kRle) {
+        if (d.rleAfterMarker) {
+            RlePutSpan(d, p, n);
+        } else if (!s.marked[e]) {
+            PutString(d, p, n);
+            d.rleLast = p[n - 1];
+        } else if (const uint8_t x = s.expansion[e]; x & Strings::kExpands) {
+            PutString(d, s.expanded + s.expandedAt[e], s.expandedLength[e]);
+            d.rleAfterMarker = x & Strings::kEndsAfterMarker;
+            if (x & Strings::kSetsLast) d.rleLast = s.lastLeft[e];
+        } else {
+            RlePutSpan(d, p, n);
+        }
+    } else {
+        PutString(d, p, n);
+    }
 }
 
 // The code reader. It reads from a window of the reader's buffer, so that a code costs a few
@@ -178,7 +261,7 @@ template <bool kRle> UnpackResult Decode(Decoder& d, Crunch& z, Codes& in) {
             if (n + (defined ? 0 : 1) > uint32_t(kStack)) return UnpackResult::kStackOverflow;
             const uint8_t* p = s.arena + s.at[from];
             const uint8_t before = last;
-            PutKept<kRle>(d, p, n, s.marked[from]);
+            PutKept<kRle>(d, s, from);
             if (!defined) Emit<kRle>(d, before);
             last = p[0];
         } else {
@@ -229,7 +312,7 @@ UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle) {
     // Not zeroed: only the lengths are read before they are written.
     std::unique_ptr<Strings> strings(new Strings);
     for (int i = 0; i < kEntries; ++i) strings->length[i] = 0;
-    Crunch z{t, *strings, newHash};
+    Crunch z{t, *strings, newHash, rle};
     for (unsigned c = 0; c < 256; ++c) z.Add(kNoPred, uint8_t(c));
     return rle ? Run<true>(d, z) : Run<false>(d, z);
 }
