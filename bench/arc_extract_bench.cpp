@@ -306,7 +306,9 @@ int main(int argc, char** argv) {
         }
         std::printf("  output: qlmtool %s, arc %s, nomarch %s\n", ourSame ? "matches" : "DIFFERS",
                     arcSame ? "matches" : "differs",
-                    !a.nomarchReads ? "not run" : nomarchSame ? "matches" : "differs");
+                    !a.nomarchReads ? "not run"
+                    : nomarchSame   ? "matches"
+                                    : "differs");
         allSame = allSame && ourSame;
     }
     return allSame ? 0 : 1;
