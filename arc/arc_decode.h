@@ -40,10 +40,10 @@ struct DecodeTables {
     uint8_t suffix[kLzwCodes];
     uint8_t lzwStack[kLzwCodes];
     // What the decoding loop knows of each code's string, while no definition can change it:
-    // its length (0: not known), its first eight bytes (lowest first), whether it holds a
-    // run-length marker.
+    // its length (0: not known), its first kLzwHead bytes, whether it holds a run-length marker.
+    static constexpr int kLzwHead = 16;
     uint16_t length[kLzwCodes];
-    uint64_t head[kLzwCodes];
+    uint8_t head[kLzwCodes][kLzwHead];
     uint8_t marked[kLzwCodes];
 };
 

@@ -114,8 +114,32 @@ inline void RlePut(Decoder& d, uint8_t c) {
     CrcPutRun(d, d.rleLast, size_t(c) - 1);
 }
 
-// RlePut of every byte of a span: the bytes between markers go out as one copy.
+// RlePut of every byte of a span. A short span (a decoded string) goes byte by byte straight
+// into the buffer; in a long one the bytes between markers go out as one copy.
 inline void RlePutSpan(Decoder& d, const uint8_t* p, size_t n) {
+    if (n <= 32) {
+        ByteWriter& w = *d.out;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t c = p[i];
+            if (d.rleAfterMarker) {
+                d.rleAfterMarker = false;
+                if (c == 0) {
+                    CrcPut(d, kRleMarker); // the last byte stays
+                } else if (kBufferBytes - w.count > 255) {
+                    std::memset(w.buffer + w.count, d.rleLast, size_t(c) - 1);
+                    w.count += uint32_t(c) - 1; // short of the end: no flush due
+                } else {
+                    CrcPutRun(d, d.rleLast, size_t(c) - 1);
+                }
+            } else if (c == kRleMarker) {
+                d.rleAfterMarker = true;
+            } else {
+                d.rleLast = c;
+                CrcPut(d, c);
+            }
+        }
+        return;
+    }
     const uint8_t* end = p + n;
     while (p < end) {
         if (d.rleAfterMarker) {

@@ -9,7 +9,6 @@
 // nothing usable.
 #include "arc/arc_lzw.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +20,6 @@ namespace arc {
 namespace {
 
 constexpr int kClear = 256;
-// A string's first eight bytes are kept in a word, the first byte lowest, and stored as the word.
-static_assert(std::endian::native == std::endian::little);
 constexpr int kStack = DecodeTables::kLzwCodes;
 
 // The code reader's state. The decoding loop keeps a copy in its own variables, so that the
@@ -57,23 +54,6 @@ struct CodeReader {
     return n;
 }
 
-// The run-length pass over a decoded string.
-inline void RleString(Decoder& d, const uint8_t* p, size_t n) {
-    ByteWriter& w = *d.out;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t c = p[i];
-        if (d.rleAfterMarker || c == kRleMarker) {
-            RlePut(d, c);
-            continue;
-        }
-        uint32_t count = w.count;
-        w.buffer[count++] = c;
-        w.count = count;
-        d.rleLast = c;
-        if (count == kBufferBytes) FlushOut(d);
-    }
-}
-
 // The string of a code, stacked from the top down along the chain from the code to its first
 // character, so that it lies in order (with the last character behind it for the code being
 // defined). The start of the string, or null when it would not fit the stack.
@@ -92,20 +72,23 @@ inline uint8_t* StackString(DecodeTables& t, int code, bool kwk, uint8_t last, u
     return sp;
 }
 
+constexpr uint32_t kHead = DecodeTables::kLzwHead;
+
 template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
     DecodeTables& t = *d.tables;
     for (int c = 0; c < 256; ++c) {
         t.prefix[c] = 0;
         t.suffix[c] = uint8_t(c);
         t.length[c] = 1;
-        t.head[c] = uint64_t(c);
+        std::memset(t.head[c], 0, kHead);
+        t.head[c][0] = uint8_t(c);
         t.marked[c] = c == kRleMarker;
     }
     for (int c = 256; c < DecodeTables::kLzwCodes; ++c) t.length[c] = 0; // not defined yet
     uint8_t* const suffix = t.suffix;
     uint16_t* const prefix = t.prefix;
     uint16_t* const length = t.length;
-    uint64_t* const head = t.head;
+    uint8_t(*const head)[kHead] = t.head;
     uint8_t* const marked = t.marked;
     int width = in.width, maxCode = in.maxCode, nextFree = in.nextFree, offset = in.offset,
         size = in.size;
@@ -161,28 +144,29 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
         if (code > nextFree) return UnpackResult::kBadCodes;
         const bool kwk = code >= nextFree; // the code being defined: the last string again
         if (kwk) code = prev;
-        // A code with a known string goes straight into the output buffer: its first eight
-        // bytes in one store, the rest along its chain. The others (and, with the run-length
+        // A code with a known string goes straight into the output buffer: its first sixteen
+        // bytes in one copy, the rest along its chain. The others (and, with the run-length
         // pass, strings that hold a marker or follow one) go through the stack.
         const uint32_t n = length[code];
         const uint32_t total = n + (kwk ? 1 : 0);
         if (n != 0 && total <= uint32_t(kStack) &&
             !(kRle && (d.rleAfterMarker || marked[code] || (kwk && last == kRleMarker)))) {
-            if (kBufferBytes - w.count < total + 8) FlushOut(d);
+            if (kBufferBytes - w.count < total + kHead) FlushOut(d);
             uint8_t* const out = w.buffer + w.count;
-            const uint64_t h = head[code];
-            std::memcpy(out, &h, 8); // the bytes past the string are written over later
-            if (n > 8) {
+            std::memcpy(out, head[code], kHead); // the bytes past the string are overwritten later
+            if (n > kHead) {
                 uint8_t* p = out + n;
                 int c = code;
-                for (uint32_t k = n; k > 8; --k) {
+                for (uint32_t k = n; k > kHead; --k) {
                     *--p = suffix[c];
                     c = prefix[c];
                 }
             }
+            // The string's last byte is its code's suffix (a character's own), or the last
+            // character for the code being defined.
+            if constexpr (kRle) d.rleLast = kwk ? last : suffix[code];
             if (kwk) out[n] = last;
-            last = uint8_t(h);
-            if constexpr (kRle) d.rleLast = out[total - 1];
+            last = head[code][0];
             w.count += total;
             if (w.count == kBufferBytes) FlushOut(d);
         } else {
@@ -190,11 +174,7 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
             uint8_t* sp = StackString(t, code, kwk, last, first);
             if (sp == nullptr) return UnpackResult::kBadCodes;
             const size_t count = size_t(t.lzwStack + kStack - sp);
-            if constexpr (kRle) {
-                RleString(d, sp, count);
-            } else {
-                CrcPutSpan(d, sp, count);
-            }
+            EmitSpan<kRle>(d, sp, count);
             last = first;
         }
         if (nextFree < maxMaxCode) {
@@ -205,8 +185,8 @@ template <bool kRle> UnpackResult Run(Decoder& d, CodeReader& in) {
             const uint32_t before = prev < nextFree ? length[prev] : 0;
             if (before != 0 && before < 0xFFFF) {
                 length[nextFree] = uint16_t(before + 1);
-                head[nextFree] =
-                    before < 8 ? head[prev] | uint64_t(last) << (8 * before) : head[prev];
+                std::memcpy(head[nextFree], head[prev], kHead);
+                if (before < kHead) head[nextFree][before] = last;
                 marked[nextFree] = uint8_t(marked[prev] | (last == kRleMarker));
             } else {
                 length[nextFree] = 0;

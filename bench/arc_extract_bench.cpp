@@ -1,9 +1,13 @@
 // ARC extraction as whole processes: `qlmtool arc extract` beside `arc x` and `nomarch` on the
-// same archives, all made by arc in the set-up: the 20 MB archive of 8 members crunched
-// (method 8) and squashed (method 9), one archive per method arc writes (2, 3, 4, 8, 9), and a
-// large archive mixing them all. Every output is compared with the originals. Goal: at least
-// 2x faster than `arc x` (nomarch is shown beside it against the same goal).
-// Run: build/bench/arc_extract_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool.
+// same archives: the 20 MB archive of 8 members crunched (method 8) and squashed (method 9), one
+// archive of a 3 MB member for each method 1 to 9, and a large archive mixing the methods arc
+// writes. arc makes the archives of methods 2, 3, 4, 8 and 9; the test encoder makes those of
+// methods 1, 5, 6 and 7, which arc reads but does not write. Every output is compared with the
+// originals. Our extraction flushes each member before it takes its name, so each peer's time
+// includes an fsync of every file it wrote. Goals: at least 4x faster than `arc x` on the 20 MB
+// archive, at least 2x on the others (nomarch is shown beside it against the same goal).
+// Run: build/bench/arc_extract_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool,
+// QLM_BENCH_ONLY=TEXT runs only the rows whose label holds TEXT.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "tests/arc/arc_test_encoder.h"
 
 namespace {
 
@@ -103,8 +108,32 @@ struct Archive {
     const char* label;
     std::string file;
     std::vector<Member> members;
+    double goal = 2.0;        // times faster than the peer
+    bool nomarchReads = true; // nomarch has no decoder of method 7
     size_t bytes = 0;
 };
+
+// The archive of the methods arc does not write, made by the test encoder.
+void EncodeArchive(const path& root, Archive& a, const std::vector<int>& methods) {
+    std::string bytes;
+    for (size_t k = 0; k < a.members.size(); ++k) {
+        bytes += arctest::EncodeMember(a.members[k].name, methods[k], a.members[k].data);
+        a.bytes += a.members[k].data.size();
+    }
+    bench::WriteFile(root / a.file, bytes + arctest::EndMarker());
+}
+
+// Every file in dir flushed to disk, as our extraction flushes each member: seconds.
+double FlushFiles(const path& dir) {
+    const auto start = bench::Clock::now();
+    for (const auto& e : bench::fs::directory_iterator(dir)) {
+        const int fd = open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)fsync(fd);
+        close(fd);
+    }
+    return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
 
 // Makes NAME with arc from the members, each added with its arc command letters, and checks
 // that arc picked the method the set asks for (0: any).
@@ -171,20 +200,26 @@ int main(int argc, char** argv) {
 
     const size_t kPart = 2500 * 1000; // 8 x 2.5 MB: the 20 MB archive
     std::vector<Archive> sets;
+    // Per archive: the arc command letters and method of each member (none: encoded).
     std::vector<std::vector<std::pair<const char*, int>>> commands;
-    auto add = [&](const char* label, const char* file) -> Archive& {
-        sets.push_back({label, file, {}});
+    std::vector<std::vector<int>> encoded;
+    auto add = [&](const char* label, const char* file, double goal = 2.0) -> Archive& {
+        sets.push_back({label, file, {}, goal});
         commands.emplace_back();
+        encoded.emplace_back();
         return sets.back();
     };
     auto member = [&](Archive& a, const std::string& data, const char* cmd, int method) {
         char name[16];
         std::snprintf(name, sizeof name, "PART%02zu.DAT", a.members.size());
         a.members.push_back({name, data});
-        commands.back().push_back({cmd, method});
+        if (cmd != nullptr)
+            commands.back().push_back({cmd, method});
+        else
+            encoded.back().push_back(method);
     };
     {
-        Archive& a = add("20 MB, methods 8 and 9, 8 members", "BIG89.ARC");
+        Archive& a = add("20 MB, methods 8 and 9, 8 members", "BIG89.ARC", 4.0);
         for (uint32_t k = 0; k < 8; ++k) {
             std::string data = k % 3 == 0   ? Text(k, kPart)
                                : k % 3 == 1 ? Records(k, kPart)
@@ -192,40 +227,52 @@ int main(int argc, char** argv) {
             member(a, data, k % 2 ? "aq" : "a", k % 2 ? 9 : 8);
         }
     }
-    const size_t kEach = 2000 * 1000;
     struct Kind {
         const char* label;
         const char* file;
         std::string (*make)(uint32_t, size_t);
-        const char* cmd;
+        const char* cmd; // null: the test encoder writes it
         int method;
     };
     const Kind kinds[] = {
-        {"method 2 (stored), 4 x 2 MB", "M2.ARC", Noise, "a", 2},
-        {"method 3 (packed), 4 x 2 MB", "M3.ARC", NoiseWithRuns, "a", 3},
-        {"method 4 (squeezed), 4 x 2 MB", "M4.ARC", Skewed, "a", 4},
-        {"method 8 (crunched), 4 x 2 MB", "M8.ARC", Text, "a", 8},
-        {"method 9 (squashed), 4 x 2 MB", "M9.ARC", Text, "aq", 9},
+        {"method 1 (stored, old header), 3 MB", "M1.ARC", Noise, nullptr, 1},
+        {"method 2 (stored), 3 MB", "M2.ARC", Noise, "a", 2},
+        {"method 3 (packed), 3 MB", "M3.ARC", NoiseWithRuns, "a", 3},
+        {"method 4 (squeezed), 3 MB", "M4.ARC", Skewed, "a", 4},
+        {"method 5 (crunched, old hash), 3 MB", "M5.ARC", Text, nullptr, 5},
+        {"method 6 (crunched, runs), 3 MB", "M6.ARC", Records, nullptr, 6},
+        {"method 7 (crunched, new hash), 3 MB", "M7.ARC", Text, nullptr, 7},
+        {"method 8 (crunched), 3 MB", "M8.ARC", Text, "a", 8},
+        {"method 9 (squashed), 3 MB", "M9.ARC", Text, "aq", 9},
     };
+    const size_t kEach = 3000 * 1000;
     for (const Kind& k : kinds) {
         Archive& a = add(k.label, k.file);
-        for (uint32_t n = 0; n < 4; ++n) member(a, k.make(100 + n, kEach), k.cmd, k.method);
+        a.nomarchReads = k.method != 7;
+        member(a, k.make(100, kEach), k.cmd, k.method);
     }
     {
         Archive& a = add("large mixed, methods 2 3 4 8 9, 15 members", "MIXED.ARC");
         for (uint32_t n = 0; n < 3; ++n)
-            for (const Kind& k : kinds) member(a, k.make(200 + n, kEach), k.cmd, k.method);
+            for (const Kind& k : kinds)
+                if (k.cmd != nullptr) member(a, k.make(200 + n, 2000 * 1000), k.cmd, k.method);
     }
-    for (size_t s = 0; s < sets.size(); ++s)
-        if (!MakeArchive(root, sets[s], commands[s])) return 1;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        if (!encoded[s].empty())
+            EncodeArchive(root, sets[s], encoded[s]);
+        else if (!MakeArchive(root, sets[s], commands[s]))
+            return 1;
+    }
     bench::fs::remove_all(root / "src");
 
-    std::printf("ARC extraction, whole processes, medians of %d paired runs; goal: at least "
-                "2x faster than arc x\n",
+    std::printf("ARC extraction, whole processes, medians of %d paired runs; each peer's time "
+                "includes an fsync of every file it wrote\n",
                 rounds);
     const path out = root / "OUT";
     bool allSame = true;
+    const char* only = std::getenv("QLM_BENCH_ONLY"); // rows whose label holds this text
     for (const Archive& a : sets) {
+        if (only != nullptr && std::string(a.label).find(only) == std::string::npos) continue;
         const std::string archive = (root / a.file).string();
         bool ourSame = true, arcSame = true, nomarchSame = true;
         auto ours = [&] {
@@ -238,24 +285,30 @@ int main(int argc, char** argv) {
         };
         auto arc = [&] {
             Empty(out);
-            double t = bench::Run({"arc", "x", archive}, out);
+            double t = bench::Run({"arc", "x", archive}, out) + FlushFiles(out);
             arcSame = arcSame && Same(out, a.members);
             return t;
         };
         auto nomarch = [&] {
             Empty(out);
-            double t = bench::Run({"nomarch", archive}, out);
+            double t = bench::Run({"nomarch", archive}, out) + FlushFiles(out);
             nomarchSame = nomarchSame && Same(out, a.members);
             return t;
         };
         std::printf("%s: %.1f MB unpacked, %.1f MB packed\n", a.label, a.bytes / 1e6,
                     bench::fs::file_size(root / a.file) / 1e6);
         bench::Paired vsArc = bench::RunPaired(rounds, ours, arc);
-        bench::Paired vsNomarch = bench::RunPaired(rounds, ours, nomarch);
-        bench::ReportFaster("  qlmtool arc extract against arc x", "arc x", vsArc, 2.0);
-        bench::ReportFaster("  qlmtool arc extract against nomarch", "nomarch", vsNomarch, 2.0);
+        bench::ReportFaster("  qlmtool arc extract, arc x + flush", "arc x", vsArc, a.goal);
+        if (a.nomarchReads) {
+            bench::Paired vsNomarch = bench::RunPaired(rounds, ours, nomarch);
+            bench::ReportFaster("  qlmtool arc extract, nomarch + flush", "nomarch", vsNomarch,
+                                a.goal);
+        }
         std::printf("  output: qlmtool %s, arc %s, nomarch %s\n", ourSame ? "matches" : "DIFFERS",
-                    arcSame ? "matches" : "differs", nomarchSame ? "matches" : "differs");
+                    arcSame ? "matches" : "differs",
+                    !a.nomarchReads ? "not run"
+                    : nomarchSame   ? "matches"
+                                    : "differs");
         allSame = allSame && ourSame;
     }
     return allSame ? 0 : 1;

@@ -175,7 +175,10 @@ TEST(ArcDecode, TestEncoderRoundTrips) {
                                              arctest::Words(1, 20000),
                                              arctest::Runs(2, 5000),
                                              arctest::Noise(3, 70000),
-                                             std::string(300, '\x90')};
+                                             std::string(300, '\x90'),
+                                             // Crunched without runs, its strings grow by one
+                                             // byte a code: more than the decoder keeps whole.
+                                             std::string(700000, '\0')};
     for (int method : {1, 2, 3, 5, 6, 7}) {
         for (const std::string& in : inputs) {
             arctest::Decoded d = DecodeAll(EncodeMember("R", method, in) + EndMarker());
