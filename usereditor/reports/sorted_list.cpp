@@ -16,7 +16,7 @@ namespace ue::reports {
 
 namespace {
 
-constexpr size_t kItemsPerWrite = 512;
+constexpr size_t kItemsPerWrite = 4096;
 
 // What the input and output procedures did, and what they are to do.
 SortedListResult outcome;
@@ -45,6 +45,17 @@ bool HoldList(datafiles::SortedListFile& list) {
         outcome.writeError = hold.failure;
     }
     return false;
+}
+
+// The first eight bytes of the name text, first byte highest, the bytes past its length zero: a
+// name that is a prefix of another within them has the smaller key, or an equal one when the
+// other goes on with zero bytes, which ListItemLess then tells apart.
+uint64_t ListItemKey(const uint8_t* item) {
+    const int length = std::min<int>(item[0], 30);
+    uint64_t key;
+    std::memcpy(&key, item + 1, 8); // an item holds 32 bytes behind its length byte
+    key = __builtin_bswap64(key);
+    return length >= 8 ? key : key & ~(~uint64_t(0) >> (8 * length));
 }
 
 void Output() {
@@ -109,7 +120,7 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
 SortedListResult MakeSortedList(const std::function<void()>& onWait) {
     outcome = SortedListResult{};
     waitNotice = &onWait;
-    outcome.sort = sorting::PagedSort(kListItemSize, Input, ListItemLess, Output);
+    outcome.sort = sorting::PagedSort(kListItemSize, Input, ListItemLess, Output, ListItemKey);
     waitNotice = nullptr;
     return outcome;
 }
