@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,7 @@ struct PagedState {
     dos::File file;
     PagedLess less = nullptr;
     PagedKey key = nullptr;
-    std::vector<Slot> slots; // the sorted order when every item stayed in memory
+    std::unique_ptr<Slot[]> slots; // the sorted order when every item stayed in memory
 };
 PagedState ps;
 
@@ -193,7 +195,7 @@ struct PagedItems {
 // bytes, each with its prepared key: a comparison looks at the keys and asks less only when they
 // are equal. The pages stay as the input filled them; the output reads through the references.
 struct InMemoryItems {
-    std::vector<Slot>& slots;
+    Slot* slots;
     Slot pivot{};
     bool Ensure(int32_t, int32_t, int32_t) { return true; }
     void Pivot(int32_t m) { pivot = slots[size_t(m)]; }
@@ -207,13 +209,21 @@ struct InMemoryItems {
     }
 };
 
+void SortItemsInPages() {
+    for (auto& c : ps.changed) c = 1;
+    PagedItems items;
+    Quicksort(items, 0, ps.n - 1);
+}
+
+// Without the memory for the references the items are sorted in their pages, in the same order.
 void SortInMemory() {
-    ps.slots.resize(size_t(ps.n));
+    ps.slots.reset(new (std::nothrow) Slot[size_t(ps.n)]);
+    if (!ps.slots) return SortItemsInPages();
     for (int32_t k = 0; k < ps.n; ++k) {
         const uint8_t* item = ItemAt(k);
         ps.slots[size_t(k)] = {ps.key ? ps.key(item) : 0, item};
     }
-    InMemoryItems items{ps.slots};
+    InMemoryItems items{ps.slots.get()};
     Quicksort(items, 0, ps.n - 1);
 }
 
@@ -284,9 +294,7 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
     if (input) input();
     if (ps.result == 0 && ps.n > 0) {
         if (ps.workFile) {
-            for (auto& c : ps.changed) c = 1;
-            PagedItems items;
-            Quicksort(items, 0, ps.n - 1);
+            SortItemsInPages();
         } else {
             SortInMemory();
         }
@@ -331,7 +339,7 @@ bool PagedEnd() { return !ps.active || ps.readPos >= ps.n || ps.result != 0; }
 
 void PagedReturn(void* item) {
     if (!ps.active || ps.result != 0 || ps.readPos >= ps.n) return;
-    if (!ps.slots.empty()) {
+    if (ps.slots) {
         std::memcpy(item, ps.slots[size_t(ps.readPos++)].item, ps.itemSize);
         return;
     }

@@ -64,20 +64,17 @@ void Output() {
     datafiles::SortedListFile list;
     if (!HoldList(list)) return;
     dos::Failure failure = datafiles::CreateSortedList(list);
-    std::vector<uint8_t> pending;
-    pending.reserve(kItemsPerWrite * kListItemSize);
-    uint8_t item[kListItemSize];
+    // The items are returned straight into the block that is written.
+    std::vector<uint8_t> pending(kItemsPerWrite * kListItemSize);
+    uint32_t held = 0;
     while (!sorting::PagedEnd() && !failure) {
-        sorting::PagedReturn(item);
-        pending.insert(pending.end(), item, item + kListItemSize);
-        if (pending.size() == kItemsPerWrite * kListItemSize) {
-            failure = datafiles::WriteListItems(list, pending.data(), kItemsPerWrite);
-            pending.clear();
+        sorting::PagedReturn(pending.data() + size_t(held) * kListItemSize);
+        if (++held == kItemsPerWrite) {
+            failure = datafiles::WriteListItems(list, pending.data(), held);
+            held = 0;
         }
     }
-    if (!pending.empty())
-        (void)datafiles::WriteListItems(list, pending.data(),
-                                        uint32_t(pending.size() / kListItemSize));
+    if (held > 0) (void)datafiles::WriteListItems(list, pending.data(), held);
     outcome.writeError = datafiles::CommitSortedList(list);
 }
 
