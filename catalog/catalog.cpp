@@ -24,7 +24,7 @@ namespace catalog {
 namespace {
 
 constexpr size_t kFlushBytes = 256 * 1024;
-constexpr uint32_t kEntriesPerRead = 256;
+constexpr uint32_t kEntriesPerRead = 512;
 
 // The installation's support contacts (70 characters) and their numbers under them (66).
 constexpr std::string_view kContactsLine =
