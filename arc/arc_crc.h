@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace fe::arc {
+namespace arc {
 
 constexpr std::array<uint16_t, 256> MakeCrcTable() {
     std::array<uint16_t, 256> t{};
@@ -60,4 +60,4 @@ inline uint16_t CrcOf(const uint8_t* p, size_t n, uint16_t crc = 0) {
     return crc;
 }
 
-} // namespace fe::arc
+} // namespace arc

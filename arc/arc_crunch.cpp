@@ -11,7 +11,7 @@
 
 #include "arc/arc_decode_put.h"
 
-namespace fe::arc {
+namespace arc {
 
 namespace {
 
@@ -118,4 +118,4 @@ UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle) {
     return rle ? Run<true>(d, z) : Run<false>(d, z);
 }
 
-} // namespace fe::arc
+} // namespace arc

@@ -1,5 +1,5 @@
-// Decoding one member's data by its method (1 to 9) into a ByteWriter, with the CRC of what
-// was written. Free of screen code: results come back as codes, the archive layer shows them.
+// Decoding one member's data by its method (the table of arc_methods.h) into a ByteWriter, with
+// the CRC of what was written. No screen: results come back as codes, the callers show them.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "arc/arc_io.h"
 #include "records/arc_header.h"
 
-namespace fe::arc {
+namespace arc {
 
 enum class UnpackResult {
     kOk,            // decoded to the end of the data (the CRC is still to be compared)
@@ -77,4 +77,4 @@ UnpackResult UnpackData(Decoder& d, int method, uint32_t size, uint64_t length =
 // A member whose header was just read: its data with the length its header states.
 UnpackResult UnpackMember(Decoder& d, const rec::ArcHeader& header, int method);
 
-} // namespace fe::arc
+} // namespace arc

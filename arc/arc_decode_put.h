@@ -10,7 +10,7 @@
 #include "arc/arc_crc.h"
 #include "arc/arc_decode.h"
 
-namespace fe::arc {
+namespace arc {
 
 constexpr int kNone = -1;
 constexpr uint8_t kRleMarker = 0x90;
@@ -154,4 +154,4 @@ UnpackResult Unsqueeze(Decoder& d);
 UnpackResult Uncrunch(Decoder& d, bool newHash, bool rle);
 UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle);
 
-} // namespace fe::arc
+} // namespace arc

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-namespace fe::arc {
+#include "arc/arc_methods.h"
+
+namespace arc {
 
 HeaderRead ReadHeaderBytes(ByteReader& r) {
     HeaderRead out;
@@ -29,7 +31,7 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     }
     int method = GetByte(r);
     if (method == 0) return out;
-    if (method > kMaxMethod) {
+    if (method > HighestMethod()) {
         uint8_t name[rec::kArcNameMax];
         ReadBytes(r, name, sizeof name);
         for (uint8_t c : name) {
@@ -55,4 +57,4 @@ HeaderRead ReadHeaderBytes(ByteReader& r) {
     return out;
 }
 
-} // namespace fe::arc
+} // namespace arc

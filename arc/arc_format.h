@@ -7,17 +7,16 @@
 #include "arc/arc_io.h"
 #include "records/arc_header.h"
 
-namespace fe::arc {
+namespace arc {
 
 constexpr int kMaxStrayBytes = 10;
-constexpr int kMaxMethod = 9;
 
 enum class HeaderResult {
     kMember,        // header and method (2..9; method 1 comes back as 2) read
     kEnd,           // end flag already set, or the end marker 26, 0
     kNotArchive,    // more than 10 stray bytes before a marker
     kLengthError,   // the file ended while looking for a marker
-    kUnknownMethod, // method 10 or more; name holds the 12 bytes after it up to a zero
+    kUnknownMethod, // above the highest method; name holds the 12 bytes after it up to a zero
     kShortHeader,   // the file ends after a marker, inside the method byte or the header
 };
 
@@ -30,4 +29,4 @@ struct HeaderRead {
 
 HeaderRead ReadHeaderBytes(ByteReader& r);
 
-} // namespace fe::arc
+} // namespace arc

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace fe::arc {
+#include "arc/arc_io_testing.h"
+
+namespace arc {
 
 namespace {
 
@@ -222,4 +224,4 @@ void DiscardWriter(ByteWriter& w) {
     if (ToFile(w)) dos::EndArrival(w.arrival);
 }
 
-} // namespace fe::arc
+} // namespace arc

@@ -10,7 +10,7 @@
 
 #include "platform/dos.h"
 
-namespace fe::arc {
+namespace arc {
 
 constexpr uint32_t kBufferBytes = 64 * 1024;
 
@@ -97,15 +97,10 @@ void SetWriterTime(ByteWriter& w, uint32_t packed);
 // Closes without keeping anything: the work file goes, a file of that name stays as it was.
 void DiscardWriter(ByteWriter& w);
 
-// The steps of a file's output, for tests that stop the program at one of them: the work file
-// created, a buffer written to it (each time), everything written and dated, the file in place.
-enum class OutputStep { kCreated, kWritten, kWhole, kLanded };
-void OnOutputStep(void (*hook)(OutputStep step));
-
 inline void PutByte(ByteWriter& w, uint8_t b) {
     w.buffer[w.count++] = b;
     ++w.written;
     if (w.count == kBufferBytes) FlushWriter(w);
 }
 
-} // namespace fe::arc
+} // namespace arc

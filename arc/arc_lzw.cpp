@@ -14,7 +14,7 @@
 
 #include "arc/arc_decode_put.h"
 
-namespace fe::arc {
+namespace arc {
 
 namespace {
 
@@ -232,4 +232,4 @@ UnpackResult UnpackLzw(Decoder& d, int maxBits, bool rle) {
     return rle ? Run<true>(d, in) : Run<false>(d, in);
 }
 
-} // namespace fe::arc
+} // namespace arc

@@ -7,7 +7,7 @@
 #include "datafiles/entry_names.h"
 #include "platform/dos.h"
 
-namespace fe::arc {
+namespace arc {
 
 bool SafeMemberName(std::string_view name) {
     return datafiles::EntryFileBarFor(name, false) == datafiles::EntryFileBar::kNone;
@@ -62,4 +62,4 @@ MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::Arc
     return out;
 }
 
-} // namespace fe::arc
+} // namespace arc

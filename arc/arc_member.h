@@ -8,7 +8,7 @@
 #include "arc/arc_io.h"
 #include "records/arc_header.h"
 
-namespace fe::arc {
+namespace arc {
 
 // A member name that may be written into a directory: no path characters ("\", "/", ":"), no
 // "..", no control characters, not empty, not one of the area's own directory files, and a
@@ -47,4 +47,4 @@ MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::Arc
                         int method, std::string_view directory, std::string_view outputName,
                         std::string_view archivePath);
 
-} // namespace fe::arc
+} // namespace arc

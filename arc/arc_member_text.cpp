@@ -9,7 +9,7 @@
 #include "arc/arc_io.h"
 #include "records/arc_header.h"
 
-namespace fe::arc {
+namespace arc {
 
 namespace {
 
@@ -72,4 +72,4 @@ MemberText ReadMemberStart(std::string_view archivePath, std::string_view name, 
     return out;
 }
 
-} // namespace fe::arc
+} // namespace arc

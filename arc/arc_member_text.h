@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace fe::arc {
+namespace arc {
 
 enum class MemberTextStatus {
     kRead,       // bytes holds the start of the member (all of it unless cut)
@@ -28,4 +28,4 @@ struct MemberText {
 // can only be checked on a member read whole.
 MemberText ReadMemberStart(std::string_view archivePath, std::string_view name, uint64_t limit);
 
-} // namespace fe::arc
+} // namespace arc

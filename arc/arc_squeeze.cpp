@@ -15,7 +15,7 @@
 
 #include "arc/arc_decode_put.h"
 
-namespace fe::arc {
+namespace arc {
 
 namespace {
 
@@ -159,4 +159,4 @@ UnpackResult Unsqueeze(Decoder& d) {
     }
 }
 
-} // namespace fe::arc
+} // namespace arc

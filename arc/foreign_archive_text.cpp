@@ -9,9 +9,10 @@
 #include <cstdio>
 
 #include "arc/arc_format.h"
+#include "arc/arc_methods.h"
 #include "platform/dos.h"
 
-namespace fe::arc {
+namespace arc {
 
 namespace {
 
@@ -382,7 +383,7 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
 }
 
 bool IsArcStart(const uint8_t* start, uint32_t got) {
-    return got == 2 && start[0] == kArcMarker && start[1] <= kMaxMethod;
+    return got == 2 && start[0] == kArcMarker && start[1] <= HighestMethod();
 }
 
 } // namespace
@@ -435,4 +436,4 @@ ForeignText ReadForeignText(std::string_view archivePath, const std::vector<std:
     return out;
 }
 
-} // namespace fe::arc
+} // namespace arc

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fe::arc {
+namespace arc {
 
 enum class ForeignTextStatus {
     kRead,       // text holds the start of the member named in member
@@ -55,4 +55,4 @@ bool StartsAsArc(std::string_view path);
 ForeignText ReadForeignText(std::string_view archivePath, const std::vector<std::string>& names,
                             const ForeignTextLimits& limits = {});
 
-} // namespace fe::arc
+} // namespace arc

@@ -49,6 +49,15 @@ inline void WriteFile(const fs::path& p, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Waits until the file's bytes are on disk: a round's set-up leaves no writing behind for the
+// round to wait on.
+inline void FlushFile(const fs::path& p) {
+    const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 inline std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -141,6 +150,31 @@ inline Paired RunPaired(int rounds, const std::function<double()>& ours,
     return p;
 }
 
+// Rounds of the project's run against several peers: even rounds run ours first and the peers in
+// order, odd rounds the peers in the reverse order and ours last. One Paired a peer, each with
+// the same runs of ours.
+inline std::vector<Paired> RunAgainst(int rounds, const std::function<double()>& ours,
+                                      const std::vector<std::function<double()>>& peers) {
+    std::vector<Paired> out(peers.size());
+    std::vector<double> times(peers.size());
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0;
+        if (r % 2 == 0) {
+            a = ours();
+            for (size_t k = 0; k < peers.size(); ++k) times[k] = peers[k]();
+        } else {
+            for (size_t k = peers.size(); k-- > 0;) times[k] = peers[k]();
+            a = ours();
+        }
+        for (size_t k = 0; k < peers.size(); ++k) {
+            out[k].ours.push_back(a);
+            out[k].peer.push_back(times[k]);
+            out[k].ratio.push_back(a / times[k]);
+        }
+    }
+    return out;
+}
+
 // "work: ours X ms, peer Y ms (medians of N pairs): Rx the peer's time (goal: within Gx) met"
 inline bool ReportWithin(const char* work, const char* peer, const Paired& p, double goal) {
     const double r = p.Ratio();
@@ -157,6 +191,28 @@ inline bool ReportFaster(const char* work, const char* peer, const Paired& p, do
     std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx faster      goal %.1fx faster  %s\n", work,
                 p.Ours() * 1e3, peer, p.Peer() * 1e3, r, goal, met ? "met" : "short");
     return met;
+}
+
+// A rebuild beside cp of the same file and beside the durable copy (DurableCopy below): both
+// ratios, each with its goal when it has one (0: none), "met" or "short". False on a miss.
+inline bool ReportRebuild(const char* work, const Paired& cp, double cpGoal, const Paired& durable,
+                          double durableGoal) {
+    auto verdict = [](double r, double goal) {
+        char text[48];
+        if (goal > 0)
+            std::snprintf(text, sizeof text, "goal within %.1fx %s", goal,
+                          r <= goal ? "met" : "short");
+        else
+            std::snprintf(text, sizeof text, "no goal");
+        return std::string(text);
+    };
+    const double rc = cp.Ratio(), rd = durable.Ratio();
+    std::printf("%-44s %9.2f ms\n", work, cp.Ours() * 1e3);
+    std::printf("  %-42s %9.2f ms  %6.2fx its time   %s\n", "against cp", cp.Peer() * 1e3, rc,
+                verdict(rc, cpGoal).c_str());
+    std::printf("  %-42s %9.2f ms  %6.2fx its time   %s\n", "against the durable copy",
+                durable.Peer() * 1e3, rd, verdict(rd, durableGoal).c_str());
+    return (cpGoal <= 0 || rc <= cpGoal) && (durableGoal <= 0 || rd <= durableGoal);
 }
 
 // The same bytes copied and flushed to disk before the copy ends (dd with conv=fsync), the

@@ -12,6 +12,7 @@
 // Run: build/bench/qlmtool_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -159,12 +160,6 @@ int ReadAndStat(const Host& host) {
     return 0;
 }
 
-// "work: ours X ms, peer Y ms: Rx its time" for a peer that sets no goal.
-void ReportBeside(const char* work, const char* peer, const bench::Paired& p) {
-    std::printf("%-44s %9.2f ms  %-10s %9.2f ms  %6.2fx its time   (no goal)\n", work,
-                p.Ours() * 1e3, peer, p.Peer() * 1e3, p.Ratio());
-}
-
 double RunTool(const std::string& qlmtool, const std::vector<std::string>& args, const path& root,
                const std::vector<std::string>& env, int* code = nullptr) {
     std::vector<std::string> argv = {qlmtool};
@@ -187,26 +182,23 @@ long PeakKiB(const std::string& qlmtool, const std::vector<std::string>& args, c
 }
 
 // One command beside cp of the files it wrote and beside their durable copies (a child process
-// each, as a rebuild lands its files one by one).
-void ReportRebuild(int rounds, const char* work, const std::function<double()>& ours,
-                   const std::vector<path>& written, const path& root, double durableGoal = 0) {
+// each, as a rebuild lands its files one by one), in rounds of all three.
+void Rebuild(int rounds, const char* work, const std::function<double()>& ours,
+             const std::vector<path>& written, const path& root, double durableGoal = 0) {
     const path copies = root / "copies";
     bench::fs::create_directories(copies);
     std::vector<std::string> cp = {"cp"};
     for (const path& f : written) cp.push_back(f.string());
     cp.push_back(copies.string());
-    ReportBeside(work, "cp", bench::RunPaired(rounds, ours, [&] { return bench::Run(cp, root); }));
-    const bench::Paired durable = bench::RunPaired(rounds, ours, [&] {
-        double seconds = 0;
-        for (const path& f : written) seconds += bench::DurableCopy(f, copies / f.filename());
-        return seconds;
-    });
-    const char* beside = "  the same beside the durable copy";
-    if (durableGoal > 0) {
-        bench::ReportWithin(beside, "durable", durable, durableGoal);
-    } else {
-        ReportBeside(beside, "durable", durable);
-    }
+    const std::vector<bench::Paired> p = bench::RunAgainst(
+        rounds, ours,
+        {[&] { return bench::Run(cp, root); },
+         [&] {
+             double seconds = 0;
+             for (const path& f : written) seconds += bench::DurableCopy(f, copies / f.filename());
+             return seconds;
+         }});
+    bench::ReportRebuild(work, p[0], 0, p[1], durableGoal);
     bench::fs::remove_all(copies);
 }
 
@@ -220,6 +212,7 @@ int main(int argc, char** argv) {
     const path root = scratch.root;
     const std::vector<std::string> env = {"QLM_DRIVES=C=" + root.string()};
     const Host host = MakeHost(root);
+    sync(); // the host's files on disk before the first round: no writing of them left behind
     std::printf("host: %d areas x %d entries with their files, %zu distinct dates, %d users; "
                 "medians of %d paired runs\n",
                 kAreas, kEntries, host.dates, kUsers, rounds);
@@ -232,7 +225,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Catalog.new: %.1f MB\n", bench::fs::file_size(catalog) / 1e6);
-    ReportRebuild(
+    Rebuild(
         rounds, "qlmtool catalog 255, 50 x 1,000",
         [&] { return RunTool(qlmtool, {"catalog", "255"}, root, env); }, {catalog}, root, 1.1);
     bench::fs::remove(catalog);
@@ -240,31 +233,32 @@ int main(int argc, char** argv) {
     const path names = root / "names.txt";
     WriteNames(root / "USERLIST.QLM", names);
     const auto slist = [&] { return RunTool(qlmtool, {"slist"}, root, env); };
-    bench::Paired p = bench::RunPaired(rounds, slist, [&] {
-        return bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()}, root,
-                          {"LC_ALL=C"});
-    });
-    bench::ReportWithin("qlmtool slist, 32,767 users", "sort", p, 1.2);
-    p = bench::RunPaired(rounds, slist, [&] {
-        return bench::DurableCopy(root / "SLIST.QLM", root / "COPY.QLM");
-    });
-    ReportBeside("  the same beside the durable copy", "durable", p);
+    const std::vector<bench::Paired> sorted = bench::RunAgainst(
+        rounds, slist,
+        {[&] {
+             return bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()},
+                               root, {"LC_ALL=C"});
+         },
+         [&] { return bench::DurableCopy(root / "SLIST.QLM", root / "COPY.QLM"); }});
+    bench::ReportWithin("qlmtool slist, 32,767 users", "sort", sorted[0], 1.2);
+    std::printf("  %-42s %9.2f ms  %6.2fx its time   no goal\n", "against the durable copy",
+                sorted[1].Peer() * 1e3, sorted[1].Ratio());
     for (const char* made : {"COPY.QLM", "names.txt", "sorted.txt", "SLIST.QLM"})
         bench::fs::remove(root / made);
 
     RunTool(qlmtool, {"bulletins"}, root, env);
-    ReportRebuild(
+    Rebuild(
         rounds, "qlmtool bulletins, 32,767 users, 3 files",
         [&] { return RunTool(qlmtool, {"bulletins"}, root, env); },
         {root / "POSTERS.TXT", root / "UPLOADS.TXT", root / "DNLOADS.TXT"}, root);
     RunTool(qlmtool, {"dupes"}, root, env);
-    ReportRebuild(
+    Rebuild(
         rounds, "qlmtool dupes, 32,767 users",
         [&] { return RunTool(qlmtool, {"dupes"}, root, env); }, {root / "DUPES.TXT"}, root);
     for (const char* made : {"POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT", "DUPES.TXT"})
         bench::fs::remove(root / made);
 
-    p = bench::RunPaired(
+    const bench::Paired p = bench::RunPaired(
         rounds, [&] { return RunTool(qlmtool, {"check"}, root, env); },
         [&] { return bench::InChild([&] { return ReadAndStat(host); }); });
     bench::ReportWithin("qlmtool check, 50 x 1,000 + 32,767 users", "cat+stat", p, 1.5);

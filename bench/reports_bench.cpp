@@ -15,14 +15,14 @@
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "records/user_record.h"
-#include "sorting/paged_sort.h"
+#include "reports/duplicates.h"
+#include "reports/sorted_list.h"
 #include "screen/screen.h"
-#include "tests/usereditor/reports/pairwise_duplicates.h"
-#include "tests/usereditor/reports/user_bytes.h"
-#include "usereditor/reports/duplicates.h"
+#include "sorting/paged_sort.h"
+#include "tests/reports/pairwise_duplicates.h"
+#include "tests/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/reports/sorted_list.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/user_file.h"
 
 namespace {
 
@@ -91,13 +91,14 @@ int main() {
     double tFast = 1e9;
     for (int run = 0; run < 5; ++run) {
         bytes = 0;
-        tFast = std::min(tFast, Seconds([&] {
-                             ue::reports::WriteDuplicates(
-                                 users, "12/22/26",
-                                 [&](std::string_view piece) { bytes += piece.size(); });
-                         }));
+        tFast =
+            std::min(tFast, Seconds([&] {
+                         reports::WriteDuplicates(users, "12/22/26", [&](std::string_view piece) {
+                             bytes += piece.size();
+                         });
+                     }));
     }
-    fast = ue::reports::DuplicateText(users, "12/22/26");
+    fast = reports::DuplicateText(users, "12/22/26");
     const double tPlain =
         Seconds([&] { plain = reports_test::PairwiseDuplicateText(users, "12/22/26"); });
     size_t lines = 0;
@@ -111,10 +112,10 @@ int main() {
     std::ofstream("USERLIST.QLM", std::ios::binary)
         .write(reinterpret_cast<const char*>(users.data()),
                static_cast<std::streamsize>(users.size()));
-    ue::shell::OpenUserFile(ue::shell::UserFileRead);
+    ue::session::OpenUserFile(ue::session::UserFileRead);
     const double tItem = Seconds([] { ue::reports::DuplicateReport(); });
     std::printf("  menu item 9 (read USERLIST.QLM, write DUPES.TXT): %.4f s\n", tItem);
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
 
     const size_t budget = sorting::PagedSortBudget();
     uint16_t rc = 0;

@@ -1,161 +1,103 @@
 // qlmtool's upkeep commands as a nightly event runs them, whole processes on a scratch host laid
-// out as real ones are (C: a directory of its own, the home C:\QLM, the area C:\QLM\BIG):
-//  - pack of a 65,535-entry DIR.QLM (every tenth entry marked) beside cp of the same file
-//    (goal: within 2x);
-//  - sort of a 65,535-entry DIR.QLM in random order beside cp of the same file (goal: 5x);
+// out as real ones are (C: a directory of its own, the home C:\QLM, the area C:\QLM\BIG with
+// 65,535 entries and their files, bench/rebuild_area.h):
+//  - pack with every tenth entry marked, and sort of the entries in the order they came in, each
+//    beside cp of the same DIR.QLM (goals: pack within 2x, sort within 5x) and beside the
+//    durable copy of it; paired rounds, alternating, the median of the per-round ratios;
 //  - import of 1,000 new files, 500 of them ARC archives made by arc with a FILE_ID.DIZ and 500
 //    described in FILES.BBS, beside arc printing the 500 FILE_ID.DIZ members (no goal).
-// Each figure is the median of several runs; each run starts from the same DIR.QLM.
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
+// Run: build/bench/upkeep_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH measures another qlmtool.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <ratio>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "records/area_record.h"
+#include "bench/bench_util.h"
+#include "bench/rebuild_area.h"
 #include "records/file_record.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kEntries = 65535;
-constexpr int kRuns = 7;
 constexpr int kArchives = 500;
 constexpr int kListed = 500;
 
-using Clock = std::chrono::steady_clock;
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the program to its end, its output thrown away; milliseconds, or -1 when it failed.
-double TimeRun(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string Directory(bool marks, std::mt19937& rng) {
-    std::string bytes;
-    bytes.reserve(size_t(kEntries) * rec::kFileRecordSize);
-    for (int i = 0; i < kEntries; ++i) {
-        rec::FileRecord r;
-        char name[13];
-        std::snprintf(name, sizeof name, "F%07u.ZIP", unsigned(rng() % 10000000));
-        r.FileName = marks && i % 10 == 3 ? "DELETED" : name;
-        r.Description = "A file of the benchmark directory, number " + std::to_string(i);
-        r.Uploader = "BENCH CALLER";
-        r.DateAdded = 198712211;
-        r.TimeAdded = 140509;
-        r.DownloadCount = int16_t(i % 300);
-        r.Cost = 1;
-        uint8_t raw[rec::kFileRecordSize];
-        rec::EncodeFileRecord(r, raw);
-        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    return bytes;
-}
-
-// Times the command and cp on the same starting DIR.QLM, alternating, and prints the ratio.
+// The command and its two peers on the same starting DIR.QLM, each round from a fresh copy of
+// it; false when a run failed or left DIR.QLM of another size.
 bool Compare(const char* what, const std::string& tool, const char* command, const fs::path& area,
-             const std::string& start, double goal, size_t expectedBytes) {
-    std::vector<double> mine, peer;
-    for (int run = 0; run < kRuns; ++run) {
-        WriteBytes(area / "DIR.QLM", start);
-        fs::remove(area / "COPY.QLM");
-        peer.push_back(TimeRun({"cp", (area / "DIR.QLM").string(), (area / "COPY.QLM").string()}));
-        mine.push_back(TimeRun({tool, command, "C:\\QLM\\BIG"}));
-        if (mine.back() < 0 || peer.back() < 0) {
-            std::printf("%s: a run failed\n", what);
-            return false;
-        }
-        if (fs::file_size(area / "DIR.QLM") != expectedBytes) {
-            std::printf("%s: DIR.QLM has %ju bytes, not %zu\n", what,
-                        uintmax_t(fs::file_size(area / "DIR.QLM")), expectedBytes);
-            return false;
-        }
+             const std::string& start, double cpGoal, size_t expectedBytes, int rounds) {
+    const fs::path dirQlm = area / "DIR.QLM", copy = area / "COPY.QLM";
+    bool failed = false;
+    auto fresh = [&] {
+        std::error_code ec;
+        fs::remove(area / "DIR.BAK", ec);
+        bench::WriteFile(dirQlm, start);
+        bench::FlushFile(dirQlm);
+    };
+    auto ours = [&] {
+        fresh();
+        int code = 0;
+        const double s = bench::Run({tool, command, "C:\\QLM\\BIG"}, area, {}, &code);
+        if (code != 0 || fs::file_size(dirQlm) != expectedBytes) failed = true;
+        return s;
+    };
+    auto cp = [&] {
+        fresh();
+        return bench::Run({"cp", dirQlm.string(), copy.string()}, area);
+    };
+    auto durable = [&] {
+        fresh();
+        return bench::DurableCopy(dirQlm, copy);
+    };
+    const std::vector<bench::Paired> p = bench::RunAgainst(rounds, ours, {cp, durable});
+    if (failed) {
+        std::printf("%s: a run failed or left DIR.QLM of another size\n", what);
+        return false;
     }
-    const double ratio = Median(mine) / Median(peer);
-    std::printf("%-34s %8.2f ms   cp %7.2f ms   ratio %5.2f (goal %.0fx) %s\n", what, Median(mine),
-                Median(peer), ratio, goal, ratio <= goal ? "ok" : "short");
+    bench::ReportRebuild(what, p[0], cpGoal, p[1], 0);
     return true;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
 } // namespace
 
-int main() {
-    char tmpl[] = "/tmp/qlm-upkeep-bench-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const fs::path root = tmpl;
+int main(int argc, char** argv) {
+    const int rounds = bench::Rounds(argc, argv);
+    bench::Scratch scratch("qlm-upkeep-bench");
+    if (scratch.root.empty()) return 1;
+    const fs::path root = scratch.root;
     const fs::path home = root / "QLM";
     const fs::path big = home / "BIG";
     const fs::path imports = home / "IMPORT";
     fs::create_directories(big);
     fs::create_directories(imports);
     ::setenv("QLM_DRIVES", ("C=" + root.string()).c_str(), 1);
-    std::string list;
-    for (const char* path : {"C:\\QLM\\BIG", "C:\\QLM\\IMPORT"}) {
-        rec::AreaRecord a;
-        a.Description = "Bench area";
-        a.AreaPath = path;
-        uint8_t raw[rec::kAreaRecordSize];
-        rec::EncodeAreaRecord(a, raw);
-        list.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    WriteBytes(home / "FILEAREA.QLM", list);
-    if (::chdir(home.c_str()) != 0) return 1;
-    const std::string tool = QLMTOOL_PATH;
+    bench::WriteAreaList(home, {"C:\\QLM\\BIG", "C:\\QLM\\IMPORT"});
+    const char* other = std::getenv("QLM_BENCH_QLMTOOL");
+    const std::string tool = other != nullptr ? other : QLMTOOL_PATH;
 
     std::mt19937 rng(7);
-    const std::string marked = Directory(true, rng);
-    const std::string random = Directory(false, rng);
-    const size_t kept = size_t(kEntries - (kEntries + 6) / 10) * rec::kFileRecordSize;
-    bool ok = Compare("pack of 65,535 entries", tool, "pack", big, marked, 2, kept);
-    ok = Compare("sort of 65,535 entries", tool, "sort", big, random, 5, random.size()) && ok;
+    const std::vector<bench::AreaEntry> entries = bench::AreaEntries(rng);
+    if (!bench::WriteAreaFiles(big, entries)) {
+        std::printf("the area's files could not be written\n");
+        return 1;
+    }
+    const std::string marked = bench::AreaDirectory(entries, true);
+    const std::string unsorted = bench::AreaDirectory(entries, false);
+    const size_t kept = bench::KeptOf(entries.size()) * rec::kFileRecordSize;
+    std::printf("area of %zu entries with their files over %d days; medians of %d rounds\n",
+                entries.size(), bench::kAreaDays, rounds);
+    bool ok = Compare("qlmtool pack, 65,535 entries, a tenth marked", tool, "pack", big, marked, 2,
+                      kept, rounds);
+    ok = Compare("qlmtool sort, 65,535 entries", tool, "sort", big, unsorted, 5, unsorted.size(),
+                 rounds) &&
+         ok;
 
     // 1,000 new files: archives from 50 made by arc (each copied under ten names), and files
     // that FILES.BBS describes.
@@ -166,57 +108,57 @@ int main() {
         for (int line = 0; line < 1 + k % 8; ++line)
             diz += "  Archive " + std::to_string(k) + ", description line " + std::to_string(line) +
                    " of the bench.  \r\n";
-        WriteBytes(work / "FILE_ID.DIZ", diz);
+        bench::WriteFile(work / "FILE_ID.DIZ", diz);
         std::string body;
         for (int w = 0; w < 4000; ++w) body += "word" + std::to_string((w * 31 + k) % 977) + " ";
-        WriteBytes(work / "PROGRAM.DOC", body);
+        bench::WriteFile(work / "PROGRAM.DOC", body);
         std::string cmd = "cd " + Quote(work.string()) + " && rm -f A.ARC && arc a A.ARC " +
                           "FILE_ID.DIZ PROGRAM.DOC >/dev/null 2>&1";
         if (std::system(cmd.c_str()) != 0) {
             std::printf("arc is not installed; no import figures\n");
             return ok ? 0 : 1;
         }
-        const std::string archive = ReadBytes(work / "A.ARC");
+        const std::string archive = bench::ReadFile(work / "A.ARC");
         for (int copy = 0; copy < kArchives / 50; ++copy) {
             char name[13];
             std::snprintf(name, sizeof name, "A%03d%03d.ARC", k, copy);
-            WriteBytes(imports / name, archive);
+            bench::WriteFile(imports / name, archive);
         }
     }
     std::string filesBbs;
     for (int i = 0; i < kListed; ++i) {
         char name[13];
         std::snprintf(name, sizeof name, "L%06d.ZIP", i);
-        WriteBytes(imports / name, std::string(size_t(1000 + i), 'z'));
+        bench::WriteFile(imports / name, std::string(size_t(1000 + i), 'z'));
         filesBbs += std::string(name) + "  Listed file " + std::to_string(i) +
                     " of the bench\r\n    | with a second line\r\n";
     }
-    WriteBytes(imports / "FILES.BBS", filesBbs);
+    bench::WriteFile(imports / "FILES.BBS", filesBbs);
     std::vector<double> mine, peer;
-    for (int run = 0; run < kRuns; ++run) {
-        WriteBytes(imports / "DIR.QLM", "");
-        mine.push_back(TimeRun({tool, "import", "C:\\QLM\\IMPORT"}));
-        if (mine.back() < 0 || fs::file_size(imports / "DIR.QLM") !=
-                                   size_t(kArchives + kListed) * rec::kFileRecordSize) {
+    for (int run = 0; run < 7; ++run) {
+        bench::WriteFile(imports / "DIR.QLM", "");
+        int code = 0;
+        mine.push_back(bench::Run({tool, "import", "C:\\QLM\\IMPORT"}, home, {}, &code));
+        if (code != 0 || fs::file_size(imports / "DIR.QLM") !=
+                             size_t(kArchives + kListed) * rec::kFileRecordSize) {
             std::printf("import: a run failed\n");
             return 1;
         }
     }
     for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
+        const auto start = bench::Clock::now();
         for (const auto& e : fs::directory_iterator(imports)) {
             if (e.path().extension() != ".ARC") continue;
-            if (TimeRun({"arc", "p", e.path().string(), "FILE_ID.DIZ"}) < 0) {
+            int code = 0;
+            bench::Run({"arc", "p", e.path().string(), "FILE_ID.DIZ"}, imports, {}, &code);
+            if (code != 0) {
                 std::printf("arc p failed\n");
                 return 1;
             }
         }
-        peer.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        peer.push_back(std::chrono::duration<double>(bench::Clock::now() - start).count());
     }
-    std::printf("%-34s %8.2f ms   arc p of the 500 FILE_ID.DIZ %8.2f ms (no goal)\n",
-                "import of 1,000 files", Median(mine), Median(peer));
-
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    std::printf("%-44s %9.2f ms  arc p of the 500 FILE_ID.DIZ %9.2f ms (no goal)\n",
+                "import of 1,000 files", bench::Median(mine) * 1e3, bench::Median(peer) * 1e3);
     return ok ? 0 : 1;
 }

@@ -15,8 +15,8 @@
 #include "platform/headless.h"
 #include "records/user_record.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"
 #include "usereditor/users/user_list.h"
@@ -57,9 +57,10 @@ int main() {
     dos::ReloadDrives();
     headless::Reset();
     scr::ScreenInit();
-    ue::shell::MakeColours();
+    ue::session::MakeColours();
     WriteUserFile();
-    if (ue::shell::OpenUserFile(ue::shell::UserFileRead) != ue::shell::OpenResult::kOpen) return 1;
+    if (ue::session::OpenUserFile(ue::session::UserFileRead) != ue::session::OpenResult::kOpen)
+        return 1;
 
     const int pages = kUsers / 20;
     double list = Millis([&] {
@@ -88,15 +89,15 @@ int main() {
         for (int i = 0; i < saves; ++i) {
             rec::UserRecord before;
             int n = 1 + i * 16 % kUsers;
-            if (!ue::shell::ReadUserRecord(n, before)) return;
+            if (!ue::session::ReadUserRecord(n, before)) return;
             rec::UserRecord after = before;
             after.Level = int16_t(i);
-            (void)ue::shell::SaveUser(n, before, after);
+            (void)ue::session::SaveUser(n, before, after);
         }
     });
     std::printf("single-record saves: %d in %.1f ms (%.3f ms a save)\n", saves, save, save / saves);
 
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     std::filesystem::current_path("/");
     std::filesystem::remove_all(pattern);
     return 0;

@@ -5,10 +5,13 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datafiles/directory_file_testing.h"
+#include "datafiles/entry_names.h"
 #include "platform/console.h"
 #include "platform/dos_area.h"
 
@@ -41,13 +44,6 @@ dos::Failure WriteRecordAt(DirectoryFile& d, int64_t record, const FileRecord& r
     int rc = dos::Seek(d.file, record);
     if (rc == dos::kOk) rc = dos::Write(d.file, raw.data());
     return OnDir(d, rc, "writing");
-}
-
-// The marker test on raw bytes: compaction needs no other field.
-bool IsMarkedName(const uint8_t* r) {
-    std::string_view name(reinterpret_cast<const char*>(r + 1),
-                          r[0] > rec::kFileNameCap ? rec::kFileNameCap : r[0]);
-    return name == rec::kDeletedMarker || name == rec::kMovedMarker;
 }
 
 // A failed step of a rebuild: DIR.TMP goes first, so nothing takes it for an interrupted one,
@@ -328,24 +324,29 @@ void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r) {
     dos::Unlock(d.file);
 }
 
-Locked CompactDirectory(DirectoryFile& d) {
+bool Unmarked(const uint8_t* record) { return !IsMarkedEntry(record); }
+
+Locked CompactDirectory(DirectoryFile& d, const KeepEntry& keep) {
     DirectoryRebuild r;
     Locked locked = BeginRebuild(d, r);
     if (!locked.ok()) return locked;
-    std::vector<uint8_t> in(kBlock * kFileRecordSize), out(kBlock * kFileRecordSize);
+    // The kept entries close up within the block they were read into: one buffer, and an entry
+    // before the first marked one is not moved at all.
+    std::vector<uint8_t> block(kBlock * kFileRecordSize);
     for (int64_t done = 0; done < r.startEntries;) {
         auto chunk =
             static_cast<uint32_t>(r.startEntries - done < kBlock ? r.startEntries - done : kBlock);
-        if (dos::Failure f = ReadRawEntries(d, done + 1, chunk, in.data()))
+        if (dos::Failure f = ReadRawEntries(d, done + 1, chunk, block.data()))
             return {false, RebuildFailed(d, r, f)};
         uint32_t kept = 0;
         for (uint32_t i = 0; i < chunk; ++i) {
-            const uint8_t* rec = in.data() + i * kFileRecordSize;
-            if (IsMarkedName(rec)) continue;
-            std::copy(rec, rec + kFileRecordSize, out.data() + kept * kFileRecordSize);
+            const uint8_t* rec = block.data() + i * kFileRecordSize;
+            if (!keep(rec)) continue;
+            if (kept != i)
+                std::memcpy(block.data() + kept * kFileRecordSize, rec, kFileRecordSize);
             ++kept;
         }
-        if (dos::Failure f = RebuildWrite(d, r, out.data(), kept)) return {false, f};
+        if (dos::Failure f = RebuildWrite(d, r, block.data(), kept)) return {false, f};
         done += chunk;
     }
     return {false, RotateDirectory(d, r)};

@@ -4,7 +4,8 @@
 // Everything goes through an explicit handle and answers with the failed step named
 // (dos::Failure: the operation, the file's full DOS path, the code) or a named result; nothing
 // here asks, shows or ends the program. The file editor keeps its open directory and current
-// record on top (fileeditor/directory/directory_file.h).
+// record on top (fileeditor/directory/open_directory.h); the upkeep below the editors
+// (upkeep/) works on handles of its own.
 //
 // The host appends to a DIR.QLM when a caller uploads. Every append to and every rebuild of a
 // DIR.QLM takes the whole-file write lock on it (dos::Lock: an open file description lock and a
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,12 +120,12 @@ struct DirectoryRebuild {
 [[nodiscard]] dos::Failure RotateDirectory(DirectoryFile& d, DirectoryRebuild& r);
 void AbandonRebuild(DirectoryFile& d, DirectoryRebuild& r);
 
-// Drops the entries marked "DELETED" or "MOVED" through DIR.TMP, then RotateDirectory.
-[[nodiscard]] Locked CompactDirectory(DirectoryFile& d);
-
-// The steps of RotateDirectory, for tests that stop the program at one of them.
-enum class RebuildStep { kWritten, kBackupKept, kReplaced };
-void OnRebuildStep(void (*hook)(RebuildStep step));
+// Which entries a compaction keeps, asked of each entry's raw record.
+using KeepEntry = std::function<bool(const uint8_t* record)>;
+// The entries that are not marked (IsMarkedEntry): what F10 keeps.
+bool Unmarked(const uint8_t* record);
+// Writes the entries that keep keeps, in their order, to DIR.TMP, then RotateDirectory.
+[[nodiscard]] Locked CompactDirectory(DirectoryFile& d, const KeepEntry& keep = Unmarked);
 
 // A rebuild cut short by the old way of renaming (DIR.QLM -> DIR.BAK, DIR.TMP -> DIR.QLM, or a
 // crash between them) leaves DIR.BAK and DIR.TMP without DIR.QLM. When DIR.TMP holds whole

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,14 @@
 #include "records/text.h"
 
 namespace datafiles {
+
+bool IsMarkerName(std::string_view fileName) {
+    return fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker;
+}
+
+bool IsMarkedEntry(const uint8_t* record) {
+    return IsMarkerName(rec::TextIn(record, rec::FileField("FileName")));
+}
 
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
@@ -108,8 +117,7 @@ EntryFileBar EntryFileBarFor(std::string_view name, bool areaIsHome) {
 }
 
 bool ReadsAsMark(std::string_view name) {
-    std::string upper = rec::UpperCase(name);
-    return upper == rec::kDeletedMarker || upper == rec::kMovedMarker;
+    return IsMarkerName(rec::UpperCase(name));
 }
 
 bool IsTransferableName(std::string_view name) {

@@ -6,9 +6,16 @@
 // delete touch the area's own directory files.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace datafiles {
+
+// The marker "DELETED" or "MOVED" exactly (same letters, same case, the whole name): the entry
+// is marked, and compaction drops it.
+bool IsMarkerName(std::string_view fileName);
+// The same for an entry's raw record, its FileName read through the record's layout table.
+bool IsMarkedEntry(const uint8_t* record);
 
 // Not empty, no "\", "/", ":", "..", control character, and not "." alone.
 bool IsPlainFileName(std::string_view name);

@@ -1,4 +1,4 @@
-// qlmtool arc: list, test and extract through the file editor's archive code. Messages go to
+// qlmtool arc: list, test and extract through the archive code below the editors. Messages go to
 // standard error instead of the editor's boxes; the member-name rules are the editor's. Names
 // from the archive are printed with their control bytes escaped. An ARCHIVE or DIR that holds a
 // "/" is the operator's Linux path, used as it stands; any other is a DOS path.
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "arc/arc_decode.h"
+#include "arc/arc_extract.h"
 #include "arc/arc_format.h"
-#include "arc/arc_io.h"
-#include "arc/arc_member.h"
+#include "arc/arc_methods.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
@@ -25,32 +24,10 @@ namespace {
 
 enum class Mode { kList, kTest, kExtract };
 
-const char* DecodeFailure(fe::arc::UnpackResult r) {
-    using fe::arc::UnpackResult;
-    switch (r) {
-    case UnpackResult::kBadTree:
-        return "invalid decode tree";
-    case UnpackResult::kStackOverflow:
-    case UnpackResult::kBadCodes:
-        return "damaged compressed data";
-    case UnpackResult::kBadMaxBits:
-        return "packed with a code width other than 12 bits";
-    case UnpackResult::kTruncated:
-        return "archive ends inside the member";
-    case UnpackResult::kBadMethod:
-        return "unknown method";
-    case UnpackResult::kLengthError:
-        return "fails length check";
-    case UnpackResult::kOk:
-        break;
-    }
-    return "";
-}
-
 std::string Two(int v) { return v < 10 ? '0' + std::to_string(v) : std::to_string(v); }
 
-const char* HeaderFailure(fe::arc::HeaderResult r) {
-    using fe::arc::HeaderResult;
+const char* HeaderFailure(arc::HeaderResult r) {
+    using arc::HeaderResult;
     switch (r) {
     case HeaderResult::kNotArchive:
         return "not an ARC archive";
@@ -89,8 +66,9 @@ std::string ShownMember(const std::string& dir, const std::string& name) {
 }
 
 // One extracted member's outcome on standard error; true when it counts as a failure.
-bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::string& dir) {
-    using fe::arc::MemberOutcome;
+bool Report(const arc::MemberStep& s, const std::string& name, const std::string& dir) {
+    const arc::MemberWrite& m = s.write;
+    using arc::MemberOutcome;
     const std::string shown = Shown(name);
     switch (m.outcome) {
     case MemberOutcome::kWritten:
@@ -112,7 +90,8 @@ bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::s
         Say(shown + ": cannot be created (DOS error " + dos::CodeText(m.code) + ")");
         break;
     case MemberOutcome::kStopped:
-        Say(shown + ": " + DecodeFailure(m.unpack) + "; nothing written");
+        Say(shown + ": " + arc::FailureText(s.read.method, m.unpack, arc::Voice::kTool) +
+            "; nothing written");
         break;
     case MemberOutcome::kWriteFailed:
         Say(shown + ": write failed (DOS error " + dos::CodeText(m.code) + "); nothing written");
@@ -121,64 +100,67 @@ bool Report(const fe::arc::MemberWrite& m, const std::string& name, const std::s
     return true;
 }
 
+// A member's line of arc list.
+void List(const arc::HeaderRead& h) {
+    const std::string name = ArcName(h.header);
+    rec::FileTime t = rec::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
+    std::printf("%s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n", NameColumn(name).c_str(),
+                ArcLength(h.header), ArcSize(h.header), h.method, t.year, Two(t.month).c_str(),
+                Two(t.day).c_str(), Two(t.hour).c_str(), Two(t.minute).c_str(),
+                Two(t.second).c_str(), texts::HexWord(ArcCrc(h.header)).c_str());
+}
+
+// One tested member's outcome: its "ok" line, or its failure on standard error (true).
+bool ReportTest(const arc::MemberStep& s) {
+    const std::string name = ArcName(s.read.header);
+    switch (s.write.outcome) {
+    case arc::MemberOutcome::kStopped:
+        Say(Shown(name) + ": " + arc::FailureText(s.read.method, s.write.unpack, arc::Voice::kTool));
+        return true;
+    case arc::MemberOutcome::kCrcMismatch:
+        Say(Shown(name) + ": fails CRC check");
+        return true;
+    default:
+        std::printf("%s ok\n", NameColumn(name).c_str());
+        return false;
+    }
+}
+
 int Run(Mode mode, const std::string& archive, const std::string& dir) {
-    using namespace fe::arc;
-    ByteReader reader;
-    if (int rc = OpenReader(reader, archive)) {
+    // A fresh archive each run (its decoder's run-length byte included); the buffers go on
+    // the heap.
+    const auto archiveFile = std::make_unique<arc::Archive>();
+    arc::Archive& a = *archiveFile;
+    if (int rc = arc::OpenArchiveFile(a, archive)) {
         Say(ShownName(archive) + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
         return 1;
     }
-    Decoder decoder;
-    if (mode != Mode::kList) AllocateTables(decoder);
-    if (mode == Mode::kExtract) dos::RemoveLeftArrivals(dir);
+    if (mode == Mode::kExtract) arc::ClearLeftWork(dir);
     int failures = 0;
     for (;;) {
-        HeaderRead h = ReadHeaderBytes(reader);
-        if (h.result == HeaderResult::kEnd) break;
-        if (h.result != HeaderResult::kMember) {
-            Say(ShownName(archive) + ": " + HeaderFailure(h.result) +
-                (h.name.empty() ? "" : " in member " + Shown(h.name)));
-            ++failures;
+        arc::MemberStep s;
+        if (mode == Mode::kList)
+            s.read = arc::ReadHeaderBytes(a.reader);
+        else
+            s = mode == Mode::kTest ? arc::TestNext(a) : arc::ExtractNext(a, dir, {});
+        if (s.read.result != arc::HeaderResult::kMember) {
+            if (s.read.result != arc::HeaderResult::kEnd) {
+                Say(ShownName(archive) + ": " + HeaderFailure(s.read.result) +
+                    (s.read.name.empty() ? "" : " in member " + Shown(s.read.name)));
+                ++failures;
+            }
             break;
         }
-        const std::string name = ArcName(h.header);
-        const uint64_t end = reader.position + ArcSize(h.header);
         if (mode == Mode::kList) {
-            rec::FileTime t =
-                rec::UnpackFileTime(uint32_t(ArcDate(h.header)) << 16 | ArcTime(h.header));
-            std::printf("%s %10u %10u  method %d  %04d-%s-%s %s:%s:%s  crc %s\n",
-                        NameColumn(name).c_str(), ArcLength(h.header), ArcSize(h.header), h.method,
-                        t.year, Two(t.month).c_str(), Two(t.day).c_str(), Two(t.hour).c_str(),
-                        Two(t.minute).c_str(), Two(t.second).c_str(),
-                        texts::HexWord(ArcCrc(h.header)).c_str());
-            SkipBytes(reader, ArcSize(h.header));
-            continue;
-        }
-        ByteWriter writer;
-        if (mode == Mode::kExtract) {
-            MemberWrite m =
-                WriteMember(reader, writer, decoder, h.header, h.method, dir, name, archive);
-            if (Report(m, name, dir)) ++failures;
-            continue;
-        }
-        OpenDiscardWriter(writer);
-        decoder.in = &reader;
-        decoder.out = &writer;
-        UnpackResult r = UnpackMember(decoder, h.header, h.method);
-        (void)CloseWriter(writer);
-        if (r != UnpackResult::kOk) {
-            Say(Shown(name) + ": " + DecodeFailure(r));
-            ++failures;
-        } else if (decoder.crc != ArcCrc(h.header)) {
-            Say(Shown(name) + ": fails CRC check");
-            ++failures;
+            List(s.read);
+            arc::SkipBytes(a.reader, ArcSize(s.read.header));
+        } else if (mode == Mode::kTest) {
+            failures += ReportTest(s);
         } else {
-            std::printf("%s ok\n", NameColumn(name).c_str());
+            failures += Report(s, ArcName(s.read.header), dir);
         }
-        SeekReader(reader, end);
     }
-    if (mode != Mode::kList) ReleaseTables(decoder);
-    CloseReader(reader);
+    arc::CloseArchiveFile(a);
     return failures ? 1 : 0;
 }
 

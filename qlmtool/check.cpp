@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafiles/area_list_file.h"
+#include "datafiles/directory_file.h"
 #include "datafiles/entry_names.h"
 #include "platform/dos.h"
 #include "qlmtool/host_files.h"
@@ -19,6 +20,7 @@
 #include "records/file_record.h"
 #include "records/text.h"
 #include "records/user_record.h"
+#include "upkeep/area_files.h"
 
 namespace tool {
 namespace {
@@ -120,17 +122,19 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, rec::kFileLayout);
+        if (datafiles::IsMarkedEntry(record)) continue;
         rec::FileRecord f;
         f.FileName = rec::GetText(record, rec::FileField("FileName")); // all the check reads
-        if (rec::IsMarked(f)) continue;
         if (!datafiles::IsPlainFileName(f.FileName)) {
             out.Say(where() + ": name \"" + f.FileName + "\" is not a plain file name");
             continue;
         }
+        // The search finds nearly every file at once; a name it does not show goes by the rule.
         const size_t file = FoundAt(present, rec::UpperCase(f.FileName));
-        if (file == present.size()) {
+        if (file == present.size() &&
+            !upkeep::AreaFilePresent(datafiles::InArea(path, f.FileName), dos::Access::kRead)) {
             out.Say(where() + ": file " + f.FileName + " missing");
-        } else if (!listed[file]) {
+        } else if (file != present.size() && !listed[file]) {
             listed[file] = true;
             areas.listed.push_back({present[file].name, present[file].size, here, i + 1});
         }

@@ -11,7 +11,6 @@
 
 #include "datafiles/directory_file.h"
 #include "datafiles/entry_names.h"
-#include "fileeditor/directory/import_files.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/area_arg.h"
@@ -19,6 +18,7 @@
 #include "qlmtool/subcommands.h"
 #include "records/file_record.h"
 #include "records/text.h"
+#include "upkeep/import_files.h"
 
 namespace tool {
 
@@ -47,7 +47,7 @@ const char* Refusal(std::string_view name, bool areaIsHome) {
     case datafiles::EntryFileBar::kNone:
         break;
     }
-    if (fe::dir::IsDescriptionFileName(rec::UpperCase(name))) return "is a description file";
+    if (upkeep::IsDescriptionFileName(rec::UpperCase(name))) return "is a description file";
     if (datafiles::ReadsAsMark(name)) return "would read as a mark";
     return nullptr;
 }
@@ -150,9 +150,9 @@ int Export(const std::vector<std::string>& args) {
         failure = datafiles::ReadRawEntries(dir, first, count, raw.data());
         text.clear();
         for (uint32_t i = 0; i < count; ++i) {
-            const rec::FileRecord e =
-                rec::DecodeFileRecord(raw.data() + size_t{i} * rec::kFileRecordSize);
-            if (rec::IsMarked(e)) continue;
+            const uint8_t* record = raw.data() + size_t{i} * rec::kFileRecordSize;
+            if (datafiles::IsMarkedEntry(record)) continue;
+            const rec::FileRecord e = rec::DecodeFileRecord(record);
             if (const char* why = Refusal(e.FileName, home)) {
                 const std::string name = e.FileName.empty() ? "" : Shown(e.FileName) + " ";
                 std::fprintf(stderr, "qlmtool: %s entry %lld: %s%s; left out\n",

@@ -1,6 +1,6 @@
 // qlmtool import: F4's entries for every new file of an area, with descriptions from the
-// directory's FILES.BBS or the archives' FILE_ID.DIZ (or DESC.SDI), appended through the editor's
-// directory code under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
+// directory's FILES.BBS or the archives' FILE_ID.DIZ (or DESC.SDI), appended through the
+// upkeep code the editor uses (upkeep/) under DIR.QLM's lock, and the area's LastFileDate stamped as F4 stamps it.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "datafiles/area_list_file.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_upkeep.h"
-#include "fileeditor/directory/import_files.h"
+#include "datafiles/directory_file.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
@@ -18,42 +16,44 @@
 #include "qlmtool/subcommands.h"
 #include "qlmtool/upkeep.h"
 #include "texts/format.h"
+#include "upkeep/entries.h"
+#include "upkeep/import_files.h"
 
 namespace tool {
 
 namespace {
 
-const char* SourceText(fe::dir::DescriptionSource s) {
+const char* SourceText(upkeep::DescriptionSource s) {
     switch (s) {
-    case fe::dir::DescriptionSource::kFilesBbs:
+    case upkeep::DescriptionSource::kFilesBbs:
         return " from FILES.BBS: ";
-    case fe::dir::DescriptionSource::kFileIdDiz:
+    case upkeep::DescriptionSource::kFileIdDiz:
         return " from FILE_ID.DIZ: ";
-    case fe::dir::DescriptionSource::kDescSdi:
+    case upkeep::DescriptionSource::kDescSdi:
         return " from DESC.SDI: ";
-    case fe::dir::DescriptionSource::kNone:
+    case upkeep::DescriptionSource::kNone:
         break;
     }
     return " without a description";
 }
 
 // Why the description member of an archive was not read: "REASON; MEMBER not read".
-std::string UnreadText(const fe::dir::UnreadDescription& u) {
+std::string UnreadText(const upkeep::UnreadDescription& u) {
     std::string why;
     switch (u.why) {
-    case fe::arc::ForeignTextStatus::kEncrypted:
+    case arc::ForeignTextStatus::kEncrypted:
         why = "encrypted archive";
         break;
-    case fe::arc::ForeignTextStatus::kTooLarge:
+    case arc::ForeignTextStatus::kTooLarge:
         why = "over 1 MB long";
         break;
-    case fe::arc::ForeignTextStatus::kOverLimit:
+    case arc::ForeignTextStatus::kOverLimit:
         why = "over 1 MB to decode";
         break;
-    case fe::arc::ForeignTextStatus::kTimedOut:
+    case arc::ForeignTextStatus::kTimedOut:
         why = "over 5 seconds to read";
         break;
-    case fe::arc::ForeignTextStatus::kUnreadable:
+    case arc::ForeignTextStatus::kUnreadable:
         why = "cannot be read (DOS error " + dos::CodeText(u.dosError) + ")";
         break;
     default:
@@ -84,31 +84,32 @@ int Import(const std::vector<std::string>& args) {
     UpkeepArea u;
     if (int code = BeginUpkeep(rest[0], u)) return code;
     const std::string& path = u.area.path;
-    fe::dir::ImportPlan plan = fe::dir::PlanImport(path);
+    upkeep::ImportPlan plan = upkeep::PlanImport(u.dir);
+    Check(plan.failure);
     if (plan.filesBbsError != 0) {
         EndUpkeep(u);
-        return Fail(1, fe::dir::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
+        return Fail(1, datafiles::InArea(path, "FILES.BBS") + ": cannot be read (DOS error " +
                            dos::CodeText(plan.filesBbsError) + "); nothing added");
     }
-    for (const fe::dir::FilesBbsEntry& e : plan.skipped)
+    for (const upkeep::FilesBbsEntry& e : plan.skipped)
         std::fprintf(stderr, "qlmtool: %s line %d: %s is not %s; skipped\n",
-                     Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), e.line,
+                     Shown(datafiles::InArea(path, "FILES.BBS")).c_str(), e.line,
                      Shown(e.name).c_str(),
                      dos::IsValid83(e.name) ? "a file of this area" : "a plain 8.3 file name");
     // Names left out by rule, not failures: a line each on standard output.
-    for (const fe::dir::BarredName& b : plan.barred) {
-        if (b.why == fe::dir::ImportBar::kReadsAsMark) {
-            std::printf("%s\n", fe::dir::ReadsAsMarkNotice(Shown(b.name)).c_str());
+    for (const upkeep::BarredName& b : plan.barred) {
+        if (b.why == upkeep::ImportBar::kReadsAsMark) {
+            std::printf("%s\n", upkeep::ReadsAsMarkNotice(Shown(b.name)).c_str());
             continue;
         }
-        const char* why = b.why == fe::dir::ImportBar::kHostOwnFile
+        const char* why = b.why == upkeep::ImportBar::kHostOwnFile
                               ? "is one of the host's own files"
                               : "is not a name DOS can open";
         if (b.line == 0) {
             std::printf("%s %s: not added.\n", Shown(b.name).c_str(), why);
         } else {
             std::printf("%s line %d: %s %s; skipped\n",
-                        Shown(fe::dir::InArea(path, "FILES.BBS")).c_str(), b.line,
+                        Shown(datafiles::InArea(path, "FILES.BBS")).c_str(), b.line,
                         Shown(b.name).c_str(), why);
         }
     }
@@ -116,12 +117,12 @@ int Import(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> unread;
     for (const std::string& name : plan.unreadable)
         unread.emplace_back(name, "damaged archive; FILE_ID.DIZ not read");
-    for (const fe::dir::UnreadDescription& u : plan.unreadOther)
+    for (const upkeep::UnreadDescription& u : plan.unreadOther)
         unread.emplace_back(u.name, UnreadText(u));
     std::stable_sort(unread.begin(), unread.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [name, text] : unread)
-        std::fprintf(stderr, "qlmtool: %s: %s\n", Shown(fe::dir::InArea(path, name)).c_str(),
+        std::fprintf(stderr, "qlmtool: %s: %s\n", Shown(datafiles::InArea(path, name)).c_str(),
                      text.c_str());
     bool uncompared = false; // the copies were looked for in part: exit status 1
     if (skipCopies) {
@@ -132,19 +133,20 @@ int Import(const std::vector<std::string>& args) {
     }
 
     if (!dryRun && !plan.files.empty()) {
-        const fe::dir::AppendResult r = fe::dir::AddPlannedEntries(plan);
+        const datafiles::Appended r = upkeep::AddPlannedEntries(u.dir, plan);
+        Check(r.failure);
         if (r.inUse) {
             EndUpkeep(u);
             return InUse(u);
         }
-        if (r.error != 0) {
+        if (r.notWritten) {
             EndUpkeep(u);
-            return Fail(1, u.dirFile + ": cannot be written (DOS error " + dos::CodeText(r.error) +
-                               "); nothing added");
+            return Fail(1, u.dirFile + ": cannot be written (DOS error " +
+                               dos::CodeText(r.notWritten.code) + "); nothing added");
         }
     }
     EndUpkeep(u);
-    for (const fe::dir::ImportFile& f : plan.files)
+    for (const upkeep::ImportFile& f : plan.files)
         std::printf("%s %s%s%s\n", dryRun ? "would add" : "added", Shown(f.name).c_str(),
                     SourceText(f.source), Shown(f.description).c_str());
     const size_t n = plan.files.size();

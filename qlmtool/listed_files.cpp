@@ -54,9 +54,9 @@ void ReadDirectory(ListedFiles& out, const AreaArgument& area, Progress* progres
             break;
         }
         for (uint32_t i = 0; i < chunk; ++i) {
-            std::string name = rec::GetText(block.data() + size_t(i) * rec::kFileRecordSize,
-                                            rec::FileField("FileName"));
-            if (name == rec::kDeletedMarker || name == rec::kMovedMarker) continue;
+            const uint8_t* record = block.data() + size_t(i) * rec::kFileRecordSize;
+            if (datafiles::IsMarkedEntry(record)) continue;
+            std::string name = rec::GetText(record, rec::FileField("FileName"));
             if (datafiles::EntryFileBarFor(name, home) != datafiles::EntryFileBar::kNone) continue;
             std::string upper = rec::UpperCase(name);
             const int64_t size = SizeIn(found, upper);

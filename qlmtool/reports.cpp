@@ -1,22 +1,22 @@
-// qlmtool catalog, bulletins, dupes, slist: the editors' own report code, so the files are the
-// same bytes the menus write.
+// qlmtool catalog, bulletins, dupes, slist: the report code the editors' menus call, so the files
+// are the same bytes the menus write.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "datafiles/sorted_list_file.h"
 #include "datafiles/user_file.h"
-#include "catalog/catalog.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/progress.h"
 #include "qlmtool/subcommands.h"
 #include "records/text.h"
-#include "usereditor/reports/duplicates.h"
-#include "usereditor/reports/sorted_list.h"
-#include "usereditor/reports/top_ten.h"
+#include "reports/duplicates.h"
+#include "reports/sorted_list.h"
+#include "reports/top_ten.h"
 
 namespace tool {
 namespace {
@@ -43,7 +43,7 @@ int UserFileUnreadable(int rc) {
     return Fail(1, std::string(kUserFile) + ": " + ReadProblem(kUserFile, rc));
 }
 
-int ReportFailed(std::string_view name, const ue::reports::ReportResult& r) {
+int ReportFailed(std::string_view name, const reports::ReportResult& r) {
     if (r.readError) return UserFileUnreadable(r.readError.code);
     return NotWritten(name, r.writeError.code);
 }
@@ -69,9 +69,9 @@ int Bulletins(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool bulletins");
     if (!Usable(kUserFile, false)) return 1;
     int code = 0;
-    for (const ue::reports::TopTenKind* kind :
-         {&ue::reports::Posters, &ue::reports::Uploaders, &ue::reports::Downloaders}) {
-        const ue::reports::ReportResult r = ue::reports::WriteTopTen(*kind);
+    for (const reports::TopTenKind* kind :
+         {&reports::Posters, &reports::Uploaders, &reports::Downloaders}) {
+        const reports::ReportResult r = reports::WriteTopTen(*kind);
         if (r.readError) return UserFileUnreadable(r.readError.code);
         if (!r.ok()) code = NotWritten(kind->fileName, r.writeError.code);
     }
@@ -81,15 +81,15 @@ int Bulletins(const std::vector<std::string>& args) {
 int Dupes(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool dupes");
     if (!Usable(kUserFile, false)) return 1;
-    if (const ue::reports::ReportResult r = ue::reports::MakeDuplicateReport(); !r.ok())
-        return ReportFailed(ue::reports::kDuplicateReportName, r);
+    if (const reports::ReportResult r = reports::MakeDuplicateReport(); !r.ok())
+        return ReportFailed(reports::kDuplicateReportName, r);
     return 0;
 }
 
 int SortedList(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail(2, "usage: qlmtool slist");
     if (!Usable(kUserFile, false)) return 1;
-    const ue::reports::SortedListResult r = ue::reports::MakeSortedList();
+    const reports::SortedListResult r = reports::MakeSortedList();
     if (r.readError) return UserFileUnreadable(r.readError.code);
     if (r.writeError) return NotWritten(datafiles::kSortedListName, r.writeError.code);
     if (r.inUse) return Fail(1, "SList.qlm: held by another process for 120 seconds; not written");

@@ -10,7 +10,7 @@
 
 namespace tool {
 
-int LeaveOutCopies(fe::dir::ImportPlan& plan, const std::string& areaPath, bool& uncompared) {
+int LeaveOutCopies(upkeep::ImportPlan& plan, const std::string& areaPath, bool& uncompared) {
     ListedFiles listed;
     if (int code = ReadListedFiles(listed)) return code;
     uncompared = listed.failed;
@@ -31,7 +31,7 @@ int LeaveOutCopies(fe::dir::ImportPlan& plan, const std::string& areaPath, bool&
     const std::vector<FoundFile> found = FilesIn(areaPath);
     std::set<int64_t> newSizes;
     std::vector<size_t> among;
-    for (const fe::dir::ImportFile& file : plan.files) {
+    for (const upkeep::ImportFile& file : plan.files) {
         const std::string& name = file.name;
         const int64_t size = SizeIn(found, name);
         if (!sizes.count(size)) continue;
@@ -63,7 +63,7 @@ int LeaveOutCopies(fe::dir::ImportPlan& plan, const std::string& areaPath, bool&
         leftOut.insert(c.name);
     }
     std::erase_if(plan.files,
-                  [&](const fe::dir::ImportFile& f) { return leftOut.count(f.name) > 0; });
+                  [&](const upkeep::ImportFile& f) { return leftOut.count(f.name) > 0; });
     return 0;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fileeditor/directory/import_files.h"
+#include "upkeep/import_files.h"
 
 namespace tool {
 
@@ -14,6 +14,6 @@ namespace tool {
 // nor do empty files. An area or a file that could not be read sets uncompared, after its line
 // on standard error. 0, or 1 after its line when FILEAREA.QLM cannot be read (the plan is then
 // as it was).
-int LeaveOutCopies(fe::dir::ImportPlan& plan, const std::string& areaPath, bool& uncompared);
+int LeaveOutCopies(upkeep::ImportPlan& plan, const std::string& areaPath, bool& uncompared);
 
 } // namespace tool

@@ -1,22 +1,23 @@
 // qlmtool pack, sort and upper: F10's compaction, F7's sort and C's name case of the file list,
-// run on the editor's own directory code, so DIR.QLM, DIR.TMP and DIR.BAK get the editor's
-// bytes. Unlike the keys, pack and sort leave a directory they would not change as it is, so a
+// run on the upkeep code the editor uses (upkeep/), so DIR.QLM, DIR.TMP and DIR.BAK get the
+// editor's bytes. Unlike the keys, pack and sort leave a directory they would not change as it is, so a
 // nightly run keeps the last DIR.BAK that holds something else. AREA all does every area of the
 // list in turn, for the nightly run.
 #include "qlmtool/upkeep.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "datafiles/directory_file.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
-#include "fileeditor/directory/directory_upkeep.h"
 #include "platform/dos_failure.h"
 #include "platform/process.h"
 #include "qlmtool/host_files.h"
 #include "qlmtool/subcommands.h"
+#include "upkeep/directory_sort.h"
+#include "upkeep/pack.h"
 
 namespace tool {
 
@@ -48,7 +49,9 @@ int TakeArea(UpkeepArea& u) {
                              dos::CodeText(restore.failure.code) + ")");
     }
     if (restore.restored) Said(u, " restored from DIR.TMP");
-    rc = fe::dir::OpenDirectory(path);
+    rc = datafiles::OpenDirectory(u.dir, path).code;
+    // What a transfer into the area left when it was stopped short never became a file of it.
+    if (rc == dos::kOk) dos::RemoveLeftArrivals(path);
     if (rc != dos::kOk) {
         EndUpkeep(u);
         return Failed(1, u.dirFile + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
@@ -64,8 +67,12 @@ int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u) {
 }
 
 void EndUpkeep(UpkeepArea& u) {
-    fe::dir::CloseDirectory();
+    Check(datafiles::CloseDirectory(u.dir));
     dos::UnlockDirectory(u.lock);
+}
+
+void Check(const dos::Failure& failure) {
+    if (failure) platform::RuntimeError(failure);
 }
 
 int InUse(const UpkeepArea& u) {
@@ -78,46 +85,45 @@ namespace {
 
 std::string Entries(int n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
+int EntryCount(UpkeepArea& u) {
+    int64_t n = 0;
+    if (datafiles::IsOpen(u.dir)) Check(datafiles::CountEntries(u.dir, n));
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
 // The work of one command on an area taken with TakeArea; it lets go of the area and answers the
 // exit code.
 using AreaWork = int (*)(UpkeepArea& u);
 
 int PackArea(UpkeepArea& u) {
-    const fe::dir::PackResult r = fe::dir::PackDirectory(u.area.path);
-    const int after = fe::dir::EntryCount();
+    const upkeep::PackResult r = upkeep::PackDirectory(u.dir);
+    Check(r.failure);
     EndUpkeep(u);
-    switch (r.outcome) {
-    case fe::dir::PackOutcome::kInUse:
-        return InUse(u);
-    case fe::dir::PackOutcome::kNothing:
-        Said(u, ": nothing marked; not changed");
-        return 0;
-    case fe::dir::PackOutcome::kPacked:
-        break;
-    }
-    // Entries the host appended meanwhile are kept too, so the figures come from the files.
-    Said(u, ": " + Entries(r.marked) + " marked and dropped, " + std::to_string(after) +
-                " kept (the old directory is DIR.BAK)");
+    if (r.outcome == upkeep::PackOutcome::kInUse) return InUse(u);
+    Said(u, upkeep::PackedText(r));
     return 0;
 }
 
 int SortArea(UpkeepArea& u) {
-    if (fe::dir::InNameOrder()) {
+    bool ordered = false;
+    Check(upkeep::InNameOrder(u.dir, ordered));
+    if (ordered) {
         EndUpkeep(u);
         Said(u, ": already in name order; not changed");
         return 0;
     }
-    const fe::dir::SortResult r = fe::dir::SortByName(u.area.path);
-    const int count = fe::dir::EntryCount();
+    const upkeep::Sorted sorted = upkeep::SortByName(u.dir);
+    Check(sorted.failure);
+    const int count = EntryCount(u);
     EndUpkeep(u);
-    switch (r) {
-    case fe::dir::SortResult::kInUse:
+    switch (sorted.result) {
+    case upkeep::SortResult::kInUse:
         return InUse(u);
-    case fe::dir::SortResult::kNoMemory:
+    case upkeep::SortResult::kNoMemory:
         return Failed(1, u.dirFile + ": not sorted: Not Enough Memory");
-    case fe::dir::SortResult::kTooMany:
+    case upkeep::SortResult::kTooMany:
         return Failed(1, u.dirFile + ": not sorted: Too Many Elements (more than 65,535 entries)");
-    case fe::dir::SortResult::kSorted:
+    case upkeep::SortResult::kSorted:
         break;
     }
     Said(u, ": " + Entries(count) + " sorted by name (the old directory is DIR.BAK)");
@@ -125,13 +131,14 @@ int SortArea(UpkeepArea& u) {
 }
 
 int UpperArea(UpkeepArea& u) {
-    const fe::dir::UpperCaseResult r = fe::dir::UpperCaseNames();
-    const int count = fe::dir::EntryCount();
+    const upkeep::UpperCaseResult r = upkeep::UpperCaseNames(u.dir);
+    Check(r.failure);
+    const int count = EntryCount(u);
     EndUpkeep(u);
     Said(u,
          ": " + std::to_string(r.changed) + " of " + std::to_string(count) + " names upper-cased");
     if (r.kept)
-        std::printf("%s%s\n", linePrefix.c_str(), fe::dir::KeptInLowerCaseNotice(r.kept).c_str());
+        std::printf("%s%s\n", linePrefix.c_str(), upkeep::KeptInLowerCaseNotice(r.kept).c_str());
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/directory_file.h"
 #include "platform/dos_area.h"
 #include "qlmtool/area_arg.h"
 #include "qlmtool/host_files.h" // Shown, Fail
@@ -16,6 +17,7 @@ struct UpkeepArea {
     AreaArgument area;
     std::string dirFile; // the area's DIR.QLM, a DOS path, for messages
     dos::DirLock lock;
+    datafiles::DirectoryFile dir;
 };
 
 // Resolves AREA, takes the directory's lock without waiting, finishes a rebuild cut short as
@@ -24,6 +26,10 @@ struct UpkeepArea {
 int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u);
 // Closes DIR.QLM and lets go of the directory's lock.
 void EndUpkeep(UpkeepArea& u);
+
+// A failed step of the upkeep on DIR.QLM, DIR.TMP or DIR.BAK ends the program with the runtime
+// error, as in the editor.
+void Check(const dos::Failure& failure);
 
 // The failure of a DIR.QLM whose lock another process held for the whole wait.
 int InUse(const UpkeepArea& u);

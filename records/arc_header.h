@@ -4,7 +4,7 @@
 // follows. Offsets count from the marker; ArcHeader keeps its bytes in the archive's own layout
 // (little-endian), from ArcName on.
 //
-// Who reads the fields: the archive reader and menu (fileeditor/arc/) and qlmtool arc
+// Who reads the fields: the archive reader (arc/), its menu (fileeditor/arc/) and qlmtool arc
 // (qlmtool/archives.cpp), through the accessors below.
 #pragma once
 

@@ -42,8 +42,4 @@ void EncodeFileRecord(const FileRecord& r, uint8_t* out) {
     PutInteger(out, kCost, r.Cost);
 }
 
-bool IsMarked(const FileRecord& record) {
-    return record.FileName == kDeletedMarker || record.FileName == kMovedMarker;
-}
-
 } // namespace rec

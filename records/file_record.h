@@ -61,7 +61,4 @@ FileRecord DecodeFileRecord(const uint8_t* bytes);
 // Writes the record's raw bytes with every field put over them.
 void EncodeFileRecord(const FileRecord& record, uint8_t* out);
 
-// "DELETED" or "MOVED", exactly: compaction drops such an entry.
-bool IsMarked(const FileRecord& record);
-
 } // namespace rec

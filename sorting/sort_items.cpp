@@ -2,10 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace sorting {
 
@@ -17,10 +19,15 @@ constexpr size_t kArenaChunk = 64 * 1024;
 constexpr size_t kBigChunk = 2 * 1024 * 1024;
 constexpr uint32_t kAhead = 8; // slots a partition scan fetches ahead
 
-// A slot holds an inline item's bytes or the block of a stored one; only slots are swapped.
-union Slot {
-    uint8_t* block;
-    uint8_t bytes[4];
+// A slot holds an inline item's bytes or the block of a stored one, and in a sort by keys the
+// item's key, so that the comparisons read the slots in the order they lie and never the
+// blocks; only slots are swapped.
+struct Slot {
+    SortKey key;
+    union {
+        uint8_t* block;
+        uint8_t bytes[4];
+    };
 };
 
 // Stored item copies are cut from chunks; each chunk begins with the link to the one before.
@@ -39,6 +46,7 @@ struct SortState {
     uint32_t count = 0;
     uint32_t readPos = 0;
     SortLess less = nullptr;
+    SortKeyOf keyOf = nullptr;
     Slot** pages = nullptr;
     uint32_t pageCount = 0;
     uint8_t* pivot = nullptr;
@@ -58,15 +66,19 @@ void* TakeZeroed(size_t bytes) { return Allowed() ? std::calloc(1, bytes) : null
 uint8_t* TakeBlock(size_t bytes) {
     if (!Allowed()) return nullptr;
     Arena& a = sort.arena;
-    bytes = (bytes + 7) & ~size_t(7);
     if (a.chunk == nullptr || a.used + bytes > a.size) {
-        size_t size =
-            bytes + sizeof(uint8_t*) > kArenaChunk ? bytes + sizeof(uint8_t*) : kArenaChunk;
+        // Items of one size: no chunk is cut larger than the items still to come need, so the
+        // last one takes no fresh pages that no item uses.
+        const size_t header = sizeof(uint8_t*);
+        const size_t need = sort.strings
+                                ? kBigChunk
+                                : size_t(sort.maxItems - sort.count) * sort.itemSize + header;
+        size_t size = std::min(need, a.chunk == nullptr ? kArenaChunk : kBigChunk);
+        if (size < bytes + header) size = bytes + header;
         // After the first chunk, 2 MB ones on huge pages where the system has them: the sort's
         // comparisons reach items all over the chunks, and few pages then cover them.
         uint8_t* chunk;
-        if (a.chunk != nullptr && size == kArenaChunk) {
-            size = kBigChunk;
+        if (a.chunk != nullptr && size == kBigChunk) {
             chunk = static_cast<uint8_t*>(std::aligned_alloc(kBigChunk, kBigChunk));
             if (chunk) ::madvise(chunk, kBigChunk, MADV_HUGEPAGE);
         } else {
@@ -108,6 +120,30 @@ inline size_t SizeOf(const uint8_t* item) {
     return sort.strings ? size_t(item[0]) + 1 : sort.itemSize;
 }
 
+inline bool KeyLess(const SortKey& a, const SortKey& b) {
+    return a.high < b.high || (a.high == b.high && a.low < b.low);
+}
+
+// The order of two slots and of a slot and the pivot: by the keys, or by less on the items.
+struct ByKeys {
+    SortKey pivot;
+    void Take(Slot& s) { pivot = s.key; }
+    bool Before(Slot& s) const { return KeyLess(s.key, pivot); }
+    bool After(Slot& s) const { return KeyLess(pivot, s.key); }
+};
+
+struct ByItems {
+    SortLess less;
+    uint8_t* pivot;
+    void Take(Slot& s) {
+        const uint8_t* chosen = ItemOf(s);
+        std::memcpy(pivot, chosen, sort.stored ? SizeOf(chosen) : 4);
+    }
+    bool Before(Slot& s) const { return less(ItemOf(s), pivot); }
+    bool After(Slot& s) const { return less(pivot, ItemOf(s)); }
+};
+
+
 uint32_t NextRandom() {
     uint32_t x = sort.random;
     x ^= x << 13;
@@ -118,35 +154,35 @@ uint32_t NextRandom() {
 
 // The iterative quicksort over slots lo..hi, with a pseudo-random pivot and the smaller part
 // always worked on next, so the stack of 20 pairs is never exceeded.
-void SortSlots(uint32_t first, uint32_t last) {
+// Stored items lie wherever their blocks were cut: when the items themselves are compared, the
+// block a scan reaches a few slots on is fetched ahead, so that the comparisons do not wait on
+// memory one item at a time.
+template <class Order>
+void SortSlots(uint32_t first, uint32_t last, Order order) {
     struct Pair {
         uint32_t lo, hi;
     } stack[kStackPairs];
     int top = 0;
     stack[top++] = {first, last};
-    SortLess less = sort.less;
-    uint8_t* pivot = sort.pivot;
-    // Stored items lie wherever their blocks were cut: the block a scan reaches a few slots on is
-    // fetched ahead, so that the comparisons do not wait on memory one item at a time.
-    const bool stored = sort.stored;
+    constexpr bool kByItems = std::is_same_v<Order, ByItems>;
+    const bool ahead = kByItems && sort.stored;
     while (top > 0) {
         Pair p = stack[--top];
         uint32_t lo = p.lo, hi = p.hi;
         while (lo < hi) {
             uint32_t r = NextRandom() % (hi - lo);
-            const uint8_t* chosen = ItemOf(SlotAt(lo + r));
-            std::memcpy(pivot, chosen, sort.stored ? SizeOf(chosen) : 4);
+            order.Take(SlotAt(lo + r));
             uint32_t i = lo, j = hi;
             do {
                 // The bounds only matter for an inconsistent order; they keep it inside the part.
                 while (i < hi) {
-                    if (stored && hi - i > kAhead) __builtin_prefetch(SlotAt(i + kAhead).block);
-                    if (!less(ItemOf(SlotAt(i)), pivot)) break;
+                    if (ahead && hi - i > kAhead) __builtin_prefetch(SlotAt(i + kAhead).block);
+                    if (!order.Before(SlotAt(i))) break;
                     ++i;
                 }
                 while (j > lo) {
-                    if (stored && j - lo > kAhead) __builtin_prefetch(SlotAt(j - kAhead).block);
-                    if (!less(pivot, ItemOf(SlotAt(j)))) break;
+                    if (ahead && j - lo > kAhead) __builtin_prefetch(SlotAt(j - kAhead).block);
+                    if (!order.After(SlotAt(j))) break;
                     --j;
                 }
                 if (i <= j) {
@@ -176,8 +212,10 @@ void SortSlots(uint32_t first, uint32_t last) {
 
 void FailSortAllocation(unsigned n) { failAt = n; }
 
-uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
-                  SortLess less, const std::function<void()>& output) {
+namespace {
+
+uint8_t RunSort(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
+                SortLess less, SortKeyOf keyOf, const std::function<void()>& output) {
     allocations = 0;
     sort = SortState{};
     sort.itemSize = itemSize;
@@ -185,6 +223,7 @@ uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void
     sort.stored = itemSize == 0 || itemSize > 4;
     sort.maxItems = maxItems == 0 ? 65535 : maxItems;
     sort.less = less;
+    sort.keyOf = keyOf;
     sort.random = 0x9E3779B9u;
 
     size_t pivotBytes = sort.strings ? 256 : itemSize < 4 ? 4 : itemSize;
@@ -200,7 +239,12 @@ uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void
         sort.result = 1;
     } else {
         if (input) input();
-        if (sort.result == 0 && sort.count > 0 && less) SortSlots(0, sort.count - 1);
+        if (sort.result == 0 && sort.count > 0) {
+            if (keyOf)
+                SortSlots(0, sort.count - 1, ByKeys{});
+            else if (less)
+                SortSlots(0, sort.count - 1, ByItems{less, sort.pivot});
+        }
         if (sort.result == 0) {
             sort.readPos = 0;
             if (output) output();
@@ -210,6 +254,18 @@ uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void
     FreeAll();
     sort = SortState{};
     return result;
+}
+
+} // namespace
+
+uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
+                  SortLess less, const std::function<void()>& output) {
+    return RunSort(maxItems, itemSize, input, less, nullptr, output);
+}
+
+uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void()>& input,
+                  SortKeyOf keyOf, const std::function<void()>& output) {
+    return RunSort(maxItems, itemSize, input, nullptr, keyOf, output);
 }
 
 bool ReleaseItem(const void* item) {
@@ -234,6 +290,7 @@ bool ReleaseItem(const void* item) {
         std::memset(slot.bytes, 0, 4);
         std::memcpy(slot.bytes, bytes, sort.itemSize);
     }
+    if (sort.keyOf) slot.key = sort.keyOf(bytes);
     ++sort.count;
     return true;
 }

@@ -7,7 +7,7 @@
 # Each target starts from its seeds under tests/ and keeps what it finds in build-fuzz/corpus/;
 # a crash or a broken invariant leaves its input in build-fuzz/artifacts/TARGET/ and makes the
 # script exit non-zero. The log of each run is build-fuzz/logs/TARGET.log. The archive targets
-# hold the decoders against a reference decoder (tests/fileeditor/arc/decoder_check.h): any
+# hold the decoders against a reference decoder (tests/arc/decoder_check.h): any
 # difference is a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,10 +51,10 @@ cmake --build "$build" -j 6 --target "${targets[@]}"
 # The seeds of a target: what it starts from, and the inputs of faults found before (findings/,
 # replayed by the unit tests).
 seeds_of() {
-  local arc=$root/tests/fileeditor/arc/fuzz tool=$root/tests/qlmtool/fuzz
+  local arc=$root/tests/arc/fuzz menu=$root/tests/fileeditor/arc/fuzz tool=$root/tests/qlmtool/fuzz
   case $1 in
     arc_fuzz) echo "$arc/seeds $arc/findings" ;;
-    arc_extract_fuzz) echo "$arc/extract_seeds" ;;
+    arc_extract_fuzz) echo "$menu/extract_seeds" ;;
     qlmtool_arc_fuzz) echo "$tool/arc_seeds $arc/seeds" ;;
     qlmtool_records_fuzz) echo "$tool/records_seeds" ;;
     qlmtool_import_fuzz) echo "$tool/import_seeds" ;;
@@ -68,7 +68,7 @@ options_of() {
     # The reader's few megabytes, a few times over, above the process's own 70 MB; the largest
     # window a maker's strongest setting declares (xz -9 and 7z -mx9: 64 MiB, reserved, touched
     # only as far as decoded) stays below the limit of one allocation.
-    foreign_text_fuzz) echo "-dict=$root/tests/fileeditor/arc/fuzz/foreign.dict" \
+    foreign_text_fuzz) echo "-dict=$root/tests/arc/fuzz/foreign.dict" \
       "-rss_limit_mb=160 -malloc_limit_mb=160" ;;
   esac
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "arc/arc_extract.h"
 #include "arc/arc_format.h"
 #include "arc/arc_io.h"
+#include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
@@ -14,14 +16,6 @@
 namespace fe::arc {
 
 namespace {
-
-ByteReader reader;
-ByteWriter writer;
-Decoder decoder;
-bool errorFlag = false;
-std::string archivePath;
-MemberEntry members[kMaxMembers];
-int memberCount = 0;
 
 constexpr int kWidestText = 68; // the widest text whose box fits the screen
 constexpr int kShownText = 76;  // the widest text that stays inside a full-width frame
@@ -43,91 +37,97 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-bool ArchiveErrorFlag() { return errorFlag; }
-void ClearArchiveError() { errorFlag = false; }
+MenuArchive& TheArchive() {
+    // Static storage: the reader's and writer's buffers are too large for the stack.
+    static MenuArchive archive;
+    return archive;
+}
+
+bool ArchiveErrorFlag() { return TheArchive().errorFlag; }
+void ClearArchiveError() { TheArchive().errorFlag = false; }
 
 bool OpenArchive(std::string_view path) {
-    archivePath = std::string(path);
-    if (OpenReader(reader, path) != 0) {
+    if (::arc::OpenArchiveFile(TheArchive().file, path) != 0) {
         ArchiveAbort("Cannot open archive file.");
         return false;
     }
     return true;
 }
 
-const std::string& ArchivePath() { return archivePath; }
-uint8_t GetByte() { return GetByte(reader); }
-void SkipBytes(uint32_t n) { SkipBytes(reader, n); }
-void ReadBytes(uint8_t* buffer, uint32_t n) { ReadBytes(reader, buffer, n); }
-void CloseArchive() { CloseReader(reader); }
-uint64_t ArchivePosition() { return reader.position; }
-void SeekArchive(uint64_t position) { SeekReader(reader, position); }
+void CloseArchive() { ::arc::CloseArchiveFile(TheArchive().file); }
 
 bool OpenOutput(std::string_view directory, std::string_view name) {
     std::string path = std::string(directory) + "\\" + std::string(name);
-    if (OpenWriter(writer, path) != 0) {
+    if (::arc::OpenWriter(TheArchive().file.writer, path) != 0) {
         ArchiveAbort("Cannot open extract file.");
         return false;
     }
     return true;
 }
 
-void PutByte(uint8_t b) { PutByte(writer, b); }
+void PutByte(uint8_t b) { ::arc::PutByte(TheArchive().file.writer, b); }
 
-void CloseOutput(bool setTime, uint32_t packedTime) {
+void CloseOutput() {
+    ::arc::ByteWriter& writer = TheArchive().file.writer;
     if (!writer.open) return;
-    if (setTime) SetWriterTime(writer, packedTime);
-    int rc = CloseWriter(writer);
+    int rc = ::arc::CloseWriter(writer);
     if (rc != 0) platform::RuntimeError(dos::FailureOf(rc, "writing", writer.arrival.work.target));
 }
 
-void DiscardOutput() { DiscardWriter(writer); }
-
-bool OutputOpen() { return writer.open; }
+void DiscardOutput() { ::arc::DiscardWriter(TheArchive().file.writer); }
 
 bool ReadHeader(rec::ArcHeader& header, int& method) {
-    HeaderRead h = ReadHeaderBytes(reader);
+    ::arc::HeaderRead h = ::arc::ReadHeaderBytes(TheArchive().file.reader);
+    if (h.result != ::arc::HeaderResult::kMember) {
+        ShowHeaderEnd(h);
+        return false;
+    }
+    header = h.header;
+    method = h.method;
+    return true;
+}
+
+void ShowHeaderEnd(const ::arc::HeaderRead& h) {
+    using ::arc::HeaderResult;
+    const std::string& path = TheArchive().file.path;
     switch (h.result) {
     case HeaderResult::kMember:
-        header = h.header;
-        method = h.method;
-        return true;
     case HeaderResult::kEnd:
-        return false;
+        break;
     case HeaderResult::kNotArchive:
-        ArchiveErrorBox(archivePath + " is not an archive");
-        return false;
+        ArchiveErrorBox(path + " is not an archive");
+        break;
     case HeaderResult::kLengthError:
     case HeaderResult::kShortHeader:
         ArchiveErrorBox("Archive length error");
-        return false;
+        break;
     case HeaderResult::kUnknownMethod:
-        ArchiveErrorBox("What is file " + Printable(h.name) + " in archive " + archivePath);
-        return false;
+        ArchiveErrorBox("What is file " + Printable(h.name) + " in archive " + path);
+        break;
     }
-    return false;
 }
 
 bool BuildMemberTable(std::string_view path) {
-    errorFlag = false;
-    memberCount = 0;
+    MenuArchive& a = TheArchive();
+    a.errorFlag = false;
+    a.memberCount = 0;
     if (!OpenArchive(path)) return false;
     rec::ArcHeader header;
     int method = 0;
-    while (!errorFlag && ReadHeader(header, method)) {
-        if (memberCount < kMaxMembers) members[memberCount++] = MemberEntry{header, method};
-        SkipBytes(reader, ArcSize(header));
+    while (!a.errorFlag && ReadHeader(header, method)) {
+        if (a.memberCount < kMaxMembers) a.members[a.memberCount++] = MemberEntry{header, method};
+        ::arc::SkipBytes(a.file.reader, ArcSize(header));
     }
     CloseArchive();
-    return !errorFlag;
+    return !a.errorFlag;
 }
 
-int MemberCount() { return memberCount; }
-const MemberEntry& Member(int n) { return members[n - 1]; }
+int MemberCount() { return TheArchive().memberCount; }
+const MemberEntry& Member(int n) { return TheArchive().members[n - 1]; }
 
 void ArchiveErrorBox(std::string_view text) {
     ArchiveMessageBox(text, true);
-    errorFlag = true;
+    TheArchive().errorFlag = true;
 }
 
 void ArchiveMessageBox(std::string_view full, bool sound) {
@@ -160,9 +160,5 @@ void ArchiveAbort(std::string_view text) {
     ArchiveMessageBox("ABORTING: " + std::string(text), true);
     DiscardOutput();
 }
-
-Decoder& ArchiveDecoder() { return decoder; }
-ByteReader& ArchiveReader() { return reader; }
-ByteWriter& ArchiveWriter() { return writer; }
 
 } // namespace fe::arc

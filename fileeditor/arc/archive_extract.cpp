@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arc/arc_methods.h"
 #include "fileeditor/arc/archive.h"
 #include "platform/dos.h"
 #include "platform/process.h"
@@ -15,27 +16,21 @@ namespace fe::arc {
 
 namespace {
 
-std::string extractDirectory;
+using ::arc::MemberOutcome;
+using ::arc::UnpackResult;
 
 std::string InDirectory(std::string_view name) {
-    return extractDirectory + "\\" + std::string(name);
+    return TheArchive().extractDirectory + "\\" + std::string(name);
 }
 
-void SkipMember(const rec::ArcHeader& header) { SkipBytes(ArcSize(header)); }
-
-} // namespace
-
-void SetExtractDirectory(std::string_view directory) {
-    extractDirectory = scr::TrimBlanks(directory);
+void SkipMember(const rec::ArcHeader& header) {
+    ::arc::SkipBytes(TheArchive().file.reader, ArcSize(header));
 }
-const std::string& ExtractDirectory() { return extractDirectory; }
 
-void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName) {
-    const std::string name = ArcName(header);
-    const std::string_view target = outputName.empty() ? std::string_view(name) : outputName;
-    MemberWrite m = WriteMember(ArchiveReader(), ArchiveWriter(), ArchiveDecoder(), header, method,
-                                extractDirectory, target, ArchivePath());
-    switch (m.outcome) {
+// What the operator is told of a member written under target.
+void ShowMember(const ::arc::MemberStep& s, std::string_view target) {
+    const std::string name = ArcName(s.read.header);
+    switch (s.write.outcome) {
     case MemberOutcome::kWritten:
         break;
     case MemberOutcome::kCrcMismatch:
@@ -55,75 +50,65 @@ void ExtractMember(const rec::ArcHeader& header, int method, std::string_view ou
         ArchiveAbort("Cannot open extract file.");
         break;
     case MemberOutcome::kWriteFailed:
-        platform::RuntimeError(dos::FailureOf(m.code, "writing", InDirectory(target)));
+        platform::RuntimeError(dos::FailureOf(s.write.code, "writing", InDirectory(target)));
         break;
-    case MemberOutcome::kStopped:
-        switch (m.unpack) {
-        case UnpackResult::kBadTree:
-            ArchiveAbort("File has an invalid decode tree");
-            break;
-        case UnpackResult::kStackOverflow:
-        case UnpackResult::kBadCodes:
-            ArchiveAbort("stack overflow");
-            break;
-        case UnpackResult::kBadMaxBits:
+    case MemberOutcome::kStopped: {
+        const UnpackResult why = s.write.unpack;
+        const std::string text =
+            ::arc::FailureText(s.read.method, why, ::arc::Voice::kMenu, Printable(name),
+                               TheArchive().file.decoder.maxBits);
+        if (text.empty()) break;
+        if (why == UnpackResult::kBadMaxBits) {
             // The program goes on with the next member instead of ending.
-            ArchiveMessageBox("File packed with " + std::to_string(ArchiveDecoder().maxBits) +
-                                  " bits, I can only handle 12",
-                              true);
-            break;
-        case UnpackResult::kTruncated:
-            ArchiveErrorBox("Archive length error");
+            ArchiveMessageBox(text, true);
+        } else if (why == UnpackResult::kTruncated) {
+            ArchiveErrorBox(text);
             ClearArchiveError();
-            break;
-        case UnpackResult::kLengthError:
-            ArchiveAbort("File " + Printable(name) + " fails length check");
-            break;
-        case UnpackResult::kBadMethod:
-        case UnpackResult::kOk:
-            break;
+        } else {
+            ArchiveAbort(text);
         }
         break;
     }
-}
-
-void ExtractAllFrom(std::string_view archivePath) {
-    AllocateTables(ArchiveDecoder());
-    if (OpenArchive(archivePath)) {
-        dos::RemoveLeftArrivals(extractDirectory);
-        rec::ArcHeader header;
-        int method = 0;
-        while (ReadHeader(header, method)) ExtractMember(header, method);
-        CloseArchive();
     }
-    ReleaseTables(ArchiveDecoder());
 }
 
-bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
-                       std::string_view outputName) {
+} // namespace
+
+void SetExtractDirectory(std::string_view directory) {
+    TheArchive().extractDirectory = scr::TrimBlanks(directory);
+}
+const std::string& ExtractDirectory() { return TheArchive().extractDirectory; }
+
+bool ExtractFrom(std::string_view archivePath, const ::arc::MemberChoice& choice) {
+    MenuArchive& a = TheArchive();
     if (!OpenArchive(archivePath)) return false;
-    dos::RemoveLeftArrivals(extractDirectory);
+    ::arc::ClearLeftWork(a.extractDirectory);
     bool found = false;
-    rec::ArcHeader header;
-    int method = 0;
-    while (ReadHeader(header, method)) {
-        if (ArcName(header) == name) {
-            AllocateTables(ArchiveDecoder());
-            ExtractMember(header, method, outputName);
-            ReleaseTables(ArchiveDecoder());
-            found = true;
-        } else {
-            SkipMember(header);
+    for (;;) {
+        const ::arc::MemberStep s = ::arc::ExtractNext(a.file, a.extractDirectory, choice);
+        if (s.read.result != ::arc::HeaderResult::kMember) {
+            ShowHeaderEnd(s.read);
+            break;
         }
+        found = true;
+        const std::string name = ArcName(s.read.header);
+        ShowMember(s, choice.outputName.empty() ? name : choice.outputName);
     }
-    if (!found) ArchiveErrorBox(std::string(name) + " not found!");
+    if (!found && !choice.name.empty()) ArchiveErrorBox(choice.name + " not found!");
     CloseArchive();
     return found;
 }
 
+void ExtractAllFrom(std::string_view archivePath) { ExtractFrom(archivePath, {}); }
+
+bool ExtractByNameFrom(std::string_view archivePath, std::string_view name) {
+    return ExtractFrom(archivePath, {.name = std::string(name), .outputName = {}});
+}
+
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
                      const std::vector<uint8_t>& selection) {
-    switch (CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
+    const std::string& extractDirectory = TheArchive().extractDirectory;
+    switch (::arc::CheckMemberTarget(extractDirectory, newName, newName, archivePath)) {
     case MemberOutcome::kArchiveItself:
         ArchiveErrorBox(std::string(newName) + " is the archive itself");
         return;
@@ -139,7 +124,7 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
     // The archive first: one that cannot be opened leaves no empty new archive behind. The new
     // archive arrives as every member does: a work file that takes its name only once whole.
     if (!OpenArchive(archivePath)) return;
-    dos::RemoveLeftArrivals(extractDirectory);
+    ::arc::ClearLeftWork(extractDirectory);
     if (!OpenOutput(extractDirectory, newName)) {
         CloseArchive();
         return;
@@ -157,9 +142,9 @@ void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,
             PutByte(rec::kArcMarker);
             PutByte(uint8_t(method));
             for (uint8_t b : header.raw) PutByte(b);
-            ByteReader& r = ArchiveReader();
+            ::arc::ByteReader& r = TheArchive().file.reader;
             uint32_t n = ArcSize(header);
-            for (; n > 0 && !r.atEnd; --n) PutByte(GetByte());
+            for (; n > 0 && !r.atEnd; --n) PutByte(::arc::GetByte(r));
             if (n > 0) cutShort = ArcName(header);
         } else {
             SkipMember(header);

@@ -1,4 +1,5 @@
-// Extraction and MAKE over the archive layer, and the member names they refuse.
+// Extraction and MAKE of the archive menu: the screen-free extraction (arc/arc_extract.h) with
+// the boxes that tell the operator of each member, and the member names MAKE refuses.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "arc/arc_member.h"
-#include "records/arc_header.h"
+#include "arc/arc_extract.h"
 
 namespace fe::arc {
 
@@ -15,16 +15,15 @@ namespace fe::arc {
 void SetExtractDirectory(std::string_view directory);
 const std::string& ExtractDirectory();
 
-// Extracts the member whose header was just read (the archive positioned at its data) into
-// the extract directory under outputName, or the member's own name when empty; a member whose
-// decoding stops or fails its length leaves nothing, and a file of that name as it was. Leaves
-// the archive at the member's end. The extractions and MAKE first remove the work files that
-// one killed before it ended left in the extract directory.
-void ExtractMember(const rec::ArcHeader& header, int method, std::string_view outputName = {});
+// Extracts the chosen members of the archive into the extract directory, telling the
+// operator of each one that did not land as it should; true when a member was chosen. A member
+// whose decoding stops or fails its length leaves nothing, and a file of that name as it was.
+// The extractions and MAKE first remove the work files that one killed before it ended left in
+// the extract directory.
+bool ExtractFrom(std::string_view archivePath, const ::arc::MemberChoice& choice);
 void ExtractAllFrom(std::string_view archivePath);
-// True when a member of that name was found.
-bool ExtractByNameFrom(std::string_view archivePath, std::string_view name,
-                       std::string_view outputName = {});
+// True when a member of that name was found; "NAME not found!" when none was.
+bool ExtractByNameFrom(std::string_view archivePath, std::string_view name);
 // Copies the chosen members into a new archive, which replaces a file of its name only once
 // it is whole; a member the archive does not hold in full leaves no new archive.
 void MakeArchiveFrom(std::string_view newName, std::string_view archivePath,

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "arc/arc_extract.h"
+#include "arc/arc_methods.h"
 #include "datafiles/directory_file.h"
 #include "datafiles/entry_names.h"
 #include "fileeditor/arc/archive.h"
@@ -41,8 +43,6 @@ const std::vector<std::string> kDescriptions = {
     "View next page of files if any",
     "Exit archive menu function",
 };
-
-std::string currentArchive;
 
 std::string RightAligned(long long v, int width) {
     std::string s = std::to_string(v);
@@ -124,19 +124,20 @@ void RunMake() {
         if (list.size() == size_t(kMaxMembers)) break;
     }
     list.push_back(0);
-    MakeArchive(MakeArchiveName(currentArchive), currentArchive, list);
+    const std::string& archive = TheArchive().path;
+    MakeArchive(MakeArchiveName(archive), archive, list);
 }
 
 // Reads lines of a text file: up to CR LF or LF, a Ctrl-Z ending the text.
 struct TextReader {
-    ByteReader in;
+    ::arc::ByteReader in;
     bool done = false;
     bool More() const { return !done && !in.atEnd; }
     bool Next(std::string& line) {
         line.clear();
         if (!More()) return false;
         while (!in.atEnd) {
-            uint8_t b = fe::arc::GetByte(in);
+            uint8_t b = ::arc::GetByte(in);
             if (b == 26) {
                 done = true;
                 return !line.empty();
@@ -201,18 +202,17 @@ bool ReadMember(const std::string& name) {
         shown = SpareName();
         if (shown.empty()) return false;
     }
-    ByteWriter& copy = ArchiveWriter();
-    copy.keepWork = true;
-    ExtractByNameFrom(currentArchive, name, shown == name ? std::string_view() : shown);
-    copy.keepWork = false;
+    ExtractFrom(TheArchive().path,
+                {.name = name, .outputName = shown == name ? "" : shown, .keepWork = true});
+    const dos::Arrival& copy = TheArchive().file.writer.arrival;
     TextReader text;
-    if (OpenReader(text.in, copy.arrival) != 0) {
-        dos::EndArrival(copy.arrival);
+    if (OpenReader(text.in, copy) != 0) {
+        dos::EndArrival(TheArchive().file.writer.arrival);
         return false;
     }
     ShowText(text);
     CloseReader(text.in);
-    dos::EndArrival(copy.arrival);
+    dos::EndArrival(TheArchive().file.writer.arrival);
     return true;
 }
 
@@ -236,16 +236,13 @@ bool RunRead(bool readOnly) {
 } // namespace
 
 std::string MemberLine(int number, const rec::ArcHeader& h, int method) {
-    static const char* const kMethods[] = {
-        "   1-Stored-2   ", "   1-Stored-2   ", "   --Packed-3   ",
-        "   Squeezed-4   ", "   Crunched-5   ", "   Crunched-6   ",
-        "   Crunched-7   ", "   Crunched-8   ", "   Squashed-9   "};
     std::string name = scr::TrimBlanks(Printable(ArcName(h)));
     size_t dot = name.find('.');
     if (dot != std::string::npos && dot < 8) name.insert(dot, 8 - dot, ' ');
     if (name.size() < 12) name.append(12 - name.size(), ' ');
     std::string line = RightAligned(number, 2) + ": " + name;
-    line += std::string(method >= 1 && method <= 9 ? kMethods[method - 1] : "                ", 14);
+    const ::arc::Method* m = ::arc::FindMethod(method);
+    line += std::string(m != nullptr ? m->listed : "                ", 14);
     line += RightAligned(ArcSize(h), 6) + "    " + RightAligned(ArcLength(h), 6) + "  ";
     long long ratio = 0;
     if (ArcLength(h) != 0)
@@ -304,7 +301,7 @@ void OpenArchiveMenu(const std::string& areaDirectory, datafiles::DirectoryFile&
     std::string path = ArchivePathFor(areaDirectory, typed);
     if (path.empty()) return;
     if (!BuildMemberTable(path)) return;
-    currentArchive = path;
+    TheArchive().path = path;
     SetExtractDirectory(areaDirectory);
     ArchiveViewer(MemberCount(), areaDirectory, datafiles::OpenedReadOnly(directory));
 }
@@ -367,9 +364,11 @@ void ArchiveViewer(int count, const std::string& areaDirectory, bool readOnly) {
     }
 }
 
-void ExtractAll() { ExtractAllFrom(currentArchive); }
+void ExtractAll() { ExtractAllFrom(TheArchive().path); }
 
-bool ExtractByName(std::string_view name) { return ExtractByNameFrom(currentArchive, name); }
+bool ExtractByName(std::string_view name) {
+    return ExtractByNameFrom(TheArchive().path, name);
+}
 
 void MakeArchive(std::string_view newName, std::string_view archivePath,
                  const std::vector<uint8_t>& selection) {

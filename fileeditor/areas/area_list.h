@@ -1,7 +1,8 @@
 // The area list FILEAREA.QLM and the in-memory area table.
 //
-// The table (count, descriptions and paths of the first 50 areas), the current area number and
-// the list's handle are module state of areas/area_list.cpp, on top of datafiles/area_list_file.h.
+// The table (count, descriptions and paths of the first 50 areas) with the current area number,
+// and the open list's handle, are one value each in areas/area_list.cpp, on top of
+// datafiles/area_list_file.h.
 // The list file is opened by OpenAreaList, used by the record operations, and closed by
 // CloseAreaList; between operations it is closed. Every failed file operation on the list ends
 // the program through platform::RuntimeError, naming the step, the file and the code.
@@ -15,8 +16,7 @@
 
 namespace fe::areas {
 
-constexpr int kMaxAreas = 50;   // the table holds 50; nothing past entry 50 is ever written
-using datafiles::kMaxAreaCount; // the number of areas is an 8-bit count: the catalog's limit
+constexpr int kMaxAreas = 50; // the table holds 50; nothing past entry 50 is ever written
 
 // The table, as last loaded.
 int AreaCount();                           // 0..50
@@ -31,7 +31,6 @@ void SetCurrentArea(int n);
 // temparea.qlm instead, with a box that says so.
 void OpenAreaList();
 void CloseAreaList();
-bool AreaListOpen();
 // The open list's handle, for the code that reads it through datafiles/ (the catalog).
 datafiles::AreaList& AreaListHandle();
 int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
@@ -39,7 +38,8 @@ int64_t AreaListRecords(); // whole records in the open list (may exceed 50)
 // Opens the list, runs the first-area dialog on a just-created list, reads every record into
 // the table (the first 50) and closes the list. The picker draws the list after it.
 void LoadAreaTable();
-// Fills the table from the list file without drawing (the catalog and tests use it).
+// The table filled from the list file, without the first-area dialog of a just-created list
+// (LoadAreaTable's last step).
 void ReloadAreaTable();
 
 // Record operations on the open list; n is the area number (record n - 1).

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "fileeditor/shell/exit.h"
+#include "fileeditor/session/exit.h"
 #include "screen/screen.h"
 
 namespace fe::areas {
@@ -15,7 +15,7 @@ void AskToCreateAreaList() {
     scr::ConsoleWrite("Create New FILEAREA.QLM ? [Y/N] ");
     uint8_t key = scr::ReadKeyByte();
     scr::HideCursor();
-    if (key != 'Y' && key != 'y') fe::shell::ExitFileEditor();
+    if (key != 'Y' && key != 'y') fe::session::ExitFileEditor();
 }
 
 } // namespace fe::areas

@@ -4,7 +4,7 @@
 namespace fe::areas {
 
 // Clears the screen, rings the bell and asks "Create New FILEAREA.QLM ? [Y/N] ". Returns when
-// the operator answers Y or y; any other key ends the program through the file editor's exit.
+// the operator answers Y or y; any other key ends the program (fe::session::ExitFileEditor).
 // The cursor is hidden again before it returns.
 void AskToCreateAreaList();
 

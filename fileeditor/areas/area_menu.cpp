@@ -7,23 +7,23 @@
 
 #include "datafiles/directory_file.h"
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/shell/area_picker.h"
-#include "fileeditor/shell/file_editor.h"
+#include "fileeditor/session/area_list_image.h"
+#include "fileeditor/session/colours.h"
 #include "platform/dos.h"
 #include "records/file_record.h"
 #include "screen/field_editor.h"
-#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
+#include "texts/format.h"
 
 namespace fe::areas {
 
 namespace {
 
-using fe::shell::kBorderAttr;
-using fe::shell::kMainAttr;
-using fe::shell::kMenuBarAttr;
-using fe::shell::kPromptAttr;
+constexpr uint8_t kMainAttr = fe::session::kColours.main;
+constexpr uint8_t kBorderAttr = fe::session::kColours.border;
+constexpr uint8_t kPromptAttr = fe::session::kColours.prompt;
+constexpr uint8_t kMenuBarAttr = fe::session::kColours.menuBar;
 
 constexpr uint8_t kNumberAttr = scr::LightRedOnBlack; // the number of the area being removed
 constexpr char kReadOnlyDirectoryFile[] = "DIR.QLM there is read-only: so is the File Area.";
@@ -62,8 +62,9 @@ int ReadAreaNumber(int row, int promptCol, int col, std::string_view blankPrompt
     }
 }
 
-int deleteRow = 0; // the line the delete dialog blanks after each rename
-void BlankDeleteLine() { Blank(deleteRow, 5, 49); }
+// The delete dialog's "Removing Area" line, blanked after each rename.
+int DeleteLineRow() { return fe::session::LastListRow() + 5; }
+void BlankDeleteLine() { Blank(DeleteLineRow(), 5, 49); }
 
 void ShowAreaRecord(const rec::AreaRecord& r) {
     scr::FramedBox(10, 20, 10, 41, kMainAttr, kBorderAttr, Double());
@@ -227,7 +228,7 @@ void AddArea() {
 }
 
 void DeleteArea() {
-    int last = fe::shell::LastListRow();
+    int last = fe::session::LastListRow();
     scr::FramedBox(last + 2, 2, 5, 78, kMainAttr, kBorderAttr, Double());
     Prompt(last + 3, 5, "Enter Area Number To Delete");
     int n = ReadAreaNumber(last + 5, 5, 7, "#:" + scr::Blanks(48));
@@ -237,7 +238,6 @@ void DeleteArea() {
     Prompt(last + 5, 5, "Removing Area ");
     scr::WriteAt(last + 5, 19, kNumberAttr, std::to_string(n));
     Prompt(last + 5, 22, "from your FILEAREA.QML file");
-    deleteRow = last + 5;
     RemoveArea(n, BlankDeleteLine);
 }
 
@@ -274,7 +274,7 @@ void ModifyArea() {
     CloseAreaList();
 }
 
-void AreaMenu() {
+void AreaMenu(void (*drawPickerScreen)()) {
     static const std::vector<std::string> items = {"Add an Area", "Delete Area", "Modify Area",
                                                    "Exit - Quit"};
     scr::CellBuffer saved{};
@@ -297,7 +297,7 @@ void AreaMenu() {
         default:
             break;
         }
-        fe::shell::DrawPickerScreen();
+        drawPickerScreen();
         scr::SaveBlock(1, 1, 25, 80, saved);
         if (chosen == 4) {
             scr::RestoreBlock(1, 1, 25, 80, saved);

@@ -5,8 +5,9 @@
 
 namespace fe::areas {
 
-// The menu loop; returns with the rebuilt picker screen when "Exit - Quit" is chosen.
-void AreaMenu();
+// The menu loop; returns with the rebuilt picker screen when "Exit - Quit" is chosen. After
+// every action it rebuilds the picker screen with drawPickerScreen (the shell's, which lies above).
+void AreaMenu(void (*drawPickerScreen)());
 // The dialogs. Each opens the area list, writes at most one change and closes it.
 void AddArea();
 void DeleteArea();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/console.h"
 #include "platform/dos_area.h"
 #include "screen/screen.h"
@@ -35,7 +35,5 @@ bool HoldArea(const std::string& areaPath) {
 }
 
 void ReleaseArea() { dos::UnlockDirectory(hold); }
-
-bool HoldingArea() { return dos::Holding(hold); }
 
 } // namespace fe::dir

@@ -15,6 +15,5 @@ namespace fe::dir {
 // stayed busy. A directory that does not exist needs no hold (true): opening its DIR.QLM fails.
 [[nodiscard]] bool HoldArea(const std::string& areaPath);
 void ReleaseArea();
-bool HoldingArea();
 
 } // namespace fe::dir

@@ -8,14 +8,16 @@
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_upkeep.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/dos.h"
+#include "platform/dos_failure.h"
+#include "platform/process.h"
 #include "screen/field_editor.h"
 #include "screen/file_picker.h"
 #include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
+#include "upkeep/entries.h"
 
 namespace fe::dir {
 
@@ -51,14 +53,8 @@ void EditText(std::string& field, const std::string& stored, size_t cap) {
 
 std::vector<std::string> ListedNames() {
     std::vector<std::string> names;
-    int count = EntryCount();
-    names.reserve(static_cast<size_t>(count) + 1);
-    for (int n = 1; n <= count; ++n) {
-        ReadEntry(n);
-        names.push_back(scr::UpperCase(CurrentEntry().FileName));
-    }
-    names.push_back("DIR.TMP");
-    names.push_back("DIR.BA$"); // the backup's work name (dos::KeepBackup)
+    if (dos::Failure f = upkeep::ListedNames(OpenDirectoryFile(), names))
+        platform::RuntimeError(f);
     return names;
 }
 
@@ -93,7 +89,7 @@ void AddEntry() {
         scr::HideCursor();
     } else if (datafiles::ReadsAsMark(name)) {
         // Entered upper-cased, it would be dropped with the marked entries.
-        scr::FileErrorBox(ReadsAsMarkNotice(name));
+        scr::FileErrorBox(upkeep::ReadsAsMarkNotice(name));
     } else {
         scr::WriteAt(3, 20, kValue, name + scr::Blanks(28));
         Say(4, 3, "Desc.: ");
@@ -103,7 +99,7 @@ void AddEntry() {
         Say(6, 3, "UpLoader: ");
         scr::WriteAt(6, 13, kValue, "SYSOP");
         if (AskYes(7, 3, "Add " + name + " to area directory  [Y,n]", 3)) {
-            if (AppendEntry(NewEntryRecord(name, description))) {
+            if (AppendEntry(upkeep::NewEntryRecord(name, description))) {
                 SetDirectoryChanged(true);
             } else {
                 scr::FileErrorBox("DIR.QLM is in use by another program: nothing added");

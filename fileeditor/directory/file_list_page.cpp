@@ -6,7 +6,7 @@
 #include "records/packed_time.h"
 
 #include "datafiles/entry_names.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/dos.h"
 #include "screen/field_editor.h"
 #include "texts/format.h"

@@ -5,8 +5,8 @@
 
 #include "fileeditor/arc/archive_menu.h"
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/directory/sort_keys.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "fileeditor/directory/file_list_help.h"
 #include "fileeditor/directory/file_list_page.h"
@@ -180,7 +180,7 @@ void FileListScreen() {
             top = count - 8;
             break;
         case 'C':
-            if (int kept = UpperCaseNames().kept) scr::FileErrorBox(KeptInLowerCaseNotice(kept));
+            if (int kept = UpperCaseNames().kept) scr::FileErrorBox(upkeep::KeptInLowerCaseNotice(kept));
             redraw = false;
             break;
         case 'J':

@@ -11,8 +11,8 @@
 #include "datafiles/entry_names.h"
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/directory/dialog_window.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/shell/area_picker.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/session/area_list_image.h"
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
 #include "platform/process.h"
@@ -20,6 +20,7 @@
 #include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
+#include "upkeep/area_files.h"
 
 namespace fe::dir {
 
@@ -75,9 +76,9 @@ std::string DestinationRefusal(const std::string& areaPath, std::string_view don
 }
 
 void ShowAreaImage() {
-    int rows = fe::shell::AreaListImageRows();
+    int rows = fe::session::AreaListImageRows();
     if (rows > 25 - 6) rows = 25 - 6;
-    if (rows > 0) scr::RestoreBlock(7, 1, rows, 80, fe::shell::AreaListImage());
+    if (rows > 0) scr::RestoreBlock(7, 1, rows, 80, fe::session::AreaListImage());
 }
 
 void NoSuchArea(unsigned hz, unsigned waitMs) {
@@ -90,7 +91,7 @@ void NoSuchArea(unsigned hz, unsigned waitMs) {
 // (replace is then set).
 bool MayOverwrite(const std::string& target, bool& replace) {
     replace = false;
-    if (!texts::FileExists(target)) return true;
+    if (!upkeep::AreaFilePresent(target, dos::Access::kReadWrite)) return true;
     Sound(1000, 500);
     replace = AskYesHere(5, 5, target + " already exists! OverWrite it?   [Y,n]");
     return replace;
@@ -212,7 +213,7 @@ std::string RefusalFor(std::string_view fileName, const std::string& sourceArea)
         return kHostFileSkipped;
     }
     // A marker would reach the other area as an entry its callers see.
-    if (fileName == rec::kDeletedMarker || fileName == rec::kMovedMarker)
+    if (datafiles::IsMarkerName(fileName))
         return "Entry skipped: it is marked " + std::string(fileName) + " already.";
     return {};
 }
@@ -439,7 +440,7 @@ void MoveEntries() {
                 return;
             }
         } else {
-            sourceThere = texts::FileExists(source);
+            sourceThere = upkeep::AreaFilePresent(source, dos::Access::kReadWrite);
         }
         // The destination's lock is held from before the file goes until its entry is there.
         datafiles::DirectoryFile list;

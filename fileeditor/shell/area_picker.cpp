@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/areas/area_list.h"
 #include "catalog/catalog.h"
-#include "fileeditor/shell/file_editor.h"
+#include "fileeditor/areas/area_list.h"
+#include "fileeditor/session/area_list_image.h"
+#include "fileeditor/session/colours.h"
+#include "fileeditor/session/exit.h"
 #include "fileeditor/shell/picker_help.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "screen/colours.h"
 #include "screen/field_editor.h"
-#include "texts/format.h"
 #include "screen/frames.h"
 #include "screen/title.h"
+#include "texts/format.h"
 
 namespace fe::shell {
 
@@ -25,6 +27,8 @@ namespace {
 using fe::areas::AreaCount;
 using fe::areas::CurrentArea;
 
+constexpr uint8_t kMainAttr = fe::session::kColours.main;
+constexpr uint8_t kBorderAttr = fe::session::kColours.border;
 constexpr uint8_t kFrameAttr = scr::BlueOnBlack;        // the list frame
 constexpr uint8_t kNumberAttr = scr::YellowOnBlack;     // area numbers
 constexpr uint8_t kSeparatorAttr = scr::WhiteOnBlack;   // " - "
@@ -34,34 +38,40 @@ constexpr uint8_t kInfoAttr = scr::YellowOnBlack;       // information lines
 constexpr int kBarWidth = 33;
 constexpr int kShownRowsMax = 12; // 24 areas: the most the screen shows tidily
 
-bool firstEntry = true;
-bool commandLinePending = false;
-std::string commandLine;
-bool menuRequested = false;
-int lastListRow = 2;
-int topRow = 0; // the first list row shown (0-based) when the list scrolls
-scr::CellBuffer image{};
-int imageRows = 0;
-bool freeKnown = false;
-std::string freeText;
-int freePercent = 0;
-size_t freeLineLength = 0; // of the free-space line last written, blanked before the next
+// The picker's state between its visits; start-up resets it.
+struct PickerState {
+    bool firstEntry = true;
+    bool commandLinePending = false;
+    std::string commandLine;
+    bool menuRequested = false;
+    int topRow = 0; // the first list row shown (0-based) when the list scrolls
+};
+PickerState picker;
+
+// Free space of the current area's drive, for the information lines.
+struct FreeSpace {
+    bool known = false; // false when the area's drive is not available
+    std::string text;   // the free bytes right-aligned in 8 characters
+    int percent = 0;
+    size_t lineLength = 0; // of the free-space line last written, blanked before the next
+};
+FreeSpace freeSpace;
 
 int TotalRows() { return (AreaCount() + 1) / 2; }
 int ShownRows() { return std::min(TotalRows(), kShownRowsMax); }
 
-int BarRow(int area) { return 3 + (area - 1) / 2 - topRow; }
+int BarRow(int area) { return 3 + (area - 1) / 2 - picker.topRow; }
 int BarColumn(int area) { return area % 2 == 1 ? 8 : 47; }
 
-// Keeps topRow so that the area's row is on the screen; true when it had to change.
+// Keeps the top row so that the area's row is on the screen; true when it had to change.
 bool ScrollTo(int area) {
     int row = (area - 1) / 2;
-    int top = topRow;
+    int top = picker.topRow;
     if (row < top) top = row;
     if (row >= top + kShownRowsMax) top = row - kShownRowsMax + 1;
     top = std::clamp(top, 0, std::max(0, TotalRows() - kShownRowsMax));
-    bool changed = top != topRow;
-    topRow = top;
+    bool changed = top != picker.topRow;
+    picker.topRow = top;
     return changed;
 }
 
@@ -117,7 +127,7 @@ void Animate() {
 }
 
 void WriteInformationText() {
-    int last = lastListRow;
+    int last = fe::session::LastListRow();
     if (AreaCount() == 0) {
         scr::WriteCentered(last + 3, 1, 80, kInfoAttr, "  No File Areas yet  ");
         scr::WriteCentered(last + 4, 1, 80, kInfoAttr, "F2 opens the area menu to add one");
@@ -129,18 +139,19 @@ void WriteInformationText() {
     scr::WriteCentered(last + 3, 1, 80, kInfoAttr, "File Area " + std::to_string(area));
     scr::WriteCentered(last + 4, 1, 80, kInfoAttr, fe::areas::AreaDescription(area));
     // A shorter line must not leave characters of the longer one it replaces.
-    scr::WriteCentered(last + 5, 1, 80, kInfoAttr, scr::Blanks(static_cast<int>(freeLineLength)));
-    if (freeKnown) {
-        const std::string line = freeText + " Available on Area's Drive";
-        freeLineLength = line.size();
+    scr::WriteCentered(last + 5, 1, 80, kInfoAttr,
+                       scr::Blanks(static_cast<int>(freeSpace.lineLength)));
+    if (freeSpace.known) {
+        const std::string line = freeSpace.text + " Available on Area's Drive";
+        freeSpace.lineLength = line.size();
         scr::WriteCentered(last + 5, 1, 80, kInfoAttr, line);
         std::string percent(1, ' ');
-        percent += std::to_string(freePercent);
+        percent += std::to_string(freeSpace.percent);
         percent += "% of Drive is Free ";
         scr::WriteCentered(last + 6, 1, 80, kInfoAttr, percent);
     } else {
         const std::string line = "    Area's Drive not available    ";
-        freeLineLength = line.size();
+        freeSpace.lineLength = line.size();
         scr::WriteCentered(last + 5, 1, 80, kInfoAttr, line);
         scr::WriteCentered(last + 6, 1, 80, kInfoAttr, scr::Blanks(23));
     }
@@ -198,13 +209,14 @@ void CatalogPrompt() {
 } // namespace
 
 void DrawAreaList() {
+    fe::session::ListImage& image = fe::session::PickerListImage();
     int count = AreaCount();
     ScrollTo(std::clamp(CurrentArea(), 1, std::max(1, count)));
     int shown = ShownRows();
     scr::WriteAt(2, 2, kFrameAttr, Border('\xC9', '\xCB', '\xBB'));
     for (int r = 0; r < shown; ++r) {
         int row = 3 + r;
-        int area = 2 * (topRow + r) + 1;
+        int area = 2 * (picker.topRow + r) + 1;
         scr::FillBlock(row, 2, 1, 78, kBlankAttr, ' ');
         WriteAreaCell(row, 2, area);
         if (area + 1 <= count) {
@@ -216,27 +228,27 @@ void DrawAreaList() {
             scr::WriteAt(row, 41, kFrameAttr, emptyHalf);
         }
     }
-    lastListRow = 2 + shown;
-    scr::WriteAt(lastListRow + 1, 2, kFrameAttr, Border('\xC8', '\xCA', '\xBC'));
+    image.lastListRow = 2 + shown;
+    scr::WriteAt(image.lastListRow + 1, 2, kFrameAttr, Border('\xC8', '\xCA', '\xBC'));
     // Arrows on the borders when the list runs on above or below what is shown.
-    if (topRow > 0) {
+    if (picker.topRow > 0) {
         scr::WriteAt(2, 4, kNumberAttr, "\x1E");
         scr::WriteAt(2, 77, kNumberAttr, "\x1E");
     }
-    if (topRow + shown < TotalRows()) {
-        scr::WriteAt(lastListRow + 1, 4, kNumberAttr, "\x1F");
-        scr::WriteAt(lastListRow + 1, 77, kNumberAttr, "\x1F");
+    if (picker.topRow + shown < TotalRows()) {
+        scr::WriteAt(image.lastListRow + 1, 4, kNumberAttr, "\x1F");
+        scr::WriteAt(image.lastListRow + 1, 77, kNumberAttr, "\x1F");
     }
-    imageRows = lastListRow + 1;
-    scr::SaveBlock(1, 1, imageRows, 80, image);
+    image.rows = image.lastListRow + 1;
+    scr::SaveBlock(1, 1, image.rows, 80, image.cells);
 }
 
 void PickArea() {
     int count = AreaCount();
-    if (firstEntry) {
+    if (picker.firstEntry) {
         fe::areas::SetCurrentArea(1);
-        topRow = 0;
-        firstEntry = false;
+        picker.topRow = 0;
+        picker.firstEntry = false;
     }
     if (count > 0) {
         // After a deletion the current area may lie past the end: take the last one, and name
@@ -248,9 +260,9 @@ void PickArea() {
         BarOn();
         if (moved) DrawInformationLines();
     }
-    if (commandLinePending) {
-        commandLinePending = false;
-        int match = count > 0 ? MatchArea(commandLine) : 0;
+    if (picker.commandLinePending) {
+        picker.commandLinePending = false;
+        int match = count > 0 ? MatchArea(picker.commandLine) : 0;
         if (match != 0) {
             if (match != CurrentArea()) {
                 MoveBar(match);
@@ -288,7 +300,7 @@ void PickArea() {
             }
             break;
         case scr::KeyF2:
-            menuRequested = true;
+            picker.menuRequested = true;
             if (count > 0) BarOff();
             return;
         case scr::KeyF1:
@@ -298,7 +310,7 @@ void PickArea() {
             CatalogPrompt();
             break;
         case scr::KeyF10:
-            ExitFileEditor();
+            fe::session::ExitFileEditor();
         default:
             break;
         }
@@ -306,51 +318,44 @@ void PickArea() {
     }
 }
 
-bool AreaMenuRequested() { return menuRequested; }
-void ClearAreaMenuRequest() { menuRequested = false; }
-
-int LastListRow() { return lastListRow; }
-const scr::CellBuffer& AreaListImage() { return image; }
-int AreaListImageRows() { return imageRows; }
-void ShowAreaListImage() {
-    if (imageRows > 0) scr::RestoreBlock(1, 1, imageRows, 80, image);
-}
+bool AreaMenuRequested() { return picker.menuRequested; }
+void ClearAreaMenuRequest() { picker.menuRequested = false; }
 
 void DrawInformationLines() {
-    scr::WriteCentered(lastListRow + 4, 1, 80, kInfoAttr, scr::Blanks(34));
+    scr::WriteCentered(fe::session::LastListRow() + 4, 1, 80, kInfoAttr, scr::Blanks(34));
     if (AreaCount() > 0) {
         const std::string& path = fe::areas::AreaPath(CurrentArea());
         int drive = path.empty() ? 0 : DriveNumber(path[0]);
         if (drive == 0) {
-            freeKnown = false;
+            freeSpace.known = false;
         } else {
             ComputeFreeSpace(drive);
         }
     }
-    scr::DrawTitleLines(lastListRow);
+    scr::DrawTitleLines(fe::session::LastListRow());
     WriteInformationText();
 }
 
 void DrawStartInformationLines() {
-    scr::DrawTitleLines(lastListRow);
+    scr::DrawTitleLines(fe::session::LastListRow());
     WriteInformationText();
 }
 
 void ComputeFreeSpace(int drive) {
     if (drive != 0 && !dos::DriveExists(drive)) {
-        freeKnown = false;
+        freeSpace.known = false;
         return;
     }
     int percent = 0;
     double bytes = texts::DiskFree(drive, percent);
-    freeText = texts::RightAligned(static_cast<int64_t>(bytes), 8);
-    freePercent = percent;
-    freeKnown = true;
+    freeSpace.text = texts::RightAligned(static_cast<int64_t>(bytes), 8);
+    freeSpace.percent = percent;
+    freeSpace.known = true;
 }
 
 void SetCommandLineArgument(const std::string& argument) {
-    commandLine = argument;
-    commandLinePending = true;
+    picker.commandLine = argument;
+    picker.commandLinePending = true;
 }
 
 int MatchArea(const std::string& a) {
@@ -372,13 +377,7 @@ int MatchArea(const std::string& a) {
     return 0;
 }
 
-void ResetPicker() {
-    firstEntry = true;
-    commandLinePending = false;
-    commandLine.clear();
-    menuRequested = false;
-    topRow = 0;
-}
+void ResetPicker() { picker = PickerState{}; }
 
 int DriveNumber(char letter) {
     if (letter >= 'a' && letter <= 'o') return letter - 'a' + 1;

@@ -8,25 +8,16 @@
 
 #include <string>
 
-#include "screen/screen.h"
-
 namespace fe::shell {
 
-// Draws the list of the loaded table from row 2 and takes AreaListImage.
+// Draws the list of the loaded table from row 2 and takes the list image with its last list row
+// (fileeditor/session/area_list_image.h).
 void DrawAreaList();
 // Runs the picker. Returns with either AreaMenuRequested() or the current area chosen.
 void PickArea();
 
 bool AreaMenuRequested();
 void ClearAreaMenuRequest();
-
-// Row of the last area line (2 + number of shown rows); the bottom border is the row after.
-int LastListRow();
-// Screen rows 1 to the list's bottom border, all 80 columns, as last drawn.
-const scr::CellBuffer& AreaListImage();
-int AreaListImageRows();
-// Puts AreaListImage back on the screen.
-void ShowAreaListImage();
 
 // The title lines and information lines under the list for the current area, with the free
 // space of its drive computed anew.
@@ -43,7 +34,8 @@ int MatchArea(const std::string& argument);
 // Free space of a drive (0 = default) for the information lines.
 void ComputeFreeSpace(int drive);
 
-// The first entry of the program puts the bar on area 1 (tests reset it).
+// Start-up's reset of the picker: the next entry is the first, which puts the bar on area 1; no
+// command-line argument pending, no area-menu request.
 void ResetPicker();
 
 // Drive number of a drive letter: A..O (either case) give 1..15, anything else 0 (no drive).

@@ -1,14 +1,17 @@
 #include "fileeditor/shell/file_editor.h"
 
+#include <cstdint>
 #include <string>
 
 #include "fileeditor/areas/area_list.h"
 #include "fileeditor/areas/area_menu.h"
 #include "fileeditor/directory/area_hold.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/file_list_screen.h"
+#include "fileeditor/session/area_list_image.h"
+#include "fileeditor/session/colours.h"
+#include "fileeditor/session/exit.h"
 #include "fileeditor/shell/area_picker.h"
-#include "platform/process.h"
 #include "screen/frames.h"
 #include "screen/screen.h"
 #include "screen/title.h"
@@ -16,6 +19,17 @@
 namespace fe::shell {
 
 namespace {
+
+constexpr uint8_t kMainAttr = fe::session::kColours.main;
+constexpr uint8_t kBorderAttr = fe::session::kColours.border;
+constexpr uint8_t kPromptAttr = fe::session::kColours.prompt;
+
+// The exit's close of the current directory file: the main loop's to open and close.
+bool CloseOpenDirectory() {
+    if (!fe::dir::DirectoryOpen()) return false;
+    fe::dir::CloseDirectory();
+    return true;
+}
 
 void DrawScreenFrame() {
     scr::DrawFrame(1, 1, 25, 80, kMainAttr, scr::BlackOnBlack, scr::FrameStyle(1), true, "");
@@ -42,7 +56,7 @@ void MissingDirectoryWindow(int area) {
 void DrawPickerScreen() {
     fe::areas::LoadAreaTable();
     DrawAreaList();
-    int last = LastListRow();
+    int last = fe::session::LastListRow();
     scr::CellBuffer block{};
     scr::SaveBlock(2, 2, last, 78, block);
     DrawScreenFrame();
@@ -56,6 +70,7 @@ int RunFileEditor(int argc, char** argv) {
     (void)scr::QueryVideoMode();
     scr::TextAttr = kPromptAttr;
     ResetPicker();
+    fe::session::SetCloseOpenDirectory(CloseOpenDirectory);
     scr::HideCursor();
     ClearScreen();
     fe::areas::SetCurrentArea(1);
@@ -66,7 +81,7 @@ int RunFileEditor(int argc, char** argv) {
         scr::TextAttr = kMainAttr;
         PickArea();
         if (AreaMenuRequested()) {
-            fe::areas::AreaMenu();
+            fe::areas::AreaMenu(DrawPickerScreen);
             ClearAreaMenuRequest();
             continue;
         }
@@ -95,18 +110,6 @@ int RunFileEditor(int argc, char** argv) {
         fe::dir::CloseDirectory();
         fe::dir::ReleaseArea();
     }
-}
-
-void ExitFileEditor() {
-    if (fe::dir::DirectoryOpen()) {
-        fe::dir::CloseDirectory();
-        scr::NormalCursor();
-        ClearScreen();
-        platform::EndProgram(0);
-    }
-    ClearScreen();
-    scr::NormalCursor();
-    platform::EndProgram(0, "\nThanks for using QLMFE!\n");
 }
 
 } // namespace fe::shell

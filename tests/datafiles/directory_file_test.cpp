@@ -1,4 +1,5 @@
 #include "datafiles/directory_file.h"
+#include "datafiles/directory_file_testing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

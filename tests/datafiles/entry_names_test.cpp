@@ -3,7 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 namespace {
+
+// A marked entry: FileName "DELETED" or "MOVED" exactly, whatever follows its length byte.
+TEST(EntryNames, MarkedEntriesByTheirFileName) {
+    struct Case {
+        uint8_t length;
+        std::string bytes; // FileName's twelve character bytes
+        bool marked;
+    } cases[] = {
+        {7, "DELETED", true},      {5, "MOVED", true},         {5, "MOVED.TXT", true},
+        {7, "DELETEDXYZ", true},   {5, "Moved", false},        {9, "MOVED.TXT", false},
+        {6, "DELETED", false},     {0, "", false},             {8, "DELETED ", false},
+        {255, "MOVED", false}, // read as its capacity, twelve bytes: "MOVED" and seven zeros
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, 133> record{};
+        record[0] = c.length;
+        for (size_t i = 0; i < c.bytes.size() && i < 12; ++i) record[1 + i] = uint8_t(c.bytes[i]);
+        // The description behind it never counts.
+        record[13] = 7;
+        for (size_t i = 0; i < 7; ++i) record[14 + i] = uint8_t("DELETED"[i]);
+        EXPECT_EQ(datafiles::IsMarkedEntry(record.data()), c.marked)
+            << int(c.length) << " " << c.bytes;
+    }
+    const struct {
+        const char* name;
+        bool marked;
+    } names[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
+                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
+    for (const auto& n : names) EXPECT_EQ(datafiles::IsMarkerName(n.name), n.marked) << n.name;
+}
 
 TEST(EntryNames, HostOwnFilesOfTheHome) {
     // The catalog and the bulletins are downloads; everything else the host or the programs

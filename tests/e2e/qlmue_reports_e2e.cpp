@@ -1,6 +1,6 @@
 // qlmue run for real in tmux on a host laid out as real ones are (the home C:\QLM below the root of
 // C:): menu items 5, 6, 7 and 9, then item 10, on a hand-made user file whose right reports are
-// written out in tests/usereditor/reports/report_fixture.h.
+// written out in tests/reports/report_fixture.h.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,7 +22,7 @@
 #include "records/codec.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
-#include "tests/usereditor/reports/report_fixture.h"
+#include "tests/reports/report_fixture.h"
 
 namespace {
 

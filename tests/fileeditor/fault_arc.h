@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 #include "tests/support/fault_loop.h"
 
 namespace faultarc {

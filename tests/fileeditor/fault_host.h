@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "records/area_record.h"

@@ -13,7 +13,7 @@
 
 #include "fileeditor/arc/archive_menu.h"
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "tests/fileeditor/fault_arc.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/file_record.h"
-#include "tests/fileeditor/arc/foreign_test_archives.h"
+#include "tests/arc/foreign_test_archives.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/scratch_host.h"
 

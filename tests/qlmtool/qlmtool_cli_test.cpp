@@ -22,7 +22,7 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "records/user_record.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 #include "tests/support/scratch_host.h"
 
 namespace fs = std::filesystem;

@@ -22,10 +22,10 @@
 #include "records/codec.h"
 #include "records/file_record.h"
 #include "records/user_record.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scratch_host.h"
-#include "tests/usereditor/reports/report_fixture.h"
+#include "tests/reports/report_fixture.h"
 
 namespace fs = std::filesystem;
 

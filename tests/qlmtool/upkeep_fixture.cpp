@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "platform/dos.h"
 #include "platform/headless.h"

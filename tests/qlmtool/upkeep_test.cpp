@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/import_files.h"
+#include "datafiles/directory_file.h"
 #include "platform/headless.h"
 #include "records/area_record.h"
 #include "tests/qlmtool/upkeep_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/home_files.h"
+#include "upkeep/import_files.h"
 
 extern char** environ;
 
@@ -245,17 +245,19 @@ TEST_F(Upkeep, ImportMakesF4sEntries) {
         AddedRecord("TOOLS.ARC", "Tools for the sysop", 198712211, 140509);
 
     headless::FixClock(&k1987);
-    ASSERT_EQ(fe::dir::OpenDirectory("C:\\QLM\\UPLOADS"), 0);
-    fe::dir::ImportPlan plan = fe::dir::PlanImport("C:\\QLM\\UPLOADS");
+    datafiles::DirectoryFile dir;
+    ASSERT_FALSE(datafiles::OpenDirectory(dir, "C:\\QLM\\UPLOADS"));
+    upkeep::ImportPlan plan = upkeep::PlanImport(dir);
     ASSERT_EQ(plan.files.size(), 2u);
     EXPECT_EQ(plan.files[0].name, "NEW.TXT");
-    EXPECT_EQ(plan.files[0].source, fe::dir::DescriptionSource::kFilesBbs);
+    EXPECT_EQ(plan.files[0].source, upkeep::DescriptionSource::kFilesBbs);
     EXPECT_EQ(plan.files[1].name, "TOOLS.ARC");
-    EXPECT_EQ(plan.files[1].source, fe::dir::DescriptionSource::kFileIdDiz);
-    fe::dir::AppendResult added = fe::dir::AddPlannedEntries(plan);
+    EXPECT_EQ(plan.files[1].source, upkeep::DescriptionSource::kFileIdDiz);
+    datafiles::Appended added = upkeep::AddPlannedEntries(dir, plan);
     EXPECT_FALSE(added.inUse);
-    EXPECT_EQ(added.error, 0);
-    fe::dir::CloseDirectory();
+    EXPECT_FALSE(added.notWritten);
+    EXPECT_FALSE(added.failure);
+    EXPECT_FALSE(datafiles::CloseDirectory(dir));
     fe::areas::StampLastFileDate(1);
     EXPECT_TRUE(DirQlm(1) == expected);
     EXPECT_EQ(LastFileDate(1), 198712211);

@@ -63,19 +63,6 @@ TEST(FileRecordCodec, OverlongLengthByteReadsAsCapacity) {
     EXPECT_EQ(rec::DecodeFileRecord(raw.data()).FileName, std::string(12, 'X'));
 }
 
-TEST(FileRecordCodec, OnlyExactMarkersAreMarked) {
-    struct Case {
-        const char* name;
-        bool marked;
-    } cases[] = {{"DELETED", true},    {"MOVED", true},    {"Moved", false},
-                 {"MOVED.TXT", false}, {"deleted", false}, {"MOVED ", false}};
-    for (const auto& c : cases) {
-        rec::FileRecord r;
-        r.FileName = c.name;
-        EXPECT_EQ(rec::IsMarked(r), c.marked) << c.name;
-    }
-}
-
 TEST(FileRecordCodec, EncodesEveryFieldAtItsOffset) {
     rec::FileRecord r;
     r.FileName = "GAMES.ARC";

@@ -47,9 +47,10 @@ struct Outcome {
     std::vector<Item> out;
 };
 
-// Releases the items (stopping at the first refusal) and collects what comes back.
-Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& items,
-             sorting::SortLess less) {
+// Releases the items (stopping at the first refusal) and collects what comes back; the order is
+// a less function or a key function.
+template <class Order>
+Outcome Sort(uint16_t maxItems, uint16_t itemSize, const std::vector<Item>& items, Order less) {
     Outcome run{0, false, {}};
     run.result = sorting::SortItems(
         maxItems, itemSize,
@@ -260,6 +261,80 @@ TEST_F(SortItemsTest, RandomStringsMatchStdSort) {
     std::sort(texts.begin(), texts.end()); // std::string orders bytes the same way
     ASSERT_EQ(run.out.size(), texts.size());
     for (size_t k = 0; k < texts.size(); ++k) ASSERT_EQ(run.out[k], Str(texts[k])) << k;
+}
+
+// Keys of 20-byte items: bytes 0-1 the first word, bytes 2-3 the second (big-endian, so that
+// the fixture reads in order).
+sorting::SortKey KeyOfWords(const uint8_t* item) {
+    return {uint64_t(item[0]) << 8 | item[1], uint64_t(item[2]) << 8 | item[3]};
+}
+
+Item Keyed(uint16_t high, uint16_t low, uint8_t tag) {
+    Item it(20, tag);
+    it[0] = uint8_t(high >> 8);
+    it[1] = uint8_t(high);
+    it[2] = uint8_t(low >> 8);
+    it[3] = uint8_t(low);
+    return it;
+}
+
+// By keys: the first word decides, the second where it is equal; every byte of each item comes
+// back, in the keys' order.
+TEST_F(SortItemsTest, ByKeysInKeyOrder) {
+    const std::vector<Item> in = {Keyed(0x0200, 1, 'a'), Keyed(0x0001, 0xFFFF, 'b'),
+                                  Keyed(0x0200, 0, 'c'), Keyed(0xFFFF, 0, 'd'),
+                                  Keyed(0x0001, 0x0100, 'e'), Keyed(0, 0, 'f')};
+    const std::vector<Item> want = {Keyed(0, 0, 'f'), Keyed(0x0001, 0x0100, 'e'),
+                                    Keyed(0x0001, 0xFFFF, 'b'), Keyed(0x0200, 0, 'c'),
+                                    Keyed(0x0200, 1, 'a'), Keyed(0xFFFF, 0, 'd')};
+    Outcome run = Sort(6, 20, in, KeyOfWords);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.out, want);
+    // None released: the output runs and finds nothing.
+    run = Sort(3, 20, {}, KeyOfWords);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.outputCalled);
+    EXPECT_TRUE(run.out.empty());
+}
+
+// The maximum count in every input order, by keys: the keys come back as std::sort orders them,
+// every record as it went in, and the 20-pair stack holds for sorted and reversed input.
+TEST_F(SortItemsTest, ByKeysMaximumCountsMatchStdSort) {
+    for (Order order : {Order::kSorted, Order::kReverse, Order::kEqual, Order::kRandom}) {
+        SCOPED_TRACE(int(order));
+        const std::vector<uint32_t> keys = Keys(order, 65535, 2);
+        std::vector<Item> records;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            Item r = Keyed(uint16_t(keys[k] >> 16), uint16_t(keys[k]), uint8_t(k));
+            std::memcpy(&r[8], &k, sizeof k);
+            records.push_back(r);
+        }
+        Outcome run = Sort(0, 20, records, KeyOfWords);
+        ASSERT_EQ(run.result, 0);
+        ASSERT_EQ(run.out.size(), records.size());
+        std::vector<uint32_t> want = keys, back;
+        std::sort(want.begin(), want.end());
+        for (const Item& it : run.out)
+            back.push_back(uint32_t(it[0]) << 24 | it[1] << 16 | it[2] << 8 | it[3]);
+        EXPECT_TRUE(back == want);
+        std::vector<Item> in = records, got = run.out;
+        std::sort(in.begin(), in.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_TRUE(in == got);
+    }
+}
+
+// By keys the allocations are those of a sort by less: the pivot buffer, the page table, the
+// page, one per item; any of them missing gives result 1 and no output.
+TEST_F(SortItemsTest, ByKeysNotEnoughMemory) {
+    for (unsigned failAt : {1u, 2u, 3u, 5u}) {
+        SCOPED_TRACE(failAt);
+        sorting::FailSortAllocation(failAt);
+        Outcome run = Sort(10, 20, {Keyed(2, 0, 'a'), Keyed(1, 0, 'b'), Keyed(3, 0, 'c')},
+                           KeyOfWords);
+        EXPECT_EQ(run.result, 1);
+        EXPECT_FALSE(run.outputCalled);
+    }
 }
 
 } // namespace

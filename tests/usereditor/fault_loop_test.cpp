@@ -12,8 +12,8 @@
 #include "tests/support/fault_loop.h"
 #include "tests/support/sample_user.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"
 #include "usereditor/users/user_list.h"
@@ -65,8 +65,8 @@ void Host(ScratchHost& host) {
 // The editor after its start-up: the user file open for reading, the clock fixed.
 void Started() {
     headless::FixClock(&kClock);
-    ue::shell::MakeColours();
-    if (ue::shell::OpenUserFile(ue::shell::UserFileRead) != ue::shell::OpenResult::kOpen)
+    ue::session::MakeColours();
+    if (ue::session::OpenUserFile(ue::session::UserFileRead) != ue::session::OpenResult::kOpen)
         throw std::runtime_error("USERLIST.QLM did not open");
 }
 

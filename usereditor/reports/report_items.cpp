@@ -1,19 +1,23 @@
 // The reports as main menu items: what the operator sees of them. The reports themselves
-// (top_ten, duplicates, sorted_list) show nothing.
+// (reports/: top_ten, duplicates, sorted_list) show nothing.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "reports/duplicates.h"
+#include "reports/top_ten.h"
 #include "screen/screen.h"
-#include "usereditor/reports/duplicates.h"
 #include "usereditor/reports/reports.h"
-#include "usereditor/reports/top_ten.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 
 namespace ue::reports {
+
+using ::reports::ReportResult;
+using ::reports::SortedListResult;
+using ::reports::TopTenKind;
 
 namespace {
 
@@ -32,36 +36,36 @@ void ShowWaitLine() {
 }
 
 void MenuItem(const TopTenKind& kind) {
-    if (const ReportResult r = WriteTopTen(kind); !r.ok())
+    if (const ReportResult r = ::reports::WriteTopTen(kind); !r.ok())
         ReportNotWritten(kind.fileName, r.code());
 }
 
 } // namespace
 
 void ReportNotWritten(std::string_view name, int code) {
-    shell::ErrorBox(std::string(name) + " could not be written (DOS error " + std::to_string(code) +
-                    ")");
+    session::ErrorBox(std::string(name) + " could not be written (DOS error " +
+                      std::to_string(code) + ")");
 }
 
-void TopPosters() { MenuItem(Posters); }
-void TopUploaders() { MenuItem(Uploaders); }
-void TopDownloaders() { MenuItem(Downloaders); }
+void TopPosters() { MenuItem(::reports::Posters); }
+void TopUploaders() { MenuItem(::reports::Uploaders); }
+void TopDownloaders() { MenuItem(::reports::Downloaders); }
 
-ReportResult WriteDuplicateReport() { return MakeDuplicateReport(ShowProgress); }
+ReportResult WriteDuplicateReport() { return ::reports::MakeDuplicateReport(ShowProgress); }
 
 void DuplicateReport() {
     if (const ReportResult r = WriteDuplicateReport(); !r.ok())
-        ReportNotWritten(kDuplicateReportName, r.code());
+        ReportNotWritten(::reports::kDuplicateReportName, r.code());
 }
 
-SortedListResult WriteSortedList() { return MakeSortedList(ShowWaitLine); }
+SortedListResult WriteSortedList() { return ::reports::MakeSortedList(ShowWaitLine); }
 
 void FinishUpAndQuit() {
-    shell::CloseUserFile();
+    session::CloseUserFile();
     scr::NormalCursor();
     const SortedListResult r = WriteSortedList();
     // The user file went missing since start-up: the answer of a start without it.
-    if (r.readError) shell::UserFileNotAvailable(r.readError.code);
+    if (r.readError) session::UserFileNotAvailable(r.readError.code);
     if (r.writeError) platform::RuntimeError(r.writeError);
     if (r.sort != 0) {
         // Up long enough to be read, as a box that closes by itself; and once more in the shell,

@@ -1,14 +1,14 @@
 // The user editor's bulletins and reports as main menu items: the three top-ten bulletins (items
 // 5-7), the duplicate report (item 9) and the sorted user list that ends every run (item 10,
 // F10). Each reads the user file once, from the first record to the last. The reports
-// themselves, which show nothing and answer what became of them, are in top_ten.h,
-// duplicates.h and sorted_list.h.
+// themselves, which show nothing and answer what became of them, are in reports/ (top_ten.h,
+// duplicates.h and sorted_list.h).
 #pragma once
 
 #include <string_view>
 
-#include "usereditor/reports/report_result.h"
-#include "usereditor/reports/sorted_list.h"
+#include "reports/report_result.h"
+#include "reports/sorted_list.h"
 
 namespace ue::reports {
 
@@ -24,14 +24,14 @@ void TopDownloaders();
 // reported as the bulletins are.
 void DuplicateReport();
 // The report with its progress number, without the box.
-[[nodiscard]] ReportResult WriteDuplicateReport();
+[[nodiscard]] ::reports::ReportResult WriteDuplicateReport();
 
 // The user editor's answer to a report it could not write: an error box naming the file.
 void ReportNotWritten(std::string_view name, int code);
 
 // The sorted list with the wait line written at the cursor while another process holds
 // SList.qlm.
-SortedListResult WriteSortedList();
+::reports::SortedListResult WriteSortedList();
 
 // Item 10 (and F10 in the main menu): closes the user file, writes SList.qlm through the paged
 // sort, clears the screen and ends the program with exit code 0. A sort failure shows its line

@@ -1,4 +1,5 @@
-// Start-up of the user editor, its title screen, status line, main menu and main help.
+// Start-up of the user editor, its title screen, status line and main menu (the main help is in
+// usereditor/session/main_help.h).
 #pragma once
 
 namespace ue::shell {
@@ -10,7 +11,5 @@ namespace ue::shell {
 void DrawStatusLine();
 // The title screen of start-up: frame, pictures, cable, title lines and name boxes.
 void DrawTitleScreen();
-// The two pages of the main help (menu item 8); page 1 alone when firstPageOnly.
-void MainHelp(bool firstPageOnly = false);
 
 } // namespace ue::shell

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
 #include "usereditor/users/prompt.h"
 
 namespace ue::users {
@@ -71,7 +71,7 @@ const char* DateCheckText(DateCheck check) {
 bool ReadLogonDate(std::string_view answer, double& dateNumber) {
     DateCheck check = ParseLogonDate(answer, dateNumber);
     if (check == DateCheck::kOk) return true;
-    shell::ErrorBox(DateCheckText(check));
+    session::ErrorBox(DateCheckText(check));
     return false;
 }
 

@@ -6,8 +6,8 @@
 
 #include "screen/field_editor.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 #include "usereditor/users/date_entry.h"
 #include "usereditor/users/editor_parts.h"
 #include "usereditor/users/prompt.h"
@@ -20,10 +20,10 @@ using rec::UserRecord;
 
 // The record number of the user named exactly (same case) or numbered; 0 when none.
 int FindForDelete(const std::string& answer) {
-    int count = shell::UserCount();
+    int count = session::UserCount();
     if (answer.size() > 3) {
         int found = 0;
-        shell::WalkUserFile([&](int n, const uint8_t* record) {
+        session::WalkUserFile([&](int n, const uint8_t* record) {
             if (rec::DecodeUserRecord(record).Name == answer) found = n;
             return found == 0;
         });
@@ -48,19 +48,19 @@ const char* const kGlobalPrompts[6] = {
 
 // Rewrites every record inside one write access, changing one field.
 template <typename Change> void ChangeEveryUser(Change change) {
-    if (!shell::BeginUserWrite()) return;
-    shell::RewriteEveryUser(change);
-    shell::EndUserWrite();
+    if (!session::BeginUserWrite()) return;
+    session::RewriteEveryUser(change);
+    session::EndUserWrite();
 }
 
 void RunGlobalItem(int item) {
-    const shell::EditorColours& c = shell::Colours();
+    const session::EditorColours& c = session::Colours();
     int n = 0;
     std::string dateAnswer;
     if (item >= 1 && item <= 6) {
-        shell::DrawBox(19, 1, 5, 80, c.frame, c.error);
+        session::DrawBox(19, 1, 5, 80, c.frame, c.error);
         scr::WriteAt(22, 10, c.error, "ENTER to keep current values!");
-        PromptAt(21, 10, shell::EditorAttr(scr::White, scr::Red), kGlobalPrompts[item - 1]);
+        PromptAt(21, 10, session::EditorAttr(scr::White, scr::Red), kGlobalPrompts[item - 1]);
         uint8_t attr = scr::TextAttr;
         scr::TextAttr = c.frame;
         if (item == 3) {
@@ -76,7 +76,7 @@ void RunGlobalItem(int item) {
     case 1:
     case 4:
         if (n > 100) {
-            shell::ErrorBox("Level must be <= 100 !");
+            session::ErrorBox("Level must be <= 100 !");
         } else if (n >= 1) {
             int16_t level = int16_t(n);
             if (item == 1)
@@ -87,7 +87,7 @@ void RunGlobalItem(int item) {
         break;
     case 2:
         if (n > 1000) {
-            shell::ErrorBox("Time must be <= 1000 !");
+            session::ErrorBox("Time must be <= 1000 !");
         } else if (n != 0) {
             int16_t time = int16_t(n);
             ChangeEveryUser([&](UserRecord& u) { u.MaxTime = time; });
@@ -102,7 +102,7 @@ void RunGlobalItem(int item) {
     case 5:
     case 6:
         if (n > 15) {
-            shell::ErrorBox(item == 5 ? "Invalid Voting Booth!" : "Invalid Question #!");
+            session::ErrorBox(item == 5 ? "Invalid Voting Booth!" : "Invalid Question #!");
         } else if (n >= 1) {
             int element = (item == 5 ? 0 : 15) + n - 1;
             ChangeEveryUser([&](UserRecord& u) { u.Ballots[element] = 0; });
@@ -121,18 +121,18 @@ void RunGlobalItem(int item) {
 void DeleteUser() {
     scr::CellBuffer saved;
     scr::SaveBlock(1, 1, 25, 80, saved);
-    scr::FillBlock(4, 29, 6, 30, shell::EditorAttr(scr::White, scr::Black), ' ');
-    PromptAt(5, 30, shell::EditorAttr(scr::LightCyan, scr::Black), "Users Name or ID#:");
-    std::string answer = ReadAnswer(shell::EditorAttr(scr::White, scr::Black));
+    scr::FillBlock(4, 29, 6, 30, session::EditorAttr(scr::White, scr::Black), ' ');
+    PromptAt(5, 30, session::EditorAttr(scr::LightCyan, scr::Black), "Users Name or ID#:");
+    std::string answer = ReadAnswer(session::EditorAttr(scr::White, scr::Black));
     scr::CursorOff();
     int n = FindForDelete(answer);
     UserRecord before;
-    if (n > 0 && shell::ReadUserRecord(n, before)) {
+    if (n > 0 && session::ReadUserRecord(n, before)) {
         UserRecord after = before;
         after.Deleted = 1;
-        (void)shell::SaveUser(n, before, after);
+        (void)session::SaveUser(n, before, after);
     } else {
-        scr::WriteAt(11, 12, shell::EditorAttr(scr::LightCyan, scr::Black),
+        scr::WriteAt(11, 12, session::EditorAttr(scr::LightCyan, scr::Black),
                      "User not found in the current user file!                       ");
         scr::Pause(2000);
     }
@@ -145,8 +145,8 @@ void GlobalChange() {
     int item = 1;
     for (;;) {
         int highlighted = item;
-        int picked = shell::MenuPick(item, kGlobalItems, 8, 50, 2, 51, 13,
-                                     shell::Colours().menuText, true, &highlighted);
+        int picked = session::MenuPick(item, kGlobalItems, 8, 50, 2, 51, 13,
+                                       session::Colours().menuText, true, &highlighted);
         // F10 is no item of this menu: nothing runs and the bar stays where it is.
         if (picked < 1 || picked > 8) {
             item = highlighted;

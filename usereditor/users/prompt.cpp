@@ -11,14 +11,14 @@
 #include "records/codec.h"
 #include "screen/field_editor.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
 
 namespace ue::users {
 
-uint8_t Yellow() { return shell::EditorAttr(scr::Yellow, scr::Black); }
-uint8_t Cyan() { return shell::EditorAttr(scr::LightCyan, scr::Black); }
-uint8_t LightBlue() { return shell::EditorAttr(scr::LightBlue, scr::Black); }
-uint8_t LightMagenta() { return shell::EditorAttr(scr::LightMagenta, scr::Black); }
+uint8_t Yellow() { return session::EditorAttr(scr::Yellow, scr::Black); }
+uint8_t Cyan() { return session::EditorAttr(scr::LightCyan, scr::Black); }
+uint8_t LightBlue() { return session::EditorAttr(scr::LightBlue, scr::Black); }
+uint8_t LightMagenta() { return session::EditorAttr(scr::LightMagenta, scr::Black); }
 
 void PlaceCursor(int row, int col) {
     scr::MoveCursor(col, row);

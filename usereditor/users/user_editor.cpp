@@ -5,10 +5,10 @@
 #include <string>
 
 #include "screen/field_editor.h"
-#include "texts/format.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/user_file.h"
+#include "texts/format.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/user_file.h"
 #include "usereditor/users/date_entry.h"
 #include "usereditor/users/editor_parts.h"
 #include "usereditor/users/prompt.h"
@@ -138,7 +138,7 @@ std::string ValueText(UserRecord& u, int index) {
 }
 
 void DrawEditorScreen() {
-    shell::DrawBox(1, 1, 25, 80, Yellow(), Cyan());
+    session::DrawBox(1, 1, 25, 80, Yellow(), Cyan());
     for (int i = 0; i < 26; ++i) {
         int col = IsRight(i) ? 50 : 2;
         scr::WriteAt(FieldRow(i), col, Yellow(), std::string(1, kFields[i].key) + ". ");
@@ -209,8 +209,8 @@ constexpr const char* kInUseTryAgain = "USERLIST.QLM is in use; F10 tries to sav
 
 // The edit loop on the current buffer; F10 saves and returns.
 void EditLoop() {
-    UserRecord before = shell::CurrentUser();
-    UserRecord& u = shell::CurrentUser();
+    UserRecord before = session::CurrentUser();
+    UserRecord& u = session::CurrentUser();
     DrawEditorScreen();
     ShowValues(u);
     for (;;) {
@@ -218,8 +218,8 @@ void EditLoop() {
         if (key == scr::KeyF10) {
             // While the host holds the file the edits stay on the screen for another F10.
             UserRecord after = u;
-            if (shell::SaveUserRecord(shell::CurrentRecordNumber(), before, after,
-                                      kInUseTryAgain) != shell::SaveResult::kInUse)
+            if (session::SaveUserRecord(session::CurrentRecordNumber(), before, after,
+                                        kInUseTryAgain) != session::SaveResult::kInUse)
                 return;
             continue;
         }
@@ -289,10 +289,10 @@ const char kNotFound[] = "User not found in the current user file!              
 // Offers every user whose name holds the fragment; the number picked, or 0.
 int OfferMatches(const std::string& fragment) {
     std::string wanted = scr::UpperCase(fragment);
-    int count = shell::UserCount();
+    int count = session::UserCount();
     for (int n = 1; n <= count; ++n) {
         UserRecord u;
-        if (!shell::ReadUserRecord(n, u)) break;
+        if (!session::ReadUserRecord(n, u)) break;
         if (scr::UpperCase(u.Name).find(wanted) == std::string::npos) continue;
         scr::FillBlock(11, 11, 1, 58, LightBlue(), ' ');
         scr::WriteAt(11, 12, LightBlue(), "Edit :");
@@ -310,7 +310,7 @@ int OfferMatches(const std::string& fragment) {
 int FindByName(const std::string& name) {
     std::string wanted = scr::UpperCase(name);
     int found = 0;
-    shell::WalkUserFile([&](int n, const uint8_t* record) {
+    session::WalkUserFile([&](int n, const uint8_t* record) {
         if (scr::UpperCase(rec::DecodeUserRecord(record).Name) == wanted) found = n;
         return found == 0;
     });
@@ -319,12 +319,12 @@ int FindByName(const std::string& name) {
 
 // The lookup of menu mode: the record number found, 0 for none, -1 for an empty answer.
 int Lookup() {
-    shell::DrawBox(10, 10, 3, 60, Yellow(), Cyan());
+    session::DrawBox(10, 10, 3, 60, Yellow(), Cyan());
     // Numbers are 16-bit: users past the last one are found by name only.
-    if (int past = shell::UsersPastScreen(); past > 0)
+    if (int past = session::UsersPastScreen(); past > 0)
         scr::WriteAt(13, 12, LightBlue(),
                      std::to_string(past) + " users past number " +
-                         std::to_string(shell::kScreenUsers) + " are found by name only");
+                         std::to_string(session::kScreenUsers) + " are found by name only");
     PromptAt(11, 12, LightBlue(), "Enter Name or ID#: ");
     std::string answer = ReadAnswer(LightMagenta());
     scr::CursorOff();
@@ -332,7 +332,7 @@ int Lookup() {
     int n = 0;
     if (ToNumber(answer, n)) {
         if (n < 0) n = -n;
-        return n >= 1 && n <= shell::ScreenUserCount() ? n : 0;
+        return n >= 1 && n <= session::ScreenUserCount() ? n : 0;
     }
     std::string name = answer;
     if (name[0] == '+') {
@@ -350,7 +350,7 @@ void EditFromMenu() {
     scr::CellBuffer block;
     scr::SaveBlock(10, 10, 3, 60, block);
     int n = Lookup();
-    if (n > 0 && shell::ReadCurrentUser(n)) {
+    if (n > 0 && session::ReadCurrentUser(n)) {
         scr::RestoreBlock(10, 10, 3, 60, block);
         EditLoop();
     } else if (n == 0) {
@@ -363,11 +363,11 @@ void EditFromMenu() {
 }
 
 void EditFromList(int recordNumber) {
-    int count = shell::ScreenUserCount();
+    int count = session::ScreenUserCount();
     if (count < 1) return;
     if (recordNumber < 1) recordNumber = 1;
     if (recordNumber > count) recordNumber = count;
-    if (!shell::ReadCurrentUser(recordNumber)) return;
+    if (!session::ReadCurrentUser(recordNumber)) return;
     EditLoop();
 }
 

@@ -1,15 +1,16 @@
 #include "usereditor/users/user_list.h"
+#include "usereditor/users/user_list_testing.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "texts/format.h"
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
-#include "usereditor/shell/main_menu.h"
-#include "usereditor/shell/user_file.h"
+#include "texts/format.h"
+#include "usereditor/session/editor_screen.h"
+#include "usereditor/session/main_help.h"
+#include "usereditor/session/user_file.h"
 #include "usereditor/users/prompt.h"
 #include "usereditor/users/user_editor.h"
 
@@ -88,7 +89,7 @@ void Click() {
 }
 
 void PutBar(ListState& s) {
-    scr::FillAttr(kFirstRow + (s.current - s.first), 2, 1, 78, shell::Colours().highlight);
+    scr::FillAttr(kFirstRow + (s.current - s.first), 2, 1, 78, session::Colours().highlight);
     Click();
 }
 
@@ -99,11 +100,11 @@ void TakeBar(const ListState& s) {
 
 void DrawPage(ListState& s) {
     scr::WriteAt(2, 2, LightBlue(), kHeadings[layout - 1]);
-    int count = shell::ScreenUserCount();
+    int count = session::ScreenUserCount();
     for (int n = s.first; n <= s.last; ++n) {
         int row = kFirstRow + (n - s.first);
         rec::UserRecord u;
-        if (n > count || !shell::ReadUserRecord(n, u)) {
+        if (n > count || !session::ReadUserRecord(n, u)) {
             scr::FillBlock(row, 2, 23 - row + 1, 78, Yellow(), ' ');
             for (int k = n - s.first; k < kPageRows; ++k) s.rowColour[k] = Yellow();
             break;
@@ -115,28 +116,28 @@ void DrawPage(ListState& s) {
 }
 
 void DrawFrame() {
-    const shell::EditorColours& c = shell::Colours();
+    const session::EditorColours& c = session::Colours();
     scr::FillBlock(1, 1, 25, 80, scr::LightGreyOnBlack, ' ');
-    shell::DrawBox(1, 1, 25, 80, scr::BlackOnBlack, c.frame);
+    session::DrawBox(1, 1, 25, 80, scr::BlackOnBlack, c.frame);
     Separator(3, c.frame);
     scr::WriteAt(24, 2, LightBlue(), kKeyBar);
     scr::FillAttr(24, 43, 1, 4, kDeletedColour);
     scr::FillAttr(24, 58, 1, 6, kNewColour);
     // Users are numbered with 16 bits: those past the last number are not listed, and the
     // bottom line says how many they are.
-    if (int past = shell::UsersPastScreen(); past > 0)
+    if (int past = session::UsersPastScreen(); past > 0)
         scr::WriteCentered(25, 2, 79, c.frame,
-                           ' ' + Num(past) + " users past number " + Num(shell::kScreenUsers) +
+                           ' ' + Num(past) + " users past number " + Num(session::kScreenUsers) +
                                " are not listed ");
 }
 
 void Jump(ListState& s) {
-    shell::DrawBox(10, 29, 3, 22, Yellow(), shell::Colours().frame);
+    session::DrawBox(10, 29, 3, 22, Yellow(), session::Colours().frame);
     scr::WriteAt(11, 30, Yellow(), "Jump to USER #:    ");
     // A long answer wraps out of the box; each attempt starts on the box as it was drawn.
     scr::CellBuffer box;
     scr::SaveBlock(11, 1, 3, 80, box);
-    int count = shell::ScreenUserCount();
+    int count = session::ScreenUserCount();
     for (;;) {
         PlaceCursor(11, 45);
         scr::CursorOn();
@@ -157,7 +158,7 @@ void Jump(ListState& s) {
 void ToggleMark(ListState& s, bool deletedMark) {
     int n = s.current;
     rec::UserRecord before;
-    if (!shell::ReadUserRecord(n, before)) return;
+    if (!session::ReadUserRecord(n, before)) return;
     rec::UserRecord after = before;
     uint8_t colour;
     if (deletedMark) {
@@ -169,7 +170,7 @@ void ToggleMark(ListState& s, bool deletedMark) {
     }
     int row = kFirstRow + (n - s.first);
     scr::FillAttr(row, 2, 1, 78, colour);
-    if (!shell::SaveUser(n, before, after)) colour = RowColour(before);
+    if (!session::SaveUser(n, before, after)) colour = RowColour(before);
     s.rowColour[n - s.first] = colour;
     scr::FillAttr(row, 2, 1, 78, colour);
     PutBar(s);
@@ -187,7 +188,7 @@ void UserList() {
     DrawPage(s);
     for (;;) {
         uint8_t key = scr::GetKey();
-        int count = shell::ScreenUserCount();
+        int count = session::ScreenUserCount();
         bool paged = count >= kPageRows;
         switch (key) {
         case scr::KeyUp:
@@ -270,7 +271,7 @@ void UserList() {
             }
             break;
         case scr::KeyF1:
-            shell::MainHelp(true);
+            session::MainHelp(true);
             break;
         case scr::KeyF10:
             scr::RestoreBlock(1, 1, 25, 80, saved);

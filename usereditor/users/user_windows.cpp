@@ -3,7 +3,7 @@
 #include <string>
 
 #include "screen/screen.h"
-#include "usereditor/shell/editor_screen.h"
+#include "usereditor/session/editor_screen.h"
 #include "usereditor/users/editor_parts.h"
 #include "usereditor/users/prompt.h"
 
@@ -23,7 +23,7 @@ struct WindowBlock {
 
 void OpenWindow(WindowBlock& w) {
     scr::SaveBlock(w.row, w.col, w.rows, w.cols, w.saved);
-    shell::DrawBox(w.row, w.col, w.rows, w.cols, Yellow(), Cyan());
+    session::DrawBox(w.row, w.col, w.rows, w.cols, Yellow(), Cyan());
 }
 
 void CloseWindow(const WindowBlock& w) { scr::RestoreBlock(w.row, w.col, w.rows, w.cols, w.saved); }

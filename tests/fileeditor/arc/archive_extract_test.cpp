@@ -15,13 +15,14 @@
 
 #include "arc/arc_format.h"
 #include "arc/arc_io.h"
+#include "arc/arc_io_testing.h"
 #include "arc/arc_member.h"
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_util.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
 
@@ -46,7 +47,7 @@ protected:
         fe::arc::ClearArchiveError();
         fe::arc::SetExtractDirectory(kArea);
     }
-    void TearDown() override { fe::arc::OnOutputStep(nullptr); }
+    void TearDown() override { arc::OnOutputStep(nullptr); }
 
     fs::path Area() const { return host.Native(kArea); }
     fs::path Elsewhere(const std::string& name) const {
@@ -144,8 +145,8 @@ TEST_F(ArchiveExtract, BombFailsAtOnceWithTheLengthError) {
     Put("BOMB.TXT", "the operator's own BOMB.TXT");
     static int written;
     written = 0;
-    fe::arc::OnOutputStep([](fe::arc::OutputStep step) {
-        if (step == fe::arc::OutputStep::kWritten) ++written;
+    arc::OnOutputStep([](arc::OutputStep step) {
+        if (step == arc::OutputStep::kWritten) ++written;
     });
 
     ExtractAll();
@@ -161,18 +162,18 @@ TEST_F(ArchiveExtract, BombFailsAtOnceWithTheLengthError) {
     EXPECT_EQ(AreaFiles(), (Texts{"BOMB.TXT", "NEXT.TXT", "T.ARC"}));
 
     // The decoder stopped near the start of the member's data.
-    fe::arc::ByteReader r;
-    ASSERT_EQ(fe::arc::OpenReader(r, kArea + "\\T.ARC"), 0);
-    fe::arc::HeaderRead h = fe::arc::ReadHeaderBytes(r);
-    ASSERT_EQ(h.result, fe::arc::HeaderResult::kMember);
-    fe::arc::ByteWriter w;
-    fe::arc::Decoder d;
-    fe::arc::MemberWrite m =
-        fe::arc::WriteMember(r, w, d, h.header, h.method, kArea, "BOMB.TXT", kArea + "\\T.ARC");
-    EXPECT_EQ(m.outcome, fe::arc::MemberOutcome::kStopped);
-    EXPECT_EQ(m.unpack, fe::arc::UnpackResult::kLengthError);
+    arc::ByteReader r;
+    ASSERT_EQ(arc::OpenReader(r, kArea + "\\T.ARC"), 0);
+    arc::HeaderRead h = arc::ReadHeaderBytes(r);
+    ASSERT_EQ(h.result, arc::HeaderResult::kMember);
+    arc::ByteWriter w;
+    arc::Decoder d;
+    arc::MemberWrite m =
+        arc::WriteMember(r, w, d, h.header, h.method, kArea, "BOMB.TXT", kArea + "\\T.ARC");
+    EXPECT_EQ(m.outcome, arc::MemberOutcome::kStopped);
+    EXPECT_EQ(m.unpack, arc::UnpackResult::kLengthError);
     EXPECT_GT(d.remaining, ArcSize(h.header) / 2);
-    fe::arc::CloseReader(r);
+    arc::CloseReader(r);
 }
 
 // A member whose output ends short of its stated length fails too, whatever its CRC (zeros
@@ -252,12 +253,12 @@ TEST_F(ArchiveExtract, KilledAtEachStepLeavesOldOrWholeFilesAndTheNextRunCleansU
         fs::create_hard_link(Elsewhere("LINKED.TXT"), Area() / "LINKED.TXT");
     };
     // The steps, written out: BIG.TXT goes out in buffers of kBufferBytes.
-    using fe::arc::OutputStep;
+    using arc::OutputStep;
     std::vector<OutputStep> steps;
     std::vector<size_t> landedAt; // the step at which each member is in place
     for (const Member& m : members) {
         steps.push_back(OutputStep::kCreated);
-        const size_t buffers = (m.data.size() + fe::arc::kBufferBytes - 1) / fe::arc::kBufferBytes;
+        const size_t buffers = (m.data.size() + arc::kBufferBytes - 1) / arc::kBufferBytes;
         steps.insert(steps.end(), buffers, OutputStep::kWritten);
         steps.push_back(OutputStep::kWhole);
         steps.push_back(OutputStep::kLanded);
@@ -273,7 +274,7 @@ TEST_F(ArchiveExtract, KilledAtEachStepLeavesOldOrWholeFilesAndTheNextRunCleansU
         pid_t pid = fork();
         if (pid == 0) {
             seen = 0;
-            fe::arc::OnOutputStep([](OutputStep step) {
+            arc::OnOutputStep([](OutputStep step) {
                 // A step other than the one written out ends the child in another way.
                 if (step != (*wanted)[seen]) _exit(2);
                 if (++seen == killAt) raise(SIGKILL);

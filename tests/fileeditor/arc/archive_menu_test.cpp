@@ -16,15 +16,15 @@
 #include "fileeditor/arc/archive.h"
 #include "fileeditor/arc/archive_extract.h"
 #include "fileeditor/arc/archive_menu.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "records/file_record.h"
 #include "screen/screen.h"
-#include "tests/fileeditor/arc/arc_test_encoder.h"
-#include "tests/fileeditor/arc/arc_test_util.h"
+#include "tests/arc/arc_test_encoder.h"
+#include "tests/arc/arc_test_util.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/headless_session.h"
 
@@ -207,11 +207,11 @@ TEST(ArchiveNames, UnsafeMemberNames) {
         "*.TXT",   "Q?.TXT",   "A<B>.TXT", "A|B.TXT", "A\"B.TXT", "A+B.TXT", "A,B",     "A;B",
         "A=B",     "[AB].TXT", " ",        "     ",   "CON",      "con.txt", "PRN.DOC", "AUX",
         "NUL.ARC", "COM1",     "com9.txt", "LPT1",    "LPT9.X",   "CON .TXT"};
-    for (const std::string& n : dos) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
-    for (const std::string& n : unsafe) EXPECT_FALSE(fe::arc::SafeMemberName(n)) << n;
+    for (const std::string& n : dos) EXPECT_FALSE(arc::SafeMemberName(n)) << n;
+    for (const std::string& n : unsafe) EXPECT_FALSE(arc::SafeMemberName(n)) << n;
     for (const char* n : {"GOOD.TXT", "A", "DIR.TXT", "DIRQLM", "X.Y", "CONFIG.SYS", "COM10",
                           "COM0.TXT", "LPT.TXT", "NULL", "AUXI.TXT", "A B.TXT", "~A-B!.$$$"})
-        EXPECT_TRUE(fe::arc::SafeMemberName(n)) << n;
+        EXPECT_TRUE(arc::SafeMemberName(n)) << n;
 }
 
 TEST(ArchiveList, MemberLines) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fileeditor/areas/area_menu.h"
+#include "fileeditor/session/area_list_image.h"
 #include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 
@@ -226,8 +227,12 @@ TEST_F(AreaDialogs, DeleteAsksUntilAnAreaNumberAndRemovesIt) {
     EXPECT_EQ(list[0].Description, "Area 2");
     EXPECT_EQ(list[1].Description, "Area 3");
     EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), before);
-    int last = fe::shell::LastListRow();
+    int last = fe::session::LastListRow();
+    EXPECT_EQ(last, 4); // three areas: rows 3 and 4
     EXPECT_EQ(headless::RowText(last + 3, 5, 27), "Enter Area Number To Delete");
+    // "Removing Area 1 from your FILEAREA.QML file" was blanked after the renames.
+    EXPECT_EQ(headless::RowText(last + 5, 5, 49), std::string(49, ' '));
+    EXPECT_EQ(headless::AttrAt(last + 5, 5), 15);
 }
 
 TEST_F(AreaDialogs, DeleteWithAnEmptyAnswerRemovesNothing) {

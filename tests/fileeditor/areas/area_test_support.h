@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "fileeditor/areas/area_list.h"
+#include "fileeditor/areas/area_list_testing.h"
 #include "fileeditor/shell/area_picker.h"
 #include "platform/dos.h"
 #include "platform/headless.h"

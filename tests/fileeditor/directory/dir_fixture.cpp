@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/process.h"

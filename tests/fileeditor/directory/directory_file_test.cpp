@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "records/file_record.h"
 
 namespace {
@@ -131,6 +131,26 @@ TEST_F(DirectoryFile, AppendToAnotherAreaLeavesTheOpenDirectoryAlone) {
     EXPECT_EQ(Names(ReadDir("d/TWO")), (std::vector<std::string>{"X.TXT"}));
     EXPECT_EQ(EntryCount(), 1);
     EXPECT_THROW((void)AppendEntryTo("D:\\NONE", Entry("Y.TXT")), ProgramEnded);
+}
+
+// CompactDirectory compacts the area it names: with another area's directory open, that one is
+// left alone and the named area's DIR.QLM is the open directory afterwards.
+TEST_F(DirectoryFile, CompactDirectoryCompactsTheAreaItNames) {
+    WriteAreas({{"One", "C:\\FILES\\ONE"}, {"Two", "D:\\TWO"}});
+    WriteDir("c/FILES/ONE", {Entry("A.TXT"), Entry("DELETED")});
+    WriteDir("d/TWO", {Entry("MOVED"), Entry("B.TXT"), Entry("DELETED"), Entry("C.TXT")});
+    const std::string one = DirBytes("c/FILES/ONE");
+    OpenArea(1);
+    EXPECT_TRUE(CompactDirectory("D:\\TWO"));
+    EXPECT_EQ(Names(ReadDir("d/TWO")), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+    EXPECT_EQ(Names(ReadDir("d/TWO", "DIR.BAK")),
+              (std::vector<std::string>{"MOVED", "B.TXT", "DELETED", "C.TXT"}));
+    EXPECT_EQ(DirBytes("c/FILES/ONE"), one);
+    EXPECT_FALSE(Exists("c/FILES/ONE/DIR.BAK"));
+    EXPECT_EQ(EntryCount(), 2);
+    ReadEntry(1);
+    EXPECT_EQ(CurrentEntry().FileName, "B.TXT");
+    CloseDirectory();
 }
 
 } // namespace

@@ -17,9 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "datafiles/directory_file_testing.h"
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/directory/sort_keys.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "fileeditor/directory/move_copy.h"
@@ -32,6 +33,8 @@ namespace {
 
 using namespace dirtest;
 using namespace fe::dir;
+using datafiles::OnRebuildStep;
+using datafiles::RebuildStep;
 using testsupport::HeldLock;
 using testsupport::LockKind;
 using Strings = std::vector<std::string>;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
-#include "fileeditor/directory/directory_sort.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/directory/sort_keys.h"
 #include "platform/dos.h"
 #include "sorting/sort_items.h"
 
@@ -18,6 +18,7 @@ namespace {
 
 using namespace dirtest;
 using namespace fe::dir;
+using upkeep::NameLess;
 using Strings = std::vector<std::string>;
 
 class DirectorySort : public DirFixture {
@@ -94,6 +95,32 @@ TEST(NameOrder, LettersFoldedBytesCompared) {
         std::memcpy(a + 1, c.a.bytes, 12);
         std::memcpy(b + 1, c.b.bytes, 12);
         EXPECT_EQ(NameLess(a, b), c.less) << int(c.a.length) << c.a.bytes << " < " << c.b.bytes;
+    }
+}
+
+// A name holding zero bytes against the same name without them: its own length still makes
+// the shorter one first, where the bytes behind the shorter one's end are zero as well.
+TEST(NameOrder, ZeroBytesInANameStillSortAfterItsPrefix) {
+    struct Case {
+        uint8_t la;
+        const char a[13];
+        uint8_t lb;
+        const char b[13];
+        bool less;
+    } cases[] = {{2, "AB\0\0\0\0\0\0\0\0\0\0", 3, "ab\0\0\0\0\0\0\0\0\0\0", true},
+                 {3, "ab\0\0\0\0\0\0\0\0\0\0", 2, "AB\0\0\0\0\0\0\0\0\0\0", false},
+                 {9, "ABCDEFGH\0zzz", 8, "ABCDEFGHzzzz", false},
+                 {8, "ABCDEFGHzzzz", 9, "abcdefgh\0AAA", true},
+                 {12, "ABCDEFGH\0\0\0\0", 11, "ABCDEFGH\0\0\0z", false},
+                 {0, "\0\0\0\0\0\0\0\0\0\0\0\0", 1, "\0zzzzzzzzzzz", true},
+                 {1, "\0zzzzzzzzzzz", 0, "\0\0\0\0\0\0\0\0\0\0\0\0", false}};
+    for (const auto& c : cases) {
+        uint8_t a[rec::kFileRecordSize] = {}, b[rec::kFileRecordSize] = {};
+        a[0] = c.la;
+        b[0] = c.lb;
+        std::memcpy(a + 1, c.a, 12);
+        std::memcpy(b + 1, c.b, 12);
+        EXPECT_EQ(NameLess(a, b), c.less) << int(c.la) << " " << int(c.lb);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "platform/headless.h"
 

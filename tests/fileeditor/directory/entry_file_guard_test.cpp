@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/entry_edit.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/headless.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/file_list_page.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "platform/dos.h"

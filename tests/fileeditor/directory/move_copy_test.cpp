@@ -9,7 +9,7 @@
 
 #include "datafiles/entry_names.h"
 #include "dir_fixture.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/headless.h"
 

@@ -10,7 +10,7 @@
 
 #include "dir_fixture.h"
 #include "fileeditor/areas/area_list.h"
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/file_list_screen.h"
 #include "fileeditor/directory/move_copy.h"
 #include "platform/headless.h"

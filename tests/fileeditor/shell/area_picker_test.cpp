@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileeditor/session/area_list_image.h"
 #include "screen/field_editor.h"
 #include "screen/title.h"
 #include "tests/fileeditor/areas/area_test_support.h"
@@ -133,8 +134,8 @@ TEST_F(Picker, ListGeometry) {
         headless::Reset();
         fe::shell::ResetPicker();
         Load(NumberedAreas(c.areas));
-        EXPECT_EQ(fe::shell::LastListRow(), c.lastRow);
-        EXPECT_EQ(fe::shell::AreaListImageRows(), c.lastRow + 1);
+        EXPECT_EQ(fe::session::LastListRow(), c.lastRow);
+        EXPECT_EQ(fe::session::AreaListImageRows(), c.lastRow + 1);
         std::string top =
             "\xC9" + std::string(38, '\xCD') + "\xCB" + std::string(37, '\xCD') + "\xBB";
         std::string bottom =
@@ -178,7 +179,7 @@ TEST_F(Picker, FiveAreasLeaveTheRightHalfOfTheLastRowEmpty) {
 
 TEST_F(Picker, LongListsScrollSoEveryAreaCanBeReached) {
     Load(NumberedAreas(50));
-    EXPECT_EQ(fe::shell::LastListRow(), 14);
+    EXPECT_EQ(fe::session::LastListRow(), 14);
     EXPECT_EQ(headless::CharAt(15, 4), 0x1F); // more below
     EXPECT_NE(headless::CharAt(2, 4), 0x1E);
     for (int i = 0; i < 24; ++i) Key(headless::kDown);
@@ -192,9 +193,9 @@ TEST_F(Picker, LongListsScrollSoEveryAreaCanBeReached) {
     EXPECT_EQ(headless::RowText(3, 3, 11), "27 - Area 2");
     EXPECT_EQ(headless::CharAt(2, 4), 0x1E); // more above
     EXPECT_NE(headless::CharAt(15, 4), 0x1F);
-    EXPECT_EQ(fe::shell::LastListRow(), 14);
+    EXPECT_EQ(fe::session::LastListRow(), 14);
     // The image for the move dialog shows what the screen shows.
-    const auto& image = fe::shell::AreaListImage();
+    const auto& image = fe::session::AreaListImage();
     EXPECT_EQ(image[((14 - 1) * 80 + 41) * 2], '5');
 
     headless::Reset();
@@ -320,7 +321,7 @@ TEST_F(PickerArgument, NoMatchBeepsOnceAndWaits) {
 
 TEST_F(Picker, EmptyListOffersOnlyTheMenuHelpAndExit) {
     Load({});
-    EXPECT_EQ(fe::shell::LastListRow(), 2);
+    EXPECT_EQ(fe::session::LastListRow(), 2);
     Type("\r");
     Key(headless::kF3);
     Key(headless::kDown);
@@ -346,7 +347,7 @@ TEST_F(Picker, InformationLinesNameTheAreaTheBarStartsOn) {
     fe::shell::DrawStartInformationLines();
     Load(NumberedAreas(3));
     PickUntilKeysRunOut();
-    int last = fe::shell::LastListRow();
+    int last = fe::session::LastListRow();
     EXPECT_NE(headless::RowText(last + 3).find("File Area 3"), std::string::npos);
     EXPECT_NE(headless::RowText(last + 4).find(fe::areas::AreaDescription(3)), std::string::npos);
 }
@@ -355,7 +356,7 @@ TEST_F(PickerArgument, AMatchNamesTheChosenAreaInTheInformationLines) {
     fe::shell::DrawStartInformationLines();
     fe::shell::SetCommandLineArgument("\\UPLOADS");
     fe::shell::PickArea();
-    int last = fe::shell::LastListRow();
+    int last = fe::session::LastListRow();
     EXPECT_NE(headless::RowText(last + 3).find("File Area 2"), std::string::npos);
     EXPECT_NE(headless::RowText(last + 4).find("CD uploads"), std::string::npos);
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fileeditor/directory/directory_file.h"
+#include "fileeditor/directory/open_directory.h"
+#include "fileeditor/session/exit.h"
 #include "fileeditor/shell/file_editor.h"
 #include "records/file_record.h"
 #include "screen/field_editor.h"
@@ -94,15 +95,22 @@ TEST_F(FileEditor, F10EndsWithTheFarewellLine) {
     EXPECT_EQ(platform::CursorStart() & 0x20, 0); // the cursor is visible again
 }
 
+// The exit closes the directory file the main loop keeps open, as start-up told it to.
 TEST_F(FileEditor, ExitWithADirectoryOpenSaysNothing) {
+    WriteList(NumberedAreas(2));
+    Key(headless::kF10);
+    EXPECT_EQ(Run().text, "\nThanks for using QLMFE!\n");
     MakeAreaDir("A1");
     ASSERT_EQ(fe::dir::OpenDirectory("C:\\A1"), 0);
+    bool ended = false;
     try {
-        fe::shell::ExitFileEditor();
+        fe::session::ExitFileEditor();
     } catch (const ProgramEnded& e) {
+        ended = true;
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(e.text, "");
     }
+    EXPECT_TRUE(ended);
     EXPECT_FALSE(fe::dir::DirectoryOpen());
 }
 

@@ -31,7 +31,7 @@
 #include "platform/headless.h"
 #include "qlmtool/subcommands.h"
 #include "records/file_record.h"
-#include "tests/fileeditor/arc/fuzz/fuzz_host.h"
+#include "tests/arc/fuzz/fuzz_host.h"
 
 namespace {
 

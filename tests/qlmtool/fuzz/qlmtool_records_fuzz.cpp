@@ -16,7 +16,7 @@
 
 #include "platform/headless.h"
 #include "qlmtool/subcommands.h"
-#include "tests/fileeditor/arc/fuzz/fuzz_host.h"
+#include "tests/arc/fuzz/fuzz_host.h"
 
 namespace {
 

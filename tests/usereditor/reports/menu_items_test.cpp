@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "texts/format.h"
 #include "records/codec.h"
-#include "tests/usereditor/reports/report_fixture.h"
+#include "tests/reports/report_fixture.h"
+#include "tests/reports/user_bytes.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
+#include "texts/format.h"
 #include "usereditor/shell/main_menu.h"
 
 namespace {

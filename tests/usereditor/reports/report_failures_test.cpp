@@ -10,9 +10,9 @@
 
 #include "platform/headless.h"
 #include "screen/field_editor.h"
+#include "tests/reports/user_bytes.h"
 #include "tests/support/full_disk.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/scratch_host.h"
-#include "usereditor/shell/user_file.h"
+#include "usereditor/session/user_file.h"
 
 namespace reports_test {
 
@@ -32,7 +32,7 @@ protected:
         testsupport::StartHeadlessSession({.keysThrow = false});
     }
     void TearDown() override {
-        ue::shell::CloseUserFile();
+        ue::session::CloseUserFile();
         host_.Remove();
     }
 
@@ -48,7 +48,8 @@ protected:
     // Writes USERLIST.QLM and opens it as the program does at start-up.
     void OpenUsers(const std::vector<uint8_t>& bytes) {
         WriteBytes("USERLIST.QLM", bytes);
-        ASSERT_EQ(ue::shell::OpenUserFile(ue::shell::UserFileRead), ue::shell::OpenResult::kOpen);
+        ASSERT_EQ(ue::session::OpenUserFile(ue::session::UserFileRead),
+                  ue::session::OpenResult::kOpen);
     }
 
     testsupport::ScratchHost host_;

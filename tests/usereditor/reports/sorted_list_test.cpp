@@ -1,4 +1,4 @@
-#include "usereditor/reports/sorted_list.h"
+#include "reports/sorted_list.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include "records/codec.h"
 #include "screen/field_editor.h"
 #include "sorting/paged_sort.h"
+#include "tests/reports/user_bytes.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/reports/scratch.h"
-#include "tests/usereditor/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"
 
 namespace {
@@ -69,71 +69,6 @@ protected:
     std::string ended_;
 };
 
-TEST(ListItems, UpperCasedNameThenSignedId) {
-    std::vector<uint8_t> user = UserFile({{.name = "mary o'Neil", .id = -2}});
-    uint8_t item[33];
-    ue::reports::MakeListItem(user.data(), item);
-    EXPECT_EQ(item[0], 11);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), 11), "MARY O'NEIL");
-    EXPECT_EQ(item[31], 0xFE);
-    EXPECT_EQ(item[32], 0xFF);
-}
-
-// A length byte above 30 reads as 30; the item holds nothing behind the name but its IdNumber.
-TEST(ListItems, LongNamesAreCutAndNothingFollowsThem) {
-    std::vector<uint8_t> user = UserFile({{.name = "x", .id = 300}});
-    user[0] = 35;
-    const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::memcpy(user.data() + 1, name.data(), 35);
-    uint8_t item[33];
-    std::memset(item, 0xEE, sizeof item);
-    ue::reports::MakeListItem(user.data(), item);
-    EXPECT_EQ(item[0], 30);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), 30), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
-    EXPECT_EQ(item[31] | item[32] << 8, 300);
-
-    user = UserFile({{.name = "Ann", .id = 1}});
-    std::memset(user.data() + 4, 'q', 27); // bytes behind the length
-    ue::reports::MakeListItem(user.data(), item);
-    EXPECT_EQ(std::vector<uint8_t>(item + 4, item + 31), std::vector<uint8_t>(27, 0));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(item + 1), 3), "ANN");
-}
-
-TEST(ListItems, NameOrder) {
-    auto item = [](const std::string& name) {
-        std::vector<uint8_t> bytes(33, 0);
-        rec::PutLenString(bytes.data(), 30, name);
-        return bytes;
-    };
-    struct Case {
-        const char* a;
-        const char* b;
-        bool less;
-    };
-    const Case cases[] = {
-        {"ABC", "ABD", true},
-        {"ABD", "ABC", false},
-        {"AB", "ABC", true},
-        {"ABC", "AB", false},
-        {"ABC", "ABC", false},
-        {"", "A", true},
-        {"A", "", false},
-        {"Z", "\x80", true},
-        {"B C", "BA", true},
-        // every byte of a 30-character name counts, and a prefix sorts first
-        {"ABCDEFGHIJ", "ABCDEFGHIK", true},
-        {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPP", false},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0124", true},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", true},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012", false},
-        {"ABCDEFGH\x81", "ABCDEFGH\x7f", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ue::reports::ListItemLess(item(c.a).data(), item(c.b).data()), c.less)
-            << c.a << " < " << c.b;
-    }
-}
-
 TEST_F(SortedList, WritesTheSortedListAndEndsWithCodeZero) {
     OpenUsers(UserFile({{.name = "smith", .id = 3},
                         {.name = "Adams", .id = -7, .deleted = 1},
@@ -153,7 +88,7 @@ TEST_F(SortedList, WritesTheSortedListAndEndsWithCodeZero) {
     EXPECT_EQ(list[3], (ListEntry{"SMITH", 1}));
     EXPECT_EQ(list[4], (ListEntry{"SMITH", 3}));
     EXPECT_EQ(headless::RowText(5), std::string(80, ' ')) << "the screen is cleared";
-    EXPECT_FALSE(ue::shell::UserFileIsOpen());
+    EXPECT_FALSE(ue::session::UserFileIsOpen());
     EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
 
@@ -234,7 +169,7 @@ TEST_F(SortedList, SpillsToTheWorkFileAndRemovesIt) {
 TEST_F(SortedList, OneUserPastTheSortsLimitIsItsFailure) {
     OpenUsers(UserFile(std::vector<User>(32768, User{.name = "Same", .id = 5})));
     WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7)); // the list of the run before
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     EXPECT_EQ(ue::reports::WriteSortedList().sort, 9);
     EXPECT_EQ(ReadText("SList.qlm"), std::string(33, '\x07'));
     EXPECT_FALSE(Exists("SOWRK.$$$"));
@@ -282,7 +217,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
         SCOPED_TRACE(testsupport::KindName(kind));
         headless::Reset();
         OpenUsers(UserFile({{.name = "Zed", .id = 2}, {.name = "amy", .id = 1}}));
-        ue::shell::CloseUserFile();
+        ue::session::CloseUserFile();
         WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
         testsupport::HeldLock host;
         ASSERT_TRUE(host.Start(Path("SList.qlm"), kind)) << "tools/holdlock did not take the lock";
@@ -292,7 +227,7 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
             if (headless::PausedMillis() >= 3000) host.Release();
         });
         scr::MoveCursor(1, 1);
-        const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
+        const reports::SortedListResult r = ue::reports::WriteSortedList();
         headless::OnPause(nullptr);
         EXPECT_EQ(r.sort, 0);
         EXPECT_FALSE(r.inUse);
@@ -311,13 +246,13 @@ TEST_F(SortedList, WaitsForAnotherProcessHoldingTheList) {
 // Held for the whole 120 seconds: nothing is written, the older list stays.
 TEST_F(SortedList, HeldForTheWholeWaitWritesNothing) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     WriteBytes("SList.qlm", std::vector<uint8_t>(66, 7));
     testsupport::HeldLock host;
     ASSERT_TRUE(host.Start(Path("SList.qlm"), testsupport::LockKind::kFlock));
     unsigned longest = 0;
     headless::OnPause([&](unsigned ms) { longest = std::max(longest, ms); });
-    const ue::reports::SortedListResult r = ue::reports::WriteSortedList();
+    const reports::SortedListResult r = ue::reports::WriteSortedList();
     headless::OnPause(nullptr);
     EXPECT_TRUE(r.inUse);
     EXPECT_EQ(r.writeError.code, 0);
@@ -356,7 +291,7 @@ namespace {
 TEST_F(SortedList, UserFileGoneSinceStartUpEndsWithTheNotAvailableLines) {
     OpenUsers(UserFile({{.name = "Zed", .id = 2}}));
     WriteBytes("SList.qlm", std::vector<uint8_t>(33, 7));
-    ue::shell::CloseUserFile();
+    ue::session::CloseUserFile();
     std::filesystem::remove(Path("USERLIST.QLM"));
     EXPECT_EQ(FinishUp(), 0);
     EXPECT_EQ(ended_, "2\nQuillmere | 'USERLIST.QLM'  not available.");

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 #include "usereditor/shell/main_menu.h"
 
 namespace ue_test {
 namespace {
 
+using namespace ue::session;
 using namespace ue::shell;
 
 class MainMenuTest : public UserFileTest {

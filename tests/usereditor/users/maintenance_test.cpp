@@ -4,13 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 #include "usereditor/users/maintenance.h"
 
 namespace ue_test {
 namespace {
 
-using namespace ue::shell;
+using namespace ue::session;
 
 class MaintenanceTest : public UserFileTest {
 protected:

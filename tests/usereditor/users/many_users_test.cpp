@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 #include "usereditor/users/maintenance.h"
 #include "usereditor/users/user_editor.h"
 #include "usereditor/users/user_list.h"
+#include "usereditor/users/user_list_testing.h"
 
 namespace ue_test {
 namespace {

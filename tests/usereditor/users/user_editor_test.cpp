@@ -6,13 +6,13 @@
 
 #include "screen/field_editor.h"
 #include "tests/support/held_lock.h"
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 #include "usereditor/users/user_editor.h"
 
 namespace ue_test {
 namespace {
 
-using namespace ue::shell;
+using namespace ue::session;
 
 // Keys typed on user 2 (F10 follows them) and the change they must make to its record.
 struct EditCase {

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/usereditor/shell/user_fixture.h"
+#include "tests/usereditor/session/user_fixture.h"
 #include "usereditor/users/user_list.h"
+#include "usereditor/users/user_list_testing.h"
 
 namespace ue_test {
 namespace {
 
-using namespace ue::shell;
+using namespace ue::session;
 
 class UserListTest : public UserFileTest {
 protected:

@@ -25,7 +25,7 @@
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "screen/screen.h"
-#include "tests/fileeditor/arc/fuzz/fuzz_host.h"
+#include "tests/arc/fuzz/fuzz_host.h"
 
 namespace {
 
