@@ -192,7 +192,13 @@ void Rebuild(int rounds, const char* work, const std::function<double()>& ours,
     cp.push_back(copies.string());
     const std::vector<bench::Paired> p = bench::RunAgainst(
         rounds, ours,
-        {[&] { return bench::Run(cp, root); },
+        {[&] {
+             // The copies go to disk after the timing: whichever side runs next finds no
+             // writing of cp's left to wait behind.
+             const double seconds = bench::Run(cp, root);
+             for (const path& f : written) bench::FlushFile(copies / f.filename());
+             return seconds;
+         },
          [&] {
              double seconds = 0;
              for (const path& f : written) seconds += bench::DurableCopy(f, copies / f.filename());
@@ -236,8 +242,11 @@ int main(int argc, char** argv) {
     const std::vector<bench::Paired> sorted = bench::RunAgainst(
         rounds, slist,
         {[&] {
-             return bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()},
-                               root, {"LC_ALL=C"});
+             const double seconds =
+                 bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()}, root,
+                            {"LC_ALL=C"});
+             bench::FlushFile(root / "sorted.txt"); // after the timing, as cp's copies
+             return seconds;
          },
          [&] { return bench::DurableCopy(root / "SLIST.QLM", root / "COPY.QLM"); }});
     bench::ReportWithin("qlmtool slist, 32,767 users", "sort", sorted[0], 1.2);
