@@ -1,18 +1,24 @@
 // qlmtool's batch work as whole processes on a host shaped like a real one: 50 areas of 1,000
 // entries with their files on disk and about 7,000 distinct dates, and 32,767 users. Each row
-// runs beside its peer, in alternating order, and prints the median ratio beside its goal:
-//   catalog 255  against cp of the same bytes (the Catalog.new it wrote)   within 1.5x
-//   slist        against a C-locale sort of the user names                within 2x
-//   check        against reading every data file and a stat of every file within 1.5x
+// runs beside its peer, in alternating order, and prints the median of the per-round ratios,
+// with the goal where there is one:
+//   catalog 255  against cp of the same bytes (the Catalog.new it wrote), no goal; and against
+//                their durable copy (copied, flushed, renamed, directory flushed)  within 1.1x
+//   slist        against a C-locale sort of the user names                         within 1.2x
+//                and against the durable copy of SList.qlm, no goal
+//   bulletins, dupes  against cp and the durable copy of the reports they write, no goal
+//   check        against reading every data file and a stat of every file         within 1.5x
+// and the peak resident size of each command beside the 25 MB it must stay under.
 // Run: build/bench/qlmtool_bench [ROUNDS]; QLM_BENCH_QLMTOOL=PATH times another qlmtool.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -154,6 +160,54 @@ int ReadAndStat(const Host& host) {
     return 0;
 }
 
+double RunTool(const std::string& qlmtool, const std::vector<std::string>& args, const path& root,
+               const std::vector<std::string>& env, int* code = nullptr) {
+    std::vector<std::string> argv = {qlmtool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return bench::Run(argv, root, env, code);
+}
+
+// The peak resident size of one run, in KiB, as GNU time reports it (0 without it). Not from
+// wait4 here: a child spawned by this bench keeps the bench's own peak from before its exec.
+long PeakKiB(const std::string& qlmtool, const std::vector<std::string>& args, const path& root,
+             const std::vector<std::string>& env) {
+    const path report = root / "peak.txt";
+    std::vector<std::string> argv = {"/usr/bin/time", "-f", "%M", "-o", report.string(), qlmtool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int code = 0;
+    bench::Run(argv, root, env, &code);
+    const long kib = code == 0 ? std::atol(bench::ReadFile(report).c_str()) : 0;
+    bench::fs::remove(report);
+    return kib;
+}
+
+// One command beside cp of the files it wrote and beside their durable copies (a child process
+// each, as a rebuild lands its files one by one), in rounds of all three.
+void Rebuild(int rounds, const char* work, const std::function<double()>& ours,
+             const std::vector<path>& written, const path& root, double durableGoal = 0) {
+    const path copies = root / "copies";
+    bench::fs::create_directories(copies);
+    std::vector<std::string> cp = {"cp"};
+    for (const path& f : written) cp.push_back(f.string());
+    cp.push_back(copies.string());
+    const std::vector<bench::Paired> p = bench::RunAgainst(
+        rounds, ours,
+        {[&] {
+             // The copies go to disk after the timing: whichever side runs next finds no
+             // writing of cp's left to wait behind.
+             const double seconds = bench::Run(cp, root);
+             for (const path& f : written) bench::FlushFile(copies / f.filename());
+             return seconds;
+         },
+         [&] {
+             double seconds = 0;
+             for (const path& f : written) seconds += bench::DurableCopy(f, copies / f.filename());
+             return seconds;
+         }});
+    bench::ReportRebuild(work, p[0], 0, p[1], durableGoal);
+    bench::fs::remove_all(copies);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,58 +218,66 @@ int main(int argc, char** argv) {
     const path root = scratch.root;
     const std::vector<std::string> env = {"QLM_DRIVES=C=" + root.string()};
     const Host host = MakeHost(root);
+    sync(); // the host's files on disk before the first round: no writing of them left behind
     std::printf("host: %d areas x %d entries with their files, %zu distinct dates, %d users; "
                 "medians of %d paired runs\n",
                 kAreas, kEntries, host.dates, kUsers, rounds);
 
     int code = 0;
-    bench::Run({qlmtool, "catalog", "255"}, root, env, &code);
+    RunTool(qlmtool, {"catalog", "255"}, root, env, &code);
     const path catalog = root / "CATALOG.NEW";
     if (code != 0 || !bench::fs::exists(catalog)) {
         std::fprintf(stderr, "qlmtool catalog failed (exit %d)\n", code);
         return 1;
     }
     std::printf("Catalog.new: %.1f MB\n", bench::fs::file_size(catalog) / 1e6);
-    bench::Paired p = bench::RunPaired(
-        rounds,
-        [&] {
-            return bench::Run({qlmtool, "catalog", "255"}, root, env);
-        },
-        [&] {
-            // Onto the copy of the last round, as the catalog replaces its own last one.
-            return bench::Run({"cp", catalog.string(), (root / "COPY.NEW").string()}, root);
-        });
-    bench::fs::remove(root / "COPY.NEW");
-    bench::ReportWithin("qlmtool catalog 255, 50 x 1,000", "cp", p, 1.5);
-    bench::ReportFlushedCopy(rounds, catalog, root);
+    Rebuild(
+        rounds, "qlmtool catalog 255, 50 x 1,000",
+        [&] { return RunTool(qlmtool, {"catalog", "255"}, root, env); }, {catalog}, root, 1.1);
+    bench::fs::remove(catalog);
 
     const path names = root / "names.txt";
     WriteNames(root / "USERLIST.QLM", names);
-    p = bench::RunPaired(
-        rounds,
-        [&] {
-            return bench::Run({qlmtool, "slist"}, root, env);
-        },
-        [&] {
-            return bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()}, root,
-                              {"LC_ALL=C"});
-        });
-    bench::ReportWithin("qlmtool slist, 32,767 users", "sort", p, 2.0);
-    bench::ReportFlushedCopy(rounds, root / "SLIST.QLM", root);
-    bench::fs::remove(names);
-    bench::fs::remove(root / "sorted.txt");
-    bench::fs::remove(root / "SLIST.QLM");
-    bench::fs::remove(catalog);
+    const auto slist = [&] { return RunTool(qlmtool, {"slist"}, root, env); };
+    const std::vector<bench::Paired> sorted = bench::RunAgainst(
+        rounds, slist,
+        {[&] {
+             const double seconds =
+                 bench::Run({"sort", "-o", (root / "sorted.txt").string(), names.string()}, root,
+                            {"LC_ALL=C"});
+             bench::FlushFile(root / "sorted.txt"); // after the timing, as cp's copies
+             return seconds;
+         },
+         [&] { return bench::DurableCopy(root / "SLIST.QLM", root / "COPY.QLM"); }});
+    bench::ReportWithin("qlmtool slist, 32,767 users", "sort", sorted[0], 1.2);
+    std::printf("  %-42s %9.2f ms  %6.2fx its time   no goal\n", "against the durable copy",
+                sorted[1].Peer() * 1e3, sorted[1].Ratio());
+    for (const char* made : {"COPY.QLM", "names.txt", "sorted.txt", "SLIST.QLM"})
+        bench::fs::remove(root / made);
 
-    p = bench::RunPaired(
-        rounds,
-        [&] {
-            return bench::Run({qlmtool, "check"}, root, env);
-        },
+    RunTool(qlmtool, {"bulletins"}, root, env);
+    Rebuild(
+        rounds, "qlmtool bulletins, 32,767 users, 3 files",
+        [&] { return RunTool(qlmtool, {"bulletins"}, root, env); },
+        {root / "POSTERS.TXT", root / "UPLOADS.TXT", root / "DNLOADS.TXT"}, root);
+    RunTool(qlmtool, {"dupes"}, root, env);
+    Rebuild(
+        rounds, "qlmtool dupes, 32,767 users",
+        [&] { return RunTool(qlmtool, {"dupes"}, root, env); }, {root / "DUPES.TXT"}, root);
+    for (const char* made : {"POSTERS.TXT", "UPLOADS.TXT", "DNLOADS.TXT", "DUPES.TXT"})
+        bench::fs::remove(root / made);
+
+    const bench::Paired p = bench::RunPaired(
+        rounds, [&] { return RunTool(qlmtool, {"check"}, root, env); },
         [&] { return bench::InChild([&] { return ReadAndStat(host); }); });
     bench::ReportWithin("qlmtool check, 50 x 1,000 + 32,767 users", "cat+stat", p, 1.5);
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("largest resident size of a child: %ld KiB\n", usage.ru_maxrss);
+    constexpr long kMostKiB = 25 * 1024;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"catalog", "255"}, {"slist"}, {"bulletins"}, {"dupes"}, {"check"}}) {
+        const long kib = PeakKiB(qlmtool, args, root, env);
+        std::printf("peak resident size of qlmtool %-10s %6ld KiB   goal under %ld KiB  %s\n",
+                    args[0].c_str(), kib, kMostKiB,
+                    kib == 0 ? "not measured (no /usr/bin/time)" : kib < kMostKiB ? "met" : "short");
+    }
     return 0;
 }

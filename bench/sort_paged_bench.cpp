@@ -1,5 +1,6 @@
-// PagedSort on 32767 user-list items of 33 bytes: once held in memory (the default budget), once
-// spilling through SOWRK.$$$ (the 300,000-byte budget of a small machine), each beside std::sort.
+// PagedSort on 32767 user-list items of 33 bytes: once held in memory (the default budget), with
+// and without a prepared key, once spilling through SOWRK.$$$ (the 300,000-byte budget of a small
+// machine), each beside std::sort.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,11 +29,20 @@ bool LessItem(const uint8_t* a, const uint8_t* b) {
     return c != 0 ? c < 0 : a[0] < b[0];
 }
 
+// The first eight bytes of the text, first byte highest, zero past its length: orders as
+// LessItem does where the keys differ.
+uint64_t KeyItem(const uint8_t* a) {
+    uint64_t key = 0;
+    for (int i = 0; i < 8; ++i) key = key << 8 | (i < a[0] ? a[1 + i] : 0);
+    return key;
+}
+
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-double TimePaged(const std::vector<Item>& items, std::vector<Item>& out) {
+double TimePaged(const std::vector<Item>& items, std::vector<Item>& out,
+                 sorting::PagedKey key = nullptr) {
     double best = 1e9;
     for (int round = 0; round < 3; ++round) {
         size_t k = 0;
@@ -45,7 +55,8 @@ double TimePaged(const std::vector<Item>& items, std::vector<Item>& out) {
             LessItem,
             [&] {
                 while (!sorting::PagedEnd() && k < out.size()) sorting::PagedReturn(out[k++].data());
-            });
+            },
+            key);
         auto t1 = std::chrono::steady_clock::now();
         if (rc != 0 || k != items.size()) {
             std::fprintf(stderr, "PagedSort failed: %d\n", rc);
@@ -74,6 +85,12 @@ int main() {
     std::vector<Item> out(items.size());
 
     double inMemory = TimePaged(items, out);
+    std::vector<Item> keyedOut(items.size());
+    double keyed = TimePaged(items, keyedOut, KeyItem);
+    if (keyedOut != out) {
+        std::fprintf(stderr, "the sort with a key differs\n");
+        return 1;
+    }
     std::vector<Item> want = items;
     double stdBest = 1e9;
     for (int round = 0; round < 3; ++round) {
@@ -103,9 +120,11 @@ int main() {
 
     std::printf("std::sort 32767 x 33 bytes:            %.2f ms\n", stdBest * 1e3);
     std::printf("PagedSort in memory (default budget):  %.2f ms\n", inMemory * 1e3);
+    std::printf("PagedSort in memory, a prepared key:   %.2f ms\n", keyed * 1e3);
     std::printf("PagedSort spilling (300,000 bytes):    %.2f ms\n", spilling * 1e3);
     std::printf("PagedSort spilling (10,000 bytes):     %.2f ms\n", tiny * 1e3);
     std::printf("ratio in memory / std::sort: %.2f\n", inMemory / stdBest);
+    std::printf("ratio with a key / std::sort: %.2f\n", keyed / stdBest);
     std::printf("ratio spilling / in memory:  %.2f (target <= 10)\n", spilling / inMemory);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ namespace catalog {
 namespace {
 
 constexpr size_t kFlushBytes = 256 * 1024;
-constexpr uint32_t kEntriesPerRead = 256;
+constexpr uint32_t kEntriesPerRead = 512;
 
 // The installation's support contacts (70 characters) and their numbers under them (66).
 constexpr std::string_view kContactsLine =
@@ -31,24 +32,36 @@ constexpr std::string_view kContactsLine =
 constexpr std::string_view kPhonesLine =
     "     Voice: (555) 014-2290                   Voice: (555) 017-8813";
 
-// The catalog's bytes go through one fixed buffer written out a megabyte at a time; an entry
-// is at most a few hundred bytes, so it always fits behind the flush point. They go to a work
+// The catalog's bytes go through one fixed buffer written out a quarter megabyte at a time; an
+// entry is at most a few hundred bytes, so it always fits behind the flush point. They go to a work
 // file that replaces Catalog.new only once it is whole; after a failed write nothing more is
 // written.
+constexpr size_t kBufferBytes = kFlushBytes + 64 * 1024;
 struct Output {
     dos::WorkFile work;
-    std::vector<char> buffer = std::vector<char>(kFlushBytes + 64 * 1024);
+    // Not zero-filled: every byte is written before it is sent.
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     size_t used = 0;
 
+    char* Free() { return bytes.get() + used; }
+
     void Append(const char* p, size_t n) {
-        if (used + n > buffer.size()) Flush();
-        std::memcpy(buffer.data() + used, p, n);
+        if (used + n > kBufferBytes) Flush();
+        std::memcpy(Free(), p, n);
         used += n;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
     void Flush() {
-        if (used > 0) (void)dos::WriteWork(work, buffer.data(), static_cast<uint32_t>(used));
+        if (used > 0) (void)dos::WriteWork(work, bytes.get(), static_cast<uint32_t>(used));
         used = 0;
+    }
+    // Once kFlushBytes are there, exactly those go out and the rest moves to the front: every
+    // write but the last covers whole pages of the file, which the page cache takes cheaper.
+    void FlushWhole() {
+        if (used < kFlushBytes) return;
+        (void)dos::WriteWork(work, bytes.get(), static_cast<uint32_t>(kFlushBytes));
+        used -= kFlushBytes;
+        std::memmove(bytes.get(), bytes.get() + kFlushBytes, used);
     }
     bool Failed() const { return work.error != dos::kOk; }
     // A failed read of the lists: the work file goes before the runtime error.
@@ -62,7 +75,7 @@ struct Output {
 void Line(Output& out, std::string_view text) {
     out.Append(text);
     out.Append("\r\n", 2);
-    if (out.used >= kFlushBytes) out.Flush();
+    out.FlushWhole();
 }
 
 void WriteHeader(Output& out) {
@@ -264,8 +277,8 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             // Only the four fields the catalog shows are decoded, and the lines are made in
             // place in the output buffer.
             const uint8_t* r = block.data() + k * rec::kFileRecordSize;
-            if (out.used + kEntryMost > out.buffer.size()) out.Flush();
-            char* const start = out.buffer.data() + out.used;
+            if (out.used + kEntryMost > kBufferBytes) out.Flush();
+            char* const start = out.Free();
             char* o = start;
             auto put = [&o](std::string_view text) {
                 std::memcpy(o, text.data(), text.size());
@@ -285,7 +298,7 @@ void WriteArea(Output& out, int area, const std::string& path, std::vector<uint8
             o += rec::TextIn(r, kDescription).size();
             put("\r\n\r\n");
             out.used += size_t(o - start);
-            if (out.used >= kFlushBytes) out.Flush();
+            out.FlushWhole();
         }
         if (done < kEntriesPerRead || out.Failed()) break;
     }

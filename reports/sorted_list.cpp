@@ -16,7 +16,7 @@ namespace reports {
 
 namespace {
 
-constexpr size_t kItemsPerWrite = 512;
+constexpr size_t kItemsPerWrite = 4096;
 
 // One run of the sort: what its input and output procedures did, and whom to tell of a wait.
 struct Run {
@@ -49,26 +49,34 @@ bool HoldList(Run& run, datafiles::SortedListFile& list) {
     return false;
 }
 
+// The first eight bytes of the name text, first byte highest, the bytes past its length zero: a
+// name that is a prefix of another within them has the smaller key, or an equal one when the
+// other goes on with zero bytes, which ListItemLess then tells apart.
+uint64_t ListItemKey(const uint8_t* item) {
+    const int length = std::min<int>(item[0], 30);
+    uint64_t key;
+    std::memcpy(&key, item + 1, 8); // an item holds 32 bytes behind its length byte
+    key = __builtin_bswap64(key);
+    return length >= 8 ? key : key & ~(~uint64_t(0) >> (8 * length));
+}
+
 void Output(Run& run) {
     // A user file that could not be read gives no list over the host's.
     if (run.outcome.readError) return;
     datafiles::SortedListFile list;
     if (!HoldList(run, list)) return;
     dos::Failure failure = datafiles::CreateSortedList(list);
-    std::vector<uint8_t> pending;
-    pending.reserve(kItemsPerWrite * kListItemSize);
-    uint8_t item[kListItemSize];
+    // The items are returned straight into the block that is written.
+    std::vector<uint8_t> pending(kItemsPerWrite * kListItemSize);
+    uint32_t held = 0;
     while (!sorting::PagedEnd() && !failure) {
-        sorting::PagedReturn(item);
-        pending.insert(pending.end(), item, item + kListItemSize);
-        if (pending.size() == kItemsPerWrite * kListItemSize) {
-            failure = datafiles::WriteListItems(list, pending.data(), kItemsPerWrite);
-            pending.clear();
+        sorting::PagedReturn(pending.data() + size_t(held) * kListItemSize);
+        if (++held == kItemsPerWrite) {
+            failure = datafiles::WriteListItems(list, pending.data(), held);
+            held = 0;
         }
     }
-    if (!pending.empty())
-        (void)datafiles::WriteListItems(list, pending.data(),
-                                        uint32_t(pending.size() / kListItemSize));
+    if (held > 0) (void)datafiles::WriteListItems(list, pending.data(), held);
     run.outcome.writeError = datafiles::CommitSortedList(list);
 }
 
@@ -111,7 +119,7 @@ bool ListItemLess(const uint8_t* a, const uint8_t* b) {
 SortedListResult MakeSortedList(const std::function<void()>& onWait) {
     Run run{{}, onWait};
     run.outcome.sort = sorting::PagedSort(
-        kListItemSize, [&] { Input(run); }, ListItemLess, [&] { Output(run); });
+        kListItemSize, [&] { Input(run); }, ListItemLess, [&] { Output(run); }, ListItemKey);
     return run.outcome;
 }
 

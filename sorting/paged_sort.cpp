@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -25,6 +28,12 @@ unsigned faultAt = 0;
 unsigned faultCount = 0;
 
 bool Faulted(PagedFault kind) { return faultKind == kind && ++faultCount == faultAt; }
+
+// An item held in memory, by its prepared key and where it lies.
+struct Slot {
+    uint64_t key;
+    const uint8_t* item;
+};
 
 struct PagedState {
     bool active = false;
@@ -48,6 +57,8 @@ struct PagedState {
     bool workFile = false;
     dos::File file;
     PagedLess less = nullptr;
+    PagedKey key = nullptr;
+    std::unique_ptr<Slot[]> slots; // the sorted order when every item stayed in memory
 };
 PagedState ps;
 
@@ -113,49 +124,38 @@ inline uint8_t* ItemAt(int32_t k) {
 
 inline void MarkChanged(int32_t k) { ps.changed[size_t(ps.pageBuffer[size_t(PageOf(k))])] = 1; }
 
-// The iterative quicksort on item positions; the pivot is the middle item of the part.
-void SortRange(int32_t first, int32_t last) {
+// The iterative quicksort on item positions; the pivot is the middle item of the part. Items
+// gives the access: Ensure(k, p, q) brings in item k's page keeping p's and q's (false: stop at
+// once), Pivot(m) copies item m to the pivot, Below(i) and Above(j) compare item i or j with the
+// pivot, Swap(i, j) exchanges two items. One algorithm for the items in pages and for the items
+// all in memory, so that equal items come out in the same order either way.
+template <typename Items> void Quicksort(Items& items, int32_t first, int32_t last) {
     struct Pair {
         int32_t lo, hi;
     } stack[kStackPairs];
     int top = 0;
     stack[top++] = {first, last};
-    PagedLess less = ps.less;
-    const size_t size = ps.itemSize;
     while (top > 0) {
         Pair pr = stack[--top];
         int32_t L = pr.lo, R = pr.hi;
         while (L < R) {
             int32_t i = L, j = R, m = (i + j) / 2;
-            EnsurePage(m, L, R);
-            if (ps.result != 0) return;
-            std::memcpy(ps.pivot, ItemAt(m), size);
+            if (!items.Ensure(m, L, R)) return;
+            items.Pivot(m);
             do {
-                EnsurePage(i, j, m);
-                if (ps.result != 0) return;
+                if (!items.Ensure(i, j, m)) return;
                 // The bounds only matter for an inconsistent order; they keep i and j in the part.
-                while (i < R && less(ItemAt(i), ps.pivot)) {
+                while (i < R && items.Below(i)) {
                     ++i;
-                    EnsurePage(i, j, m);
-                    if (ps.result != 0) return;
+                    if (!items.Ensure(i, j, m)) return;
                 }
-                EnsurePage(j, i, m);
-                if (ps.result != 0) return;
-                while (j > L && less(ps.pivot, ItemAt(j))) {
+                if (!items.Ensure(j, i, m)) return;
+                while (j > L && items.Above(j)) {
                     --j;
-                    EnsurePage(j, i, m);
-                    if (ps.result != 0) return;
+                    if (!items.Ensure(j, i, m)) return;
                 }
                 if (i <= j) {
-                    if (i != j) {
-                        uint8_t* a = ItemAt(i);
-                        uint8_t* b = ItemAt(j);
-                        std::memcpy(ps.swap, a, size);
-                        std::memcpy(a, b, size);
-                        std::memcpy(b, ps.swap, size);
-                        MarkChanged(i);
-                        MarkChanged(j);
-                    }
+                    if (i != j) items.Swap(i, j);
                     ++i;
                     --j;
                 }
@@ -169,6 +169,62 @@ void SortRange(int32_t first, int32_t last) {
             }
         }
     }
+}
+
+// The items in their pages, brought in from the work file as the sort reaches them.
+struct PagedItems {
+    bool Ensure(int32_t k, int32_t p, int32_t q) {
+        EnsurePage(k, p, q);
+        return ps.result == 0;
+    }
+    void Pivot(int32_t m) { std::memcpy(ps.pivot, ItemAt(m), ps.itemSize); }
+    bool Below(int32_t i) { return ps.less(ItemAt(i), ps.pivot); }
+    bool Above(int32_t j) { return ps.less(ps.pivot, ItemAt(j)); }
+    void Swap(int32_t i, int32_t j) {
+        uint8_t* a = ItemAt(i);
+        uint8_t* b = ItemAt(j);
+        std::memcpy(ps.swap, a, ps.itemSize);
+        std::memcpy(a, b, ps.itemSize);
+        std::memcpy(b, ps.swap, ps.itemSize);
+        MarkChanged(i);
+        MarkChanged(j);
+    }
+};
+
+// When no item went to the work file, the sort moves references to the items instead of their
+// bytes, each with its prepared key: a comparison looks at the keys and asks less only when they
+// are equal. The pages stay as the input filled them; the output reads through the references.
+struct InMemoryItems {
+    Slot* slots;
+    Slot pivot{};
+    bool Ensure(int32_t, int32_t, int32_t) { return true; }
+    void Pivot(int32_t m) { pivot = slots[size_t(m)]; }
+    bool Below(int32_t i) { return Less(slots[size_t(i)], pivot); }
+    bool Above(int32_t j) { return Less(pivot, slots[size_t(j)]); }
+    void Swap(int32_t i, int32_t j) { std::swap(slots[size_t(i)], slots[size_t(j)]); }
+    // The pivot meets itself once in every part: no item is less than itself.
+    static bool Less(const Slot& a, const Slot& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.item != b.item && ps.less(a.item, b.item);
+    }
+};
+
+void SortItemsInPages() {
+    for (auto& c : ps.changed) c = 1;
+    PagedItems items;
+    Quicksort(items, 0, ps.n - 1);
+}
+
+// Without the memory for the references the items are sorted in their pages, in the same order.
+void SortInMemory() {
+    ps.slots.reset(new (std::nothrow) Slot[size_t(ps.n)]);
+    if (!ps.slots) return SortItemsInPages();
+    for (int32_t k = 0; k < ps.n; ++k) {
+        const uint8_t* item = ItemAt(k);
+        ps.slots[size_t(k)] = {ps.key ? ps.key(item) : 0, item};
+    }
+    InMemoryItems items{ps.slots.get()};
+    Quicksort(items, 0, ps.n - 1);
 }
 
 void Cleanup() {
@@ -194,7 +250,7 @@ void FailPagedSortIo(PagedFault kind, unsigned n) {
 }
 
 uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedLess less,
-                   const std::function<void()>& output) {
+                   const std::function<void()>& output, PagedKey key) {
     if (itemSize < 2) return 8;
     faultCount = 0;
 
@@ -217,6 +273,7 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
     ps.itemsPerPage = itemsPerPage;
     ps.perPageInverse = ((uint64_t(1) << 32) + uint64_t(itemsPerPage) - 1) / uint64_t(itemsPerPage);
     ps.less = less;
+    ps.key = key;
     ps.pivot = static_cast<uint8_t*>(std::malloc(itemSize));
     ps.swap = static_cast<uint8_t*>(std::malloc(itemSize));
     bool ok = ps.pivot && ps.swap;
@@ -235,9 +292,12 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
     ps.active = true;
 
     if (input) input();
-    if (ps.result == 0) {
-        for (auto& c : ps.changed) c = 1;
-        if (ps.n > 0) SortRange(0, ps.n - 1);
+    if (ps.result == 0 && ps.n > 0) {
+        if (ps.workFile) {
+            SortItemsInPages();
+        } else {
+            SortInMemory();
+        }
     }
     ps.readPos = 0;
     if (ps.result == 0 && output) output();
@@ -279,6 +339,10 @@ bool PagedEnd() { return !ps.active || ps.readPos >= ps.n || ps.result != 0; }
 
 void PagedReturn(void* item) {
     if (!ps.active || ps.result != 0 || ps.readPos >= ps.n) return;
+    if (ps.slots) {
+        std::memcpy(item, ps.slots[size_t(ps.readPos++)].item, ps.itemSize);
+        return;
+    }
     EnsurePage(ps.readPos, ps.n - 1, kNone);
     if (ps.result != 0) return;
     std::memcpy(item, ItemAt(ps.readPos), ps.itemSize);

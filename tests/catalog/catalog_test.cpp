@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -220,6 +221,46 @@ TEST_F(Catalog, FullDiskKeepsTheOlderCatalog) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "FILEAREA.QLM"}));
     EXPECT_FALSE(fe::areas::AreaListOpen());
+}
+
+// An area whose lines take several of the catalog's writes (nearly 1 MB for 7,000 entries):
+// every line comes once, in order, across the points where one write ends and the next begins;
+// and a disk that fills after the first writes keeps the older catalog.
+TEST_F(Catalog, ManyWritesKeepEveryLineInOrder) {
+    constexpr int kEntries = 7000;
+    std::vector<rec::FileRecord> records;
+    std::vector<std::string> expected = kHeader;
+    for (int k = 1; k <= kEntries; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.zip", k);
+        const std::string description =
+            "File " + std::to_string(k) + std::string(size_t(30 + k % 33), '.'); // at most 72
+        records.push_back(Entry(name, description, int16_t(k % 300), 198706151));
+        char upper[16];
+        std::snprintf(upper, sizeof upper, "F%04d", k);
+        expected.push_back("Area #: 1  File #: " + std::to_string(k) + "  << " + upper +
+                           "   .ZIP >>  Dloads: " + std::to_string(k % 300) +
+                           "  Date: Mon. June 15, 1987");
+        expected.push_back(description);
+        expected.push_back("");
+    }
+    MakeAreaDir("BIG", Entries(records));
+    WriteList({Area("Big", "C:\\BIG", 1, 1)});
+    EXPECT_EQ(catalog::BuildCatalog(100), 0);
+    ASSERT_GT(std::filesystem::file_size(CatalogFile()), 900000u); // three whole writes and more
+    const std::vector<std::string> lines = CatalogLines(CatalogFile());
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+
+    const std::vector<uint8_t> older = ReadBytes(CatalogFile());
+    {
+        testsupport::FileSizeLimit limit(600000); // past the first two writes of the catalog
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_EQ(catalog::BuildCatalog(100), 101);
+    }
+    EXPECT_EQ(ReadBytes(CatalogFile()), older);
+    EXPECT_FALSE(std::filesystem::exists(home / "CATALOG.$$$"));
 }
 
 TEST(CatalogNames, NameFieldIsUpperCasedAndAtMostEighteenCharacters) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -50,7 +51,8 @@ protected:
     }
     bool WorkFileExists() { return fs::exists(root + "/SOWRK.$$$"); }
 
-    Outcome Sort(uint16_t size, const std::vector<Item>& items, sorting::PagedLess less = LessBytes) {
+    Outcome Sort(uint16_t size, const std::vector<Item>& items, sorting::PagedLess less = LessBytes,
+                 sorting::PagedKey key = nullptr) {
         Outcome o;
         o.result = sorting::PagedSort(
             size,
@@ -68,7 +70,8 @@ protected:
                     EXPECT_EQ(buf[size], 0xCC);
                     o.out.emplace_back(buf.begin(), buf.begin() + size);
                 }
-            });
+            },
+            key);
         return o;
     }
     testsupport::ScratchHost host;
@@ -179,6 +182,75 @@ TEST_F(PagedSortTest, KeyOnlyOrderKeepsEveryItem) {
         std::sort(in.begin(), in.end());
         std::sort(got.begin(), got.end());
         EXPECT_TRUE(in == got);
+    }
+}
+
+// The quicksort's steps as written for the sort (middle pivot, the smaller part first), on a
+// plain array: the order it leaves items of equal keys in is the order the sort must give.
+std::vector<Item> QuicksortSteps(std::vector<Item> v) {
+    auto less = [](const Item& a, const Item& b) { return LessBytes(a.data(), b.data()); };
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    if (!v.empty()) stack.push_back({0, int32_t(v.size()) - 1});
+    while (!stack.empty()) {
+        auto [L, R] = stack.back();
+        stack.pop_back();
+        while (L < R) {
+            int32_t i = L, j = R;
+            const Item pivot = v[size_t((i + j) / 2)];
+            do {
+                while (i < R && less(v[size_t(i)], pivot)) ++i;
+                while (j > L && less(pivot, v[size_t(j)])) --j;
+                if (i <= j) std::swap(v[size_t(i++)], v[size_t(j--)]);
+            } while (i <= j);
+            if (j - L < R - i) {
+                if (i < R) stack.push_back({i, R});
+                R = j;
+            } else {
+                if (L < j) stack.push_back({L, j});
+                L = i;
+            }
+        }
+    }
+    return v;
+}
+
+uint64_t FirstByteKey(const uint8_t* item) { return item[0]; }
+
+// Items of one key come out in the quicksort's own order, with or without a prepared key, held
+// in memory or spilled: five equal items 1 to 5 leave the steps as 4 5 3 1 2 (traced by hand:
+// swaps 1-5 and 2-4 about the pivot 3, then 4-5 on the right, then 1-2 on the left).
+TEST_F(PagedSortTest, EqualItemsComeInTheQuicksortsOrder) {
+    compareBytes = 1;
+    std::vector<Item> five;
+    for (uint8_t id = 1; id <= 5; ++id) five.push_back(Item{'A', id, 0});
+    const std::vector<Item> traced = {
+        {'A', 4, 0}, {'A', 5, 0}, {'A', 3, 0}, {'A', 1, 0}, {'A', 2, 0}};
+    ASSERT_EQ(QuicksortSteps(five), traced);
+    for (sorting::PagedKey key : {sorting::PagedKey(nullptr), FirstByteKey}) {
+        SCOPED_TRACE(key ? "with a key" : "without a key");
+        EXPECT_EQ(Sort(3, five, LessBytes, key).out, traced);
+    }
+
+    // Many items of few keys, the first byte of each (3 buffers of 77 items at 10,000 bytes).
+    std::mt19937 rng(5);
+    std::vector<Item> items;
+    for (int k = 0; k < 3000; ++k) {
+        Item it(33, 0);
+        it[0] = uint8_t('A' + rng() % 6);
+        it[1] = uint8_t(k >> 8);
+        it[2] = uint8_t(k);
+        items.push_back(it);
+    }
+    const std::vector<Item> want = QuicksortSteps(items);
+    for (size_t budget : {size_t(0), size_t(10000)}) {
+        for (sorting::PagedKey key : {sorting::PagedKey(nullptr), FirstByteKey}) {
+            SCOPED_TRACE(std::to_string(budget) + (key ? " with a key" : " without a key"));
+            sorting::SetPagedSortBudget(budget ? budget : savedBudget);
+            Outcome o = Sort(33, items, LessBytes, key);
+            ASSERT_EQ(o.result, 0);
+            EXPECT_EQ(o.workFileDuringOutput, budget != 0);
+            EXPECT_TRUE(o.out == want);
+        }
     }
 }
 

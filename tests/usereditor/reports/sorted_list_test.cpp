@@ -92,6 +92,44 @@ TEST_F(SortedList, WritesTheSortedListAndEndsWithCodeZero) {
     EXPECT_FALSE(Exists("SOWRK.$$$"));
 }
 
+// Names alike in their first eight characters, prefixes of each other (a zero byte included)
+// and high characters, in the list's byte order, written out here from the order's rule.
+TEST_F(SortedList, NamesAlikeInTheirFirstCharactersComeInByteOrder) {
+    using namespace std::string_literals;
+    const std::vector<std::string> sorted = {
+        "",
+        "AB",
+        "AB\0"s,
+        "AB\0C"s,
+        "ABC",
+        "ABCDEFG",
+        "ABCDEFGH",
+        "ABCDEFGH Z",
+        "ABCDEFGHI",
+        "ABCDEFGHIJ",
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123",
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0124",
+        "ABCDEFGH\x80",
+        "Z",
+        "\x80",
+    };
+    // Given in another order, some in lower case; the id says where each belongs.
+    const size_t given[] = {7, 14, 0, 12, 3, 9, 1, 11, 5, 13, 2, 8, 10, 4, 6};
+    std::vector<User> users;
+    for (size_t k : given) {
+        std::string name = sorted[k];
+        if (k % 2) std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+                return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+            });
+        users.push_back({.name = name, .id = int16_t(k)});
+    }
+    OpenUsers(UserFile(users));
+    EXPECT_EQ(FinishUp(), 0);
+    std::vector<ListEntry> want;
+    for (size_t k = 0; k < sorted.size(); ++k) want.push_back({sorted[k], int16_t(k)});
+    EXPECT_EQ(ReadList(), want);
+}
+
 TEST_F(SortedList, EmptyUserFileGivesAnEmptyList) {
     OpenUsers({});
     WriteBytes("SList.qlm", std::vector<uint8_t>(330, 1));
