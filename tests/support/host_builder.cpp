@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -103,7 +104,11 @@ const HostBuilder& HostBuilder::AreaList(const std::vector<AreaSpec>& areas) con
 const HostBuilder& HostBuilder::Areas(const std::vector<rec::AreaRecord>& areas) const {
     AreaList(areas);
     for (const rec::AreaRecord& a : areas) {
-        const fs::path dir = host_.Native(a.AreaPath);
+        // Made as DOS makes directories, in upper case; none on a drive the host lacks.
+        std::string path = a.AreaPath;
+        for (char& c : path) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (path.size() >= 2 && path[1] == ':' && path[0] != 'C' && path[0] != 'D') continue;
+        const fs::path dir = host_.Native(path);
         fs::create_directories(dir);
         if (!fs::exists(dir / "DIR.QLM")) WriteFile(dir / "DIR.QLM", "");
     }

@@ -69,7 +69,8 @@ public:
     // left as they are.
     const HostBuilder& AreaList(const std::vector<rec::AreaRecord>& areas) const;
     const HostBuilder& AreaList(const std::vector<AreaSpec>& areas) const;
-    // The same, and each area's directory made and given an empty DIR.QLM unless it has one.
+    // The same, and each area's directory made (in upper case, as DOS makes it; none on a drive
+    // other than C: and D:) and given an empty DIR.QLM unless it has one.
     const HostBuilder& Areas(const std::vector<rec::AreaRecord>& areas) const;
     const HostBuilder& Areas(const std::vector<AreaSpec>& areas) const;
     // One more area at the end of the list (its directory left as it is).
