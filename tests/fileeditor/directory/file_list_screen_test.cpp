@@ -18,6 +18,7 @@
 #include "records/packed_time.h"
 #include "screen/field_editor.h"
 #include "texts/format.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -283,9 +284,7 @@ protected:
         std::string bytes;
         int count = static_cast<int>(Next() % 18);
         for (int i = 0; i < count; ++i) {
-            uint8_t raw[rec::kFileRecordSize];
-            rec::EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
-            std::string r(reinterpret_cast<char*>(raw), sizeof raw);
+            std::string r = testsupport::RecordBytes(Entry(names[Next() % std::size(names)]));
             switch (Next() % 6) {
             case 0:
                 r[0] = r[13] = r[87] = '\xFF';
