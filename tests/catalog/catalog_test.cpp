@@ -10,35 +10,41 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "platform/headless.h"
 #include "records/file_record.h"
-#include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/host_builder.h"
+#include "tests/support/open_files.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
-using namespace areatest;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 std::vector<uint8_t> Entries(const std::vector<rec::FileRecord>& records) {
-    std::vector<uint8_t> bytes;
-    for (const auto& r : records) {
-        uint8_t one[rec::kFileRecordSize];
-        rec::EncodeFileRecord(r, one);
-        bytes.insert(bytes.end(), one, one + rec::kFileRecordSize);
-    }
-    return bytes;
+    return testsupport::AsBytes(testsupport::DirectoryBytes(records));
 }
 
 rec::FileRecord Entry(const std::string& name, const std::string& description, int16_t downloads,
                       double date) {
-    rec::FileRecord r;
-    r.FileName = name;
-    r.Description = description;
-    r.Uploader = "SYSOP";
-    r.DownloadCount = downloads;
-    r.DateAdded = date;
-    r.TimeAdded = 120000;
-    r.Cost = 1;
-    return r;
+    return testsupport::EntryOf({.name = name,
+                                 .description = description,
+                                 .downloads = downloads,
+                                 .cost = 1,
+                                 .date = date,
+                                 .time = 120000,
+                                 .uploader = "SYSOP"});
+}
+
+rec::AreaRecord Area(const std::string& description, const std::string& path, uint8_t upload,
+                     uint8_t access) {
+    return testsupport::AreaOf({.description = description,
+                                .path = path,
+                                .upload = upload,
+                                .access = access,
+                                .lastDate = 198703150,
+                                .lastTime = 140509});
 }
 
 // The catalog split at CRLF; fails on a bare LF or a missing final CRLF.
@@ -59,12 +65,19 @@ std::vector<std::string> CatalogLines(const std::filesystem::path& p) {
     return lines;
 }
 
-class Catalog : public ScratchHost {
+// A host whose areas lie on C:'s root, the home C:\QLM below it, no other drive.
+class Catalog : public ::testing::Test {
 protected:
     platform::ClockReading monday{1987, 12, 21, 1, 9, 30, 0, 0};
+    testsupport::ScratchHost host;
+    std::filesystem::path root; // C:\, where the areas lie
+    std::filesystem::path home; // C:\QLM, where the area list lies
 
     void SetUp() override {
-        ScratchHost::SetUp();
+        ASSERT_NO_FATAL_FAILURE(host.Make({.prefix = "qlm-catalog", .cdrom = false}));
+        root = host.DriveC();
+        home = host.Home();
+        headless::Reset();
         headless::FixClock(&monday);
         MakeAreaDir("UP", Entries({Entry("read.me", "Read me first", 5, 198706151),
                                    Entry("DELETED", "", 0, 198706151),
@@ -77,9 +90,20 @@ protected:
     }
     void TearDown() override {
         headless::FixClock(nullptr);
-        ScratchHost::TearDown();
+        host.Remove();
+    }
+    void WriteList(const std::vector<rec::AreaRecord>& areas) {
+        testsupport::HostBuilder(host).AreaList(areas);
+    }
+    // The directory of a path on C: with a DIR.QLM of the given bytes.
+    void MakeAreaDir(const std::string& relative, const std::vector<uint8_t>& dirQlm) {
+        testsupport::HostBuilder(host).Directory(
+            "C:\\" + relative, std::string_view(reinterpret_cast<const char*>(dirQlm.data()),
+                                                 dirQlm.size()));
     }
     std::filesystem::path CatalogFile() const { return home / "CATALOG.NEW"; }
+    // The catalog opens the area list for itself and closes it again.
+    int ListDescriptors() const { return testsupport::OpenDescriptorsOn(home / "FILEAREA.QLM"); }
 };
 
 const std::vector<std::string> kHeader = {
@@ -195,7 +219,7 @@ TEST_F(Catalog, EmptyListWritesNothing) {
     WriteBytes(CatalogFile(), {'o', 'l', 'd'});
     EXPECT_EQ(catalog::BuildCatalog(256), 0);
     EXPECT_EQ(ReadBytes(CatalogFile()), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_FALSE(fe::areas::AreaListOpen());
+    EXPECT_EQ(ListDescriptors(), 0);
 }
 
 TEST_F(Catalog, ReplacesAnOlderCatalog) {
@@ -220,7 +244,7 @@ TEST_F(Catalog, FullDiskKeepsTheOlderCatalog) {
         if (e.is_regular_file()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"CATALOG.NEW", "FILEAREA.QLM"}));
-    EXPECT_FALSE(fe::areas::AreaListOpen());
+    EXPECT_EQ(ListDescriptors(), 0);
 }
 
 // An area whose lines take several of the catalog's writes (nearly 1 MB for 7,000 entries):

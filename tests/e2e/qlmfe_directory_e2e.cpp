@@ -18,6 +18,7 @@
 #include "records/file_record.h"
 #include "tests/e2e/demo_host.h"
 #include "tests/e2e/tmux_driver.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -66,9 +67,8 @@ protected:
             r.DateAdded = 198801012;
             r.TimeAdded = 120000;
             r.Cost = 1;
-            uint8_t raw[rec::kFileRecordSize];
-            rec::EncodeFileRecord(r, raw);
-            dir.write(reinterpret_cast<char*>(raw), sizeof raw);
+            const std::string raw = testsupport::RecordBytes(r);
+            dir.write(raw.data(), std::streamsize(raw.size()));
         }
     }
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include "records/area_record.h"
 #include "records/file_record.h"
 #include "tests/support/fault_loop.h"
+#include "tests/support/host_builder.h"
 
 namespace faulthost {
 
@@ -25,20 +26,16 @@ using testsupport::ScratchHost;
 inline const platform::ClockReading kClock{1987, 6, 15, 1, 14, 5, 9, 0};
 inline constexpr double kToday = 198706151;
 
+// As read back: an edit keeps the bytes behind a text's length.
 inline rec::FileRecord Entry(const std::string& name, const std::string& description,
                              int cost = 5) {
-    rec::FileRecord r;
-    r.FileName = name;
-    r.Description = description;
-    r.Uploader = "Ann Uploader";
-    r.DateAdded = kToday;
-    r.TimeAdded = 120000;
-    r.DownloadCount = 2;
-    r.Cost = uint8_t(cost);
-    // As read back: an edit keeps the bytes behind a text's length.
-    uint8_t raw[rec::kFileRecordSize];
-    rec::EncodeFileRecord(r, raw);
-    return rec::DecodeFileRecord(raw);
+    return testsupport::EntryOf({.name = name,
+                                 .description = description,
+                                 .downloads = 2,
+                                 .cost = uint8_t(cost),
+                                 .date = kToday,
+                                 .time = 120000,
+                                 .uploader = "Ann Uploader"});
 }
 
 // An entry as F4 and qlmtool import add it, at the clock's time.
@@ -53,40 +50,24 @@ inline rec::FileRecord Added(const std::string& name, const std::string& descrip
     return r;
 }
 
-inline std::string Bytes(const rec::FileRecord& r) {
-    std::string out(rec::kFileRecordSize, '\0');
-    rec::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(out.data()));
-    return out;
-}
+inline std::string Bytes(const rec::FileRecord& r) { return testsupport::RecordBytes(r); }
 
 inline std::string Dir(const std::vector<rec::FileRecord>& entries) {
-    std::string out;
-    for (const auto& e : entries) out += Bytes(e);
-    return out;
+    return testsupport::DirectoryBytes(entries);
 }
 
 inline rec::AreaRecord Area(const std::string& description, const std::string& path,
                             int access = 10) {
-    rec::AreaRecord r;
-    r.Description = description;
-    r.AreaPath = path;
-    r.UploadLevel = 10;
-    r.AccessLevel = uint8_t(access);
-    r.LastFileDate = 198701011;
-    r.LastFileTime = 90000;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(r, raw);
-    return rec::DecodeAreaRecord(raw);
+    return testsupport::AreaOf({.description = description,
+                                .path = path,
+                                .upload = 10,
+                                .access = uint8_t(access),
+                                .lastDate = 198701011,
+                                .lastTime = 90000});
 }
 
 inline std::string List(const std::vector<rec::AreaRecord>& areas) {
-    std::string out;
-    for (const auto& a : areas) {
-        std::string one(rec::kAreaRecordSize, '\0');
-        rec::EncodeAreaRecord(a, reinterpret_cast<uint8_t*>(one.data()));
-        out += one;
-    }
-    return out;
+    return testsupport::AreaListBytes(areas);
 }
 
 // The host: two areas on C:, the first with five entries (one marked) and an older DIR.BAK.
@@ -106,15 +87,16 @@ inline constexpr const char* kDirBak = "c/FILES/ONE/DIR.BAK";
 inline constexpr const char* kAreaOne = "C:\\FILES\\ONE";
 
 inline void Host(ScratchHost& host) {
-    host.Put("FILEAREA.QLM", List(kAreas));
+    const testsupport::HostBuilder build(host);
+    build.AreaList(kAreas);
     host.Put("FILEAREA.BAK", kOlderList);
-    host.Put("C:\\FILES\\ONE\\DIR.QLM", Dir(kEntries));
+    build.Directory("C:\\FILES\\ONE", kEntries);
     host.Put("C:\\FILES\\ONE\\DIR.BAK", kOlderBackup);
     for (const char* f : {"ZIP.ARC", "ABC.ARC", "ABC.TXT", "B.TXT"})
         host.Put(std::string("C:\\FILES\\ONE\\") + f, std::string("data of ") + f);
-    host.Put("C:\\FILES\\TWO\\DIR.QLM", Dir({Entry("X.TXT", "Ex")}));
+    build.Directory("C:\\FILES\\TWO", std::vector{Entry("X.TXT", "Ex")});
     host.Put("C:\\FILES\\TWO\\X.TXT", "x");
-    host.Put("C:\\FILES\\THREE\\DIR.QLM", "");
+    build.Directory("C:\\FILES\\THREE", std::string_view());
 }
 
 // The program as the main loop leaves it for the file list of area 1.

@@ -24,6 +24,7 @@
 #include "records/user_record.h"
 #include "tests/arc/arc_test_encoder.h"
 #include "tests/support/scratch_host.h"
+#include "tests/support/host_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,8 @@ void AddArea(const fs::path& list, const std::string& path, double date, double 
     a.AreaPath = path;
     a.LastFileDate = date;
     a.LastFileTime = time;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    Append(list, raw, sizeof raw);
+    const std::string raw = testsupport::RecordBytes(a);
+    Append(list, reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
 }
 
 void AddEntry(const fs::path& dir, const std::string& name) {
@@ -53,9 +53,8 @@ void AddEntry(const fs::path& dir, const std::string& name) {
     f.Description = "The file " + name;
     f.DateAdded = 198706151;
     f.TimeAdded = 150742;
-    uint8_t raw[rec::kFileRecordSize];
-    rec::EncodeFileRecord(f, raw);
-    Append(dir / "DIR.QLM", raw, sizeof raw);
+    const std::string raw = testsupport::RecordBytes(f);
+    Append(dir / "DIR.QLM", reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
 }
 
 void AddUser(const fs::path& file, const std::string& name) {

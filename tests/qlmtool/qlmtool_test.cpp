@@ -26,6 +26,7 @@
 #include "tests/support/full_disk.h"
 #include "tests/support/scratch_host.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/host_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -452,18 +453,13 @@ void MakeCleanHost(const fs::path& host) {
     const fs::path home = host / "c" / "QLM";
     fs::create_directories(home / "FILES");
     fs::create_directories(host / "d");
-    uint8_t area[rec::kAreaRecordSize];
     rec::AreaRecord a;
     a.Description = "Files";
     a.AreaPath = "C:\\QLM\\FILES";
-    rec::EncodeAreaRecord(a, area);
-    WriteFile(home / "FILEAREA.QLM", std::string(reinterpret_cast<char*>(area), sizeof area));
-    uint8_t entry[rec::kFileRecordSize];
+    WriteFile(home / "FILEAREA.QLM", testsupport::RecordBytes(a));
     rec::FileRecord f;
     f.FileName = "a.txt"; // lower case in the record, upper case on disk
-    rec::EncodeFileRecord(f, entry);
-    WriteFile(home / "FILES" / "DIR.QLM",
-              std::string(reinterpret_cast<char*>(entry), sizeof entry));
+    WriteFile(home / "FILES" / "DIR.QLM", testsupport::RecordBytes(f));
     WriteFile(home / "FILES" / "A.TXT", "hello\r\n");
     uint8_t user[rec::kUserRecordSize] = {};
     rec::UserRecord u;
@@ -476,22 +472,18 @@ void MakeCleanHost(const fs::path& host) {
 void AddLibraryArea(const fs::path& host) {
     const fs::path lib = host / "d" / "LIBRARY";
     fs::create_directories(lib);
-    uint8_t entry[rec::kFileRecordSize];
     rec::FileRecord f;
     f.FileName = "DISC.TXT";
     f.Description = "On the disc";
     f.DownloadCount = 3;
     f.DateAdded = 198712211;
-    rec::EncodeFileRecord(f, entry);
-    WriteFile(lib / "DIR.QLM", std::string(reinterpret_cast<char*>(entry), sizeof entry));
+    WriteFile(lib / "DIR.QLM", testsupport::RecordBytes(f));
     WriteFile(lib / "DISC.TXT", "on the disc\r\n");
-    uint8_t area[rec::kAreaRecordSize];
     rec::AreaRecord a;
     a.Description = "Library";
     a.AreaPath = "D:\\LIBRARY";
-    rec::EncodeAreaRecord(a, area);
     const fs::path list = host / "c" / "QLM" / "FILEAREA.QLM";
-    WriteFile(list, ReadFile(list) + std::string(reinterpret_cast<char*>(area), sizeof area));
+    WriteFile(list, ReadFile(list) + testsupport::RecordBytes(a));
 }
 
 // dump, check and catalog read a DIR.QLM that cannot be written as any other.

@@ -22,6 +22,7 @@
 #include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/host_builder.h"
 
 namespace upkeeptest {
 
@@ -83,19 +84,16 @@ std::string AddedRecord(const std::string& name, const std::string& description,
 }
 
 std::string Entry(const std::string& name, int seed) {
-    rec::FileRecord r;
+    rec::FileRecord r = testsupport::EntryOf({.name = name,
+                                              .description = "about " + name,
+                                              .downloads = int16_t(seed * 3),
+                                              .cost = uint8_t(seed + 1),
+                                              .date = 198703150.0 + seed * 10,
+                                              .time = 101500.0 + seed,
+                                              .uploader = "A CALLER",
+                                              .privateFlag = uint8_t(seed % 2)});
     for (size_t i = 0; i < r.bytes.size(); ++i) r.bytes[i] = uint8_t('a' + (seed * 7 + i) % 26);
-    r.FileName = name;
-    r.Description = "about " + name;
-    r.Private = uint8_t(seed % 2);
-    r.Uploader = "A CALLER";
-    r.DateAdded = 198703150 + seed * 10;
-    r.TimeAdded = 101500 + seed;
-    r.DownloadCount = int16_t(seed * 3);
-    r.Cost = uint8_t(seed + 1);
-    std::string raw(133, '\0');
-    rec::EncodeFileRecord(r, reinterpret_cast<uint8_t*>(raw.data()));
-    return raw;
+    return testsupport::RecordBytes(r);
 }
 
 std::string NameOf(const std::string& raw) {
@@ -116,12 +114,13 @@ std::vector<std::string> Split(const std::string& bytes) {
 }
 
 void AddArea(const fs::path& list, const std::string& path, const std::string& description) {
-    rec::AreaRecord a;
-    a.Description = description;
-    a.AreaPath = path;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(a, raw);
-    WriteBytes(list, ReadBytes(list) + std::string(reinterpret_cast<char*>(raw), sizeof raw));
+    const rec::AreaRecord a = testsupport::AreaOf({.description = description,
+                                                   .path = path,
+                                                   .upload = 0,
+                                                   .access = 0,
+                                                   .lastDate = 0,
+                                                   .lastTime = 0});
+    WriteBytes(list, ReadBytes(list) + testsupport::RecordBytes(a));
 }
 
 bool HaveTool(const char* name) {
@@ -133,29 +132,10 @@ void UpkeepHost::SetUp() {
     ASSERT_NO_FATAL_FAILURE(host_.Make({.prefix = "qlm-upkeep"}));
     root_ = host_.Root();
     drives_ = host_.Drives();
-    fs::create_directories(Area(1));
-    fs::create_directories(Area(2));
-    fs::create_directories(Area(3));
-
-    std::string list;
-    for (auto [description, path] :
-         {std::pair{"Uploads", "C:\\QLM\\UPLOADS"}, std::pair{"Games", "C:\\QLM\\GAMES"},
-          std::pair{"Utilities", "C:\\QLM\\UTIL"}}) {
-        rec::AreaRecord a;
-        a.Description = description;
-        a.AreaPath = path;
-        a.UploadLevel = 10;
-        a.AccessLevel = 10;
-        a.LastFileDate = 198001012;
-        a.LastFileTime = 120000;
-        uint8_t raw[rec::kAreaRecordSize];
-        rec::EncodeAreaRecord(a, raw);
-        list.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    WriteBytes(AreaList(), list);
-    SetDirQlm(1, "");
-    SetDirQlm(2, "");
-    SetDirQlm(3, "");
+    testsupport::HostBuilder(host_).Areas(
+        std::vector<testsupport::AreaSpec>{{.description = "Uploads", .path = "C:\\QLM\\UPLOADS"},
+                                           {.description = "Games", .path = "C:\\QLM\\GAMES"},
+                                           {.description = "Utilities", .path = "C:\\QLM\\UTIL"}});
 
     testsupport::StartHeadlessSession();
 }
@@ -172,10 +152,8 @@ fs::path UpkeepHost::Area(int n) const {
 }
 
 double UpkeepHost::LastFileDate(int n) const {
-    std::string bytes = ReadBytes(AreaList());
-    size_t at = size_t(n - 1) * rec::kAreaRecordSize;
-    if (at + rec::kAreaRecordSize > bytes.size()) return -1;
-    return rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+    const std::vector<rec::AreaRecord> areas = testsupport::AreasIn(ReadBytes(AreaList()));
+    return n >= 1 && size_t(n) <= areas.size() ? areas[size_t(n - 1)].LastFileDate : -1;
 }
 
 Result UpkeepHost::Tool(const std::string& args) const {

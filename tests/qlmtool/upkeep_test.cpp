@@ -29,6 +29,7 @@
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/home_files.h"
+#include "tests/support/host_builder.h"
 #include "upkeep/import_files.h"
 
 extern char** environ;
@@ -395,13 +396,12 @@ TEST_F(Upkeep, ImportTakesFilesBbs) {
 // host file with a line, and each of those FILES.BBS lines. In area 1 the same names come in.
 TEST_F(Upkeep, ImportInTheHomeLeavesOutTheHostFiles) {
     using testsupport::kHomeFiles;
-    rec::AreaRecord home;
-    home.Description = "Home";
-    home.AreaPath = "C:\\QLM";
-    home.LastFileDate = 198001012;
-    uint8_t raw[rec::kAreaRecordSize];
-    rec::EncodeAreaRecord(home, raw);
-    WriteBytes(AreaList(), ReadBytes(AreaList()) + std::string(reinterpret_cast<char*>(raw), 76));
+    testsupport::HostBuilder(host_).AppendArea(testsupport::AreaOf({.description = "Home",
+                                                                    .path = "C:\\QLM",
+                                                                    .upload = 0,
+                                                                    .access = 0,
+                                                                    .lastDate = 198001012,
+                                                                    .lastTime = 0}));
     WriteBytes(Home() / "DIR.QLM", "");
     for (const auto& f : kHomeFiles) {
         if (std::string(f.name) != "FILEAREA.QLM") WriteBytes(Home() / f.name, f.name);

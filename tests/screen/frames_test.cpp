@@ -37,10 +37,10 @@ TEST_F(FramesTest, FrameStyleTable) {
 TEST_F(FramesTest, DrawFrameLinesSidesAndFill) {
     Pattern();
     scr::DrawFrame(3, 5, 4, 6, 0x1E, 0x70, scr::FrameStyle(1), true, "");
-    EXPECT_EQ(headless::RowText(3, 5, 6), "\xC9\xCD\xCD\xCD\xCD\xBB");
-    EXPECT_EQ(headless::RowText(4, 5, 6), "\xBA    \xBA");
-    EXPECT_EQ(headless::RowText(5, 5, 6), "\xBA    \xBA");
-    EXPECT_EQ(headless::RowText(6, 5, 6), "\xC8\xCD\xCD\xCD\xCD\xBC");
+    testsupport::ExpectRows({{3, 5, "\xC9\xCD\xCD\xCD\xCD\xBB"},
+                             {4, 5, "\xBA    \xBA"},
+                             {5, 5, "\xBA    \xBA"},
+                             {6, 5, "\xC8\xCD\xCD\xCD\xCD\xBC"}});
     EXPECT_EQ(headless::AttrAt(3, 5), 0x1E);
     EXPECT_EQ(headless::AttrAt(6, 7), 0x1E);
     EXPECT_EQ(headless::AttrAt(4, 6), 0x70);

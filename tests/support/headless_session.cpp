@@ -17,6 +17,19 @@ void StartHeadlessSession(const SessionOptions& options) {
     scr::ScreenInit();
 }
 
+bool ExpectRows(const std::vector<ExpectedRow>& rows, std::source_location where) {
+    bool all = true;
+    for (const ExpectedRow& r : rows) {
+        const std::string actual = headless::RowText(r.row, r.col, int(r.text.size()));
+        if (actual == r.text) continue;
+        all = false;
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "row " << r.row << " from column " << r.col << "\n  expected: \"" << r.text
+            << "\"\n    actual: \"" << actual << "\"";
+    }
+    return all;
+}
+
 PauseTexts::PauseTexts(std::vector<PauseWatch> watches) : watches_(std::move(watches)) {
     headless::OnPause([this](unsigned ms) {
         for (const PauseWatch& w : watches_) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,18 @@ public:
 private:
     std::vector<PauseWatch> watches_;
 };
+
+// A stretch of a screen row as it must read: the text from that column on, as many cells as the
+// text is long (col 1 and an 80-character text: the whole row).
+struct ExpectedRow {
+    int row;
+    int col;
+    std::string text;
+};
+// Fails the calling test once for each stretch that reads otherwise, naming its row and column
+// with the expected and the actual text; answers whether all matched.
+bool ExpectRows(const std::vector<ExpectedRow>& rows,
+                std::source_location where = std::source_location::current());
 
 class HeadlessSession : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "tests/arc/arc_test_util.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/host_builder.h"
 
 using namespace arctest;
 namespace fs = std::filesystem;
@@ -310,13 +311,7 @@ TEST_F(ArchiveMenu, EntryNumberNamesTheArchive) {
     std::vector<rec::FileRecord> entries(2);
     entries[0].FileName = "README.TXT";
     entries[1].FileName = "GAMES.ARC";
-    std::string dir;
-    for (auto& e : entries) {
-        uint8_t b[rec::kFileRecordSize];
-        rec::EncodeFileRecord(e, b);
-        dir.append(reinterpret_cast<char*>(b), sizeof b);
-    }
-    WriteFile(s.Path("AREA/DIR.QLM"), dir);
+    WriteFile(s.Path("AREA/DIR.QLM"), testsupport::DirectoryBytes(entries));
     ASSERT_EQ(fe::dir::OpenDirectory(kArea), 0);
     struct Typed {
         const char* line;
@@ -842,9 +837,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 std::string OneEntry(const std::string& name) {
     rec::FileRecord e;
     e.FileName = name;
-    uint8_t b[rec::kFileRecordSize];
-    rec::EncodeFileRecord(e, b);
-    return std::string(reinterpret_cast<char*>(b), sizeof b);
+    return testsupport::RecordBytes(e);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "fileeditor/session/area_list_image.h"
 #include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
+#include "tests/support/headless_session.h"
 
 namespace {
 
@@ -295,13 +296,13 @@ TEST_F(AreaDialogs, ModifyShowsTheRecord) {
     Type("1\r");
     Key(headless::kF10);
     fe::areas::ModifyArea();
-    EXPECT_EQ(headless::RowText(11, 21, 24), "1:Description: Utilities");
-    EXPECT_EQ(headless::RowText(12, 21, 20), "2:Area Path: C:\\UTIL");
-    EXPECT_EQ(headless::RowText(13, 21, 18), "3:Upload Level: 15");
-    EXPECT_EQ(headless::RowText(14, 21, 18), "4:Access Level: 25");
-    EXPECT_EQ(headless::RowText(15, 21, 34), "Last File Date: Mon. June 15, 1987");
-    EXPECT_EQ(headless::RowText(16, 21, 25), "Last File Time: 3:07 P.M.");
-    EXPECT_EQ(headless::RowText(19, 16, 48), "[ Press Number Key of Field to Modify f10=exit ]");
+    testsupport::ExpectRows({{11, 21, "1:Description: Utilities"},
+                             {12, 21, "2:Area Path: C:\\UTIL"},
+                             {13, 21, "3:Upload Level: 15"},
+                             {14, 21, "4:Access Level: 25"},
+                             {15, 21, "Last File Date: Mon. June 15, 1987"},
+                             {16, 21, "Last File Time: 3:07 P.M."},
+                             {19, 16, "[ Press Number Key of Field to Modify f10=exit ]"}});
 }
 
 } // namespace

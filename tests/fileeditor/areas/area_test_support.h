@@ -1,5 +1,5 @@
-// Shared by the area and picker tests: a scratch host whose drive C: root is the home, the
-// program's exit turned into an exception, and area lists written byte by byte.
+// Shared by the area and picker tests: a scratch host whose areas lie on drive C:'s root, the
+// program's exit turned into an exception, and area lists written through the shared builder.
 #pragma once
 
 #include <stdlib.h>
@@ -24,6 +24,7 @@
 #include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/host_builder.h"
 #include "tests/support/scratch_host.h"
 
 namespace areatest {
@@ -36,29 +37,20 @@ using testsupport::WriteBytes;
 inline rec::AreaRecord Area(const std::string& description, const std::string& path,
                             uint8_t upload = 10, uint8_t access = 10, double date = 198703150,
                             double time = 140509) {
-    rec::AreaRecord r;
-    r.Description = description;
-    r.AreaPath = path;
-    r.UploadLevel = upload;
-    r.AccessLevel = access;
-    r.LastFileDate = date;
-    r.LastFileTime = time;
-    return r;
+    return testsupport::AreaOf({.description = description,
+                                .path = path,
+                                .upload = upload,
+                                .access = access,
+                                .lastDate = date,
+                                .lastTime = time});
 }
 
 inline std::vector<uint8_t> Encode(const rec::AreaRecord& r) {
-    std::vector<uint8_t> bytes(rec::kAreaRecordSize);
-    rec::EncodeAreaRecord(r, bytes.data());
-    return bytes;
+    return testsupport::AsBytes(testsupport::RecordBytes(r));
 }
 
 inline std::vector<uint8_t> ListBytes(const std::vector<rec::AreaRecord>& areas) {
-    std::vector<uint8_t> bytes;
-    for (const auto& a : areas) {
-        auto one = Encode(a);
-        bytes.insert(bytes.end(), one.begin(), one.end());
-    }
-    return bytes;
+    return testsupport::AsBytes(testsupport::AreaListBytes(areas));
 }
 
 // A fresh host laid out as a real one, the home C:\QLM (the working directory) below the drive
@@ -87,15 +79,15 @@ protected:
 
     std::filesystem::path ListFile() const { return home / "FILEAREA.QLM"; }
     void WriteList(const std::vector<rec::AreaRecord>& areas) {
-        WriteBytes(ListFile(), ListBytes(areas));
+        testsupport::HostBuilder(host).AreaList(areas);
     }
     // Makes the directory of a path on C: with a DIR.QLM of the given bytes.
     std::filesystem::path MakeAreaDir(const std::string& relative,
                                       const std::vector<uint8_t>& dirQlm = {}) {
-        std::filesystem::path d = root / relative;
-        std::filesystem::create_directories(d);
-        WriteBytes(d / "DIR.QLM", dirQlm);
-        return d;
+        testsupport::HostBuilder(host).Directory(
+            "C:\\" + relative,
+            std::string_view(reinterpret_cast<const char*>(dirQlm.data()), dirQlm.size()));
+        return root / relative;
     }
     void Key(uint8_t scan) { headless::ExtendedKey(scan); }
     void Type(const std::string& text) { headless::Keys(text); }

@@ -1,6 +1,5 @@
 #include "dir_fixture.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "records/area_record.h"
 #include "screen/screen.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/host_builder.h"
 
 namespace dirtest {
 
@@ -36,48 +36,21 @@ void DirFixture::TearDown() {
 fs::path DirFixture::Native(const std::string& relative) const { return root_ / relative; }
 
 void DirFixture::WriteAreas(const std::vector<Area>& areas) {
-    std::string bytes;
-    for (const Area& a : areas) {
-        rec::AreaRecord r;
-        r.Description = a.description;
-        r.AreaPath = a.path;
-        r.UploadLevel = 10;
-        r.AccessLevel = 10;
-        r.LastFileDate = 198001012;
-        r.LastFileTime = 120000;
-        uint8_t raw[rec::kAreaRecordSize];
-        rec::EncodeAreaRecord(r, raw);
-        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
-        // "C:\FILES\ONE" -> "c/FILES/ONE"
-        std::string rel(1, static_cast<char>(std::tolower(a.path[0])));
-        for (char ch : a.path.substr(2))
-            rel += ch == '\\' ? '/' : static_cast<char>(std::toupper(ch));
-        fs::create_directories(Native(rel));
-        if (!fs::exists(Native(rel) / "DIR.QLM")) WriteFile(rel + "/DIR.QLM", "");
-    }
-    WriteFile("c/QLM/FILEAREA.QLM", bytes);
+    std::vector<testsupport::AreaSpec> specs;
+    for (const Area& a : areas) specs.push_back({.description = a.description, .path = a.path});
+    testsupport::HostBuilder(host_).Areas(specs);
     fe::areas::ReloadAreaTable();
     fe::areas::SetCurrentArea(1);
 }
 
 void DirFixture::WriteDir(const std::string& relativeDir,
                           const std::vector<rec::FileRecord>& entries) {
-    std::string bytes;
-    for (const auto& e : entries) {
-        uint8_t raw[rec::kFileRecordSize];
-        rec::EncodeFileRecord(e, raw);
-        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
-    }
-    WriteFile(relativeDir + "/DIR.QLM", bytes);
+    WriteFile(relativeDir + "/DIR.QLM", testsupport::DirectoryBytes(entries));
 }
 
 std::vector<rec::FileRecord> DirFixture::ReadDir(const std::string& relativeDir,
                                                  const std::string& file) const {
-    std::string bytes = DirBytes(relativeDir, file);
-    std::vector<rec::FileRecord> out;
-    for (size_t at = 0; at + rec::kFileRecordSize <= bytes.size(); at += rec::kFileRecordSize)
-        out.push_back(rec::DecodeFileRecord(reinterpret_cast<const uint8_t*>(&bytes[at])));
-    return out;
+    return testsupport::EntriesIn(DirBytes(relativeDir, file));
 }
 
 std::string DirFixture::DirBytes(const std::string& relativeDir, const std::string& file) const {
@@ -106,24 +79,19 @@ void DirFixture::FixClock1987() {
 }
 
 double DirFixture::AreaLastFileDate(int n) const {
-    std::string bytes = ReadFile("c/QLM/FILEAREA.QLM");
-    size_t at = static_cast<size_t>(n - 1) * rec::kAreaRecordSize;
-    if (at + rec::kAreaRecordSize > bytes.size()) return -1;
-    return rec::DecodeAreaRecord(reinterpret_cast<const uint8_t*>(&bytes[at])).LastFileDate;
+    const std::vector<rec::AreaRecord> areas = testsupport::AreasIn(ReadFile("c/QLM/FILEAREA.QLM"));
+    return n >= 1 && size_t(n) <= areas.size() ? areas[size_t(n - 1)].LastFileDate : -1;
 }
 
 rec::FileRecord Entry(const std::string& name, const std::string& description, int cost,
                       int downloads) {
-    rec::FileRecord r;
-    r.FileName = name;
-    r.Description = description.empty() ? "about " + name : description;
-    r.Private = 0;
-    r.Uploader = "A CALLER";
-    r.DateAdded = 198703150;
-    r.TimeAdded = 140509;
-    r.DownloadCount = static_cast<int16_t>(downloads);
-    r.Cost = static_cast<uint8_t>(cost);
-    return r;
+    return testsupport::EntryOf({.name = name,
+                                 .description = description.empty() ? "about " + name : description,
+                                 .downloads = static_cast<int16_t>(downloads),
+                                 .cost = static_cast<uint8_t>(cost),
+                                 .date = 198703150,
+                                 .time = 140509,
+                                 .uploader = "A CALLER"});
 }
 
 std::vector<std::string> Names(const std::vector<rec::FileRecord>& entries) {

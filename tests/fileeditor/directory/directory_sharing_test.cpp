@@ -28,6 +28,7 @@
 #include "screen/field_editor.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -146,12 +147,8 @@ TEST_F(DirectorySharing, AppendAfterAnotherRebuildGoesIntoTheNewFile) {
     headless::OnPause([&](unsigned) {
         if (rebuilt || headless::PausedMillis() < 1000) return;
         // The other program's rebuild: the old file becomes DIR.BAK, a new one takes its name.
-        std::string rebuild;
-        for (const rec::FileRecord& r : {Entry("OLD.TXT"), Entry("REBUILT.TXT")}) {
-            uint8_t raw[rec::kFileRecordSize];
-            rec::EncodeFileRecord(r, raw);
-            rebuild.append(reinterpret_cast<char*>(raw), sizeof raw);
-        }
+        const std::string rebuild =
+            testsupport::DirectoryBytes({Entry("OLD.TXT"), Entry("REBUILT.TXT")});
         std::filesystem::create_hard_link(two, Native("c/FILES/TWO/DIR.BAK"));
         WriteFile("c/FILES/TWO/DIR.TMP", rebuild);
         std::filesystem::rename(Native("c/FILES/TWO/DIR.TMP"), two);
@@ -229,11 +226,8 @@ TEST_F(DirectorySharing, AppendsOfAHostThatTakesNoLockAreCarriedOver) {
     OnRebuildStep([](RebuildStep step) {
         if (step != RebuildStep::kWritten) return;
         std::ofstream host(*file, std::ios::binary | std::ios::app);
-        for (const char* name : {"UP1.ZIP", "UP2.ZIP"}) {
-            uint8_t raw[rec::kFileRecordSize];
-            rec::EncodeFileRecord(Entry(name), raw);
-            host.write(reinterpret_cast<const char*>(raw), sizeof raw);
-        }
+        const std::string added = testsupport::DirectoryBytes({Entry("UP1.ZIP"), Entry("UP2.ZIP")});
+        host.write(added.data(), std::streamsize(added.size()));
     });
     ASSERT_TRUE(CompactDirectory("C:\\FILES\\ONE"));
     EXPECT_EQ(Names(ReadDir("c/FILES/ONE")), (Strings{"ZED.TXT", "ABC.TXT", "UP1.ZIP", "UP2.ZIP"}));
@@ -347,10 +341,7 @@ TEST_F(DirectorySharing, HostAppendsDuringCompactionsAllLand) {
     for (int i = 0; i < kEntries; ++i) {
         char name[13];
         std::snprintf(name, sizeof name, "N%07d", i);
-        rec::FileRecord r = Entry(i % 10 == 3 ? "DELETED" : name);
-        uint8_t raw[rec::kFileRecordSize];
-        rec::EncodeFileRecord(r, raw);
-        bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+        bytes += testsupport::RecordBytes(Entry(i % 10 == 3 ? "DELETED" : name));
         if (i % 10 != 3) kept.push_back(name);
     }
     Strings expected = kept;

@@ -13,6 +13,7 @@
 #include "fileeditor/directory/sort_keys.h"
 #include "platform/dos.h"
 #include "sorting/sort_items.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -210,13 +211,11 @@ TEST_F(DirectorySort, LargeDirectoriesKeepEveryEntry) {
         CloseDirectory();
         std::string bytes;
         rec::FileRecord r = Entry("X");
-        uint8_t raw[rec::kFileRecordSize];
         for (int i = c.entries; i > 0; --i) {
             char name[13];
             std::snprintf(name, sizeof name, "N%06d", i);
             r.FileName = name;
-            rec::EncodeFileRecord(r, raw);
-            bytes.append(reinterpret_cast<char*>(raw), sizeof raw);
+            bytes += testsupport::RecordBytes(r);
         }
         WriteFile("c/FILES/ONE/DIR.QLM", bytes);
         OpenArea(1);

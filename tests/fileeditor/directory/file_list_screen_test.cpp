@@ -18,6 +18,8 @@
 #include "records/packed_time.h"
 #include "screen/field_editor.h"
 #include "texts/format.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -75,15 +77,15 @@ TEST_F(FileList, FixedRowsAndTheFirstPage) {
               "F1-HELP 2-MOVE 3-COPY 4-ADD 5-DEL 6-MOD 7-SORT 8-CHGPTS 9-VIEWARC (10-EXIT)");
     EXPECT_EQ(headless::AttrAt(25, 3), 30);
 
-    EXPECT_EQ(RowText(7, 1, 4), "2   ");
-    EXPECT_EQ(RowText(7, 5, 8), "F2      ");
-    EXPECT_EQ(RowText(7, 14, 3), "TXT");
-    EXPECT_EQ(RowText(7, 19, 8), "       2");
-    EXPECT_EQ(RowText(7, 30, 3), "  5");
-    EXPECT_EQ(RowText(7, 35, 4), "   2");
-    EXPECT_EQ(RowText(7, 58, 20), "A CALLER            ");
+    testsupport::ExpectRows({{7, 1, "2   "},
+                             {7, 5, "F2      "},
+                             {7, 14, "TXT"},
+                             {7, 19, "       2"},
+                             {7, 30, "  5"},
+                             {7, 35, "   2"},
+                             {7, 58, "A CALLER            "},
+                             {8, 5, "about F2."}});
     EXPECT_EQ(headless::AttrAt(7, 5), 10);
-    EXPECT_EQ(RowText(8, 5, 9), "about F2.");
     EXPECT_EQ(headless::AttrAt(8, 5), 11);
     for (int row = 15; row <= 23; ++row) EXPECT_EQ(RowText(row, 1, 78), std::string(78, ' '));
 }
@@ -154,10 +156,10 @@ TEST_F(FileList, MissingFilesDatesAndNames) {
     OpenArea(1);
     RunUntilKeysEnd("");
 
-    EXPECT_EQ(RowText(5, 19, 8), "       5");
-    EXPECT_EQ(RowText(5, 44, 8), "12/21/87");
-    EXPECT_EQ(RowText(7, 19, 8), "       3");
-    EXPECT_EQ(RowText(7, 44, 8), "00/00/0 "); // the search never matches a lower-case name
+    testsupport::ExpectRows({{5, 19, "       5"},
+                             {5, 44, "12/21/87"},
+                             {7, 19, "       3"},
+                             {7, 44, "00/00/0 "}}); // the search never matches a lower-case name
     const std::string missing = " Missing!          \"not found on disk\"";
     for (int row : {9, 11, 13, 15}) {
         EXPECT_EQ(RowText(row, 19, static_cast<int>(missing.size())), missing) << row;
@@ -283,9 +285,7 @@ protected:
         std::string bytes;
         int count = static_cast<int>(Next() % 18);
         for (int i = 0; i < count; ++i) {
-            uint8_t raw[rec::kFileRecordSize];
-            rec::EncodeFileRecord(Entry(names[Next() % std::size(names)]), raw);
-            std::string r(reinterpret_cast<char*>(raw), sizeof raw);
+            std::string r = testsupport::RecordBytes(Entry(names[Next() % std::size(names)]));
             switch (Next() % 6) {
             case 0:
                 r[0] = r[13] = r[87] = '\xFF';

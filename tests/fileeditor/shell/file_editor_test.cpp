@@ -14,6 +14,7 @@
 #include "screen/field_editor.h"
 #include "tests/fileeditor/areas/area_test_support.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/host_builder.h"
 
 namespace {
 
@@ -132,11 +133,13 @@ TEST_F(FileEditor, MissingDirectoryFileWindow) {
 // writes nothing.
 TEST_F(FileEditor, ReadOnlyDirectoryFileOpensTheAreaReadOnly) {
     namespace fs = std::filesystem;
-    rec::FileRecord entry;
-    entry.FileName = "DISC.TXT";
-    entry.Description = "What is on the disc";
-    std::vector<uint8_t> dirQlm(rec::kFileRecordSize);
-    rec::EncodeFileRecord(entry, dirQlm.data());
+    const std::vector<uint8_t> dirQlm = testsupport::AsBytes(testsupport::RecordBytes(
+        testsupport::EntryOf({.name = "DISC.TXT",
+                              .description = "What is on the disc",
+                              .cost = 0,
+                              .date = 0,
+                              .time = 0,
+                              .uploader = ""})));
     WriteList({Area("Library", "C:\\LIB")});
     const fs::path lib = MakeAreaDir("LIB", dirQlm);
     fs::permissions(lib / "DIR.QLM", fs::perms::owner_read);

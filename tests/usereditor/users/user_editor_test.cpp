@@ -7,6 +7,7 @@
 #include "screen/field_editor.h"
 #include "tests/support/held_lock.h"
 #include "tests/usereditor/session/user_fixture.h"
+#include "tests/support/headless_session.h"
 #include "usereditor/users/user_editor.h"
 
 namespace ue_test {
@@ -194,14 +195,14 @@ TEST_F(UserEditorTest, ScreenShowsLabelsAndValues) {
     users_[0].Deleted = 2;
     Store();
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
-    EXPECT_EQ(headless::RowText(2, 2, 14), "A. Name      :");
-    EXPECT_EQ(headless::RowText(2, 16, 11), "Alice Smith");
-    EXPECT_EQ(headless::RowText(14, 50, 14), "Z. Misc Real :");
-    EXPECT_EQ(headless::RowText(13, 16, 4), "Unk.");
-    EXPECT_EQ(headless::RowText(14, 16, 9), "3:07 P.M.");
-    EXPECT_EQ(headless::RowText(11, 64, 5), "False"); // Deleted = 2 is not deleted
-    EXPECT_EQ(headless::RowText(8, 64, 7), " [view]");
-    EXPECT_EQ(headless::RowText(12, 64, 2), "12");
+    testsupport::ExpectRows({{2, 2, "A. Name      :"},
+                             {2, 16, "Alice Smith"},
+                             {14, 50, "Z. Misc Real :"},
+                             {13, 16, "Unk."},
+                             {14, 16, "3:07 P.M."},
+                             {11, 64, "False"}, // Deleted = 2 is not deleted
+                             {8, 64, " [view]"},
+                             {12, 64, "12"}});
     EXPECT_EQ(headless::AttrAt(2, 2), 0x0E);
     EXPECT_EQ(headless::AttrAt(2, 5), 0x09);
     EXPECT_EQ(headless::AttrAt(2, 16), 0x0D);
@@ -238,13 +239,13 @@ TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     Store();
     Keys("T");
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
-    EXPECT_EQ(headless::RowText(2, 22, 7), "[VOTES]");
-    EXPECT_EQ(headless::RowText(2, 35, 11), "[QUESTIONS]");
-    EXPECT_EQ(headless::RowText(3, 21, 17), " 1. True      16.");
-    EXPECT_EQ(headless::RowText(4, 25, 5), "False");
-    EXPECT_EQ(headless::RowText(17, 21, 3), "15.");
-    EXPECT_EQ(headless::RowText(21, 10, 24), "Enter Ballot To Change: ");
-    EXPECT_EQ(headless::RowText(22, 10, 12), "ENTER to end");
+    testsupport::ExpectRows({{2, 22, "[VOTES]"},
+                             {2, 35, "[QUESTIONS]"},
+                             {3, 21, " 1. True      16."},
+                             {4, 25, "False"},
+                             {17, 21, "15."},
+                             {21, 10, "Enter Ballot To Change: "},
+                             {22, 10, "ENTER to end"}});
 
     headless::Reset();
     Keys("U\r");
@@ -255,10 +256,10 @@ TEST_F(UserEditorTest, WindowsShowTheirItemsAndPutTheScreenBack) {
     headless::Reset();
     Keys("Z");
     RunUntilKeysRunOut([] { ue::users::EditFromList(1); });
-    EXPECT_EQ(headless::RowText(5, 22, 12), "[Misc Reals]");
-    EXPECT_EQ(headless::RowText(6, 21, 17), " 1.Bonus Points :");
-    EXPECT_EQ(headless::RowText(7, 39, 8), "   0.500");
-    EXPECT_EQ(headless::RowText(8, 39, 14), "-1.000000e+30 "); // too long for the window as digits
+    testsupport::ExpectRows({{5, 22, "[Misc Reals]"},
+                             {6, 21, " 1.Bonus Points :"},
+                             {7, 39, "   0.500"},
+                             {8, 39, "-1.000000e+30 "}}); // too long for the window as digits
 }
 
 TEST_F(UserEditorTest, HelpKeyDoesNotActAsACommand) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/usereditor/session/user_fixture.h"
+#include "tests/support/headless_session.h"
 #include "usereditor/users/user_list.h"
 #include "usereditor/users/user_list_testing.h"
 
@@ -146,32 +147,32 @@ TEST_F(UserListTest, LayoutsShowTheirColumnsAndKeepTheBar) {
     users_[2].LastLogDate = 0;
     Store();
     Run();
-    EXPECT_EQ(headless::RowText(2, 2, 13), "[ID#]\xFE[Name]\xFE");
-    EXPECT_EQ(headless::RowText(4, 3, 3), "101");
-    EXPECT_EQ(headless::RowText(4, 37, 2), "34");
-    EXPECT_EQ(headless::RowText(4, 45, 1), "4");
-    EXPECT_EQ(headless::RowText(4, 50, 18), "Mon. June 15, 1987");
-    EXPECT_EQ(headless::RowText(6, 50, 4), "Unk ");
-    EXPECT_EQ(headless::RowText(4, 72, 2), "10");
+    testsupport::ExpectRows({{2, 2, "[ID#]\xFE[Name]\xFE"},
+                             {4, 3, "101"},
+                             {4, 37, "34"},
+                             {4, 45, "4"},
+                             {4, 50, "Mon. June 15, 1987"},
+                             {6, 50, "Unk "},
+                             {4, 72, "10"}});
 
     Ext(headless::kDown);
     Ext(headless::kDown);
     Ext(headless::kRight);
     Run();
-    EXPECT_EQ(headless::RowText(2, 43, 10), "[PassWord]");
-    EXPECT_EQ(headless::RowText(4, 42, 4), "*** "); // "PW1", never in the clear
-    EXPECT_EQ(headless::RowText(4, 55, 13), "(503)555-0111");
+    testsupport::ExpectRows({{2, 43, "[PassWord]"},
+                             {4, 42, "*** "}, // "PW1", never in the clear
+                             {4, 55, "(503)555-0111"}});
     EXPECT_EQ(BarRow(), 6);
 
     Ext(headless::kDown);
     Ext(headless::kRight); // the layout is kept from the last visit
     Run();
-    EXPECT_EQ(headless::RowText(2, 36, 7), "[Posts]");
-    EXPECT_EQ(headless::RowText(6, 38, 1), "9");  // messages of user 3
-    EXPECT_EQ(headless::RowText(6, 47, 1), "3");  // uploads
-    EXPECT_EQ(headless::RowText(6, 55, 1), "6");  // downloads
-    EXPECT_EQ(headless::RowText(6, 64, 2), "60"); // max time
-    EXPECT_EQ(headless::RowText(6, 74, 1), "5");  // file points
+    testsupport::ExpectRows({{2, 36, "[Posts]"},
+                             {6, 38, "9"}, // messages of user 3
+                             {6, 47, "3"}, // uploads
+                             {6, 55, "6"}, // downloads
+                             {6, 64, "60"}, // max time
+                             {6, 74, "5"}}); // file points
     EXPECT_EQ(BarRow(), 5);
 
     Ext(headless::kRight); // 3 wraps to 1
