@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "arc/arc_format.h"
 #include "arc/arc_methods.h"
+#include "arc/foreign_archive_text_testing.h"
 #include "platform/dos.h"
 
 namespace arc {
@@ -20,6 +22,92 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kReadBytes = 64 * 1024;
 constexpr uint8_t kArcMarker = 26;
+
+// The library's functions called here, by their own names. The library is loaded on first use
+// rather than linked, so that no program pays for loading it (and the dozen libraries it
+// needs) at every start.
+#define QLM_FOREIGN_ARCHIVE_FUNCTIONS(X)                                                          \
+    X(archive_entry_filetype)                                                                    \
+    X(archive_entry_is_data_encrypted)                                                           \
+    X(archive_entry_pathname)                                                                    \
+    X(archive_entry_size)                                                                        \
+    X(archive_entry_size_is_set)                                                                 \
+    X(archive_filter_bytes)                                                                      \
+    X(archive_filter_count)                                                                      \
+    X(archive_format)                                                                            \
+    X(archive_read_data)                                                                         \
+    X(archive_read_free)                                                                         \
+    X(archive_read_has_encrypted_entries)                                                        \
+    X(archive_read_new)                                                                          \
+    X(archive_read_next_header)                                                                  \
+    X(archive_read_open1)                                                                        \
+    X(archive_read_set_callback_data)                                                            \
+    X(archive_read_set_read_callback)                                                            \
+    X(archive_read_set_seek_callback)                                                            \
+    X(archive_read_support_filter_bzip2)                                                         \
+    X(archive_read_support_filter_compress)                                                      \
+    X(archive_read_support_filter_gzip)                                                          \
+    X(archive_read_support_filter_lz4)                                                           \
+    X(archive_read_support_filter_lzip)                                                          \
+    X(archive_read_support_filter_lzma)                                                          \
+    X(archive_read_support_filter_rpm)                                                           \
+    X(archive_read_support_filter_uu)                                                            \
+    X(archive_read_support_filter_xz)                                                            \
+    X(archive_read_support_filter_zstd)                                                          \
+    X(archive_read_support_format_7zip)                                                          \
+    X(archive_read_support_format_ar)                                                            \
+    X(archive_read_support_format_cab)                                                           \
+    X(archive_read_support_format_cpio)                                                          \
+    X(archive_read_support_format_iso9660)                                                       \
+    X(archive_read_support_format_lha)                                                           \
+    X(archive_read_support_format_rar)                                                           \
+    X(archive_read_support_format_rar5)                                                          \
+    X(archive_read_support_format_tar)                                                           \
+    X(archive_read_support_format_warc)                                                          \
+    X(archive_read_support_format_xar)                                                           \
+    X(archive_read_support_format_zip_streamable)                                                \
+    X(archive_set_error)
+
+// The table of those functions; loaded false, and every pointer null, where the library or
+// one of them is missing.
+struct ArchiveLibrary {
+#define QLM_POINTER(name) decltype(&::name) name = nullptr;
+    QLM_FOREIGN_ARCHIVE_FUNCTIONS(QLM_POINTER)
+#undef QLM_POINTER
+    bool loaded = false;
+};
+
+template <typename Function>
+bool Take(void* handle, const char* name, Function& to) {
+    void* found = dlsym(handle, name);
+    to = reinterpret_cast<Function>(found);
+    return found != nullptr;
+}
+
+// By soname only, so that the dynamic loader looks where it looks for linked libraries.
+ArchiveLibrary Load(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return {};
+    ArchiveLibrary lib;
+    bool all = true;
+#define QLM_TAKE(name) all = Take(handle, #name, lib.name) && all;
+    QLM_FOREIGN_ARCHIVE_FUNCTIONS(QLM_TAKE)
+#undef QLM_TAKE
+    if (!all) {
+        dlclose(handle);
+        return {};
+    }
+    // Kept open to the process's end: the pointers are into it.
+    lib.loaded = true;
+    return lib;
+}
+
+ArchiveLibrary& LoadedLibrary() {
+    static ArchiveLibrary lib = Load(QLM_LIBARCHIVE_SONAME);
+    return lib;
+}
+
+const ArchiveLibrary& Library() { return LoadedLibrary(); }
 
 // What libarchive reads through: the open file, by DOS file services.
 struct Source {
@@ -34,13 +122,13 @@ la_ssize_t ReadSome(struct archive* a, void* data, const void** out) {
     Source& s = *static_cast<Source*>(data);
     if (Clock::now() > s.deadline) {
         s.timedOut = true;
-        archive_set_error(a, ETIMEDOUT, "time limit");
+        Library().archive_set_error(a, ETIMEDOUT, "time limit");
         return -1;
     }
     uint32_t done = 0;
     if (dos::Error rc = dos::ReadBlock(s.file, s.buffer.data(), uint32_t(s.buffer.size()), done)) {
         s.dosError = rc;
-        archive_set_error(a, EIO, "read failed");
+        Library().archive_set_error(a, EIO, "read failed");
         return -1;
     }
     *out = s.buffer.data();
@@ -90,30 +178,31 @@ bool NamedAsArchive(std::string_view path) {
 // file for an archive of one member); every filter built into the library, none that runs a
 // program.
 void SupportFormats(struct archive* a) {
-    archive_read_support_format_7zip(a);
-    archive_read_support_format_ar(a);
-    archive_read_support_format_cab(a);
-    archive_read_support_format_cpio(a);
-    archive_read_support_format_iso9660(a);
-    archive_read_support_format_lha(a);
-    archive_read_support_format_rar(a);
-    archive_read_support_format_rar5(a);
-    archive_read_support_format_tar(a);
-    archive_read_support_format_warc(a);
-    archive_read_support_format_xar(a);
+    const ArchiveLibrary& lib = Library();
+    lib.archive_read_support_format_7zip(a);
+    lib.archive_read_support_format_ar(a);
+    lib.archive_read_support_format_cab(a);
+    lib.archive_read_support_format_cpio(a);
+    lib.archive_read_support_format_iso9660(a);
+    lib.archive_read_support_format_lha(a);
+    lib.archive_read_support_format_rar(a);
+    lib.archive_read_support_format_rar5(a);
+    lib.archive_read_support_format_tar(a);
+    lib.archive_read_support_format_warc(a);
+    lib.archive_read_support_format_xar(a);
     // The streaming reader keeps one member's state; the seeking one would hold the whole
     // central directory, as large as the archive makes it.
-    archive_read_support_format_zip_streamable(a);
-    archive_read_support_filter_bzip2(a);
-    archive_read_support_filter_compress(a);
-    archive_read_support_filter_gzip(a);
-    archive_read_support_filter_lz4(a);
-    archive_read_support_filter_lzip(a);
-    archive_read_support_filter_lzma(a);
-    archive_read_support_filter_xz(a);
-    archive_read_support_filter_zstd(a);
-    archive_read_support_filter_uu(a);
-    archive_read_support_filter_rpm(a);
+    lib.archive_read_support_format_zip_streamable(a);
+    lib.archive_read_support_filter_bzip2(a);
+    lib.archive_read_support_filter_compress(a);
+    lib.archive_read_support_filter_gzip(a);
+    lib.archive_read_support_filter_lz4(a);
+    lib.archive_read_support_filter_lzip(a);
+    lib.archive_read_support_filter_lzma(a);
+    lib.archive_read_support_filter_xz(a);
+    lib.archive_read_support_filter_zstd(a);
+    lib.archive_read_support_filter_uu(a);
+    lib.archive_read_support_filter_rpm(a);
 }
 
 // One read of an archive: the library's handle, the source and the bound.
@@ -145,14 +234,18 @@ ForeignText Finish(Reading& r, ForeignTextStatus status, std::string_view member
     return r.out;
 }
 
+// A file that no format takes.
+ForeignTextStatus NoFormatTakes(std::string_view path) {
+    return NamedAsArchive(path) ? ForeignTextStatus::kDamaged : ForeignTextStatus::kNotArchive;
+}
+
 // The status of a failed library call; formatKnown once a member header has been read.
 ForeignTextStatus Failure(Reading& r, std::string_view path, bool formatKnown) {
     if (r.source.dosError != 0) return ForeignTextStatus::kUnreadable;
     if (TimeUp(r)) return ForeignTextStatus::kTimedOut;
     // Before a format has taken the file, the library cannot be asked about encryption.
-    if (!formatKnown && archive_format(r.a) == 0)
-        return NamedAsArchive(path) ? ForeignTextStatus::kDamaged : ForeignTextStatus::kNotArchive;
-    if (archive_read_has_encrypted_entries(r.a) > 0) return ForeignTextStatus::kEncrypted;
+    if (!formatKnown && Library().archive_format(r.a) == 0) return NoFormatTakes(path);
+    if (Library().archive_read_has_encrypted_entries(r.a) > 0) return ForeignTextStatus::kEncrypted;
     return ForeignTextStatus::kDamaged;
 }
 
@@ -163,22 +256,27 @@ bool OpenArchive(Reading& r, std::string_view path, ForeignTextStatus& status) {
         status = ForeignTextStatus::kUnreadable;
         return false;
     }
-    r.a = archive_read_new();
+    // Without the library no format takes the file.
+    if (!Library().loaded) {
+        status = NoFormatTakes(path);
+        return false;
+    }
+    r.a = Library().archive_read_new();
     if (r.a == nullptr) {
         status = ForeignTextStatus::kOverLimit; // no memory for even the handle
         return false;
     }
     SupportFormats(r.a);
-    archive_read_set_read_callback(r.a, ReadSome);
-    archive_read_set_seek_callback(r.a, SeekTo);
-    archive_read_set_callback_data(r.a, &r.source);
-    if (archive_read_open1(r.a) == ARCHIVE_OK) return true;
+    Library().archive_read_set_read_callback(r.a, ReadSome);
+    Library().archive_read_set_seek_callback(r.a, SeekTo);
+    Library().archive_read_set_callback_data(r.a, &r.source);
+    if (Library().archive_read_open1(r.a) == ARCHIVE_OK) return true;
     status = Failure(r, path, false);
     return false;
 }
 
 void CloseArchive(Reading& r) {
-    if (r.a != nullptr) archive_read_free(r.a);
+    if (r.a != nullptr) Library().archive_read_free(r.a);
     r.a = nullptr;
 }
 
@@ -195,14 +293,14 @@ bool Charge(Reading& r, uint64_t bytes) {
 }
 
 uint64_t ClaimOf(struct archive_entry* e) {
-    return uint64_t(std::max<la_int64_t>(0, archive_entry_size(e)));
+    return uint64_t(std::max<la_int64_t>(0, Library().archive_entry_size(e)));
 }
 
 // The next piece of the member's data into scrap, never more than the bound leaves room for:
 // its size, 0 at the member's end, negative on failure. Room must be left.
 la_ssize_t NextPiece(Reading& r) {
     const size_t want = size_t(std::min<uint64_t>(r.scrap.size(), Room(r)));
-    la_ssize_t n = archive_read_data(r.a, r.scrap.data(), want);
+    la_ssize_t n = Library().archive_read_data(r.a, r.scrap.data(), want);
     if (n > 0) r.out.decoded += uint64_t(n);
     return n;
 }
@@ -236,7 +334,7 @@ bool ReadMember(Reading& r, struct archive_entry* e, std::string_view path, std:
                 bool& cut, ForeignTextStatus& status) {
     text.clear();
     cut = false;
-    const bool sized = archive_entry_size_is_set(e);
+    const bool sized = Library().archive_entry_size_is_set(e);
     const uint64_t claim = sized ? ClaimOf(e) : 0;
     size_t printable = 0;
     uint64_t read = 0;
@@ -287,7 +385,7 @@ struct Target {
 // A plain file, or a member whose archive records no file type (ar as binutils writes it by
 // default: the mode's permission bits only); never a folder, link or device.
 bool IsWanted(struct archive_entry* e, int which, int bestIndex) {
-    const auto type = archive_entry_filetype(e);
+    const auto type = Library().archive_entry_filetype(e);
     return which >= 0 && (bestIndex < 0 || which < bestIndex) && (type == AE_IFREG || type == 0);
 }
 
@@ -313,27 +411,27 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
     const std::string first = names.empty() ? std::string() : names[0];
     for (int ordinal = 0;; ++ordinal) {
         struct archive_entry* e = nullptr;
-        const int rc = archive_read_next_header(r.a, &e);
+        const int rc = Library().archive_read_next_header(r.a, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return Finish(r, Failure(r, path, formatKnown), first);
         if (!formatKnown) {
             formatKnown = true;
-            const int format = archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK;
+            const int format = Library().archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK;
             if (how == Walking::kOnce && format == ARCHIVE_FORMAT_7ZIP) how = Walking::kListing;
             // Solid archives and those compressed whole. RAR counts as solid: the library does
             // not say which archives are.
-            passingDecodes = archive_filter_count(r.a) > 1 || format == ARCHIVE_FORMAT_RAR ||
+            passingDecodes = Library().archive_filter_count(r.a) > 1 || format == ARCHIVE_FORMAT_RAR ||
                              format == ARCHIVE_FORMAT_RAR_V5 || format == ARCHIVE_FORMAT_CAB;
         }
         if (TimeUp(r)) return Finish(r, ForeignTextStatus::kTimedOut, first);
-        if (archive_filter_count(r.a) > 1) {
+        if (Library().archive_filter_count(r.a) > 1) {
             // A compressed tar and the like: everything up to here has been decoded.
-            const uint64_t stream = uint64_t(std::max<la_int64_t>(0, archive_filter_bytes(r.a, 0)));
+            const uint64_t stream = uint64_t(std::max<la_int64_t>(0, Library().archive_filter_bytes(r.a, 0)));
             r.out.decoded = std::max(r.out.decoded, stream);
             if (r.out.decoded > r.limits.decodeBytes)
                 return Finish(r, ForeignTextStatus::kOverLimit, first);
         }
-        const int which = NameIndex(archive_entry_pathname(e), names);
+        const int which = NameIndex(Library().archive_entry_pathname(e), names);
         if (how == Walking::kListing) {
             if (IsWanted(e, which, target.which)) {
                 target.ordinal = ordinal;
@@ -348,7 +446,7 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
             how == Walking::kToTarget ? ordinal == target.ordinal : IsWanted(e, which, bestIndex);
         if (!wanted) {
             ForeignTextStatus status = ForeignTextStatus::kRead;
-            if (how == Walking::kToTarget || !archive_entry_size_is_set(e)) {
+            if (how == Walking::kToTarget || !Library().archive_entry_size_is_set(e)) {
                 if (!DecodePassed(r, path, status)) return Finish(r, status, first);
             } else if (passingDecodes && !Charge(r, ClaimOf(e))) {
                 return Finish(r, ForeignTextStatus::kOverLimit, first);
@@ -356,8 +454,8 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
             continue;
         }
         r.out.member = names[size_t(which)];
-        if (archive_entry_is_data_encrypted(e)) return Finish(r, ForeignTextStatus::kEncrypted);
-        if (archive_entry_size_is_set(e) && ClaimOf(e) > r.limits.decodeBytes)
+        if (Library().archive_entry_is_data_encrypted(e)) return Finish(r, ForeignTextStatus::kEncrypted);
+        if (Library().archive_entry_size_is_set(e) && ClaimOf(e) > r.limits.decodeBytes)
             return Finish(r, ForeignTextStatus::kTooLarge);
         std::string text;
         bool cut = false;
@@ -387,6 +485,10 @@ bool IsArcStart(const uint8_t* start, uint32_t got) {
 }
 
 } // namespace
+
+void LoadForeignArchiveLibrary(const char* soname) {
+    LoadedLibrary() = Load(soname != nullptr ? soname : QLM_LIBARCHIVE_SONAME);
+}
 
 bool StartsAsArc(std::string_view path) {
     dos::File f;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arc/foreign_archive_text.h"
+#include "arc/foreign_archive_text_testing.h"
 #include "tests/arc/arc_test_util.h"
 #include "tests/arc/foreign_test_archives.h"
 #include "tests/support/resident_size.h"
@@ -563,6 +564,47 @@ TEST_F(ForeignArchive, TimeLimit) {
     ForeignText t = Read("T.LZH", limits);
     EXPECT_EQ(t.status, ForeignTextStatus::kTimedOut);
     EXPECT_EQ(t.member, "FILE_ID.DIZ");
+}
+
+// Where the library does not load, or lacks a function the reader calls, the reader answers
+// for each file as for one that no format takes: damaged where the name says archive, else no
+// archive; an ARC archive still goes to the ARC reader. Once it loads, the same file reads.
+TEST_F(ForeignArchive, WithoutTheLibrary) {
+    struct Reload {
+        ~Reload() { arc::LoadForeignArchiveLibrary(nullptr); }
+    } reload;
+    const std::string lzh = LzhStoredMember("FILE_ID.DIZ", kDiz) + LzhEnd();
+    WriteFile(s_.Path("T.LZH"), lzh);
+    WriteFile(s_.Path("T.DAT"), lzh);
+    WriteFile(s_.Path("OLD.PAK"), std::string("\x1a\x00", 2));
+    struct Case {
+        const char* file;
+        ForeignTextStatus status;
+        const char* member;
+    };
+    const Case cases[] = {
+        {"T.LZH", ForeignTextStatus::kDamaged, "FILE_ID.DIZ"},
+        {"T.DAT", ForeignTextStatus::kNotArchive, ""},
+        {"OLD.PAK", ForeignTextStatus::kArc, ""},
+    };
+    // No such library; a library without the functions.
+    for (const char* soname : {"libqlm-absent.so.0", "libc.so.6"}) {
+        arc::LoadForeignArchiveLibrary(soname);
+        for (const Case& c : cases) {
+            const ForeignText t = Read(c.file);
+            EXPECT_EQ(t.status, c.status) << soname << ", " << c.file;
+            EXPECT_EQ(t.member, c.member) << soname << ", " << c.file;
+            EXPECT_EQ(t.bytes, "") << soname << ", " << c.file;
+            EXPECT_EQ(t.decoded, 0u) << soname << ", " << c.file;
+        }
+    }
+    arc::LoadForeignArchiveLibrary(nullptr);
+    for (const char* file : {"T.LZH", "T.DAT"}) {
+        const ForeignText t = Read(file);
+        EXPECT_EQ(t.status, ForeignTextStatus::kRead) << file;
+        EXPECT_EQ(t.member, "FILE_ID.DIZ") << file;
+        EXPECT_EQ(t.bytes, kDiz) << file;
+    }
 }
 
 } // namespace
