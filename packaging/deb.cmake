@@ -1,6 +1,9 @@
 # The Debian package, made from a Release build by cpack -G DEB: everything cmake --install puts
 # in place, below /usr. Its dependencies are the packages of the shared libraries the programs
-# link, found by dpkg-shlibdeps (dpkg-dev), so that apt-get install ./qlm_*.deb pulls them.
+# link, found by dpkg-shlibdeps (dpkg-dev), so that apt-get install ./qlm_*.deb pulls them, and
+# libarchive's, which the programs load when they first read an archive of another format than
+# ARC and so shlibdeps cannot see: libarchive13 on Debian 12, libarchive13t64 on Debian 13 (which
+# also provides the old name). 3.4.0 is the first with every function the reader takes (RAR5).
 set(QLM_PACKAGE_MAINTAINER "Quillmere host tools team <qlm@localhost>"
     CACHE STRING "The Maintainer field of the Debian package")
 
@@ -19,6 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13t64 | libarchive13 (>= 3.4.0)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

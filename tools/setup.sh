@@ -5,7 +5,8 @@
 # Package names carry no version, so that the next Debian release has them too; the one
 # exception is picked at run time (clang with libc++ for tools/include_check.sh).
 set -euo pipefail
-# libarchive reads the descriptions of archives other than ARC; zip makes the demo's ZIP.
+# libarchive reads the descriptions of archives other than ARC (the build needs its headers,
+# libarchive-dev, which brings the library the programs load); zip makes the demo's ZIP.
 demo=(g++ cmake make libncurses-dev nlohmann-json3-dev libarchive-dev arc zip)
 # 7z, for the archive tests, by whatever names this release gives it: p7zip-full (7z) and
 # 7zip (7zz) on Debian 12, 7zip (7z) on Debian 13, where p7zip-full only leads to it. Both
