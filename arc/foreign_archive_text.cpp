@@ -26,46 +26,46 @@ constexpr uint8_t kArcMarker = 26;
 // The library's functions called here, by their own names. The library is loaded on first use
 // rather than linked, so that no program pays for loading it (and the dozen libraries it
 // needs) at every start.
-#define QLM_FOREIGN_ARCHIVE_FUNCTIONS(X)                                                          \
-    X(archive_entry_filetype)                                                                    \
-    X(archive_entry_is_data_encrypted)                                                           \
-    X(archive_entry_pathname)                                                                    \
-    X(archive_entry_size)                                                                        \
-    X(archive_entry_size_is_set)                                                                 \
-    X(archive_filter_bytes)                                                                      \
-    X(archive_filter_count)                                                                      \
-    X(archive_format)                                                                            \
-    X(archive_read_data)                                                                         \
-    X(archive_read_free)                                                                         \
-    X(archive_read_has_encrypted_entries)                                                        \
-    X(archive_read_new)                                                                          \
-    X(archive_read_next_header)                                                                  \
-    X(archive_read_open1)                                                                        \
-    X(archive_read_set_callback_data)                                                            \
-    X(archive_read_set_read_callback)                                                            \
-    X(archive_read_set_seek_callback)                                                            \
-    X(archive_read_support_filter_bzip2)                                                         \
-    X(archive_read_support_filter_compress)                                                      \
-    X(archive_read_support_filter_gzip)                                                          \
-    X(archive_read_support_filter_lz4)                                                           \
-    X(archive_read_support_filter_lzip)                                                          \
-    X(archive_read_support_filter_lzma)                                                          \
-    X(archive_read_support_filter_rpm)                                                           \
-    X(archive_read_support_filter_uu)                                                            \
-    X(archive_read_support_filter_xz)                                                            \
-    X(archive_read_support_filter_zstd)                                                          \
-    X(archive_read_support_format_7zip)                                                          \
-    X(archive_read_support_format_ar)                                                            \
-    X(archive_read_support_format_cab)                                                           \
-    X(archive_read_support_format_cpio)                                                          \
-    X(archive_read_support_format_iso9660)                                                       \
-    X(archive_read_support_format_lha)                                                           \
-    X(archive_read_support_format_rar)                                                           \
-    X(archive_read_support_format_rar5)                                                          \
-    X(archive_read_support_format_tar)                                                           \
-    X(archive_read_support_format_warc)                                                          \
-    X(archive_read_support_format_xar)                                                           \
-    X(archive_read_support_format_zip_streamable)                                                \
+#define QLM_FOREIGN_ARCHIVE_FUNCTIONS(X)                                                           \
+    X(archive_entry_filetype)                                                                      \
+    X(archive_entry_is_data_encrypted)                                                             \
+    X(archive_entry_pathname)                                                                      \
+    X(archive_entry_size)                                                                          \
+    X(archive_entry_size_is_set)                                                                   \
+    X(archive_filter_bytes)                                                                        \
+    X(archive_filter_count)                                                                        \
+    X(archive_format)                                                                              \
+    X(archive_read_data)                                                                           \
+    X(archive_read_free)                                                                           \
+    X(archive_read_has_encrypted_entries)                                                          \
+    X(archive_read_new)                                                                            \
+    X(archive_read_next_header)                                                                    \
+    X(archive_read_open1)                                                                          \
+    X(archive_read_set_callback_data)                                                              \
+    X(archive_read_set_read_callback)                                                              \
+    X(archive_read_set_seek_callback)                                                              \
+    X(archive_read_support_filter_bzip2)                                                           \
+    X(archive_read_support_filter_compress)                                                        \
+    X(archive_read_support_filter_gzip)                                                            \
+    X(archive_read_support_filter_lz4)                                                             \
+    X(archive_read_support_filter_lzip)                                                            \
+    X(archive_read_support_filter_lzma)                                                            \
+    X(archive_read_support_filter_rpm)                                                             \
+    X(archive_read_support_filter_uu)                                                              \
+    X(archive_read_support_filter_xz)                                                              \
+    X(archive_read_support_filter_zstd)                                                            \
+    X(archive_read_support_format_7zip)                                                            \
+    X(archive_read_support_format_ar)                                                              \
+    X(archive_read_support_format_cab)                                                             \
+    X(archive_read_support_format_cpio)                                                            \
+    X(archive_read_support_format_iso9660)                                                         \
+    X(archive_read_support_format_lha)                                                             \
+    X(archive_read_support_format_rar)                                                             \
+    X(archive_read_support_format_rar5)                                                            \
+    X(archive_read_support_format_tar)                                                             \
+    X(archive_read_support_format_warc)                                                            \
+    X(archive_read_support_format_xar)                                                             \
+    X(archive_read_support_format_zip_streamable)                                                  \
     X(archive_set_error)
 
 // The table of those functions; loaded false, and every pointer null, where the library or
@@ -77,8 +77,7 @@ struct ArchiveLibrary {
     bool loaded = false;
 };
 
-template <typename Function>
-bool Take(void* handle, const char* name, Function& to) {
+template <typename Function> bool Take(void* handle, const char* name, Function& to) {
     void* found = dlsym(handle, name);
     to = reinterpret_cast<Function>(found);
     return found != nullptr;
@@ -420,13 +419,15 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
             if (how == Walking::kOnce && format == ARCHIVE_FORMAT_7ZIP) how = Walking::kListing;
             // Solid archives and those compressed whole. RAR counts as solid: the library does
             // not say which archives are.
-            passingDecodes = Library().archive_filter_count(r.a) > 1 || format == ARCHIVE_FORMAT_RAR ||
-                             format == ARCHIVE_FORMAT_RAR_V5 || format == ARCHIVE_FORMAT_CAB;
+            passingDecodes = Library().archive_filter_count(r.a) > 1 ||
+                             format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 ||
+                             format == ARCHIVE_FORMAT_CAB;
         }
         if (TimeUp(r)) return Finish(r, ForeignTextStatus::kTimedOut, first);
         if (Library().archive_filter_count(r.a) > 1) {
             // A compressed tar and the like: everything up to here has been decoded.
-            const uint64_t stream = uint64_t(std::max<la_int64_t>(0, Library().archive_filter_bytes(r.a, 0)));
+            const uint64_t stream =
+                uint64_t(std::max<la_int64_t>(0, Library().archive_filter_bytes(r.a, 0)));
             r.out.decoded = std::max(r.out.decoded, stream);
             if (r.out.decoded > r.limits.decodeBytes)
                 return Finish(r, ForeignTextStatus::kOverLimit, first);
@@ -454,7 +455,8 @@ ForeignText Walk(Reading& r, std::string_view path, const std::vector<std::strin
             continue;
         }
         r.out.member = names[size_t(which)];
-        if (Library().archive_entry_is_data_encrypted(e)) return Finish(r, ForeignTextStatus::kEncrypted);
+        if (Library().archive_entry_is_data_encrypted(e))
+            return Finish(r, ForeignTextStatus::kEncrypted);
         if (Library().archive_entry_size_is_set(e) && ClaimOf(e) > r.limits.decodeBytes)
             return Finish(r, ForeignTextStatus::kTooLarge);
         std::string text;
