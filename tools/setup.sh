@@ -17,7 +17,7 @@ for candidate in p7zip-full 7zip; do
   if apt-cache show "$candidate" >/dev/null 2>&1; then seven+=("$candidate"); fi
 done
 [ ${#seven[@]} -gt 0 ] || seven=(7zip)
-test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps libvterm-dev "${seven[@]}")
+test=("${demo[@]}" libgtest-dev googletest tmux nomarch procps libvterm-dev time "${seven[@]}")
 case "${1:-}" in
   demo) want=("${demo[@]}") ;;
   test) want=("${test[@]}") ;;
