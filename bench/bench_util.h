@@ -104,6 +104,23 @@ inline double Run(const std::vector<std::string>& argv, const fs::path& dir,
     return seconds;
 }
 
+// The peer cp: the files copied to to (a file for one of them, a directory for several) in dir,
+// seconds of cp alone. The copies go to disk after the timing, so that whichever side of a round
+// runs next finds no writing of cp's left to wait behind.
+inline double CopyWithCp(const std::vector<fs::path>& from, const fs::path& to,
+                         const fs::path& dir) {
+    std::vector<std::string> argv = {"cp"};
+    for (const fs::path& f : from) argv.push_back(f.string());
+    argv.push_back(to.string());
+    const double seconds = Run(argv, dir);
+    if (fs::is_directory(to)) {
+        for (const fs::path& f : from) FlushFile(to / f.filename());
+    } else {
+        FlushFile(to);
+    }
+    return seconds;
+}
+
 // Seconds that a piece of the bench's own code takes in a child process of its own, so that
 // it pays for a process as its peer does (fork, the work, exit).
 inline double InChild(const std::function<int()>& work) {

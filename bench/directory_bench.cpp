@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     auto cp = [&](const std::string& bytes) {
         return [&] {
             fresh(bytes);
-            return bench::Run({"cp", dirQlm.string(), (root / "COPY.QLM").string()}, root);
+            return bench::CopyWithCp({dirQlm}, root / "COPY.QLM", root);
         };
     };
     auto durable = [&](const std::string& bytes) {

@@ -187,18 +187,9 @@ void Rebuild(int rounds, const char* work, const std::function<double()>& ours,
              const std::vector<path>& written, const path& root, double durableGoal = 0) {
     const path copies = root / "copies";
     bench::fs::create_directories(copies);
-    std::vector<std::string> cp = {"cp"};
-    for (const path& f : written) cp.push_back(f.string());
-    cp.push_back(copies.string());
     const std::vector<bench::Paired> p = bench::RunAgainst(
         rounds, ours,
-        {[&] {
-             // The copies go to disk after the timing: whichever side runs next finds no
-             // writing of cp's left to wait behind.
-             const double seconds = bench::Run(cp, root);
-             for (const path& f : written) bench::FlushFile(copies / f.filename());
-             return seconds;
-         },
+        {[&] { return bench::CopyWithCp(written, copies, root); },
          [&] {
              double seconds = 0;
              for (const path& f : written) seconds += bench::DurableCopy(f, copies / f.filename());

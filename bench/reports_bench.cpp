@@ -18,7 +18,7 @@
 #include "reports/duplicates.h"
 #include "reports/sorted_list.h"
 #include "screen/screen.h"
-#include "sorting/paged_sort.h"
+#include "sorting/paged_sort_testing.h"
 #include "tests/reports/pairwise_duplicates.h"
 #include "tests/reports/user_bytes.h"
 #include "usereditor/reports/reports.h"

@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "sorting/paged_sort.h"
+#include "sorting/paged_sort_testing.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ bool Compare(const char* what, const std::string& tool, const char* command, con
     };
     auto cp = [&] {
         fresh();
-        return bench::Run({"cp", dirQlm.string(), copy.string()}, area);
+        return bench::CopyWithCp({dirQlm}, copy, area);
     };
     auto durable = [&] {
         fresh();

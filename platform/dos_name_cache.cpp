@@ -1,6 +1,7 @@
 // The names of directories read whole, kept while a NameScope lives, so that one operation reads
 // a directory at most once to match names without regard to case.
 #include "platform/dos_names.h"
+#include "platform/dos_names_testing.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -35,9 +35,6 @@ struct NameScope {
     ~NameScope();
 };
 
-// The whole-directory reads that name look-ups have made so far (tests count them).
-uint64_t DirectoryPasses();
-
 // The Linux path a DOS name resolves to: existing components matched without regard to case,
 // missing ones upper-cased. Empty when the drive does not exist.
 std::string NativePath(std::string_view name);

@@ -1,4 +1,5 @@
 #include "screen/field_editor.h"
+#include "screen/field_editor_testing.h"
 
 #include <algorithm>
 #include <cstddef>

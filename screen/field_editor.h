@@ -31,7 +31,4 @@ int ReadNumber();
 // The conversion every numeric prompt of both programs uses (records/text.h).
 using rec::ConvertNumber;
 
-// Tests: back to the state of a fresh run (insert off, the first recall text).
-void ResetFieldEditor();
-
 } // namespace scr

@@ -1,4 +1,5 @@
 #include "sorting/paged_sort.h"
+#include "sorting/paged_sort_testing.h"
 
 #include <cstdint>
 #include <cstdlib>

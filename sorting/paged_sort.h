@@ -2,7 +2,6 @@
 // memory as the budget allows; the others live in the work file SOWRK.$$$ while the sort runs.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -22,16 +21,5 @@ uint16_t PagedSort(uint16_t itemSize, const std::function<void()>& input, PagedL
 void PagedRelease(const void* item);
 bool PagedEnd();
 void PagedReturn(void* item);
-
-// The memory the sort may size its buffers from ("memory available to the program"). The default
-// keeps 32767 user items of 33 bytes in memory; tests set a small one to force the work file.
-void SetPagedSortBudget(size_t bytes);
-size_t PagedSortBudget();
-
-// Tests: make the nth work-file operation of a kind fail as the disk would (the create fails,
-// the block write writes nothing, the block read reads nothing), counted from the next
-// PagedSort call; kNone turns the fault off.
-enum class PagedFault { kNone, kCreate, kWrite, kRead };
-void FailPagedSortIo(PagedFault kind, unsigned n = 1);
 
 } // namespace sorting

@@ -1,4 +1,5 @@
 #include "sorting/sort_items.h"
+#include "sorting/sort_items_testing.h"
 
 #include <sys/mman.h>
 

@@ -29,8 +29,4 @@ uint8_t SortItems(uint16_t maxItems, uint16_t itemSize, const std::function<void
 bool ReleaseItem(const void* item); // only inside the input procedure
 bool ReturnItem(void* item);        // only inside the output procedure
 
-// Tests: make the allocation numbered n (1-based, counted from the next SortItems call) fail;
-// 0 turns the fault off.
-void FailSortAllocation(unsigned n);
-
 } // namespace sorting

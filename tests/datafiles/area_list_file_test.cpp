@@ -12,30 +12,32 @@
 
 #include "tests/datafiles/host_fixture.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/host_builder.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
 using namespace datafiletest;
 
-// An AreaRecord as the list stores it: Description LenString[30] at 0, AreaPath LenString[30]
-// at 31, UploadLevel at 62, AccessLevel at 63, LastFileDate and LastFileTime Real6 at 64 and 70
-// (1.0 and 2.0 here), and a stray byte behind the path's text that must travel with it.
-Bytes AreaBytes(int n) {
-    Bytes r(76, 0);
-    PutText(r, 0, "Area " + std::to_string(n));
-    PutText(r, 31, "C:\\A" + std::to_string(n));
-    r[50] = uint8_t(0xA0 + n);
-    r[62] = uint8_t(10 + n);
-    r[63] = uint8_t(20 + n);
-    r[64] = 0x81;
-    r[70] = 0x82;
+// Area n of the list: "Area n" at "C:\An", upload level 10 + n, access level 20 + n, last file
+// date and time 1.0 and 2.0, and a stray byte behind the path's text (at 50, which the codec
+// leaves alone) that must travel with the record.
+std::string AreaBytes(int n) {
+    std::string r =
+        testsupport::RecordBytes(testsupport::AreaOf({.description = "Area " + std::to_string(n),
+                                                      .path = "C:\\A" + std::to_string(n),
+                                                      .upload = uint8_t(10 + n),
+                                                      .access = uint8_t(20 + n),
+                                                      .lastDate = 1.0,
+                                                      .lastTime = 2.0}));
+    r[50] = char(0xA0 + n);
     return r;
 }
 
-Bytes Areas(std::initializer_list<int> numbers) {
-    std::vector<Bytes> records;
-    for (int n : numbers) records.push_back(AreaBytes(n));
-    return Join(records);
+std::string Areas(std::initializer_list<int> numbers) {
+    std::string all;
+    for (int n : numbers) all += AreaBytes(n);
+    return all;
 }
 
 using AreaListData = Host;
@@ -48,9 +50,8 @@ TEST_F(AreaListData, MissingListNamesItsFullPath) {
 }
 
 TEST_F(AreaListData, AreasAreWholeRecordsByNumberAndAppendsGoAfterTheLast) {
-    Bytes file = Areas({1, 2, 3});
-    file.insert(file.end(), 20, 0x41); // a partial record is no area
-    WriteBytes(home / "filearea.qlm", file);
+    // In lower case, as a DOS tool may leave it; a partial record is no area.
+    Write("filearea.qlm", Areas({1, 2, 3}) + std::string(20, 'A'));
     datafiles::AreaList list;
     ASSERT_FALSE(datafiles::OpenAreaList(list));
     int64_t areas = 0;
@@ -68,20 +69,21 @@ TEST_F(AreaListData, AreasAreWholeRecordsByNumberAndAppendsGoAfterTheLast) {
     EXPECT_EQ(datafiles::ReadArea(list, 4, missing).code, dos::kReadPastEnd);
     ASSERT_FALSE(datafiles::AppendArea(list, second));
     ASSERT_FALSE(datafiles::CloseAreaList(list));
-    EXPECT_EQ(ReadBytes(home / "filearea.qlm"), Areas({1, 2, 3, 2}));
+    EXPECT_EQ(Read("filearea.qlm"), Areas({1, 2, 3, 2}));
 }
 
 TEST_F(AreaListData, RemovalKeepsTheOldListFirstThenPutsTheNewOneInPlace) {
-    WriteBytes(home / "FILEAREA.QLM", Areas({1, 2, 3}));
-    WriteBytes(home / "FILEAREA.BAK", {'o', 'l', 'd'});
+    Build().AreaList(Areas({1, 2, 3}));
+    Write("FILEAREA.BAK", "old");
     static std::filesystem::path dir;
-    static std::vector<std::pair<Bytes, Bytes>> seen; // the list and the backup at each step
+    static std::vector<std::pair<std::string, std::string>>
+        seen; // the list and the backup at each step
     dir = home;
     seen.clear();
     datafiles::AreaList list;
     ASSERT_FALSE(datafiles::OpenAreaList(list));
     ASSERT_FALSE(datafiles::RemoveArea(list, 2, [](datafiles::RemovalStep) {
-        seen.emplace_back(ReadBytes(dir / "FILEAREA.QLM"), ReadBytes(dir / "FILEAREA.BAK"));
+        seen.emplace_back(ReadFile(dir / "FILEAREA.QLM"), ReadFile(dir / "FILEAREA.BAK"));
     }));
     EXPECT_FALSE(datafiles::IsOpen(list));
     ASSERT_EQ(seen.size(), 2u);
@@ -89,12 +91,12 @@ TEST_F(AreaListData, RemovalKeepsTheOldListFirstThenPutsTheNewOneInPlace) {
     EXPECT_EQ(seen[0].second, Areas({1, 2, 3}));
     EXPECT_EQ(seen[1].first, Areas({1, 3}));
     EXPECT_EQ(FilesIn(home), (std::vector<std::string>{"FILEAREA.BAK", "FILEAREA.QLM"}));
-    EXPECT_EQ(ReadBytes(home / "FILEAREA.BAK"), Areas({1, 2, 3}));
+    EXPECT_EQ(Read("FILEAREA.BAK"), Areas({1, 2, 3}));
 }
 
 TEST_F(AreaListData, RemovalOnAFullDiskNamesTheWorkFileAndLeavesTheListAlone) {
-    const Bytes ten = Areas({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    WriteBytes(home / "FILEAREA.QLM", ten);
+    const std::string ten = Areas({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    Build().AreaList(ten);
     datafiles::AreaList list;
     ASSERT_FALSE(datafiles::OpenAreaList(list));
     dos::Failure f;
@@ -105,7 +107,7 @@ TEST_F(AreaListData, RemovalOnAFullDiskNamesTheWorkFileAndLeavesTheListAlone) {
     }
     EXPECT_EQ(dos::Describe(f), "writing C:\\QLM\\TEMPAREA.QLM (101, disk full)");
     (void)datafiles::CloseAreaList(list);
-    EXPECT_EQ(ReadBytes(home / "FILEAREA.QLM"), ten);
+    EXPECT_EQ(Read("FILEAREA.QLM"), ten);
     EXPECT_EQ(FilesIn(home), (std::vector<std::string>{"FILEAREA.QLM"}));
 }
 
@@ -122,16 +124,15 @@ TEST_F(AreaListData, RestoreFinishesOnlyARemovalCutShort) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& name : FilesIn(home)) std::filesystem::remove(home / name);
-        Bytes work = Areas({1, 3});
-        work.insert(work.end(), c.extraBytes, 0x41);
-        WriteBytes(home / "TEMPAREA.QLM", work);
-        if (c.backup) WriteBytes(home / "filearea.bak", Areas({1, 2, 3}));
+        const std::string work = Areas({1, 3}) + std::string(c.extraBytes, 'A');
+        Write("TEMPAREA.QLM", work);
+        if (c.backup) Write("filearea.bak", Areas({1, 2, 3}));
         const datafiles::ListRestore r = datafiles::RestoreAreaList();
         EXPECT_EQ(r.restored, c.restored);
         EXPECT_FALSE(r.failure);
         EXPECT_EQ(std::filesystem::exists(home / "TEMPAREA.QLM"), !c.restored);
         if (c.restored) {
-            EXPECT_EQ(ReadBytes(home / "FILEAREA.QLM"), work);
+            EXPECT_EQ(Read("FILEAREA.QLM"), work);
         } else {
             EXPECT_FALSE(std::filesystem::exists(home / "FILEAREA.QLM"));
         }

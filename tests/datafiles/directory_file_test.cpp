@@ -17,33 +17,41 @@
 #include "tests/datafiles/host_fixture.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/host_builder.h"
+#include "tests/support/scratch_host.h"
 
 namespace {
 
 using namespace datafiletest;
 using testsupport::HeldLock;
 
-// A FileRecord as DIR.QLM stores it: FileName LenString[12] at 0, Description LenString[72] at
-// 13, Private at 86, Uploader LenString[30] at 87, DateAdded and TimeAdded Real6 at 118 and 124,
-// DownloadCount 16-bit at 130, Cost at 132.
-Bytes EntryBytes(const std::string& name, uint8_t tag = 0) {
-    Bytes r(133, 0);
-    PutText(r, 0, name);
-    PutText(r, 13, "about " + name);
-    r[60] = tag; // behind the description's text: kept as it is
-    r[86] = 1;
-    PutText(r, 87, "SYSOP");
-    r[118] = 0x81;
-    r[124] = 0x82;
-    r[130] = 7;
-    r[132] = 3;
+// The entry for a name: described "about NAME", private, uploaded by SYSOP, added on 1.0 at 2.0,
+// 7 downloads at cost 3, and a tag byte behind the description's text (at 60, which the codec
+// leaves alone) that must be kept as it is.
+std::string EntryBytes(const std::string& name, uint8_t tag = 0) {
+    std::string r = testsupport::RecordBytes(testsupport::EntryOf({.name = name,
+                                                                   .description = "about " + name,
+                                                                   .downloads = 7,
+                                                                   .cost = 3,
+                                                                   .date = 1.0,
+                                                                   .time = 2.0,
+                                                                   .uploader = "SYSOP",
+                                                                   .privateFlag = 1}));
+    r[60] = char(tag);
     return r;
 }
 
-Bytes Entries(const std::vector<std::string>& names) {
-    std::vector<Bytes> records;
-    for (const std::string& n : names) records.push_back(EntryBytes(n, uint8_t(records.size())));
-    return Join(records);
+// One entry per name, tagged 0, 1, ... in order.
+std::string Entries(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += EntryBytes(n, uint8_t(all.size() / 133));
+    return all;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string all;
+    for (const std::string& p : parts) all += p;
+    return all;
 }
 
 class DirectoryData : public Host {
@@ -54,6 +62,7 @@ protected:
         Host::TearDown();
     }
     std::filesystem::path One() const { return c / "FILES" / "ONE"; }
+    static constexpr const char* kOne = "C:\\FILES\\ONE";
     HeldLock holder;
 };
 
@@ -79,13 +88,13 @@ const Append kAppends[] = {
 // Another process holds DIR.QLM's lock: an append waits the 20 seconds and changes nothing, or
 // goes through once the holder lets go during the wait.
 TEST_F(DirectoryData, AppendWaitsOnALockHeldByAnotherProcess) {
-    const Bytes before = Entries({"A.TXT", "B.TXT"});
-    const Bytes added = EntryBytes("NEW.ARC", 0x5A);
-    const rec::FileRecord record = rec::DecodeFileRecord(added.data());
+    const std::string before = Entries({"A.TXT", "B.TXT"});
+    const std::string added = EntryBytes("NEW.ARC", 0x5A);
+    const rec::FileRecord record = testsupport::EntriesIn(added).at(0);
     for (const Append& a : kAppends) {
         for (bool letGo : {false, true}) {
             SCOPED_TRACE(std::string(a.what) + (letGo ? ", let go after 5 s" : ", held"));
-            WriteBytes(One() / "DIR.QLM", before);
+            Build().Directory(kOne, before);
             datafiles::DirectoryFile open;
             ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
             ASSERT_TRUE(holder.Start((One() / "DIR.QLM").string()));
@@ -102,11 +111,11 @@ TEST_F(DirectoryData, AppendWaitsOnALockHeldByAnotherProcess) {
             if (letGo) {
                 EXPECT_GE(waited, 5000u);
                 EXPECT_LT(waited, 6000u);
-                EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), Join({before, added}));
+                EXPECT_EQ(ReadFile(One() / "DIR.QLM"), Join({before, added}));
             } else {
                 EXPECT_GE(waited, 19000u);
                 EXPECT_LT(waited, 21000u);
-                EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
+                EXPECT_EQ(ReadFile(One() / "DIR.QLM"), before);
             }
             ASSERT_FALSE(datafiles::CloseDirectory(open));
         }
@@ -116,24 +125,25 @@ TEST_F(DirectoryData, AppendWaitsOnALockHeldByAnotherProcess) {
 // Compaction drops the entries named "DELETED" or "MOVED" exactly, keeps the rest in order,
 // keeps the old file as DIR.BAK before the new one takes DIR.QLM's place, and leaves no DIR.TMP.
 TEST_F(DirectoryData, CompactionKeepsTheOldDirectoryFirstThenPutsTheNewOneInPlace) {
-    const Bytes before = Entries({"ONE.TXT", "DELETED", "MOVED", "Moved", "MOVED.TXT", "TWO.TXT"});
-    WriteBytes(One() / "DIR.QLM", before);
-    WriteBytes(One() / "DIR.BAK", {'o', 'l', 'd'});
+    const std::string before =
+        Entries({"ONE.TXT", "DELETED", "MOVED", "Moved", "MOVED.TXT", "TWO.TXT"});
+    Build().Directory(kOne, before);
+    Write("C:\\FILES\\ONE\\DIR.BAK", "old");
     static std::filesystem::path dir;
-    static std::vector<std::pair<Bytes, Bytes>> seen; // DIR.QLM and DIR.BAK at each step
+    static std::vector<std::pair<std::string, std::string>>
+        seen; // DIR.QLM and DIR.BAK at each step
     dir = One();
     seen.clear();
     datafiles::OnRebuildStep([](datafiles::RebuildStep step) {
         if (step != datafiles::RebuildStep::kWritten)
-            seen.emplace_back(ReadBytes(dir / "DIR.QLM"), ReadBytes(dir / "DIR.BAK"));
+            seen.emplace_back(ReadFile(dir / "DIR.QLM"), ReadFile(dir / "DIR.BAK"));
     });
     datafiles::DirectoryFile open;
     ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
     const datafiles::Locked r = datafiles::CompactDirectory(open);
     EXPECT_TRUE(r.ok());
-    Bytes after;
-    for (int kept : {0, 3, 4, 5})
-        after.insert(after.end(), before.begin() + kept * 133, before.begin() + (kept + 1) * 133);
+    std::string after;
+    for (int kept : {0, 3, 4, 5}) after += before.substr(size_t(kept) * 133, 133);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, before);
     EXPECT_EQ(seen[0].second, before);
@@ -144,7 +154,7 @@ TEST_F(DirectoryData, CompactionKeepsTheOldDirectoryFirstThenPutsTheNewOneInPlac
     ASSERT_FALSE(datafiles::CountEntries(open, entries));
     EXPECT_EQ(entries, 4);
     ASSERT_FALSE(datafiles::CloseDirectory(open));
-    EXPECT_EQ(ReadBytes(One() / "DIR.BAK"), before);
+    EXPECT_EQ(ReadFile(One() / "DIR.BAK"), before);
 }
 
 // A rebuild that cannot write DIR.TMP whole names it, removes it, leaves DIR.QLM as it was and
@@ -152,8 +162,8 @@ TEST_F(DirectoryData, CompactionKeepsTheOldDirectoryFirstThenPutsTheNewOneInPlac
 TEST_F(DirectoryData, RebuildOnAFullDiskNamesTheWorkFile) {
     std::vector<std::string> names = {"DELETED"};
     for (int i = 1; i <= 9; ++i) names.push_back("F" + std::to_string(i) + ".TXT");
-    const Bytes before = Entries(names);
-    WriteBytes(One() / "DIR.QLM", before);
+    const std::string before = Entries(names);
+    Build().Directory(kOne, before);
     datafiles::DirectoryFile open;
     ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
     datafiles::Locked r;
@@ -168,12 +178,12 @@ TEST_F(DirectoryData, RebuildOnAFullDiskNamesTheWorkFile) {
     EXPECT_EQ(testsupport::TryLock((One() / "DIR.QLM").string(), testsupport::LockKind::kPrograms),
               0);
     ASSERT_FALSE(datafiles::CloseDirectory(open));
-    EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
+    EXPECT_EQ(ReadFile(One() / "DIR.QLM"), before);
     EXPECT_EQ(FilesIn(One()), (std::vector<std::string>{"DIR.QLM"}));
 }
 
 // A host that takes no lock at all: it opens DIR.QLM, appends, closes it.
-void AppendWithoutALock(const std::filesystem::path& file, const Bytes& bytes) {
+void AppendWithoutALock(const std::filesystem::path& file, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -188,7 +198,8 @@ struct Rebuild {
 };
 const std::vector<std::string> kRebuildInput = {"ONE.TXT", "DELETED", "TWO.TXT"};
 const Rebuild kRebuilds[] = {
-    {"compaction", [](datafiles::DirectoryFile& open) { return datafiles::CompactDirectory(open); },
+    {"compaction",
+     [](datafiles::DirectoryFile& open) { return datafiles::CompactDirectory(open); },
      {0, 2}},
     {"a rebuild in reverse order",
      [](datafiles::DirectoryFile& open) {
@@ -214,13 +225,13 @@ const Rebuild kRebuilds[] = {
 // the old file, at kReplaced it goes into the new file itself.
 TEST_F(DirectoryData, RecordsAppendedWithoutALockAtEachStepOfARebuildAreKept) {
     using Step = datafiles::RebuildStep;
-    const Bytes up1 = EntryBytes("UP1.ZIP", 0x31), up2 = EntryBytes("UP2.ZIP", 0x32),
-                up3 = EntryBytes("UP3.ZIP", 0x33);
-    const Bytes cutShort(up3.begin(), up3.begin() + 60); // a host stopped inside its write
+    const std::string up1 = EntryBytes("UP1.ZIP", 0x31), up2 = EntryBytes("UP2.ZIP", 0x32),
+                      up3 = EntryBytes("UP3.ZIP", 0x33);
+    const std::string cutShort = up3.substr(0, 60); // a host stopped inside its write
     struct Case {
         const char* what;
-        std::vector<std::pair<Step, Bytes>> appends;
-        Bytes kept; // what follows the rebuilt entries in the new DIR.QLM
+        std::vector<std::pair<Step, std::string>> appends;
+        std::string kept; // what follows the rebuilt entries in the new DIR.QLM
     } cases[] = {
         {"after the reading", {{Step::kWritten, up1}}, up1},
         {"after the backup", {{Step::kBackupKept, up2}}, up2},
@@ -231,28 +242,28 @@ TEST_F(DirectoryData, RecordsAppendedWithoutALockAtEachStepOfARebuildAreKept) {
         {"a whole record and part of one", {{Step::kBackupKept, Join({up2, cutShort})}}, up2},
     };
     static std::filesystem::path file;
-    static const std::vector<std::pair<Step, Bytes>>* appends;
+    static const std::vector<std::pair<Step, std::string>>* appends;
     file = One() / "DIR.QLM";
     datafiles::OnRebuildStep([](Step step) {
         for (const auto& [at, bytes] : *appends)
             if (at == step) AppendWithoutALock(file, bytes);
     });
-    const Bytes input = Entries(kRebuildInput);
+    const std::string input = Entries(kRebuildInput);
     for (const Rebuild& rebuild : kRebuilds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(rebuild.what) + ", " + c.what);
             std::filesystem::remove_all(One());
-            WriteBytes(file, input);
+            Build().Directory(kOne, input);
             appends = &c.appends;
             datafiles::DirectoryFile open;
             ASSERT_FALSE(datafiles::OpenDirectory(open, "C:\\FILES\\ONE"));
             const datafiles::Locked r = rebuild.run(open);
             EXPECT_TRUE(r.ok()) << dos::Describe(r.failure);
-            std::vector<Bytes> expected;
+            std::vector<std::string> expected;
             for (int k : rebuild.rebuilt)
                 expected.push_back(EntryBytes(kRebuildInput[size_t(k)], uint8_t(k)));
             expected.push_back(c.kept);
-            EXPECT_EQ(ReadBytes(file), Join(expected));
+            EXPECT_EQ(ReadFile(file), Join(expected));
             EXPECT_EQ(FilesIn(One()), (std::vector<std::string>{"DIR.BAK", "DIR.QLM"}));
             // The new file is the open one, and no lock is left behind.
             int64_t entries = 0;
@@ -271,9 +282,9 @@ TEST_F(DirectoryData, LastLookOnAFullDiskSaysSoAndLeavesWholeRecords) {
     static std::filesystem::path file;
     static std::unique_ptr<testsupport::FileSizeLimit> limit;
     file = One() / "DIR.QLM";
-    const Bytes input = Entries(kRebuildInput), up = EntryBytes("UP.ZIP", 0x55);
-    WriteBytes(file, input);
-    static const Bytes* host;
+    const std::string input = Entries(kRebuildInput), up = EntryBytes("UP.ZIP", 0x55);
+    Build().Directory(kOne, input);
+    static const std::string* host;
     host = &up;
     datafiles::OnRebuildStep([](Step step) {
         if (step == Step::kBackupKept) AppendWithoutALock(file, *host);
@@ -286,8 +297,8 @@ TEST_F(DirectoryData, LastLookOnAFullDiskSaysSoAndLeavesWholeRecords) {
     ASSERT_TRUE(limit && limit->Ok());
     limit.reset();
     EXPECT_EQ(dos::Describe(r.failure), "writing C:\\FILES\\ONE\\DIR.QLM (101, disk full)");
-    EXPECT_EQ(ReadBytes(file), Join({EntryBytes("ONE.TXT", 0), EntryBytes("TWO.TXT", 2)}));
-    EXPECT_EQ(ReadBytes(One() / "DIR.BAK"), Join({input, up}));
+    EXPECT_EQ(ReadFile(file), Join({EntryBytes("ONE.TXT", 0), EntryBytes("TWO.TXT", 2)}));
+    EXPECT_EQ(ReadFile(One() / "DIR.BAK"), Join({input, up}));
     EXPECT_TRUE(datafiles::IsOpen(open));
     EXPECT_EQ(testsupport::TryLock(file.string(), testsupport::LockKind::kPrograms), 0);
     ASSERT_FALSE(datafiles::CloseDirectory(open));
@@ -307,8 +318,8 @@ TEST_F(DirectoryData, MissingDirectoryFileNamesItsPath) {
 // A read-only DIR.QLM (a CD-ROM's): the read-write open is refused, the read-only one reads
 // every entry and writes nothing.
 TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
-    const Bytes before = Entries({"A.TXT", "B.TXT"});
-    WriteBytes(One() / "DIR.QLM", before);
+    const std::string before = Entries({"A.TXT", "B.TXT"});
+    Build().Directory(kOne, before);
     std::filesystem::permissions(One() / "DIR.QLM", std::filesystem::perms::owner_read);
     datafiles::DirectoryFile open;
     EXPECT_EQ(dos::Describe(datafiles::OpenDirectory(open, "C:\\FILES\\ONE")),
@@ -324,7 +335,7 @@ TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
     EXPECT_EQ(second.Description, "about B.TXT");
     EXPECT_EQ(datafiles::WriteEntry(open, 1, second).code, dos::kNotOpenForOutput);
     ASSERT_FALSE(datafiles::CloseDirectory(open));
-    EXPECT_EQ(ReadBytes(One() / "DIR.QLM"), before);
+    EXPECT_EQ(ReadFile(One() / "DIR.QLM"), before);
 }
 
 // The read-write open refused for lack of write access falls back to a read-only open, and
@@ -332,33 +343,33 @@ TEST_F(DirectoryData, ReadOnlyOpenReadsAReadOnlyFileAndWritesNothing) {
 // reads as it is and takes no write.
 TEST_F(DirectoryData, ReadOnlyFallbackOnlyForADirQlmWithoutWriteAccess) {
     namespace fs = std::filesystem;
-    const Bytes two = Entries({"A.TXT", "B.TXT"});
+    const std::string two = Entries({"A.TXT", "B.TXT"});
     struct Case {
         const char* what;
-        void (*make)(const fs::path& area, const Bytes& bytes);
+        void (*make)(const fs::path& area, const std::string& bytes);
         int code;      // of OpenDirectoryOrReadOnly
         bool readOnly; // opened read-only
     } cases[] = {
-        {"a writable DIR.QLM", [](const fs::path& a, const Bytes& b) { WriteBytes(a / "DIR.QLM", b); },
+        {"a writable DIR.QLM",
+         [](const fs::path& a, const std::string& b) { testsupport::WriteFile(a / "DIR.QLM", b); },
          0, false},
         {"a read-only DIR.QLM",
-         [](const fs::path& a, const Bytes& b) {
-             WriteBytes(a / "DIR.QLM", b);
+         [](const fs::path& a, const std::string& b) {
+             testsupport::WriteFile(a / "DIR.QLM", b);
              fs::permissions(a / "DIR.QLM", fs::perms::owner_read | fs::perms::group_read |
                                                 fs::perms::others_read);
          },
          0, true},
-        {"no DIR.QLM", [](const fs::path& a, const Bytes&) { fs::create_directories(a); }, 2,
-         false},
+        {"no DIR.QLM", [](const fs::path&, const std::string&) {}, 2, false},
         {"a link to a read-only file",
-         [](const fs::path& a, const Bytes& b) {
-             WriteBytes(a / "REAL.QLM", b);
+         [](const fs::path& a, const std::string& b) {
+             testsupport::WriteFile(a / "REAL.QLM", b);
              fs::permissions(a / "REAL.QLM", fs::perms::owner_read);
              fs::create_symlink("REAL.QLM", a / "DIR.QLM");
          },
          5, false},
         {"a directory named DIR.QLM",
-         [](const fs::path& a, const Bytes&) { fs::create_directories(a / "DIR.QLM"); }, 5,
+         [](const fs::path& a, const std::string&) { fs::create_directories(a / "DIR.QLM"); }, 5,
          false},
     };
     int n = 0;
@@ -366,6 +377,7 @@ TEST_F(DirectoryData, ReadOnlyFallbackOnlyForADirQlmWithoutWriteAccess) {
         SCOPED_TRACE(k.what);
         const std::string area = "C:\\FILES\\CASE" + std::to_string(++n);
         const fs::path native = c / "FILES" / ("CASE" + std::to_string(n));
+        fs::create_directories(native);
         k.make(native, two);
         datafiles::DirectoryFile open;
         EXPECT_EQ(datafiles::OpenDirectoryOrReadOnly(open, area).code, k.code);
@@ -377,7 +389,7 @@ TEST_F(DirectoryData, ReadOnlyFallbackOnlyForADirQlmWithoutWriteAccess) {
         EXPECT_EQ(entries, 2);
         if (k.readOnly) {
             EXPECT_FALSE(datafiles::AppendEntry(open, rec::FileRecord{}).ok());
-            EXPECT_TRUE(ReadBytes(native / "DIR.QLM") == two);
+            EXPECT_TRUE(ReadFile(native / "DIR.QLM") == two);
         }
         ASSERT_FALSE(datafiles::CloseDirectory(open));
     }
@@ -387,7 +399,7 @@ TEST_F(DirectoryData, ReadOnlyFallbackOnlyForADirQlmWithoutWriteAccess) {
 TEST_F(DirectoryData, DirQlmOnAReadOnlyDriveOpensReadOnly) {
     testsupport::TinyDisk cd;
     if (!cd.Mount(d, 256)) GTEST_SKIP() << "this process may not mount a tmpfs (needs root)";
-    WriteBytes(d / "LIBRARY" / "DIR.QLM", Entries({"A.TXT", "B.TXT"}));
+    Build().Directory("D:\\LIBRARY", Entries({"A.TXT", "B.TXT"}));
     ASSERT_TRUE(cd.ReadOnly());
     datafiles::DirectoryFile open;
     EXPECT_EQ(datafiles::OpenDirectory(open, "D:\\LIBRARY").code, dos::kAccessDenied);

@@ -1,10 +1,8 @@
-// The data file tests' host: the shared scratch host (C:\QLM the home, D: beside it) and the
-// records written byte by byte.
+// The data file tests' host: the shared scratch host (C:\QLM the home, D: beside it), its area
+// list and directories written with the shared builder.
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,29 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
+#include "tests/support/host_builder.h"
 #include "tests/support/scratch_host.h"
 
 namespace datafiletest {
 
-using Bytes = std::vector<uint8_t>;
-using testsupport::ReadBytes;
-
-inline void WriteBytes(const std::filesystem::path& p, const Bytes& bytes) {
-    std::filesystem::create_directories(p.parent_path());
-    testsupport::WriteBytes(p, bytes);
-}
-
-inline Bytes Join(const std::vector<Bytes>& records) {
-    Bytes all;
-    for (const Bytes& r : records) all.insert(all.end(), r.begin(), r.end());
-    return all;
-}
-
-// A LenString written at offset: the length byte, then the characters.
-inline void PutText(Bytes& record, size_t offset, const std::string& text) {
-    record[offset] = uint8_t(text.size());
-    std::copy(text.begin(), text.end(), record.begin() + long(offset) + 1);
-}
+using testsupport::ReadFile;
 
 class Host : public ::testing::Test {
 protected:
@@ -59,6 +40,7 @@ protected:
     void Write(const std::string& name, const std::string& bytes) const { host.Put(name, bytes); }
     std::string Read(const std::string& name) const { return host.Read(name); }
     std::vector<std::string> Files() const { return FilesIn(home); }
+    testsupport::HostBuilder Build() const { return testsupport::HostBuilder(host); }
 
     std::vector<std::string> FilesIn(const std::filesystem::path& dir) const {
         std::vector<std::string> names;

@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 #include "platform/dos_failure.h"
+#include "platform/dos_names_testing.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

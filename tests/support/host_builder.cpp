@@ -93,7 +93,11 @@ std::vector<rec::AreaRecord> AreasOf(const std::vector<AreaSpec>& specs) {
 } // namespace
 
 const HostBuilder& HostBuilder::AreaList(const std::vector<rec::AreaRecord>& areas) const {
-    host_.Put("FILEAREA.QLM", AreaListBytes(areas));
+    return AreaList(AreaListBytes(areas));
+}
+
+const HostBuilder& HostBuilder::AreaList(std::string_view bytes) const {
+    host_.Put("FILEAREA.QLM", bytes);
     return *this;
 }
 

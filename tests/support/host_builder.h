@@ -69,6 +69,8 @@ public:
     // left as they are.
     const HostBuilder& AreaList(const std::vector<rec::AreaRecord>& areas) const;
     const HostBuilder& AreaList(const std::vector<AreaSpec>& areas) const;
+    // FILEAREA.QLM holding exactly these bytes.
+    const HostBuilder& AreaList(std::string_view bytes) const;
     // The same, and each area's directory made (in upper case, as DOS makes it; none on a drive
     // other than C: and D:) and given an empty DIR.QLM unless it has one.
     const HostBuilder& Areas(const std::vector<rec::AreaRecord>& areas) const;

@@ -9,6 +9,8 @@
 
 #include "datafiles/directory_file.h"
 #include "tests/datafiles/host_fixture.h"
+#include "tests/support/host_builder.h"
+#include "tests/support/scratch_host.h"
 #include "upkeep/area_files.h"
 #include "upkeep/directory_sort.h"
 #include "upkeep/pack.h"
@@ -18,15 +20,19 @@ namespace {
 using namespace datafiletest;
 namespace fs = std::filesystem;
 
-// A FileRecord as DIR.QLM stores it: FileName LenString[12] at 0, Description LenString[72] at
-// 13; the byte at 100 (in Uploader, behind its text) tells the records apart.
-Bytes EntryBytes(const std::string& name, uint8_t tag) {
-    Bytes r(133, 0);
-    PutText(r, 0, name);
-    PutText(r, 13, "about " + name);
-    r[100] = tag;
-    r[132] = 1;
+// The entry for a name, described "about NAME"; a tag byte behind the uploader's text (at 100,
+// which the codec leaves alone) tells the records apart.
+std::string EntryBytes(const std::string& name, uint8_t tag) {
+    std::string r = testsupport::RecordBytes(
+        testsupport::EntryOf({.name = name, .description = "about " + name}));
+    r[100] = char(tag);
     return r;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string all;
+    for (const std::string& p : parts) all += p;
+    return all;
 }
 
 class DirectoryUpkeep : public Host {
@@ -35,10 +41,11 @@ protected:
     fs::path Dir() const { return home / "AREA"; }
 
     // Writes DIR.QLM with one record per name, tagged 0, 1, ... in order; answers the records.
-    std::vector<Bytes> WriteDirectory(const std::vector<std::string>& names) {
-        std::vector<Bytes> records;
-        for (const std::string& n : names) records.push_back(EntryBytes(n, uint8_t(records.size())));
-        WriteBytes(Dir() / "DIR.QLM", Join(records));
+    std::vector<std::string> WriteDirectory(const std::vector<std::string>& names) {
+        std::vector<std::string> records;
+        for (const std::string& n : names)
+            records.push_back(EntryBytes(n, uint8_t(records.size())));
+        Build().Directory(area, Join(records));
         return records;
     }
     void Open() { ASSERT_FALSE(datafiles::OpenDirectory(dir, area)); }
@@ -46,15 +53,15 @@ protected:
         (void)datafiles::CloseDirectory(dir);
         Host::TearDown();
     }
-    Bytes DirQlm() const { return ReadBytes(Dir() / "DIR.QLM"); }
+    std::string DirQlm() const { return ReadFile(Dir() / "DIR.QLM"); }
 
     datafiles::DirectoryFile dir;
 };
 
 TEST_F(DirectoryUpkeep, PackDropsTheMarkedEntriesInOrderAndKeepsTheOldAsBak) {
-    const std::vector<Bytes> r =
+    const std::vector<std::string> r =
         WriteDirectory({"A.TXT", "DELETED", "C.TXT", "MOVED", "E.TXT", "Moved", "MOVED.TXT"});
-    const Bytes before = DirQlm();
+    const std::string before = DirQlm();
     Open();
     const upkeep::PackResult p = upkeep::PackDirectory(dir);
     EXPECT_FALSE(p.failure);
@@ -64,13 +71,13 @@ TEST_F(DirectoryUpkeep, PackDropsTheMarkedEntriesInOrderAndKeepsTheOldAsBak) {
     EXPECT_EQ(upkeep::PackedText(p),
               ": 2 entries marked and dropped, 5 kept (the old directory is DIR.BAK)");
     EXPECT_EQ(DirQlm(), Join({r[0], r[2], r[4], r[5], r[6]}));
-    EXPECT_EQ(ReadBytes(Dir() / "DIR.BAK"), before);
+    EXPECT_EQ(ReadFile(Dir() / "DIR.BAK"), before);
     EXPECT_FALSE(fs::exists(Dir() / "DIR.TMP"));
 }
 
 TEST_F(DirectoryUpkeep, PackWithNothingMarkedWritesNothing) {
     WriteDirectory({"A.TXT", "deleted", "B.TXT"});
-    const Bytes before = DirQlm();
+    const std::string before = DirQlm();
     Open();
     const upkeep::PackResult p = upkeep::PackDirectory(dir);
     EXPECT_FALSE(p.failure);
@@ -83,7 +90,7 @@ TEST_F(DirectoryUpkeep, PackWithNothingMarkedWritesNothing) {
 
 // The compaction keeps what it is told to keep: a pack rule of its own reaches DIR.QLM.
 TEST_F(DirectoryUpkeep, CompactionKeepsWhatItsRuleKeeps) {
-    const std::vector<Bytes> r = WriteDirectory({"A.TXT", "B.TXT", "DELETED", "A2.TXT"});
+    const std::vector<std::string> r = WriteDirectory({"A.TXT", "B.TXT", "DELETED", "A2.TXT"});
     Open();
     const datafiles::Locked locked =
         datafiles::CompactDirectory(dir, [](const uint8_t* record) { return record[1] == 'A'; });
@@ -92,8 +99,8 @@ TEST_F(DirectoryUpkeep, CompactionKeepsWhatItsRuleKeeps) {
 }
 
 TEST_F(DirectoryUpkeep, SortFoldsLettersAndKeepsTheUnsortedAsBak) {
-    const std::vector<Bytes> r = WriteDirectory({"zip.arc", "ABC.ARC", "Abc.txt"});
-    const Bytes before = DirQlm();
+    const std::vector<std::string> r = WriteDirectory({"zip.arc", "ABC.ARC", "Abc.txt"});
+    const std::string before = DirQlm();
     Open();
     bool ordered = true;
     EXPECT_FALSE(upkeep::InNameOrder(dir, ordered));
@@ -102,7 +109,7 @@ TEST_F(DirectoryUpkeep, SortFoldsLettersAndKeepsTheUnsortedAsBak) {
     EXPECT_FALSE(s.failure);
     EXPECT_EQ(s.result, upkeep::SortResult::kSorted);
     EXPECT_EQ(DirQlm(), Join({r[1], r[2], r[0]}));
-    EXPECT_EQ(ReadBytes(Dir() / "DIR.BAK"), before);
+    EXPECT_EQ(ReadFile(Dir() / "DIR.BAK"), before);
     EXPECT_FALSE(upkeep::InNameOrder(dir, ordered));
     EXPECT_TRUE(ordered);
 }
@@ -116,10 +123,8 @@ TEST_F(DirectoryUpkeep, UpperCaseKeepsNamesThatWouldReadAsAMark) {
     EXPECT_EQ(u.kept, 2);
     EXPECT_EQ(upkeep::KeptInLowerCaseNotice(u.kept),
               "2 names kept in lower case: in capitals they would read as a mark");
-    const Bytes after = DirQlm();
-    auto name = [&](int i) {
-        return std::string(after.begin() + i * 133 + 1, after.begin() + i * 133 + 1 + after[i * 133]);
-    };
+    const std::string after = DirQlm();
+    auto name = [&](size_t i) { return after.substr(i * 133 + 1, uint8_t(after[i * 133])); };
     EXPECT_EQ(name(0), "README.TXT");
     EXPECT_EQ(name(1), "moved");
     EXPECT_EQ(name(2), "OK.TXT");
@@ -128,8 +133,8 @@ TEST_F(DirectoryUpkeep, UpperCaseKeepsNamesThatWouldReadAsAMark) {
 
 TEST_F(DirectoryUpkeep, AFileOfAnAreaIsPresentWhenItOpensAsTheAreaAllows) {
     WriteDirectory({});
-    WriteBytes(Dir() / "PLAIN.TXT", {'x'});
-    WriteBytes(Dir() / "LOCKED.TXT", {'x'});
+    Write(area + "\\PLAIN.TXT", "x");
+    Write(area + "\\LOCKED.TXT", "x");
     fs::permissions(Dir() / "LOCKED.TXT", fs::perms::owner_read | fs::perms::group_read);
     fs::create_directory(Dir() / "SUB");
     fs::create_symlink(Dir() / "PLAIN.TXT", Dir() / "LINK.TXT");
@@ -137,8 +142,8 @@ TEST_F(DirectoryUpkeep, AFileOfAnAreaIsPresentWhenItOpensAsTheAreaAllows) {
         const char* name;
         bool readWrite, read;
     } cases[] = {
-        {"PLAIN.TXT", true, true},   {"plain.txt", true, true}, {"LOCKED.TXT", false, true},
-        {"GONE.TXT", false, false},  {"SUB", false, false},     {"LINK.TXT", false, false},
+        {"PLAIN.TXT", true, true},  {"plain.txt", true, true}, {"LOCKED.TXT", false, true},
+        {"GONE.TXT", false, false}, {"SUB", false, false},     {"LINK.TXT", false, false},
     };
     for (const Case& c : cases) {
         const std::string path = area + "\\" + c.name;

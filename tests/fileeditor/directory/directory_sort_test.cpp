@@ -12,7 +12,8 @@
 #include "fileeditor/directory/open_directory.h"
 #include "fileeditor/directory/sort_keys.h"
 #include "platform/dos.h"
-#include "sorting/sort_items.h"
+#include "platform/dos_names_testing.h"
+#include "sorting/sort_items_testing.h"
 #include "tests/support/host_builder.h"
 
 namespace {

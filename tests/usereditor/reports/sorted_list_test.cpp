@@ -18,7 +18,7 @@
 
 #include "records/codec.h"
 #include "screen/field_editor.h"
-#include "sorting/paged_sort.h"
+#include "sorting/paged_sort_testing.h"
 #include "tests/reports/user_bytes.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/held_lock.h"
