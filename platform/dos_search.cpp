@@ -54,8 +54,12 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 } // namespace
 
-Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+namespace {
+
+Error Search(std::string_view mask, uint8_t attr, SearchRec& rec,
+             std::vector<std::string>* unseen) {
     rec = SearchRec{};
+    if (unseen) unseen->clear();
     std::string_view m = mask;
     std::string prefix;
     const bool linuxPath = IsLinuxPathName(m);
@@ -91,7 +95,11 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
     rec.open = std::shared_ptr<void>(d, [](void* p) { ::closedir(static_cast<DIR*>(p)); });
     while (dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
-        if (!IsValid83(n) || !Matches(rec.pattern, n)) continue;
+        if (!IsValid83(n)) {
+            if (unseen && n != "." && n != "..") unseen->emplace_back(n);
+            continue;
+        }
+        if (!Matches(rec.pattern, n)) continue;
         names.emplace_back(UpperText(n), std::string(n));
     }
     // Sorted by the upper-cased name; two spellings of one name are reported once.
@@ -104,6 +112,17 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
         rec.entries += '\n';
     }
     return FindNext(rec);
+}
+
+} // namespace
+
+Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+    return Search(mask, attr, rec, nullptr);
+}
+
+Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec,
+                std::vector<std::string>& unseen) {
+    return Search(mask, attr, rec, &unseen);
 }
 
 Error FindNext(SearchRec& rec) {
