@@ -123,6 +123,7 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     const size_t here = areas.paths.size();
     areas.paths.push_back(path);
     std::vector<bool> listed(present.size()); // an entry names it
+    size_t after = 0; // past the file the last entry named: entries often come in name order
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, rec::kFileLayout);
@@ -134,7 +135,11 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
             continue;
         }
         // The search finds nearly every file at once; a name it does not show goes by the rule.
-        const size_t file = FoundAt(present, rec::UpperCase(f.FileName));
+        const std::string upper = rec::UpperCase(f.FileName);
+        const size_t file = after < present.size() && present[after].name == upper
+                                ? after
+                                : FoundAt(present, upper);
+        after = file + 1;
         if (file == present.size() &&
             !upkeep::AreaFilePresent(datafiles::InArea(path, f.FileName), dos::Access::kRead)) {
             out.Say(where() + ": file " + f.FileName + " missing");
