@@ -111,12 +111,12 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     // One read of the directory answers for DIR.TMP, the work files left and the entries' files.
     const AreaListing listing = ListArea(path);
     const std::vector<FoundFile>& present = listing.files;
-    const bool work = listing.read ? FoundAt(present, "DIR.TMP") != present.size()
-                                   : dos::Exists(rebuilt.work);
+    const bool work =
+        listing.read ? FoundAt(present, "DIR.TMP") != present.size() : dos::Exists(rebuilt.work);
     if (work && !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
-    for (const std::string& name : listing.read ? dos::LeftArrivalsAmong(path, listing.unseen)
-                                                : dos::LeftArrivals(path))
+    for (const std::string& name :
+         listing.read ? dos::LeftArrivalsAmong(path, listing.unseen) : dos::LeftArrivals(path))
         out.Say(path + ": stale work file " + name);
     RecordReader dir;
     if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;

@@ -624,7 +624,8 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
 // Names in an area's directory that look like damage and are none: check says nothing of them.
 TEST_F(QlmTool, CheckPassesWhatIsNoFault) {
     const std::pair<const char*, void (*)(const fs::path& files)> cases[] = {
-        {"a directory named DIR.TMP", [](const fs::path& d) { fs::create_directory(d / "DIR.TMP"); }},
+        {"a directory named DIR.TMP",
+         [](const fs::path& d) { fs::create_directory(d / "DIR.TMP"); }},
         {"a link named DIR.TMP",
          [](const fs::path& d) { fs::create_symlink("DIR.QLM", d / "DIR.TMP"); }},
         {"a file no entry names, listed nowhere else",
