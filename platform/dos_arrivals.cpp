@@ -33,24 +33,32 @@ bool IsArrivalName(std::string_view name) {
     return name.starts_with(kArrivingPrefix) || name.starts_with(kReplacedPrefix);
 }
 
-std::vector<std::string> TakeLeftArrivals(std::string_view directory, bool remove) {
+// Of the names, those of arrivals that no running program holds, in name order (removed when
+// remove); the directory is resolved already.
+std::vector<std::string> TakeLeftAmong(const std::string& dir, std::vector<std::string> names,
+                                       bool remove) {
     std::vector<std::string> left;
+    std::erase_if(names, [](const std::string& n) { return !IsArrivalName(n); });
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        int fd = HoldUnheldFile(Join(dir, name));
+        if (fd < 0) continue;
+        if (!remove || RemoveHeld(dir, name, fd) == kOk) left.push_back(name);
+        ::close(fd);
+    }
+    return left;
+}
+
+std::vector<std::string> TakeLeftArrivals(std::string_view directory, bool remove) {
     Resolved r = Resolve(directory);
-    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return left;
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return {};
     DIR* d = ::opendir(r.native.c_str());
-    if (!d) return left;
+    if (!d) return {};
     std::vector<std::string> names;
     while (dirent* e = ::readdir(d))
         if (IsArrivalName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        int fd = HoldUnheldFile(Join(r.native, name));
-        if (fd < 0) continue;
-        if (!remove || RemoveHeld(r.native, name, fd) == kOk) left.push_back(name);
-        ::close(fd);
-    }
-    return left;
+    return TakeLeftAmong(r.native, std::move(names), remove);
 }
 
 } // namespace
@@ -199,6 +207,13 @@ Error OpenArrivalWork(const Arrival& a, File& f) {
 
 std::vector<std::string> LeftArrivals(std::string_view directory) {
     return TakeLeftArrivals(directory, false);
+}
+
+std::vector<std::string> LeftArrivalsAmong(std::string_view directory,
+                                           const std::vector<std::string>& names) {
+    Resolved r = Resolve(directory);
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return {};
+    return TakeLeftAmong(r.native, names, false);
 }
 
 void RemoveLeftArrivals(std::string_view directory) { (void)TakeLeftArrivals(directory, true); }

@@ -54,8 +54,30 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 } // namespace
 
-Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+namespace {
+
+// A found name as the search orders it: upper-cased, then as spelt, each padded with NULs (a
+// valid 8.3 name has at most 12 characters and none of them NUL), so that one memcmp orders them
+// as the two strings would, without a string of its own for each.
+struct FoundName {
+    char upper[13];
+    char spelt[13];
+    static FoundName Of(std::string_view n) {
+        FoundName f;
+        std::memset(&f, 0, sizeof f);
+        for (size_t i = 0; i < n.size(); ++i) {
+            f.spelt[i] = n[i];
+            f.upper[i] = Upper(n[i]);
+        }
+        return f;
+    }
+    bool operator<(const FoundName& o) const { return std::memcmp(this, &o, sizeof o) < 0; }
+};
+
+Error Search(std::string_view mask, uint8_t attr, SearchRec& rec,
+             std::vector<std::string>* unseen) {
     rec = SearchRec{};
+    if (unseen) unseen->clear();
     std::string_view m = mask;
     std::string prefix;
     const bool linuxPath = IsLinuxPathName(m);
@@ -84,26 +106,42 @@ Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
         if (!n.empty() && IsValid83(n)) rec.entries = n + '\n';
         return FindNext(rec);
     }
-    std::vector<std::pair<std::string, std::string>> names; // upper-cased, as spelt
+    std::vector<FoundName> names;
     DIR* d = ::opendir(rec.dir.c_str());
     if (!d) return kPathNotFound;
     // Kept open for the search: FindNext looks its names up in it, not by their whole paths.
     rec.open = std::shared_ptr<void>(d, [](void* p) { ::closedir(static_cast<DIR*>(p)); });
     while (dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
-        if (!IsValid83(n) || !Matches(rec.pattern, n)) continue;
-        names.emplace_back(UpperText(n), std::string(n));
+        if (!IsValid83(n)) {
+            if (unseen && n != "." && n != "..") unseen->emplace_back(n);
+            continue;
+        }
+        if (!Matches(rec.pattern, n)) continue;
+        names.push_back(FoundName::Of(n));
     }
     // Sorted by the upper-cased name; two spellings of one name are reported once.
     std::sort(names.begin(), names.end());
-    const std::string* last = nullptr;
-    for (const auto& [upper, n] : names) {
-        if (last && upper == *last) continue;
-        last = &upper;
-        rec.entries += n;
+    rec.entries.reserve(names.size() * 13);
+    const FoundName* last = nullptr;
+    for (const FoundName& n : names) {
+        if (last && std::memcmp(n.upper, last->upper, sizeof n.upper) == 0) continue;
+        last = &n;
+        rec.entries += n.spelt;
         rec.entries += '\n';
     }
     return FindNext(rec);
+}
+
+} // namespace
+
+Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec) {
+    return Search(mask, attr, rec, nullptr);
+}
+
+Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec,
+                std::vector<std::string>& unseen) {
+    return Search(mask, attr, rec, &unseen);
 }
 
 Error FindNext(SearchRec& rec) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_errors.h"
 
@@ -39,6 +40,12 @@ struct SearchRec {
 };
 // 18 (kNoMoreFiles) when nothing (more) matches, 3 when the directory does not exist.
 [[nodiscard]] Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec);
+// The same, for a pattern with wildcards, also giving the directory's names that no search
+// reports (no valid 8.3 names), as spelt, from the same read of it: for a caller that would
+// otherwise read the directory again for them (LeftArrivalsAmong). Left empty when the
+// directory cannot be read.
+[[nodiscard]] Error FindFirst(std::string_view mask, uint8_t attr, SearchRec& rec,
+                              std::vector<std::string>& unseen);
 [[nodiscard]] Error FindNext(SearchRec& rec);
 
 } // namespace dos

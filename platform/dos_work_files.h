@@ -84,6 +84,10 @@ void EndArrival(Arrival& a);
 // The entries of a directory's arrivals that no running program holds (a kill left them), in
 // name order; RemoveLeftArrivals removes them.
 std::vector<std::string> LeftArrivals(std::string_view directory);
+// The same, of the entries named (the directory's own names, as a search read them: FindFirst's
+// unseen names), without a read of the directory of its own.
+std::vector<std::string> LeftArrivalsAmong(std::string_view directory,
+                                           const std::vector<std::string>& names);
 void RemoveLeftArrivals(std::string_view directory);
 
 } // namespace dos

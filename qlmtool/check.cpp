@@ -108,17 +108,22 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
     }
     std::string dirFile = path + "\\DIR.QLM";
     const Rebuilt rebuilt{path + "\\DIR.TMP", path + "\\DIR.BAK"};
-    if (dos::Exists(rebuilt.work) &&
-        !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
+    // One read of the directory answers for DIR.TMP, the work files left and the entries' files.
+    const AreaListing listing = ListArea(path);
+    const std::vector<FoundFile>& present = listing.files;
+    const bool work =
+        listing.read ? FoundAt(present, "DIR.TMP") != present.size() : dos::Exists(rebuilt.work);
+    if (work && !dos::Restorable(dirFile, rebuilt.work, rebuilt.backup, rec::kFileRecordSize))
         out.Say(path + ": stale DIR.TMP");
-    for (const std::string& name : dos::LeftArrivals(path))
+    for (const std::string& name :
+         listing.read ? dos::LeftArrivalsAmong(path, listing.unseen) : dos::LeftArrivals(path))
         out.Say(path + ": stale work file " + name);
     RecordReader dir;
     if (!Load(out, dirFile, rec::kFileRecordSize, dir, rebuilt)) return;
     const size_t here = areas.paths.size();
     areas.paths.push_back(path);
-    const std::vector<FoundFile> present = FilesIn(path);
     std::vector<bool> listed(present.size()); // an entry names it
+    size_t after = 0; // past the file the last entry named: entries often come in name order
     for (int64_t i = 0; const uint8_t* record = NextRecord(dir); ++i) {
         auto where = [&] { return dirFile + " entry " + std::to_string(i + 1); };
         CheckTexts(out, where, record, rec::kFileLayout);
@@ -130,7 +135,11 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
             continue;
         }
         // The search finds nearly every file at once; a name it does not show goes by the rule.
-        const size_t file = FoundAt(present, rec::UpperCase(f.FileName));
+        const std::string upper = rec::UpperCase(f.FileName);
+        const size_t file = after < present.size() && present[after].name == upper
+                                ? after
+                                : FoundAt(present, upper);
+        after = file + 1;
         if (file == present.size() &&
             !upkeep::AreaFilePresent(datafiles::InArea(path, f.FileName), dos::Access::kRead)) {
             out.Say(where() + ": file " + f.FileName + " missing");
@@ -147,6 +156,7 @@ void CheckDirectory(Findings& out, const std::string& path, Areas& areas) {
 
 // Each file without an entry that another area lists under its name, with its size.
 void CheckUnlisted(Findings& out, Areas& areas) {
+    if (areas.unlisted.empty()) return; // the usual host: nothing to look up
     std::sort(areas.listed.begin(), areas.listed.end());
     for (const Listed& u : areas.unlisted) {
         auto [from, to] = std::equal_range(areas.listed.begin(), areas.listed.end(), u);

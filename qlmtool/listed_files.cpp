@@ -89,14 +89,30 @@ std::string PathOf(const ListedFiles& listed, const ListedFile& file) {
     return datafiles::InArea(listed.directories[file.directory].path, rec::UpperCase(file.name));
 }
 
-std::vector<FoundFile> FilesIn(const std::string& dir) {
+namespace {
+
+// The plain files the search dir\*.* finds from its first result rc on.
+std::vector<FoundFile> Found(int rc, dos::SearchRec& rec) {
     std::vector<FoundFile> files;
-    dos::SearchRec rec;
-    for (int rc = dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec); rc == dos::kOk;
-         rc = dos::FindNext(rec)) {
+    for (; rc == dos::kOk; rc = dos::FindNext(rec))
         if (!(rec.attr & dos::kDirectory)) files.push_back({rec.name, rec.size});
-    }
     return files;
+}
+
+} // namespace
+
+std::vector<FoundFile> FilesIn(const std::string& dir) {
+    dos::SearchRec rec;
+    return Found(dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec), rec);
+}
+
+AreaListing ListArea(const std::string& dir) {
+    AreaListing out;
+    dos::SearchRec rec;
+    const int rc = dos::FindFirst(dir + "\\*.*", dos::kAnyFile, rec, out.unseen);
+    out.read = rc == dos::kOk || rc == dos::kNoMoreFiles;
+    out.files = Found(rc, rec);
+    return out;
 }
 
 size_t FoundAt(const std::vector<FoundFile>& found, const std::string& upperName) {

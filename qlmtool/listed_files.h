@@ -47,6 +47,13 @@ struct FoundFile {
 };
 // The plain files of the directory, sorted by name (as the search gives them).
 std::vector<FoundFile> FilesIn(const std::string& dir);
+// The same from one read of the directory, with what else that read saw, for check.
+struct AreaListing {
+    std::vector<FoundFile> files;
+    std::vector<std::string> unseen; // the names no search shows (dos::LeftArrivalsAmong)
+    bool read = false;               // false: the directory could not be read, files is empty
+};
+AreaListing ListArea(const std::string& dir);
 // The place of the named file among them (sorted by name), found.size() when it is not there.
 size_t FoundAt(const std::vector<FoundFile>& found, const std::string& upperName);
 // Its size, -1 when it is not there.

@@ -180,6 +180,17 @@ TEST_F(Arrival, LeftOnesAreThoseNoRunningProgramHolds) {
                                 ".QLM-REPLACED.K.ZIP.1", "K.ZIP"}));
     EXPECT_EQ(dos::LeftArrivals("C:\\AREA"),
               (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
+    // The same from the names one search read: it shows none of them, and hands them all back.
+    dos::SearchRec found;
+    Strings unseen{"stale"};
+    ASSERT_EQ(dos::FindFirst("C:\\AREA\\*.*", dos::kAnyFile, found, unseen), dos::kOk);
+    EXPECT_EQ(found.name, "K.ZIP");
+    EXPECT_EQ(dos::FindNext(found), dos::kNoMoreFiles);
+    std::sort(unseen.begin(), unseen.end());
+    EXPECT_EQ(unseen, (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-ARRIVING.MINE.ZIP.1",
+                               ".QLM-REPLACED.K.ZIP.1"}));
+    EXPECT_EQ(dos::LeftArrivalsAmong("c:\\area", unseen),
+              (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
     dos::RemoveLeftArrivals("c:\\area");
     EXPECT_EQ(Names(), (Strings{".QLM-ARRIVING.MINE.ZIP.1", "K.ZIP"}));
     EXPECT_EQ(Get("K.ZIP"), "old K");

@@ -401,6 +401,25 @@ TEST_F(DosTest, SearchShowsOnly83NamesUpperCasedInOrder) {
     EXPECT_EQ(dos::FindNext(s), dos::kNoMoreFiles);
 }
 
+// Names sort as their upper-cased bytes (so "_X" comes after "ZZ~", and a name before the same
+// name with more after it); two spellings of one name are one file to a DOS program, shown once,
+// as the one an open of the upper-cased name reaches.
+TEST_F(DosTest, SearchOrdersByTheUpperCasedNameAndShowsEachNameOnce) {
+    for (const char* n : {"_x", "zz~", "b", "ABCDEFGH.TXT", "abcdefgh", "ABC.D", "abc", "Dup.txt"})
+        Put(n, "1");
+    Put("DUP.TXT", "22");
+    std::vector<std::string> got;
+    dos::SearchRec s;
+    for (int rc = dos::FindFirst("*.*", dos::kAnyFile, s); rc == dos::kOk; rc = dos::FindNext(s)) {
+        got.push_back(s.name);
+        if (s.name == "DUP.TXT") {
+            EXPECT_EQ(s.size, 2);
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"ABC", "ABC.D", "ABCDEFGH", "ABCDEFGH.TXT", "B",
+                                             "DUP.TXT", "ZZ~", "_X"}));
+}
+
 TEST_F(DosTest, SearchReportsPackedModificationTime) {
     Put("t.dat", "x");
     dos::File f;

@@ -569,6 +569,12 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
          "is not a plain file name"},
         {"stale work file", [](const fs::path& h) { WriteFile(h / "FILES" / "DIR.TMP", ""); },
          "C:\\QLM\\FILES: stale DIR.TMP"},
+        {"stale work file spelt in lower case",
+         [](const fs::path& h) { WriteFile(h / "FILES" / "dir.tmp", ""); },
+         "C:\\QLM\\FILES: stale DIR.TMP"},
+        {"arrival a killed copy left",
+         [](const fs::path& h) { WriteFile(h / "FILES" / ".QLM-ARRIVING.A.TXT.1", "hel"); },
+         "C:\\QLM\\FILES: stale work file .QLM-ARRIVING.A.TXT.1"},
         {"area removal cut short",
          [](const fs::path& h) {
              fs::copy_file(h / "FILEAREA.QLM", h / "FILEAREA.BAK");
@@ -612,6 +618,29 @@ TEST_F(QlmTool, CheckFindsEveryPlantedFaultAndNothingElse) {
         EXPECT_NE(d.out.find(f.expect), std::string::npos) << f.what << ":\n" << d.out;
         EXPECT_EQ(std::count(d.out.begin(), d.out.end(), '\n'), 1) << f.what << ":\n" << d.out;
         EXPECT_EQ(ReadFile(Home(host) / "FILEAREA.QLM"), planted) << "check changed a file";
+    }
+}
+
+// Names in an area's directory that look like damage and are none: check says nothing of them.
+TEST_F(QlmTool, CheckPassesWhatIsNoFault) {
+    const std::pair<const char*, void (*)(const fs::path& files)> cases[] = {
+        {"a directory named DIR.TMP",
+         [](const fs::path& d) { fs::create_directory(d / "DIR.TMP"); }},
+        {"a link named DIR.TMP",
+         [](const fs::path& d) { fs::create_symlink("DIR.QLM", d / "DIR.TMP"); }},
+        {"a file no entry names, listed nowhere else",
+         [](const fs::path& d) { WriteFile(d / "B.TXT", "hello\r\n"); }},
+        {"a long name that is no work file",
+         [](const fs::path& d) { WriteFile(d / "QLM-ARRIVING.A.TXT.1", ""); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        fs::path host = root_ / "clean";
+        fs::remove_all(host);
+        MakeCleanHost(host);
+        plant(Home(host) / "FILES");
+        Result r = Run(host, "check");
+        EXPECT_EQ(r.code, 0) << what << ":\n" << r.out;
+        EXPECT_EQ(r.out, "") << what;
     }
 }
 
