@@ -34,11 +34,12 @@ if [ "${1:-}" = --compiler ]; then
   exit 0
 fi
 
-# The string macros the build files define for some targets (QLM_VERSION="..."), each given a
-# placeholder so that every file compiles without its target.
+# The string macros the build files define for some targets or sources (QLM_VERSION="...", or
+# "NAME=\"...\"" in a property), each given a placeholder so that every file compiles without
+# its target.
 defines=$(find . \( -path './build*' -o -path ./.git \) -prune -o \
             \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
-          xargs -0 grep -ohE '\b[A-Z][A-Z0-9_]*="' | sed 's/="$//' | sort -u |
+          xargs -0 grep -ohE '\b[A-Z][A-Z0-9_]*=\\?"' | sed 's/=\\\?"$//' | sort -u |
           sed 's/.*/-D&="include-check"/' | tr '\n' ' ')
 
 out=$(mktemp -d)
