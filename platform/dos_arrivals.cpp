@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,32 +35,43 @@ bool IsArrivalName(std::string_view name) {
     return name.starts_with(kArrivingPrefix) || name.starts_with(kReplacedPrefix);
 }
 
-// Of the names, those of arrivals that no running program holds, in name order (removed when
-// remove); the directory is resolved already.
-std::vector<std::string> TakeLeftAmong(const std::string& dir, std::vector<std::string> names,
-                                       bool remove) {
-    std::vector<std::string> left;
-    std::erase_if(names, [](const std::string& n) { return !IsArrivalName(n); });
+// The Linux directory of an area's DOS path; empty when it is no directory.
+std::string DirectoryToClear(std::string_view directory) {
+    Resolved r = Resolve(directory);
+    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return {};
+    return r.native;
+}
+
+// The arrivals' entries of a directory, in name order. Only reads, so that it may run beside
+// the caller's own work.
+std::vector<std::string> ArrivalNames(const std::string& native) {
+    std::vector<std::string> names;
+    if (native.empty()) return names;
+    DIR* d = ::opendir(native.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d))
+        if (IsArrivalName(e->d_name)) names.emplace_back(e->d_name);
+    ::closedir(d);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Those of names that no running program holds, removed when remove.
+std::vector<std::string> Unheld(const std::string& native, const std::vector<std::string>& names,
+                                bool remove) {
+    std::vector<std::string> left;
     for (const std::string& name : names) {
-        int fd = HoldUnheldFile(Join(dir, name));
+        int fd = HoldUnheldFile(Join(native, name));
         if (fd < 0) continue;
-        if (!remove || RemoveHeld(dir, name, fd) == kOk) left.push_back(name);
+        if (!remove || RemoveHeld(native, name, fd) == kOk) left.push_back(name);
         ::close(fd);
     }
     return left;
 }
 
 std::vector<std::string> TakeLeftArrivals(std::string_view directory, bool remove) {
-    Resolved r = Resolve(directory);
-    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return {};
-    DIR* d = ::opendir(r.native.c_str());
-    if (!d) return {};
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d))
-        if (IsArrivalName(e->d_name)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    return TakeLeftAmong(r.native, std::move(names), remove);
+    const std::string native = DirectoryToClear(directory);
+    return Unheld(native, ArrivalNames(native), remove);
 }
 
 } // namespace
@@ -210,12 +223,34 @@ std::vector<std::string> LeftArrivals(std::string_view directory) {
 }
 
 std::vector<std::string> LeftArrivalsAmong(std::string_view directory,
-                                           const std::vector<std::string>& names) {
-    Resolved r = Resolve(directory);
-    if (!r.driveOk || !r.parentOk || !r.found || KindOf(r) != Kind::kDir) return {};
-    return TakeLeftAmong(r.native, names, false);
+                                           const std::vector<std::string>& all) {
+    const std::string native = DirectoryToClear(directory);
+    if (native.empty()) return {};
+    std::vector<std::string> names = all;
+    std::erase_if(names, [](const std::string& n) { return !IsArrivalName(n); });
+    std::sort(names.begin(), names.end());
+    return Unheld(native, names, false);
 }
 
 void RemoveLeftArrivals(std::string_view directory) { (void)TakeLeftArrivals(directory, true); }
+
+void BeginClearingArrivals(ArrivalClearing& c, std::string_view directory) {
+    FinishClearingArrivals(c);
+    c.native = DirectoryToClear(directory);
+    if (c.native.empty()) return;
+    try {
+        c.reading = std::async(std::launch::async, ArrivalNames, c.native);
+    } catch (const std::system_error&) {
+        // No thread to be had: FinishClearingArrivals reads them itself.
+    }
+}
+
+void FinishClearingArrivals(ArrivalClearing& c) {
+    if (c.native.empty()) return;
+    const std::vector<std::string> names =
+        c.reading.valid() ? c.reading.get() : ArrivalNames(c.native);
+    (void)Unheld(c.native, names, true);
+    c.native.clear();
+}
 
 } // namespace dos

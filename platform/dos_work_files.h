@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,5 +90,15 @@ std::vector<std::string> LeftArrivals(std::string_view directory);
 std::vector<std::string> LeftArrivalsAmong(std::string_view directory,
                                            const std::vector<std::string>& names);
 void RemoveLeftArrivals(std::string_view directory);
+// RemoveLeftArrivals in two steps, for a caller with work of its own meanwhile: reading every
+// name of an area of many thousand files costs as much as rebuilding its DIR.QLM, so
+// BeginClearingArrivals has them read on a thread that only reads, and FinishClearingArrivals
+// waits for it and removes, on the caller's thread, the work files no running program holds.
+struct ArrivalClearing {
+    std::string native; // the Linux directory; empty when there is nothing to clear
+    std::future<std::vector<std::string>> reading; // its arrivals' entries
+};
+void BeginClearingArrivals(ArrivalClearing& c, std::string_view directory);
+void FinishClearingArrivals(ArrivalClearing& c);
 
 } // namespace dos

@@ -51,7 +51,9 @@ int TakeArea(UpkeepArea& u) {
     if (restore.restored) Said(u, " restored from DIR.TMP");
     rc = datafiles::OpenDirectory(u.dir, path).code;
     // What a transfer into the area left when it was stopped short never became a file of it.
-    if (rc == dos::kOk) dos::RemoveLeftArrivals(path);
+    // The area's names are read while the work runs: for an area of many thousand files that
+    // read costs as much as the rebuild.
+    if (rc == dos::kOk) dos::BeginClearingArrivals(u.leftArrivals, path);
     if (rc != dos::kOk) {
         EndUpkeep(u);
         return Failed(1, u.dirFile + ": cannot be opened (DOS error " + dos::CodeText(rc) + ")");
@@ -67,6 +69,7 @@ int BeginUpkeep(const std::string& areaArgument, UpkeepArea& u) {
 }
 
 void EndUpkeep(UpkeepArea& u) {
+    dos::FinishClearingArrivals(u.leftArrivals);
     Check(datafiles::CloseDirectory(u.dir));
     dos::UnlockDirectory(u.lock);
 }

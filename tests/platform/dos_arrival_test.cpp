@@ -158,46 +158,77 @@ TEST_F(Arrival, FullDiskLeavesTheOldFile) {
 }
 
 // Work files of a killed program are left ones; those of a running program are not, and
-// survive the removal of the left ones.
+// survive the removal of the left ones, at once or with the names read beside other work.
 TEST_F(Arrival, LeftOnesAreThoseNoRunningProgramHolds) {
     Put("K.ZIP", "old K");
     dos::Arrival mine;
     ASSERT_EQ(dos::BeginArrival(mine, "C:\\AREA\\MINE.ZIP"), dos::kOk);
     Write(mine, "mine");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dos::Arrival a;
-        if (dos::BeginArrival(a, "C:\\AREA\\K.ZIP") != dos::kOk) _exit(1);
-        if (dos::WriteWork(a.work, "cut", 3) != dos::kOk) _exit(1);
-        if (dos::KeepReplaced(a) != dos::kOk) _exit(1);
-        raise(SIGKILL);
-        _exit(1);
+    const struct {
+        const char* way;
+        void (*remove)(const char* directory);
+    } ways[] = {
+        {"at once", [](const char* directory) { dos::RemoveLeftArrivals(directory); }},
+        {"in two steps",
+         [](const char* directory) {
+             dos::ArrivalClearing clearing;
+             dos::BeginClearingArrivals(clearing, directory);
+             dos::FinishClearingArrivals(clearing);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dos::Arrival a;
+            if (dos::BeginArrival(a, "C:\\AREA\\K.ZIP") != dos::kOk) _exit(1);
+            if (dos::WriteWork(a.work, "cut", 3) != dos::kOk) _exit(1);
+            if (dos::KeepReplaced(a) != dos::kOk) _exit(1);
+            raise(SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(Names(), (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-ARRIVING.MINE.ZIP.1",
+                                    ".QLM-REPLACED.K.ZIP.1", "K.ZIP"}));
+        EXPECT_EQ(dos::LeftArrivals("C:\\AREA"),
+                  (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
+        // The same from the names one search read: it shows none of them, and hands them back.
+        dos::SearchRec found;
+        Strings unseen{"stale"};
+        ASSERT_EQ(dos::FindFirst("C:\\AREA\\*.*", dos::kAnyFile, found, unseen), dos::kOk);
+        EXPECT_EQ(found.name, "K.ZIP");
+        EXPECT_EQ(dos::FindNext(found), dos::kNoMoreFiles);
+        std::sort(unseen.begin(), unseen.end());
+        EXPECT_EQ(unseen, (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-ARRIVING.MINE.ZIP.1",
+                                   ".QLM-REPLACED.K.ZIP.1"}));
+        EXPECT_EQ(dos::LeftArrivalsAmong("c:\\area", unseen),
+                  (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
+        way.remove("c:\\area");
+        EXPECT_EQ(Names(), (Strings{".QLM-ARRIVING.MINE.ZIP.1", "K.ZIP"}));
+        EXPECT_EQ(Get("K.ZIP"), "old K");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(Names(), (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-ARRIVING.MINE.ZIP.1",
-                                ".QLM-REPLACED.K.ZIP.1", "K.ZIP"}));
-    EXPECT_EQ(dos::LeftArrivals("C:\\AREA"),
-              (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
-    // The same from the names one search read: it shows none of them, and hands them all back.
-    dos::SearchRec found;
-    Strings unseen{"stale"};
-    ASSERT_EQ(dos::FindFirst("C:\\AREA\\*.*", dos::kAnyFile, found, unseen), dos::kOk);
-    EXPECT_EQ(found.name, "K.ZIP");
-    EXPECT_EQ(dos::FindNext(found), dos::kNoMoreFiles);
-    std::sort(unseen.begin(), unseen.end());
-    EXPECT_EQ(unseen, (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-ARRIVING.MINE.ZIP.1",
-                               ".QLM-REPLACED.K.ZIP.1"}));
-    EXPECT_EQ(dos::LeftArrivalsAmong("c:\\area", unseen),
-              (Strings{".QLM-ARRIVING.K.ZIP.1", ".QLM-REPLACED.K.ZIP.1"}));
-    dos::RemoveLeftArrivals("c:\\area");
-    EXPECT_EQ(Names(), (Strings{".QLM-ARRIVING.MINE.ZIP.1", "K.ZIP"}));
-    EXPECT_EQ(Get("K.ZIP"), "old K");
     ASSERT_EQ(dos::LandArrival(mine, false), dos::kOk);
     dos::EndArrival(mine);
     EXPECT_EQ(Names(), (Strings{"K.ZIP", "MINE.ZIP"}));
     EXPECT_EQ(dos::LeftArrivals("C:\\AREA"), Strings{});
+}
+
+// Nothing to clear where the directory is not there, and a clearing never begun or already
+// finished does nothing.
+TEST_F(Arrival, ClearingAMissingDirectoryOrTwiceDoesNothing) {
+    dos::ArrivalClearing clearing;
+    dos::FinishClearingArrivals(clearing);
+    dos::BeginClearingArrivals(clearing, "C:\\NOWHERE");
+    dos::FinishClearingArrivals(clearing);
+    Put(".QLM-ARRIVING.X.ZIP.1", "left");
+    dos::BeginClearingArrivals(clearing, "C:\\AREA");
+    dos::FinishClearingArrivals(clearing);
+    EXPECT_EQ(Names(), Strings{});
+    Put(".QLM-ARRIVING.X.ZIP.1", "left after");
+    dos::FinishClearingArrivals(clearing);
+    EXPECT_EQ(Names(), Strings{".QLM-ARRIVING.X.ZIP.1"});
 }
 
 } // namespace

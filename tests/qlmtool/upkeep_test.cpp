@@ -786,6 +786,40 @@ TEST_F(Upkeep, ARebuildCutShortIsFinishedFirst) {
     EXPECT_FALSE(fs::exists(Area(1) / "DIR.TMP"));
 }
 
+// The work files of transfers into the area that a kill cut short go with every pack and sort,
+// whether it changes DIR.QLM or not; one that a running program holds stays.
+TEST_F(Upkeep, WorkFilesAKillLeftAreRemoved) {
+    const std::vector<std::string> marked = {Entry("B.TXT", 1), Entry("DELETED", 2)};
+    const std::vector<std::string> sorted = {Entry("A.TXT", 1), Entry("B.TXT", 2)};
+    const struct Case {
+        const char* command;
+        std::vector<std::string> start;
+    } cases[] = {
+        {"pack 1", marked},
+        {"pack 1", sorted}, // nothing marked
+        {"sort 1", marked},
+        {"sort 1", sorted}, // already in order
+    };
+    const fs::path area = Area(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + std::to_string(&c - cases));
+        SetDirQlm(1, Join(c.start));
+        WriteBytes(area / ".QLM-ARRIVING.C.ZIP.1", "cut short");
+        WriteBytes(area / ".QLM-REPLACED.B.TXT.2", "the old B.TXT");
+        WriteBytes(area / ".QLM-ARRIVING.D.ZIP.1", "still arriving");
+        HeldLock running;
+        ASSERT_TRUE(running.Start((area / ".QLM-ARRIVING.D.ZIP.1").string(),
+                                  testsupport::LockKind::kFlock));
+        const Result r = Tool(c.command);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_FALSE(fs::exists(area / ".QLM-ARRIVING.C.ZIP.1"));
+        EXPECT_FALSE(fs::exists(area / ".QLM-REPLACED.B.TXT.2"));
+        EXPECT_TRUE(ReadBytes(area / ".QLM-ARRIVING.D.ZIP.1") == "still arriving");
+        running.Release();
+        fs::remove(area / ".QLM-ARRIVING.D.ZIP.1");
+    }
+}
+
 TEST_F(Upkeep, UsageAndMissingAreas) {
     struct Case {
         const char* args;
