@@ -72,8 +72,10 @@ MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoic
         return s;
     }
     AheadEvent e;
-    for (e = a.ahead->Take(); e.kind == AheadEvent::Kind::kData; e = a.ahead->Take())
+    for (e = a.ahead->Take(); e.kind == AheadEvent::Kind::kData; e = a.ahead->Take()) {
         PutBytes(a.writer, e.bytes.data(), e.bytes.size());
+        a.ahead->GiveBack(std::move(e.bytes));
+    }
     a.decoder.crc = e.crc;
     a.decoder.maxBits = e.maxBits;
     a.decoder.rleLast = e.rleAfter;

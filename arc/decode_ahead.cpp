@@ -53,13 +53,27 @@ bool DecodeAhead::Post(AheadEvent e) {
     return true;
 }
 
+void DecodeAhead::GiveBack(std::vector<uint8_t>&& bytes) {
+    bytes.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_.push_back(std::move(bytes));
+}
+
 bool DecodeAhead::PostBlock() {
     if (block_.empty()) return true;
     AheadEvent e;
     e.kind = AheadEvent::Kind::kData;
     e.bytes.swap(block_);
+    if (!Post(std::move(e))) return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            block_.swap(spare_.back());
+            spare_.pop_back();
+        }
+    }
     block_.reserve(kBlockBytes);
-    return Post(std::move(e));
+    return true;
 }
 
 // The decoder's flushes: gathered into blocks; once stopped, the reader ends so that the

@@ -50,11 +50,14 @@ class DecodeAhead {
         return name == name_ && outputName == outputName_;
     }
     AheadEvent Take(); // the next event, waiting for it
+    // Hands a kData event's bytes back once written, for the worker to fill again: the same
+    // few blocks serve the whole archive, with no fresh pages for each.
+    void GiveBack(std::vector<uint8_t>&& bytes);
     void Stop();       // ends the worker at its next step and waits for it
 
   private:
-    static constexpr size_t kBlockBytes = 1u << 20;
-    static constexpr size_t kBlocks = 4;    // decoded blocks queued at most
+    static constexpr size_t kBlockBytes = 1u << 18;
+    static constexpr size_t kBlocks = 16;   // decoded blocks queued at most
     static constexpr size_t kEvents = 64;   // events of any kind queued at most
 
     void Run();
@@ -71,6 +74,7 @@ class DecodeAhead {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<AheadEvent> queue_;
+    std::vector<std::vector<uint8_t>> spare_;
     size_t blocks_ = 0;
     bool stopping_ = false; // under mutex_
     bool done_ = false;     // the worker posted its last event
