@@ -52,12 +52,10 @@ MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoic
     const std::string name = ArcName(header);
     const std::string_view target = choice.outputName.empty() ? name : choice.outputName;
     a.resumeAt = h.dataAt + ArcSize(header);
-    // The worker decoded it on a guess that the caller's checks refuse: it starts again after it,
-    // with the run-length byte from before it.
+    // The worker decoded it on a guess that the checks here refuse: it starts again after it,
+    // from decoder's run-length byte, which is still the one from before it.
     const auto undecoded = [&] {
-        if (!h.decoding) return;
-        StopAhead(a, true);
-        a.decoder.rleLast = h.rleBefore;
+        if (h.decoding) StopAhead(a, true);
     };
     s.write.outcome = CheckMemberTarget(directory, name, target, a.path);
     if (s.write.outcome != MemberOutcome::kWritten) {

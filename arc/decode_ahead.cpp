@@ -108,7 +108,6 @@ void DecodeAhead::Run() {
         const int method = h.read.method;
         h.dataAt = reader_.position;
         h.decoding = decoding;
-        h.rleBefore = decoder_.rleLast;
         if (!Post(std::move(h))) return;
         if (decoding) {
             decoder_.in = &reader_;

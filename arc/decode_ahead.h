@@ -22,12 +22,11 @@ namespace arc {
 struct AheadEvent {
     enum class Kind { kHeader, kData, kEnd };
     Kind kind = Kind::kHeader;
-    // kHeader: a chosen member (or how the reading ended), where its data starts, whether the
-    // worker decodes it (its data and end follow), and the run-length byte before it.
+    // kHeader: a chosen member (or how the reading ended), where its data starts, and whether
+    // the worker decodes it (its data and end follow).
     HeaderRead read;
     uint64_t dataAt = 0;
     bool decoding = false;
-    uint8_t rleBefore = 0;
     std::vector<uint8_t> bytes; // kData: the next decoded bytes, as the decoder flushed them
     // kEnd: the decoder's answer and state after the member.
     UnpackResult unpack = UnpackResult::kOk;
