@@ -10,6 +10,7 @@
 namespace arc {
 
 int OpenArchiveFile(Archive& a, std::string_view path) {
+    a.ahead.reset(); // an extraction left before its end lets go of the reader
     a.path = std::string(path);
     return OpenReader(a.reader, path);
 }
