@@ -87,8 +87,11 @@ MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoic
     a.writer.keepWork = choice.keepWork;
     SetWriterTime(a.writer, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
     if (int rc = CloseWriter(a.writer)) {
+        // A failed write usually ends the program: the worker stops here rather than outlive
+        // it, and starts again if the extraction goes on.
         s.write.outcome = MemberOutcome::kWriteFailed;
         s.write.code = rc;
+        StopAhead(a, true);
     } else if (e.crc != ArcCrc(header)) {
         s.write.outcome = MemberOutcome::kCrcMismatch;
     }
