@@ -124,9 +124,7 @@ void Step(OutputStep step) {
     if (stepHook) stepHook(step);
 }
 
-bool ToFile(const ByteWriter& w) {
-    return w.memory == nullptr && !w.discard && w.sink == nullptr;
-}
+bool ToFile(const ByteWriter& w) { return w.memory == nullptr && !w.discard && w.sink == nullptr; }
 
 // The writer emptied, writing to its file unless another Open says otherwise.
 void Reset(ByteWriter& w) {

@@ -36,7 +36,7 @@ struct AheadEvent {
 };
 
 class DecodeAhead {
-  public:
+public:
     // Starts the worker on reader, at its position, with the run-length byte rle. The worker
     // decodes the members chosen by name (empty: every one) whose member name and target name
     // (outputName, or the member's own) are safe; the caller checks the rest.
@@ -52,12 +52,12 @@ class DecodeAhead {
     // Hands a kData event's bytes back once written, for the worker to fill again: the same
     // few blocks serve the whole archive, with no fresh pages for each.
     void GiveBack(std::vector<uint8_t>&& bytes);
-    void Stop();       // ends the worker at its next step and waits for it
+    void Stop(); // ends the worker at its next step and waits for it
 
-  private:
+private:
     static constexpr size_t kBlockBytes = 1u << 18;
-    static constexpr size_t kBlocks = 16;   // decoded blocks queued at most
-    static constexpr size_t kEvents = 64;   // events of any kind queued at most
+    static constexpr size_t kBlocks = 16; // decoded blocks queued at most
+    static constexpr size_t kEvents = 64; // events of any kind queued at most
 
     void Run();
     bool Post(AheadEvent e); // false once stopped

@@ -190,8 +190,8 @@ TEST_F(ArcExtract, KeptWorkAndLeftWork) {
 // member repeats the last byte of the member before it, "\n", not "z".
 TEST_F(ArcExtract, AMemberNotExtractedLeavesTheRunLengthByte) {
     const std::string run = RawMember("RUN.TXT", 3, "\x90\x05", Crc16("\n\n\n\n"), 4);
-    Put("T.ARC", EncodeMember("ONE.TXT", 3, kOne) + EncodeMember("SKIP.TXT", 3, "xyz") + run +
-                     EndMarker());
+    Put("T.ARC",
+        EncodeMember("ONE.TXT", 3, kOne) + EncodeMember("SKIP.TXT", 3, "xyz") + run + EndMarker());
     struct Case {
         const char* name;
         bool directory;  // a directory named SKIP.TXT in the area
