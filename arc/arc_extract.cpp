@@ -70,6 +70,7 @@ MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoic
         undecoded();
         return s;
     }
+    a.ahead->Landing(false);
     AheadEvent e;
     for (e = a.ahead->Take(); e.kind == AheadEvent::Kind::kData; e = a.ahead->Take()) {
         PutBytes(a.writer, e.bytes.data(), e.bytes.size());
@@ -80,10 +81,12 @@ MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoic
     a.decoder.rleLast = e.rleAfter;
     s.write.unpack = e.unpack;
     if (s.write.unpack != UnpackResult::kOk) {
+        a.ahead->Landing(true);
         DiscardWriter(a.writer);
         s.write.outcome = MemberOutcome::kStopped;
         return s;
     }
+    a.ahead->Landing(true);
     a.writer.keepWork = choice.keepWork;
     SetWriterTime(a.writer, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
     if (int rc = CloseWriter(a.writer)) {

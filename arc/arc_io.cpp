@@ -126,6 +126,13 @@ void Step(OutputStep step) {
 
 bool ToFile(const ByteWriter& w) { return w.memory == nullptr && !w.discard && w.sink == nullptr; }
 
+// A file writer's bytes to its work file, unless a write failed already.
+void WriteOut(ByteWriter& w, const uint8_t* bytes, uint32_t n) {
+    if (w.error != 0) return;
+    w.error = dos::WriteWork(w.arrival.work, bytes, n);
+    if (w.error == 0) Step(OutputStep::kWritten);
+}
+
 // The writer emptied, writing to its file unless another Open says otherwise.
 void Reset(ByteWriter& w) {
     w.limit = 0;
@@ -194,14 +201,20 @@ void FlushWriter(ByteWriter& w) {
         }
     } else if (w.memory != nullptr) {
         w.memory->append(reinterpret_cast<const char*>(w.buffer), w.count);
-    } else if (!w.discard && w.open && w.error == 0) {
-        w.error = dos::WriteWork(w.arrival.work, w.buffer, w.count);
-        if (w.error == 0) Step(OutputStep::kWritten);
+    } else if (!w.discard && w.open) {
+        WriteOut(w, w.buffer, w.count);
     }
     w.count = 0;
 }
 
 void PutBytes(ByteWriter& w, const uint8_t* bytes, size_t n) {
+    // A whole buffer's worth goes out from the span itself: the same writes, one copy fewer.
+    while (w.count == 0 && n >= kBufferBytes && ToFile(w) && w.open) {
+        WriteOut(w, bytes, kBufferBytes);
+        w.written += kBufferBytes;
+        bytes += kBufferBytes;
+        n -= kBufferBytes;
+    }
     while (n > 0) {
         const uint32_t k = uint32_t(std::min<size_t>(n, kBufferBytes - w.count));
         std::memcpy(w.buffer + w.count, bytes, k);

@@ -43,7 +43,9 @@ bool DecodeAhead::Post(AheadEvent e) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] {
-            return stopping_ || (queue_.size() < kEvents && (!data || blocks_ < kBlocks));
+            return stopping_ ||
+                   (queue_.size() < kEvents &&
+                    (!data || blocks_ < (landing_ ? kBlocks : kBlocksWriting)));
         });
         if (stopping_) return false;
         queue_.push_back(std::move(e));
@@ -51,6 +53,14 @@ bool DecodeAhead::Post(AheadEvent e) {
     }
     changed_.notify_all();
     return true;
+}
+
+void DecodeAhead::Landing(bool landing) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        landing_ = landing;
+    }
+    changed_.notify_all();
 }
 
 void DecodeAhead::GiveBack(std::vector<uint8_t>&& bytes) {

@@ -53,10 +53,14 @@ public:
     // few blocks serve the whole archive, with no fresh pages for each.
     void GiveBack(std::vector<uint8_t>&& bytes);
     void Stop(); // ends the worker at its next step and waits for it
+    // While the caller writes a member out it keeps up with the worker: a few blocks ahead do.
+    // While it lands one (and waits on its flush) the worker may run further ahead.
+    void Landing(bool landing);
 
 private:
     static constexpr size_t kBlockBytes = 1u << 18;
-    static constexpr size_t kBlocks = 16; // decoded blocks queued at most
+    static constexpr size_t kBlocks = 16;       // decoded blocks queued at most
+    static constexpr size_t kBlocksWriting = 2; // and while the caller writes
     static constexpr size_t kEvents = 64; // events of any kind queued at most
 
     void Run();
@@ -76,6 +80,7 @@ private:
     std::vector<std::vector<uint8_t>> spare_;
     size_t blocks_ = 0;
     bool stopping_ = false; // under mutex_
+    bool landing_ = true;
     bool done_ = false;     // the worker posted its last event
     std::thread worker_;
 };
