@@ -43,9 +43,8 @@ bool DecodeAhead::Post(AheadEvent e) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] {
-            return stopping_ ||
-                   (queue_.size() < kEvents &&
-                    (!data || blocks_ < (landing_ ? kBlocks : kBlocksWriting)));
+            return stopping_ || (queue_.size() < kEvents &&
+                                 (!data || blocks_ < (landing_ ? kBlocks : kBlocksWriting)));
         });
         if (stopping_) return false;
         queue_.push_back(std::move(e));

@@ -61,7 +61,7 @@ private:
     static constexpr size_t kBlockBytes = 1u << 18;
     static constexpr size_t kBlocks = 16;       // decoded blocks queued at most
     static constexpr size_t kBlocksWriting = 2; // and while the caller writes
-    static constexpr size_t kEvents = 64; // events of any kind queued at most
+    static constexpr size_t kEvents = 64;       // events of any kind queued at most
 
     void Run();
     bool Post(AheadEvent e); // false once stopped
@@ -81,7 +81,7 @@ private:
     size_t blocks_ = 0;
     bool stopping_ = false; // under mutex_
     bool landing_ = true;
-    bool done_ = false;     // the worker posted its last event
+    bool done_ = false; // the worker posted its last event
     std::thread worker_;
 };
 
