@@ -3,6 +3,8 @@
 // members land as arc_member.h says: a work file, renamed over the name only when whole.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,16 +12,21 @@
 #include "arc/arc_format.h"
 #include "arc/arc_io.h"
 #include "arc/arc_member.h"
+#include "arc/decode_ahead.h"
 
 namespace arc {
 
 // An archive open for reading, with what its extractions share: the decoder (its tables and
 // the run-length byte that lives across members) and the output of the member in progress.
+// While an extraction runs, a worker decodes ahead of it (decode_ahead.h): it owns reader
+// then, and decoder holds the state after the last member handed out.
 struct Archive {
     std::string path;
     ByteReader reader;
     Decoder decoder;
     ByteWriter writer;
+    std::unique_ptr<DecodeAhead> ahead;
+    uint64_t resumeAt = 0; // where the worker starts again: the end of the last member handed out
 };
 
 // Opens the archive at path for reading; the DOS error code (0 = opened).
@@ -47,7 +54,9 @@ struct MemberStep {
 void ClearLeftWork(std::string_view directory);
 
 // Extracts the next chosen member into directory (members not chosen are skipped), or answers
-// the end of the archive or its failure. Leaves the archive at the member's end.
+// the end of the archive or its failure. The worker goes on decoding the members after it; the
+// reader is the worker's until the extraction answers the end or CloseArchiveFile, which stops
+// it.
 MemberStep ExtractNext(Archive& a, std::string_view directory, const MemberChoice& choice);
 
 // Decodes the next member without writing anything: write.outcome is kWritten when it decodes

@@ -124,21 +124,35 @@ void Step(OutputStep step) {
     if (stepHook) stepHook(step);
 }
 
-bool ToFile(const ByteWriter& w) { return w.memory == nullptr && !w.discard; }
+bool ToFile(const ByteWriter& w) { return w.memory == nullptr && !w.discard && w.sink == nullptr; }
+
+// A file writer's bytes to its work file, unless a write failed already.
+void WriteOut(ByteWriter& w, const uint8_t* bytes, uint32_t n) {
+    if (w.error != 0) return;
+    w.error = dos::WriteWork(w.arrival.work, bytes, n);
+    if (w.error == 0) Step(OutputStep::kWritten);
+}
+
+// The writer emptied, writing to its file unless another Open says otherwise.
+void Reset(ByteWriter& w) {
+    w.limit = 0;
+    w.stop = nullptr;
+    w.limitReached = false;
+    w.memory = nullptr;
+    w.discard = false;
+    w.sink = nullptr;
+    w.sinkContext = nullptr;
+    w.count = 0;
+    w.written = 0;
+    w.error = 0;
+}
 
 } // namespace
 
 void OnOutputStep(void (*hook)(OutputStep step)) { stepHook = hook; }
 
 int OpenWriter(ByteWriter& w, std::string_view path) {
-    w.limit = 0;
-    w.stop = nullptr;
-    w.limitReached = false;
-    w.memory = nullptr;
-    w.discard = false;
-    w.count = 0;
-    w.written = 0;
-    w.error = 0;
+    Reset(w);
     int rc = dos::BeginArrival(w.arrival, path);
     w.open = rc == 0;
     if (w.open) Step(OutputStep::kCreated);
@@ -146,14 +160,16 @@ int OpenWriter(ByteWriter& w, std::string_view path) {
 }
 
 void OpenMemoryWriter(ByteWriter& w, std::string* out) {
-    w.limit = 0;
-    w.stop = nullptr;
-    w.limitReached = false;
+    Reset(w);
     w.memory = out;
-    w.discard = false;
-    w.count = 0;
-    w.written = 0;
-    w.error = 0;
+    w.open = true;
+}
+
+void OpenSinkWriter(ByteWriter& w, void (*sink)(void* context, const uint8_t* bytes, uint32_t n),
+                    void* context) {
+    Reset(w);
+    w.sink = sink;
+    w.sinkContext = context;
     w.open = true;
 }
 
@@ -165,20 +181,16 @@ void OpenLimitedMemoryWriter(ByteWriter& w, std::string* out, uint64_t limit, By
 }
 
 void OpenDiscardWriter(ByteWriter& w) {
-    w.limit = 0;
-    w.stop = nullptr;
-    w.limitReached = false;
-    w.memory = nullptr;
+    Reset(w);
     w.discard = true;
-    w.count = 0;
-    w.written = 0;
-    w.error = 0;
     w.open = true;
 }
 
 void FlushWriter(ByteWriter& w) {
     if (w.count == 0) return;
-    if (w.memory != nullptr && w.limit != 0) {
+    if (w.sink != nullptr) {
+        w.sink(w.sinkContext, w.buffer, w.count);
+    } else if (w.memory != nullptr && w.limit != 0) {
         const uint64_t before = w.written - w.count;
         if (before < w.limit)
             w.memory->append(reinterpret_cast<const char*>(w.buffer),
@@ -189,11 +201,29 @@ void FlushWriter(ByteWriter& w) {
         }
     } else if (w.memory != nullptr) {
         w.memory->append(reinterpret_cast<const char*>(w.buffer), w.count);
-    } else if (!w.discard && w.open && w.error == 0) {
-        w.error = dos::WriteWork(w.arrival.work, w.buffer, w.count);
-        if (w.error == 0) Step(OutputStep::kWritten);
+    } else if (!w.discard && w.open) {
+        WriteOut(w, w.buffer, w.count);
     }
     w.count = 0;
+}
+
+void PutBytes(ByteWriter& w, const uint8_t* bytes, size_t n) {
+    // A whole buffer's worth goes out from the span itself: the same writes, one copy fewer.
+    while (w.count == 0 && n >= kBufferBytes && ToFile(w) && w.open) {
+        WriteOut(w, bytes, kBufferBytes);
+        w.written += kBufferBytes;
+        bytes += kBufferBytes;
+        n -= kBufferBytes;
+    }
+    while (n > 0) {
+        const uint32_t k = uint32_t(std::min<size_t>(n, kBufferBytes - w.count));
+        std::memcpy(w.buffer + w.count, bytes, k);
+        w.count += k;
+        w.written += k;
+        bytes += k;
+        n -= k;
+        if (w.count == kBufferBytes) FlushWriter(w);
+    }
 }
 
 void SetWriterTime(ByteWriter& w, uint32_t packed) {

@@ -65,6 +65,9 @@ struct ByteWriter {
     dos::Arrival arrival;          // the output file's arrival, when neither of the others is set
     std::string* memory = nullptr; // collects the bytes instead (tests)
     bool discard = false;          // keeps nothing (the fuzzer)
+    // Hands each flushed buffer to sink instead (a decoding on another thread), when set.
+    void (*sink)(void* context, const uint8_t* bytes, uint32_t n) = nullptr;
+    void* sinkContext = nullptr;
     uint8_t buffer[kBufferBytes];
     uint32_t count = 0;
     uint64_t written = 0; // bytes put since opened
@@ -86,6 +89,8 @@ struct ByteWriter {
 [[nodiscard]] int OpenWriter(ByteWriter& w, std::string_view path);
 void OpenMemoryWriter(ByteWriter& w, std::string* out);
 void OpenDiscardWriter(ByteWriter& w);
+void OpenSinkWriter(ByteWriter& w, void (*sink)(void* context, const uint8_t* bytes, uint32_t n),
+                    void* context);
 void OpenLimitedMemoryWriter(ByteWriter& w, std::string* out, uint64_t limit, ByteReader* stop);
 void FlushWriter(ByteWriter& w);
 // Gives the file the packed date and time once its last byte is written (a later write would
@@ -102,5 +107,8 @@ inline void PutByte(ByteWriter& w, uint8_t b) {
     ++w.written;
     if (w.count == kBufferBytes) FlushWriter(w);
 }
+
+// PutByte of every byte of a span: the buffer is written out each time it fills, as there.
+void PutBytes(ByteWriter& w, const uint8_t* bytes, size_t n);
 
 } // namespace arc

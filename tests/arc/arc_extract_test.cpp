@@ -9,6 +9,7 @@
 
 #include "arc/arc_extract.h"
 #include "platform/dos.h"
+#include "platform/fault_seam.h"
 #include "tests/arc/arc_test_encoder.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/scratch_host.h"
@@ -182,6 +183,63 @@ TEST_F(ArcExtract, KeptWorkAndLeftWork) {
     dos::EndArrival(a->writer.arrival);
     EXPECT_EQ(read, kOne);
     EXPECT_EQ(WorkFiles(), 0);
+}
+
+// A member the decoding worker took for one to decode but that is not extracted (a directory of
+// its name, an output that cannot be created) leaves the run-length byte as it was: the next
+// member repeats the last byte of the member before it, "\n", not "z".
+TEST_F(ArcExtract, AMemberNotExtractedLeavesTheRunLengthByte) {
+    const std::string run = RawMember("RUN.TXT", 3, "\x90\x05", Crc16("\n\n\n\n"), 4);
+    Put("T.ARC",
+        EncodeMember("ONE.TXT", 3, kOne) + EncodeMember("SKIP.TXT", 3, "xyz") + run + EndMarker());
+    struct Case {
+        const char* name;
+        bool directory;  // a directory named SKIP.TXT in the area
+        uint64_t create; // the create that fails (0: none)
+        MemberOutcome skipped;
+    };
+    for (const Case& c : {Case{"directory", true, 0, MemberOutcome::kNotPlainFile},
+                          Case{"create fails", false, 2, MemberOutcome::kCannotCreate}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(host.Native(kArea) / "SKIP.TXT");
+        if (c.directory) fs::create_directory(host.Native(kArea) / "SKIP.TXT");
+        a = std::make_unique<arc::Archive>();
+        if (c.create) dos::seam::Arm({.kinds = 1u << dos::seam::kCreate, .at = c.create});
+        const std::vector<Step> steps = Run({});
+        dos::seam::Disarm();
+        ExpectSteps(steps, {{kMember, "ONE.TXT", MemberOutcome::kWritten, UnpackResult::kOk},
+                            {kMember, "SKIP.TXT", c.skipped, UnpackResult::kOk},
+                            {kMember, "RUN.TXT", MemberOutcome::kWritten, UnpackResult::kOk},
+                            {kEnd, "", {}, {}}});
+        EXPECT_EQ(Get("RUN.TXT"), "\n\n\n\n");
+        EXPECT_TRUE(dos::LeftArrivals(kArea).empty());
+    }
+}
+
+// Members larger than the decoded blocks held at once land whole, and closing the archive after
+// the first one stops the decoding of the next: it never lands, and no work file stays.
+TEST_F(ArcExtract, MembersLargerThanTheBlocksHeld) {
+    std::string big(5 << 20, '\0'), second(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 23);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = char('0' + i % 7);
+    Put("T.ARC", EncodeMember("BIG.DAT", 2, big) + EncodeMember("NEXT.DAT", 2, second) +
+                     EncodeMember("LAST.DAT", 2, big) + EndMarker());
+    ExpectSteps(Run({}), {{kMember, "BIG.DAT", MemberOutcome::kWritten, UnpackResult::kOk},
+                          {kMember, "NEXT.DAT", MemberOutcome::kWritten, UnpackResult::kOk},
+                          {kMember, "LAST.DAT", MemberOutcome::kWritten, UnpackResult::kOk},
+                          {kEnd, "", {}, {}}});
+    EXPECT_TRUE(Get("BIG.DAT") == big);
+    EXPECT_TRUE(Get("NEXT.DAT") == second);
+    EXPECT_TRUE(Get("LAST.DAT") == big);
+
+    fs::remove(host.Native(kArea) / "NEXT.DAT");
+    fs::remove(host.Native(kArea) / "LAST.DAT");
+    ASSERT_EQ(arc::OpenArchiveFile(*a, kArchive), 0);
+    EXPECT_EQ(arc::ExtractNext(*a, kArea, {}).write.outcome, MemberOutcome::kWritten);
+    arc::CloseArchiveFile(*a);
+    EXPECT_FALSE(There("NEXT.DAT"));
+    EXPECT_FALSE(There("LAST.DAT"));
+    EXPECT_TRUE(dos::LeftArrivals(kArea).empty());
 }
 
 } // namespace
