@@ -133,7 +133,7 @@ void UpkeepHost::SetUp() {
     root_ = host_.Root();
     drives_ = host_.Drives();
     testsupport::HostBuilder(host_).Areas(
-        std::vector<testsupport::AreaSpec>{{.description = "Uploads", .path = "C:\\QLM\\UPLOADS"},
+        std::vector<testsupport::AreaFields>{{.description = "Uploads", .path = "C:\\QLM\\UPLOADS"},
                                            {.description = "Games", .path = "C:\\QLM\\GAMES"},
                                            {.description = "Utilities", .path = "C:\\QLM\\UTIL"}});
 

@@ -16,28 +16,28 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-rec::AreaRecord AreaOf(const AreaSpec& spec) {
+rec::AreaRecord AreaOf(const AreaFields& fields) {
     rec::AreaRecord r;
-    r.Description = spec.description;
-    r.AreaPath = spec.path;
-    r.UploadLevel = spec.upload;
-    r.AccessLevel = spec.access;
-    r.LastFileDate = spec.lastDate;
-    r.LastFileTime = spec.lastTime;
+    r.Description = fields.description;
+    r.AreaPath = fields.path;
+    r.UploadLevel = fields.upload;
+    r.AccessLevel = fields.access;
+    r.LastFileDate = fields.lastDate;
+    r.LastFileTime = fields.lastTime;
     rec::EncodeAreaRecord(r, r.bytes.data());
     return rec::DecodeAreaRecord(r.bytes.data());
 }
 
-rec::FileRecord EntryOf(const EntrySpec& spec) {
+rec::FileRecord EntryOf(const EntryFields& fields) {
     rec::FileRecord r;
-    r.FileName = spec.name;
-    r.Description = spec.description;
-    r.Private = spec.privateFlag;
-    r.Uploader = spec.uploader;
-    r.DateAdded = spec.date;
-    r.TimeAdded = spec.time;
-    r.DownloadCount = spec.downloads;
-    r.Cost = spec.cost;
+    r.FileName = fields.name;
+    r.Description = fields.description;
+    r.Private = fields.privateFlag;
+    r.Uploader = fields.uploader;
+    r.DateAdded = fields.date;
+    r.TimeAdded = fields.time;
+    r.DownloadCount = fields.downloads;
+    r.Cost = fields.cost;
     rec::EncodeFileRecord(r, r.bytes.data());
     return rec::DecodeFileRecord(r.bytes.data());
 }
@@ -84,9 +84,9 @@ std::vector<rec::FileRecord> EntriesIn(std::string_view bytes) {
 
 namespace {
 
-std::vector<rec::AreaRecord> AreasOf(const std::vector<AreaSpec>& specs) {
+std::vector<rec::AreaRecord> AreasOf(const std::vector<AreaFields>& areaFields) {
     std::vector<rec::AreaRecord> records;
-    for (const AreaSpec& a : specs) records.push_back(AreaOf(a));
+    for (const AreaFields& a : areaFields) records.push_back(AreaOf(a));
     return records;
 }
 
@@ -101,7 +101,7 @@ const HostBuilder& HostBuilder::AreaList(std::string_view bytes) const {
     return *this;
 }
 
-const HostBuilder& HostBuilder::AreaList(const std::vector<AreaSpec>& areas) const {
+const HostBuilder& HostBuilder::AreaList(const std::vector<AreaFields>& areas) const {
     return AreaList(AreasOf(areas));
 }
 
@@ -119,7 +119,7 @@ const HostBuilder& HostBuilder::Areas(const std::vector<rec::AreaRecord>& areas)
     return *this;
 }
 
-const HostBuilder& HostBuilder::Areas(const std::vector<AreaSpec>& areas) const {
+const HostBuilder& HostBuilder::Areas(const std::vector<AreaFields>& areas) const {
     return Areas(AreasOf(areas));
 }
 
@@ -140,9 +140,9 @@ const HostBuilder& HostBuilder::Directory(std::string_view areaPath,
 }
 
 const HostBuilder& HostBuilder::Directory(std::string_view areaPath,
-                                          const std::vector<EntrySpec>& entries) const {
+                                          const std::vector<EntryFields>& entries) const {
     std::vector<rec::FileRecord> records;
-    for (const EntrySpec& e : entries) records.push_back(EntryOf(e));
+    for (const EntryFields& e : entries) records.push_back(EntryOf(e));
     return Directory(areaPath, records);
 }
 

@@ -1,7 +1,7 @@
 // Area lists and directories for the tests, written through the record codecs onto a scratch
 // host: the input a test starts from. What a test expects stays written out in the test.
 //
-// The records come from the specs below with every field named; the defaults are those of an
+// The records come from the field sets below with every field named; the defaults are those of an
 // ordinary area and an entry F4 would add. Raw bytes (a partial record, a length byte beyond its
 // capacity) go in as strings beside the encoded records.
 #pragma once
@@ -19,7 +19,7 @@
 
 namespace testsupport {
 
-struct AreaSpec {
+struct AreaFields {
     std::string description;
     std::string path; // DOS path, "C:\FILES\ONE"
     uint8_t upload = 10;
@@ -34,7 +34,7 @@ struct FileDate {
     int hour = 12, minute = 0, second = 0;
 };
 
-struct EntrySpec {
+struct EntryFields {
     std::string name;
     std::string description;
     int16_t downloads = 0;
@@ -46,8 +46,8 @@ struct EntrySpec {
 };
 
 // The records as read back from their bytes (the raw bytes filled in, as a read gives them).
-rec::AreaRecord AreaOf(const AreaSpec& spec);
-rec::FileRecord EntryOf(const EntrySpec& spec);
+rec::AreaRecord AreaOf(const AreaFields& fields);
+rec::FileRecord EntryOf(const EntryFields& fields);
 
 // Encoded records, joined in order.
 std::string RecordBytes(const rec::AreaRecord& area);
@@ -68,13 +68,13 @@ public:
     // FILEAREA.QLM in the home with these areas, replacing the list; the areas' directories are
     // left as they are.
     const HostBuilder& AreaList(const std::vector<rec::AreaRecord>& areas) const;
-    const HostBuilder& AreaList(const std::vector<AreaSpec>& areas) const;
+    const HostBuilder& AreaList(const std::vector<AreaFields>& areas) const;
     // FILEAREA.QLM holding exactly these bytes.
     const HostBuilder& AreaList(std::string_view bytes) const;
     // The same, and each area's directory made (in upper case, as DOS makes it; none on a drive
     // other than C: and D:) and given an empty DIR.QLM unless it has one.
     const HostBuilder& Areas(const std::vector<rec::AreaRecord>& areas) const;
-    const HostBuilder& Areas(const std::vector<AreaSpec>& areas) const;
+    const HostBuilder& Areas(const std::vector<AreaFields>& areas) const;
     // One more area at the end of the list (its directory left as it is).
     const HostBuilder& AppendArea(const rec::AreaRecord& area) const;
     // The area's DIR.QLM (directory made) holding exactly these bytes or entries.
@@ -82,7 +82,7 @@ public:
     const HostBuilder& Directory(std::string_view areaPath,
                                  const std::vector<rec::FileRecord>& entries) const;
     const HostBuilder& Directory(std::string_view areaPath,
-                                 const std::vector<EntrySpec>& entries) const;
+                                 const std::vector<EntryFields>& entries) const;
     // A file of the area (by DOS path) of that size, its bytes a pattern, dated when a date is
     // given.
     const HostBuilder& File(std::string_view dosPath, size_t size,

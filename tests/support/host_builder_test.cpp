@@ -67,9 +67,9 @@ TEST(HostBuilder, WritesTheListTheDirectoriesAndTheFiles) {
     ASSERT_NO_FATAL_FAILURE(host.Make());
     const HostBuilder build(host);
     build.Directory("C:\\FILES\\ONE", std::string("kept"));
-    build.Areas({AreaSpec{.description = "One", .path = "C:\\FILES\\ONE"},
-                 AreaSpec{.description = "Two", .path = "D:\\TWO"}});
-    build.AreaList(std::vector<AreaSpec>{{.description = "Gone", .path = "C:\\GONE"}});
+    build.Areas({AreaFields{.description = "One", .path = "C:\\FILES\\ONE"},
+                 AreaFields{.description = "Two", .path = "D:\\TWO"}});
+    build.AreaList(std::vector<AreaFields>{{.description = "Gone", .path = "C:\\GONE"}});
     build.AppendArea(AreaOf({.description = "One", .path = "C:\\FILES\\ONE"}));
     EXPECT_EQ(ReadFile(host.Home() / "FILEAREA.QLM").size(), 2u * 76);
     EXPECT_EQ(ReadFile(host.Home() / "FILEAREA.QLM").substr(0, 5), "\x04Gone");

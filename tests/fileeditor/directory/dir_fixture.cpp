@@ -36,9 +36,9 @@ void DirFixture::TearDown() {
 fs::path DirFixture::Native(const std::string& relative) const { return root_ / relative; }
 
 void DirFixture::WriteAreas(const std::vector<Area>& areas) {
-    std::vector<testsupport::AreaSpec> specs;
-    for (const Area& a : areas) specs.push_back({.description = a.description, .path = a.path});
-    testsupport::HostBuilder(host_).Areas(specs);
+    std::vector<testsupport::AreaFields> list;
+    for (const Area& a : areas) list.push_back({.description = a.description, .path = a.path});
+    testsupport::HostBuilder(host_).Areas(list);
     fe::areas::ReloadAreaTable();
     fe::areas::SetCurrentArea(1);
 }
