@@ -26,40 +26,4 @@ MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view mem
     return MemberOutcome::kWritten;
 }
 
-MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
-                        int method, std::string_view directory, std::string_view outputName,
-                        std::string_view archivePath) {
-    const uint64_t end = r.position + ArcSize(header);
-    MemberWrite out;
-    out.outcome = CheckMemberTarget(directory, ArcName(header), outputName, archivePath);
-    if (out.outcome != MemberOutcome::kWritten) {
-        SeekReader(r, end);
-        return out;
-    }
-    const std::string path = std::string(directory) + "\\" + std::string(outputName);
-    if (int rc = OpenWriter(w, path)) {
-        out.outcome = MemberOutcome::kCannotCreate;
-        out.code = rc;
-        SeekReader(r, end);
-        return out;
-    }
-    d.in = &r;
-    d.out = &w;
-    out.unpack = UnpackMember(d, header, method);
-    if (out.unpack != UnpackResult::kOk) {
-        DiscardWriter(w);
-        out.outcome = MemberOutcome::kStopped;
-    } else {
-        SetWriterTime(w, uint32_t(ArcDate(header)) << 16 | ArcTime(header));
-        if (int rc = CloseWriter(w)) {
-            out.outcome = MemberOutcome::kWriteFailed;
-            out.code = rc;
-        } else if (d.crc != ArcCrc(header)) {
-            out.outcome = MemberOutcome::kCrcMismatch;
-        }
-    }
-    SeekReader(r, end);
-    return out;
-}
-
 } // namespace arc

@@ -37,14 +37,4 @@ struct MemberWrite {
 MemberOutcome CheckMemberTarget(std::string_view directory, std::string_view memberName,
                                 std::string_view outputName, std::string_view archivePath);
 
-// Decodes the member whose header was just read from r (positioned at its data) into
-// directory + "\" + outputName through w and d, and gives the file the member's date and time.
-// The member is decoded into a new work file that takes the name's place only when the member
-// was decoded to its end with its stated length (a wrong CRC included). A member that stops
-// or fails its length leaves nothing of its own, and a file of that name as it was (a short
-// file under its name would look whole). Leaves r at the member's end whatever happens.
-MemberWrite WriteMember(ByteReader& r, ByteWriter& w, Decoder& d, const rec::ArcHeader& header,
-                        int method, std::string_view directory, std::string_view outputName,
-                        std::string_view archivePath);
-
 } // namespace arc

@@ -167,11 +167,11 @@ TEST_F(ArchiveExtract, BombFailsAtOnceWithTheLengthError) {
     arc::HeaderRead h = arc::ReadHeaderBytes(r);
     ASSERT_EQ(h.result, arc::HeaderResult::kMember);
     arc::ByteWriter w;
+    arc::OpenDiscardWriter(w);
     arc::Decoder d;
-    arc::MemberWrite m =
-        arc::WriteMember(r, w, d, h.header, h.method, kArea, "BOMB.TXT", kArea + "\\T.ARC");
-    EXPECT_EQ(m.outcome, arc::MemberOutcome::kStopped);
-    EXPECT_EQ(m.unpack, arc::UnpackResult::kLengthError);
+    d.in = &r;
+    d.out = &w;
+    EXPECT_EQ(arc::UnpackMember(d, h.header, h.method), arc::UnpackResult::kLengthError);
     EXPECT_GT(d.remaining, ArcSize(h.header) / 2);
     arc::CloseReader(r);
 }
